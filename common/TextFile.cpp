@@ -1,0 +1,199 @@
+#include "common/TextFile.h"
+
+namespace {
+
+QIODevice::OpenMode toOpenMode(unsigned flags)
+{
+    QIODevice::OpenMode mode;
+    if (flags & CTextFile::modeReadWrite)
+        mode = QIODevice::ReadWrite;
+    else if (flags & CTextFile::modeWrite)
+        mode = QIODevice::WriteOnly;
+    else
+        mode = QIODevice::ReadOnly;
+    if ((flags & CTextFile::modeCreate) && !(flags & CTextFile::modeNoTruncate) && (mode & QIODevice::WriteOnly))
+        mode |= QIODevice::Truncate;
+    return mode;
+}
+
+bool replacesWholeFile(unsigned flags)
+{
+    return (flags & CTextFile::modeCreate) && (flags & CTextFile::modeWrite) && !(flags & CTextFile::modeReadWrite)
+        && !(flags & CTextFile::modeNoTruncate);
+}
+
+}
+
+CTextFile::~CTextFile()
+{
+    Close();
+}
+
+bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error)
+{
+    Close();
+    m_path = fileName;
+    m_flags = openFlags;
+    m_writeFailed = false;
+    if (replacesWholeFile(openFlags)) {
+        m_replacement = std::make_unique<QSaveFile>(fileName);
+        if (m_replacement->open(QIODevice::WriteOnly))
+            return true;
+        if (error)
+            *error = m_replacement->errorString();
+        m_replacement.reset();
+        return false;
+    }
+    const QIODevice::OpenMode mode = toOpenMode(openFlags);
+    // Without modeCreate a file that is not there is an error, also for writing.
+    if (!(openFlags & modeCreate) && !QFile::exists(fileName)) {
+        if (error)
+            *error = QStringLiteral("No such file");
+        return false;
+    }
+    m_file = std::make_unique<QFile>(fileName);
+    if (m_file->open(mode))
+        return true;
+    if (error)
+        *error = m_file->errorString();
+    m_file.reset();
+    return false;
+}
+
+bool CTextFile::Close()
+{
+    bool closed = true;
+    if (m_replacement) {
+        closed = !m_writeFailed && m_replacement->commit();
+        if (!closed)
+            m_replacement->cancelWriting();
+        m_replacement.reset();
+    }
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+    return closed;
+}
+
+void CTextFile::Abandon()
+{
+    if (m_replacement) {
+        m_replacement->cancelWriting();
+        m_replacement.reset();
+    }
+}
+
+bool CTextFile::IsOpen() const
+{
+    return device() != nullptr;
+}
+
+QIODevice* CTextFile::device() const
+{
+    if (m_replacement)
+        return m_replacement.get();
+    return m_file.get();
+}
+
+bool CTextFile::WriteLine(const QByteArray& text)
+{
+    if (text.endsWith("\r\n"))
+        return Write(text.left(text.size() - 2) + '\n');
+    return Write(text);
+}
+
+qint64 CTextFile::Read(char* buffer, qint64 count)
+{
+    QIODevice* file = device();
+    if (!file || count <= 0)
+        return 0;
+    if (!isTextMode())
+        return qMax<qint64>(0, file->read(buffer, count));
+    // Text mode: a CR directly before a LF is dropped.
+    qint64 produced = 0;
+    char byte = 0;
+    while (produced < count && file->getChar(&byte)) {
+        if (byte == '\r') {
+            char next = 0;
+            if (file->peek(&next, 1) == 1 && next == '\n')
+                continue;
+        }
+        buffer[produced++] = byte;
+    }
+    return produced;
+}
+
+bool CTextFile::Write(const char* data, qint64 count)
+{
+    QIODevice* file = device();
+    if (!file) {
+        m_writeFailed = true;
+        return false;
+    }
+    QByteArray bytes(data, count);
+    if (isTextMode())
+        bytes.replace("\n", "\r\n");
+    const bool written = file->write(bytes) == bytes.size();
+    m_writeFailed = m_writeFailed || !written;
+    return written;
+}
+
+bool CTextFile::ReadString(char* buffer, qint64 count)
+{
+    if (count <= 0)
+        return false;
+    qint64 length = 0;
+    char byte = 0;
+    while (length < count - 1 && Read(&byte, 1) == 1) {
+        buffer[length++] = byte;
+        if (byte == '\n')
+            break;
+    }
+    buffer[length] = '\0';
+    return length > 0;
+}
+
+bool CTextFile::ReadString(QByteArray& line)
+{
+    line.clear();
+    QIODevice* file = device();
+    if (!file || file->atEnd())
+        return false;
+    line = file->readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return true;
+}
+
+qint64 CTextFile::Seek(qint64 offset, SeekPosition from)
+{
+    QIODevice* file = device();
+    if (!file)
+        return -1;
+    qint64 target = offset;
+    if (from == current)
+        target += file->pos();
+    else if (from == end)
+        target += GetLength();
+    if (target < 0 || !file->seek(target))
+        return -1;
+    return target;
+}
+
+qint64 CTextFile::GetPosition() const
+{
+    QIODevice* file = device();
+    return file ? file->pos() : -1;
+}
+
+qint64 CTextFile::GetLength() const
+{
+    QIODevice* file = device();
+    return file ? file->size() : 0;
+}
+
+bool CTextFile::Flush()
+{
+    return m_file ? m_file->flush() : true;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <memory>
+
+// The file class under every reader and writer of the suite's own files.
+// Opening never throws: it answers false, and the caller turns that into its
+// own result code.
+//
+// Text mode behaves like the Windows C library the file formats come from: a
+// LF written becomes CR LF on disk, and CR LF read comes back as LF. Binary
+// mode passes bytes through untouched.
+//
+// A file opened with modeCreate | modeWrite (write-only, truncating) is
+// written to a temporary file beside the target and put in its place by
+// Close() only when every write succeeded, so a failed or abandoned write
+// never leaves a half-written file in place of a good one.
+class CTextFile
+{
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareDenyNone = 0x0040,
+        modeNoTruncate = 0x2000,
+        modeCreate = 0x1000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CTextFile() = default;
+    virtual ~CTextFile();
+
+    CTextFile(const CTextFile&) = delete;
+    CTextFile& operator=(const CTextFile&) = delete;
+
+    // `error` (may be null) receives the reason when the open fails.
+    virtual bool Open(const QString& fileName, unsigned openFlags, QString* error = nullptr);
+
+    // Closes an open file; a second call does nothing. For a file being
+    // replaced, returns false (and keeps the old file) when any write failed.
+    virtual bool Close();
+
+    // Writes the text; a text ending in CR LF is written with a single LF in
+    // their place, so that a text-mode file receives exactly one CR LF.
+    virtual bool WriteLine(const QByteArray& text);
+
+    // Drops everything written since a replacing open; the old file stays.
+    void Abandon();
+
+    bool IsOpen() const;
+    QString GetFilePath() const { return m_path; }
+
+    qint64 Read(char* buffer, qint64 count);
+    bool Write(const char* data, qint64 count);
+    bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
+
+    // Reads one line of at most count - 1 bytes into `buffer`, keeping its LF,
+    // and terminates it; false at the end of the file.
+    bool ReadString(char* buffer, qint64 count);
+    // Reads one whole line without its line end; false at the end of the file.
+    bool ReadString(QByteArray& line);
+
+    qint64 Seek(qint64 offset, SeekPosition from);
+    qint64 GetPosition() const;
+    qint64 GetLength() const;
+    bool Flush();
+
+private:
+    QIODevice* device() const;
+    bool isTextMode() const { return (m_flags & typeBinary) == 0; }
+
+    QString m_path;
+    unsigned m_flags = 0;
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QSaveFile> m_replacement;
+    bool m_writeFailed = false;
+};

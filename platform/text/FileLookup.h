@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The suite names its files as a Windows program did, where case does not
+// matter. Every look-up of such a file goes through here.
+namespace tw::text {
+
+// The path of the file in `folder` whose name equals `name` ignoring case; an
+// exact match wins. Empty when there is none. An empty folder means the
+// current folder.
+QString findFileIgnoringCase(const QString& folder, const QString& name);
+
+// `path` itself when it exists, else the file of its folder whose name matches
+// its last component ignoring case; empty when none does.
+QString resolvePathIgnoringCase(const QString& path);
+
+}
