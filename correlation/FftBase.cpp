@@ -1,0 +1,73 @@
+#include "correlation/FftBase.h"
+
+#include "correlation/FftPlan.h"
+
+#include <cmath>
+#include <cstdint>
+
+bool CFftBase::FFT(std::vector<CComplexValue>& values, int direction, float scale,
+                   int halfLength) const
+{
+    if (halfLength < 1 || (direction != -1 && direction != 1))
+        return false;
+    const long long length = 2LL * halfLength;
+    if (length > (1LL << 30) || values.size() < std::size_t(length))
+        return false;
+    const auto plan = CFftPlan::ForLength(int(length));
+    if (!plan)
+        return false;
+    plan->Transform(values.data(), direction, scale);
+    return true;
+}
+
+bool CFftBase::RealFFT(const std::vector<float>& samples, float scale, int halfLength,
+                       std::vector<CComplexValue>& spectrum) const
+{
+    if (halfLength < 1 || samples.size() > 2 * std::size_t(halfLength))
+        return false;
+    const auto plan = CFftPlan::ForLength(halfLength);
+    if (!plan)
+        return false;
+    spectrum.resize(std::size_t(halfLength) + 1);
+    plan->RealForward(samples.data(), int(samples.size()), spectrum.data(), scale);
+    return true;
+}
+
+int CFftBase::Log2(int a)
+{
+    int halvings = 0;
+    while (a >= 2) {
+        a /= 2;
+        ++halvings;
+    }
+    return halvings;
+}
+
+float CFftBase::MeanAbsoluteReal(const std::vector<CComplexValue>& values)
+{
+    if (values.empty())
+        return 0.0f;
+    double sum = 0.0;
+    for (const CComplexValue& value : values)
+        sum += std::fabs(double(value.re));
+    return float(sum / double(values.size()));
+}
+
+int IntPower(int a, int b)
+{
+    // Unsigned arithmetic wraps like the 32-bit products of the original
+    // routine without undefined behaviour.
+    std::uint32_t result = 1;
+    std::uint32_t base = std::uint32_t(a);
+    std::uint32_t exponent = b < 0 ? 0u - std::uint32_t(b) : std::uint32_t(b);
+    while (exponent != 0) {
+        if (exponent & 1u)
+            result *= base;
+        base *= base;
+        exponent >>= 1;
+    }
+    const auto power = std::int32_t(result);
+    if (b >= 0)
+        return power;
+    return power == 0 ? 0 : 1 / power;
+}
