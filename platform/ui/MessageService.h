@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tw::ui {
+
+// Results of a message box, numbered as the original framework numbered them
+// because callers store and compare the numbers.
+enum MessageResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+struct Message
+{
+    QString caption;
+    QString text;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+};
+
+// A request for a file or folder name.
+struct FileRequest
+{
+    enum Kind { OpenFile, SaveFile, Folder };
+    Kind kind = OpenFile;
+    QString caption;
+    QString folder;
+    // Qt's filter form: "Job files (*.twd);;All files (*)". Unused for folders.
+    QString filter;
+};
+
+// Whether `result` is one of the answers a box with these buttons can give.
+bool isAnswerOf(MessageButtons buttons, int result);
+
+// The one seam through which every message box, question and file or folder
+// chooser of the suite goes, so that unattended runs never wait on a window
+// and tests can script the user's answers. Used from the user-interface
+// thread only.
+class MessageService
+{
+public:
+    virtual ~MessageService() = default;
+
+    // Shows the box and returns the button chosen (a MessageResult).
+    int showMessage(const QString& caption, const QString& text, MessageButtons buttons = MessageButtons::Ok,
+                    MessageIcon icon = MessageIcon::None, QWidget* owner = nullptr)
+    {
+        return message(Message{caption, text, buttons, icon}, owner);
+    }
+
+    // Each returns the chosen path; empty when the user cancelled.
+    QString chooseOpenFile(const QString& caption, const QString& folder, const QString& filter,
+                           QWidget* owner = nullptr)
+    {
+        return chooseFile(FileRequest{FileRequest::OpenFile, caption, folder, filter}, owner);
+    }
+    QString chooseSaveFile(const QString& caption, const QString& folder, const QString& filter,
+                           QWidget* owner = nullptr)
+    {
+        return chooseFile(FileRequest{FileRequest::SaveFile, caption, folder, filter}, owner);
+    }
+    QString chooseFolder(const QString& caption, const QString& folder, QWidget* owner = nullptr)
+    {
+        return chooseFile(FileRequest{FileRequest::Folder, caption, folder, QString()}, owner);
+    }
+
+    virtual int message(const Message& message, QWidget* owner) = 0;
+    virtual QString chooseFile(const FileRequest& request, QWidget* owner) = 0;
+};
+
+// The service in use: the one set last, else Qt boxes when the program has a
+// widget application and the headless service when it has none.
+MessageService& messageService();
+
+// Puts `service` in use (not owned; it must outlive its use); null goes back
+// to the default. Returns the service set before, or null.
+MessageService* setMessageService(MessageService* service);
+
+}

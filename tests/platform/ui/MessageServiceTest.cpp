@@ -1,0 +1,97 @@
+#include "platform/ui/HeadlessMessageService.h"
+#include "platform/ui/QtMessageService.h"
+#include "platform/ui/ScriptedMessageService.h"
+
+#include "fixtures/ScriptedMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tw::ui;
+
+TEST(MessageService, ScriptedBoxesAreAnsweredInOrder)
+{
+    tw::test::ScriptedMessages script;
+    script.expectMessage("Overwrite", IDNO)
+        .expectFileChoice(FileRequest::SaveFile, "/tmp/out.txt")
+        .expectMessage("saved");
+    EXPECT_EQ(&messageService(), &script);
+
+    EXPECT_EQ(messageService().showMessage("Tidewhirl Export", "Overwrite the file?", MessageButtons::YesNo,
+                                           MessageIcon::Question),
+              IDNO);
+    EXPECT_EQ(messageService().chooseSaveFile("Export", ".", "Text files (*.txt)"), "/tmp/out.txt");
+    EXPECT_FALSE(script.allShown());
+    EXPECT_EQ(messageService().showMessage("Tidewhirl", "File saved"), IDOK);
+    EXPECT_TRUE(script.allShown());
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown().first().icon, MessageIcon::Question);
+}
+
+TEST(MessageService, ScriptedServiceReportsUnexpectedAndMissingBoxes)
+{
+    QStringList reported;
+    {
+        ScriptedMessageService script;
+        script.setFailureHandler([&](const QString& failure) { reported << failure; });
+        script.expectMessage("first", IDYES).expectMessage("second").expectFileChoice(FileRequest::Folder, "/x");
+
+        // Wrong text: dismissed as the user would close it.
+        EXPECT_EQ(messageService().showMessage("c", "other", MessageButtons::YesNoCancel), IDCANCEL);
+        // Right text, but Yes cannot answer an OK/Cancel box.
+        EXPECT_EQ(messageService().showMessage("c", "first", MessageButtons::OkCancel), IDCANCEL);
+        // A file chooser where a box was expected.
+        EXPECT_TRUE(messageService().chooseOpenFile("c", ".", "*").isEmpty());
+        EXPECT_EQ(script.failures(), reported);
+        EXPECT_EQ(script.pending().size(), 2);
+        EXPECT_FALSE(script.allShown());
+    }
+    EXPECT_EQ(reported.size(), 3);
+    EXPECT_NE(dynamic_cast<QtMessageService*>(&messageService()), nullptr);
+}
+
+TEST(MessageService, HeadlessWritesToStandardErrorAndNeverWaits)
+{
+    HeadlessMessageService headless;
+    headless.setAnswer(MessageButtons::YesNoCancel, IDNO);
+    headless.setAnswer(MessageButtons::YesNo, IDOK);  // not an answer of a Yes/No box: ignored
+    struct Row { MessageButtons buttons; int answer; };
+    const Row rows[] = {
+        {MessageButtons::Ok, IDOK},
+        {MessageButtons::OkCancel, IDOK},
+        {MessageButtons::YesNo, IDYES},
+        {MessageButtons::YesNoCancel, IDNO},
+    };
+    for (const Row& row : rows) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(headless.showMessage("Tidewhirl Correlation", "No recordings", row.buttons), row.answer);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tidewhirl: Tidewhirl Correlation: No recordings\n");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(headless.chooseFolder("Job folder", ".").isEmpty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Tidewhirl: Job folder: "), std::string::npos);
+}
+
+TEST(MessageService, QtBoxesMapTheirButtonsToResults)
+{
+    struct Row { MessageButtons buttons; QMessageBox::StandardButton press; int result; };
+    const Row rows[] = {
+        {MessageButtons::Ok, QMessageBox::Ok, IDOK},
+        {MessageButtons::OkCancel, QMessageBox::Cancel, IDCANCEL},
+        {MessageButtons::YesNo, QMessageBox::No, IDNO},
+        {MessageButtons::YesNoCancel, QMessageBox::Yes, IDYES},
+    };
+    QtMessageService boxes;
+    for (const Row& row : rows) {
+        QTimer::singleShot(0, [&row] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), "Caption");
+            box->button(row.press)->click();
+        });
+        EXPECT_EQ(boxes.showMessage("Caption", "Text", row.buttons, MessageIcon::Warning), row.result);
+    }
+}
