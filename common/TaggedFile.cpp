@@ -68,11 +68,12 @@ qsizetype endOfRecords(QByteArrayView image)
 }
 
 // A file whose header record is gone can never pass the check again, however
-// often its sum is rewritten; writing starts it afresh instead.
+// often its sum is rewritten; writing starts it afresh instead. The header
+// record must at least hold the 32-bit file length.
 bool hasHeaderRecord(QByteArrayView image)
 {
     const auto header = TaggedRecord::at(image, firstRecordOffset);
-    return header && header->type == TaggedRecord::headerType && header->length >= fileLengthOffset;
+    return header && header->type == TaggedRecord::headerType && header->length >= TaggedRecord::headSize + 4;
 }
 
 bool isWritable(const TaggedField& field)
