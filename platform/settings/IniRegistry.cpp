@@ -1,0 +1,120 @@
+#include "platform/settings/IniRegistry.h"
+
+#include "platform/text/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+namespace tw::settings {
+
+namespace {
+
+const QString kDwordPrefix = QStringLiteral("dword:");
+// Marks a string that would otherwise read as a dword or as another string.
+const QString kStringPrefix = QStringLiteral("sz:");
+// The registry's unnamed value, as registry exports name it.
+const QString kUnnamedValue = QStringLiteral("@");
+
+// QSettings takes '/' and '\' as group separators; registry names may hold
+// both, so they (and the escape character itself) are percent-encoded.
+QString encodeName(const QString& name)
+{
+    if (name.isEmpty())
+        return kUnnamedValue;
+    QString encoded;
+    for (const QChar c : name) {
+        if (c == u'%' || c == u'/' || c == u'\\' || c == u'@')
+            encoded += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            encoded += c;
+    }
+    return encoded;
+}
+
+QString encodeValue(const RegistryValue& value)
+{
+    if (const auto number = value.toDword())
+        return kDwordPrefix + QStringLiteral("%1").arg(*number, 8, 16, QChar(u'0'));
+    const QString text = tw::text::decodeCp1252(value.data);
+    if (text.startsWith(kDwordPrefix) || text.startsWith(kStringPrefix))
+        return kStringPrefix + text;
+    return text;
+}
+
+RegistryValue decodeValue(const QString& stored)
+{
+    if (stored.startsWith(kDwordPrefix)) {
+        bool ok = false;
+        const QString digits = stored.mid(kDwordPrefix.size());
+        const quint32 number = digits.toUInt(&ok, 16);
+        if (ok && digits.size() == 8)
+            return RegistryValue::dword(number);
+    }
+    const QString text = stored.startsWith(kStringPrefix) ? stored.mid(kStringPrefix.size()) : stored;
+    return RegistryValue::string(tw::text::encodeCp1252(text));
+}
+
+class IniRegistryKey : public RegistryKey
+{
+public:
+    IniRegistryKey(const QString& fileName, bool readOnly)
+        : m_settings(fileName, QSettings::IniFormat), m_readOnly(readOnly)
+    {
+    }
+
+    std::optional<RegistryValue> value(const QString& section, const QString& name) const override
+    {
+        const QVariant stored = m_settings.value(path(section, name));
+        if (!stored.isValid())
+            return std::nullopt;
+        // An unquoted text with commas, typed in by hand, comes back as a list.
+        if (stored.typeId() == QMetaType::QStringList)
+            return decodeValue(stored.toStringList().join(u','));
+        return decodeValue(stored.toString());
+    }
+
+    bool setValue(const QString& section, const QString& name, const RegistryValue& value) override
+    {
+        if (m_readOnly)
+            return false;
+        m_settings.setValue(path(section, name), encodeValue(value));
+        m_settings.sync();
+        return m_settings.status() == QSettings::NoError;
+    }
+
+private:
+    static QString path(const QString& section, const QString& name)
+    {
+        return section.isEmpty() ? encodeName(name) : encodeName(section) + u'/' + encodeName(name);
+    }
+
+    mutable QSettings m_settings;
+    bool m_readOnly;
+};
+
+}
+
+IniRegistry::IniRegistry(const QString& folder) : m_folder(folder) {}
+
+QString IniRegistry::fileName(const QString& company, const QString& product) const
+{
+    const QString base = product.isEmpty() ? company : company + u'/' + product;
+    if (!m_folder.isEmpty())
+        return QDir(m_folder).filePath(base + QStringLiteral(".ini"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, company, product).fileName();
+}
+
+std::unique_ptr<RegistryKey> IniRegistry::openKey(const QString& company, const QString& product, bool readOnly)
+{
+    const QString file = fileName(company, product);
+    if (readOnly && !QFile::exists(file))
+        return nullptr;
+    if (!readOnly && !QDir().mkpath(QFileInfo(file).absolutePath()))
+        return nullptr;
+    return std::make_unique<IniRegistryKey>(file, readOnly);
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/settings/Registry.h"
+
+namespace tw::settings {
+
+// The registry over QSettings INI files: one file per product key, one INI
+// group per section. Strings are written as plain text, dwords as
+// "dword:xxxxxxxx" (eight hex digits, as registry exports write them), so a
+// number typed into the file by hand without that prefix stays a string,
+// just as a number stored as REG_SZ does.
+class IniRegistry : public Registry
+{
+public:
+    // With no folder the files lie under the user's configuration folder
+    // (<company>/<product>.ini); a folder puts them there instead, for tests.
+    explicit IniRegistry(const QString& folder = QString());
+
+    std::unique_ptr<RegistryKey> openKey(const QString& company, const QString& product, bool readOnly) override;
+
+    QString fileName(const QString& company, const QString& product) const;
+
+private:
+    QString m_folder;
+};
+
+}

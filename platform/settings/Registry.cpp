@@ -1,0 +1,29 @@
+#include "platform/settings/Registry.h"
+
+#include "platform/settings/IniRegistry.h"
+
+#include <QtEndian>
+
+namespace tw::settings {
+
+RegistryValue RegistryValue::dword(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return {Type::Dword, bytes};
+}
+
+std::optional<quint32> RegistryValue::toDword() const
+{
+    if (type != Type::Dword || data.size() != 4)
+        return std::nullopt;
+    return qFromLittleEndian<quint32>(data.constData());
+}
+
+Registry& userRegistry()
+{
+    static IniRegistry registry;
+    return registry;
+}
+
+}

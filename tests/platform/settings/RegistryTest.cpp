@@ -1,0 +1,139 @@
+#include "platform/settings/IniRegistry.h"
+#include "platform/settings/MemoryRegistry.h"
+
+#include "fixtures/TempFolder.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace tw::settings;
+
+namespace {
+
+const QString kCompany = QStringLiteral("Tarvek Technologies");
+const QString kProduct = QStringLiteral("Tidewhirl");
+
+struct StoredCase
+{
+    const char* name;
+    QString section;
+    QString valueName;
+    RegistryValue value;
+};
+
+const StoredCase kStoredCases[] = {
+    {"plain string in the product key", "", "Default Open Path", RegistryValue::string("/home/user/Tidewhirl")},
+    {"dword", "Comms", "Baud Rate", RegistryValue::dword(115200)},
+    {"dword with the top bit set", "Colours", "Out of Brackets rgb", RegistryValue::dword(0xFFFFFFFFu)},
+    {"punctuation in names", "Default Recording Settings", "Confirm Synchronisation (Detailed Setup)",
+     RegistryValue::string("a, b; c = d [e]")},
+    {"slashes and percent in names", "Pipe/Layout\\x", "50% / 100%", RegistryValue::string("x")},
+    {"string that looks like a dword", "Graph", "Peak Detection Threshold", RegistryValue::string("dword:0000003c")},
+    {"string of digits stays a string", "Graph", "Peak Detection Method", RegistryValue::string("60")},
+    {"escape prefix in a string", "Graph", "Note", RegistryValue::string("sz:text")},
+    {"Windows-1252 bytes", "Language Strings", "Plastic", RegistryValue::string("Kunststoff \xe9\xfc")},
+    {"empty string", "Language Strings", "User Defined", RegistryValue::string("")},
+    {"unnamed value and at sign", "Comms", "", RegistryValue::string("@ home")},
+    {"line breaks and tabs", "Comms", "a@b", RegistryValue::string("one\r\ntwo\tthree")},
+};
+
+template <typename Check>
+void forEachRegistry(Check check)
+{
+    MemoryRegistry memory;
+    check(memory, "memory");
+    tw::test::TempFolder folder;
+    IniRegistry ini(folder.path());
+    check(ini, "ini");
+}
+
+}
+
+TEST(Registry, ValuesKeepTheirTypeAndBytesAcrossKeys)
+{
+    forEachRegistry([](Registry& registry, const char* kind) {
+        {
+            auto key = registry.openKey(kCompany, kProduct, false);
+            ASSERT_TRUE(key) << kind;
+            for (const StoredCase& c : kStoredCases)
+                ASSERT_TRUE(key->setValue(c.section, c.valueName, c.value)) << kind << ": " << c.name;
+        }
+        auto reopened = registry.openKey(kCompany, kProduct, true);
+        ASSERT_TRUE(reopened) << kind;
+        for (const StoredCase& c : kStoredCases) {
+            const auto read = reopened->value(c.section, c.valueName);
+            ASSERT_TRUE(read) << kind << ": " << c.name;
+            EXPECT_EQ(*read, c.value) << kind << ": " << c.name;
+        }
+        EXPECT_FALSE(reopened->value("Comms", "Port Number")) << kind;
+        EXPECT_FALSE(reopened->value("Nowhere", "Baud Rate")) << kind;
+        EXPECT_FALSE(reopened->value("", "Baud Rate")) << kind << ": sections are separate";
+    });
+}
+
+TEST(Registry, ReadOnlyOpeningNeedsAnExistingKeyAndRefusesWrites)
+{
+    forEachRegistry([](Registry& registry, const char* kind) {
+        EXPECT_FALSE(registry.openKey(kCompany, kProduct, true)) << kind;
+        registry.openKey(kCompany, kProduct, false)->setValue("Comms", "Port Number", RegistryValue::dword(1));
+        auto key = registry.openKey(kCompany, kProduct, true);
+        ASSERT_TRUE(key) << kind;
+        EXPECT_FALSE(key->setValue("Comms", "Port Number", RegistryValue::dword(2))) << kind;
+        EXPECT_EQ(key->value("Comms", "Port Number")->toDword(), 1u) << kind;
+    });
+}
+
+TEST(Registry, ProductsAreSeparateKeys)
+{
+    forEachRegistry([](Registry& registry, const char* kind) {
+        registry.openKey(kCompany, kProduct, false)->setValue("", "Software Mode", RegistryValue::dword(1));
+        auto other = registry.openKey(kCompany, "translator", false);
+        EXPECT_FALSE(other->value("", "Software Mode")) << kind;
+    });
+}
+
+TEST(Registry, DwordOnlyFromADwordValue)
+{
+    EXPECT_EQ(RegistryValue::dword(0x3C23D70A).toDword(), 0x3C23D70Au);
+    EXPECT_FALSE(RegistryValue::string("1234").toDword());
+    EXPECT_EQ(RegistryValue::dword(1).data, QByteArray("\x01\x00\x00\x00", 4));
+}
+
+TEST(IniRegistry, HandTypedNumbersAreStrings)
+{
+    tw::test::TempFolder folder;
+    IniRegistry registry(folder.path());
+    QFile file(registry.fileName(kCompany, kProduct));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Comms]\nBaud%20Rate=9600\nPort%20Number=dword:00000003\n");
+    file.close();
+    auto key = registry.openKey(kCompany, kProduct, true);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(*key->value("Comms", "Baud Rate"), RegistryValue::string("9600"));
+    EXPECT_EQ(key->value("Comms", "Port Number")->toDword(), 3u);
+}
+
+TEST(IniRegistry, TheUserRegistryLiesUnderTheConfigurationFolder)
+{
+    // The test main switches the standard paths to their test locations, so
+    // this never names the real user's file.
+    IniRegistry registry;
+    const QString file = registry.fileName(kCompany, kProduct);
+    EXPECT_TRUE(file.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))) << file.toStdString();
+    EXPECT_TRUE(file.endsWith("Tarvek Technologies/Tidewhirl.ini")) << file.toStdString();
+}
+
+TEST(MemoryRegistry, FailuresCanBeForced)
+{
+    MemoryRegistry registry;
+    registry.setOpenFails(true);
+    EXPECT_FALSE(registry.openKey(kCompany, kProduct, false));
+    registry.setOpenFails(false);
+    auto key = registry.openKey(kCompany, kProduct, false);
+    registry.setWritesFail(true);
+    EXPECT_FALSE(key->setValue("", "Software Mode", RegistryValue::dword(1)));
+    EXPECT_FALSE(key->value("", "Software Mode"));
+    EXPECT_EQ(registry.accessCount(), 2);
+}
