@@ -1,0 +1,144 @@
+#include "comms/RecordFile.h"
+
+#include "comms/FrameCodec.h"
+
+#include <QtEndian>
+
+namespace {
+
+// Data bytes before a reply's payload that a reader may skip.
+constexpr int kReplyPreamble = 12;
+constexpr int kReadFailed = 255;
+
+}
+
+bool BlockRecord::IsLongType(std::uint8_t type)
+{
+    return type == BlockType::Data16 || type == BlockType::Data24;
+}
+
+QByteArray BlockRecord::Pack() const
+{
+    QByteArray bytes(RecordSize(), '\0');
+    bytes[0] = static_cast<char>(type);
+    qToLittleEndian<std::uint32_t>(address, bytes.data() + 1);
+    qToLittleEndian<std::uint32_t>(length, bytes.data() + 5);
+    bytes.replace(kHeaderSize, qMin<qsizetype>(data.size(), bytes.size() - kHeaderSize), data);
+    bytes.resize(RecordSize());
+    return bytes;
+}
+
+bool BlockRecord::Unpack(const QByteArray& bytes)
+{
+    if (bytes.size() < kHeaderSize)
+        return false;
+    type = static_cast<std::uint8_t>(bytes[0]);
+    address = qFromLittleEndian<std::uint32_t>(bytes.constData() + 1);
+    length = qFromLittleEndian<std::uint32_t>(bytes.constData() + 5);
+    if (length > static_cast<std::uint32_t>(bytes.size() - kHeaderSize)) {
+        data.clear();
+        return false;
+    }
+    data = bytes.mid(kHeaderSize, static_cast<qsizetype>(length));
+    return true;
+}
+
+bool BlockRecord::CountsData() const
+{
+    return type == BlockType::Data || IsLongType(type);
+}
+
+bool BlockRecord::operator==(const BlockRecord& other) const
+{
+    return type == other.type && address == other.address && length == other.length && data == other.data;
+}
+
+QString CRecordFile::RecordFileName(int portIndex)
+{
+    return QString::asprintf("coma%02d%02d.tmp", portIndex, 0);
+}
+
+QString CRecordFile::RawTextFileName(int portIndex)
+{
+    return QString::asprintf("comn%02d%02d.tmp", portIndex, 0);
+}
+
+bool CRecordFile::Create(const QString& path, QString* error)
+{
+    Close();
+    m_file.setFileName(path);
+    if (m_file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return true;
+    if (error)
+        *error = m_file.errorString();
+    return false;
+}
+
+bool CRecordFile::Append(const BlockRecord& record)
+{
+    if (!m_file.isOpen())
+        return false;
+    const QByteArray bytes = record.Pack();
+    return m_file.write(bytes) == bytes.size() && m_file.flush();
+}
+
+bool CRecordFile::Append(const FrameEvent& block)
+{
+    BlockRecord record;
+    record.type = block.type;
+    record.address = block.address;
+    record.length = static_cast<std::uint32_t>(block.data.size());
+    record.data = block.data;
+    return Append(record);
+}
+
+void CRecordFile::Close()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+bool ReadNextBlockRecord(BlockRecord& record, QFile& file)
+{
+    const bool hasPrevious = file.pos() > 0;
+    const BlockRecord previous = record;
+    for (;;) {
+        const qint64 start = file.pos();
+        const QByteArray shortBytes = file.read(BlockRecord::kShortSize);
+        if (shortBytes.size() < BlockRecord::kShortSize)
+            return false;
+        if (BlockRecord::IsLongType(static_cast<std::uint8_t>(shortBytes[0]))) {
+            file.seek(start);
+            const QByteArray longBytes = file.read(BlockRecord::kLongSize);
+            return longBytes.size() == BlockRecord::kLongSize && record.Unpack(longBytes);
+        }
+        if (!record.Unpack(shortBytes))
+            return false;
+        if (!hasPrevious || !(record == previous))
+            return true;
+    }
+}
+
+int ReadBlockData(std::span<std::uint8_t> destination, bool strict, const QString& path, bool skipHeader)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return kReadFailed;
+    const qint64 skip = skipHeader ? kReplyPreamble : 0;
+    const qint64 wanted = skip + static_cast<qint64>(destination.size());
+    qint64 seen = 0;
+    BlockRecord record;
+    bool endsWithFinal = false;
+    while (ReadNextBlockRecord(record, file)) {
+        endsWithFinal = record.type == BlockType::Final;
+        if (!record.CountsData())
+            continue;
+        for (qint64 i = 0; i < record.data.size(); ++i, ++seen) {
+            if (seen >= skip && seen < wanted)
+                destination[static_cast<std::size_t>(seen - skip)] = static_cast<std::uint8_t>(record.data[i]);
+        }
+    }
+    if (seen < wanted || (strict && (seen != wanted || !endsWithFinal)))
+        return kReadFailed;
+    return 0;
+}
