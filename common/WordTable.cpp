@@ -1,0 +1,210 @@
+#include "common/WordTable.h"
+
+#include "common/WordFile.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FileLookup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// "default.lan": 100 bytes not read, the language name (100), the word-file
+// extension without its dot (4), and the signed 16-bit sum of the 204 bytes
+// before it.
+constexpr int kSelectorSize = 206;
+constexpr int kSelectorNameOffset = 100;
+constexpr int kSelectorNameWidth = 100;
+constexpr int kSelectorExtensionOffset = 200;
+constexpr int kSelectorExtensionWidth = 4;
+constexpr int kSelectorSumOffset = 204;
+
+CWordTable* s_wordTable = nullptr;
+
+// The extension becomes part of a file name, so only a plain one is taken.
+bool isPlainExtension(const QByteArray& extension)
+{
+    return !extension.isEmpty() && std::all_of(extension.begin(), extension.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Word files come from Windows, where the case of a name does not matter.
+QString wordFilePath(const QString& folder, const QString& fileName)
+{
+    return tw::text::findFileIgnoringCase(folder, fileName);
+}
+
+void replaceFirstAmpersand(QByteArray& text)
+{
+    const qsizetype at = text.indexOf('&');
+    if (at >= 0)
+        text.remove(at, 1);
+}
+
+}
+
+CWordTable::CWordTable(const QString& folder) : m_folder(folder) {}
+
+int CWordTable::Load(const QList<WordFileSpec>& files)
+{
+    qsizetype size = GetCount();
+    for (const WordFileSpec& file : files) {
+        if (file.first >= 0 && file.count > 0)
+            size = std::max<qsizetype>(size, qsizetype(file.first) + file.count);
+    }
+    m_texts.assign(static_cast<std::size_t>(size), std::nullopt);
+
+    int result = kMissingOrDamaged;
+    for (const WordFileSpec& file : files) {
+        // Each place is tried only while the files found so far were missing
+        // or damaged.
+        result = m_folder.isEmpty() ? kMissingOrDamaged : ReadWordFile(m_folder, file.baseName, file.first, file.count);
+        if (result == kMissingOrDamaged)
+            result = ReadWordFile(QString(), file.baseName, file.first, file.count);
+        const QString programFolder = GetProgramFolder();
+        if (result == kMissingOrDamaged && !programFolder.isEmpty()) {
+            result = ReadWordFile(programFolder, file.baseName, file.first, file.count);
+            // The program's folder becomes current so that "default.lan" and
+            // the translation are found beside the English file.
+            if (result != kMissingOrDamaged && QDir::setCurrent(programFolder))
+                result = ReadWordFile(QString(), file.baseName, file.first, file.count);
+        }
+    }
+    return result;
+}
+
+int CWordTable::ReadWordFile(const QString& folder, const QString& baseName, int first, int count)
+{
+    const int result = readPass(wordFilePath(folder, baseName + QLatin1Char('.') + QLatin1String(kEnglishExtension)),
+                                first, count);
+    if (result != kRead)
+        return result;
+    QByteArray extension;
+    if (!ReadDefaultLanguage(nullptr, &extension))
+        return kNoLanguageSelected;
+    return readPass(wordFilePath(folder, baseName + QLatin1Char('.') + QString::fromLatin1(extension)), first, count);
+}
+
+std::optional<QByteArray> CWordTable::CheckWordFile(const QString& path)
+{
+    const std::optional<WordFileHeader> header = ReadSoundWordFileHeader(path);
+    if (!header)
+        return std::nullopt;
+    return header->LanguageName();
+}
+
+bool CWordTable::ReadDefaultLanguage(QByteArray* languageName, QByteArray* extension) const
+{
+    const QString path = wordFilePath(m_folder, QLatin1String(kSelectorFileName));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    std::array<char, kSelectorSize> bytes{};
+    if (file.read(bytes.data(), kSelectorSize) != kSelectorSize)
+        return false;
+    if (SignedByteSum16(QByteArrayView(bytes.data(), kSelectorSumOffset))
+        != ReadLittleEndianInt16(bytes.data() + kSelectorSumOffset))
+        return false;
+    const QByteArray selectedExtension =
+        FixedWidthFieldText(bytes.data() + kSelectorExtensionOffset, kSelectorExtensionWidth);
+    if (!isPlainExtension(selectedExtension))
+        return false;
+    if (languageName)
+        *languageName = FixedWidthFieldText(bytes.data() + kSelectorNameOffset, kSelectorNameWidth);
+    if (extension)
+        *extension = selectedExtension;
+    return true;
+}
+
+void CWordTable::StoreText(QByteArrayView text, int n)
+{
+    if (n < 0 || n >= GetCount())
+        return;
+    QByteArray stored = text.toByteArray();
+    // The '&' marks a menu accelerator, which only menus show.
+    replaceFirstAmpersand(stored);
+    stored.replace("<TAB>", "\t");
+    stored.replace("<CR>", "\r\n");
+    m_texts[static_cast<std::size_t>(n)] = stored;
+}
+
+QByteArray CWordTable::GetString(int n) const
+{
+    if (n < 0 || n >= GetCount() || !m_texts[static_cast<std::size_t>(n)])
+        return QByteArray(kMissingText);
+    return *m_texts[static_cast<std::size_t>(n)];
+}
+
+QByteArray CWordTable::GetText(int n) const
+{
+    return GetString(n).replace("\\t", "\t");
+}
+
+QString CWordTable::GetDisplayString(int n) const
+{
+    return tw::text::decodeCp1252(GetString(n));
+}
+
+void CWordTable::SetString(int n, QByteArrayView text)
+{
+    if (n >= 0 && n < GetCount())
+        m_texts[static_cast<std::size_t>(n)] = text.toByteArray();
+}
+
+QString CWordTable::GetProgramFolder() const
+{
+    if (!m_programFolder.isEmpty())
+        return m_programFolder;
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+int CWordTable::readPass(const QString& path, int first, int count)
+{
+    if (path.isEmpty() || !CheckWordFile(path))
+        return kMissingOrDamaged;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(WordFileHeader::kSize))
+        return kMissingOrDamaged;
+    const qint64 fileSize = file.size();
+    int result = kRead;
+    for (qint64 n = 0;; ++n) {
+        std::array<char, WordRecordHead::kSize> headBytes{};
+        if (file.read(headBytes.data(), WordRecordHead::kSize) != WordRecordHead::kSize)
+            break;
+        const WordRecordHead head = WordRecordHead::Decode(headBytes.data());
+        // Lengths that are negative or reach past the end of the file can
+        // only come from damage; nothing after them can be trusted.
+        if (head.keyLength < 0 || head.textLength < 0
+            || qint64(head.keyLength) + head.textLength > fileSize - file.pos())
+            return kMissingOrDamaged;
+        const QByteArray key = file.read(head.keyLength);
+        const QByteArray text = file.read(head.textLength);
+        if (key.size() != head.keyLength || text.size() != head.textLength)
+            return kMissingOrDamaged;
+        // A record with a bad sum still gives its text, but marks the file
+        // damaged so that the next place is tried.
+        if (WordStringSum(key) != head.keySum || WordStringSum(text) != head.textSum)
+            result = kMissingOrDamaged;
+        if (n < count)
+            StoreText(text, static_cast<int>(first + n));
+    }
+    return result;
+}
+
+CWordTable* GetWordTable()
+{
+    return s_wordTable;
+}
+
+void SetWordTable(CWordTable* table)
+{
+    s_wordTable = table;
+}

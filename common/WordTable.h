@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The run-time table of user-interface texts: nearly every text the programs
+// show is a number looked up here. It loads the English master word file
+// (base name + ".eng") and, over it, the translation that the selector file
+// "default.lan" names; a translation replaces only the texts it holds.
+//
+// Texts are kept as the raw Windows-1252 bytes of the word files, so that
+// they can serve as printf-style formats and enter byte sums unchanged;
+// GetDisplayString decodes one for showing.
+class CWordTable
+{
+public:
+    // Results of reading a word file.
+    static constexpr int kRead = 0;
+    static constexpr int kNoLanguageSelected = 254; // English only: "default.lan" missing or damaged
+    static constexpr int kMissingOrDamaged = 255;
+
+    // Shown for a number outside the table or without a loaded text.
+    static constexpr char kMissingText[] = "*****";
+
+    static constexpr char kSelectorFileName[] = "default.lan";
+    static constexpr char kEnglishExtension[] = "eng";
+
+    // One word file to load: its base name, the number of its first record
+    // and how many numbers it may fill.
+    struct WordFileSpec
+    {
+        QString baseName;
+        int first = 0;
+        int count = 0;
+    };
+
+    // `folder` (may be empty) is tried first for word files and holds the
+    // table's "default.lan".
+    explicit CWordTable(const QString& folder = QString());
+
+    // Sizes the table to cover every file listed, then reads each file from
+    // the first place that has it whole: the table's folder, the current
+    // folder, the program's folder (which then becomes the current folder).
+    // Nothing is reported to the user; entries not loaded stay without text.
+    // Returns the last file's result.
+    int Load(const QList<WordFileSpec>& files);
+
+    // Reads the English file and then the selected translation over it from
+    // `folder` (empty: the current folder). kRead, kNoLanguageSelected or
+    // kMissingOrDamaged; a sum mismatch in one record keeps its text but
+    // gives kMissingOrDamaged, and then no translation is read.
+    int ReadWordFile(const QString& folder, const QString& baseName, int first, int count);
+
+    // The file's language name when its header is whole and sound.
+    static std::optional<QByteArray> CheckWordFile(const QString& path);
+
+    // Reads "default.lan" (the table's folder, else the current folder):
+    // true when all 206 bytes were read, the sum matched and the extension
+    // is letters and digits only; then fills the outputs (either may be null).
+    bool ReadDefaultLanguage(QByteArray* languageName, QByteArray* extension) const;
+
+    // Stores a text as loaded from a word file: its first '&' removed,
+    // "<TAB>" turned into TAB and "<CR>" into CR LF.
+    void StoreText(QByteArrayView text, int n);
+
+    // The raw text of number n, or "*****" when n is outside the table or has
+    // no text. A text loaded empty stays empty.
+    QByteArray GetString(int n) const;
+    // As GetString, with every backslash-t pair turned into a TAB.
+    QByteArray GetText(int n) const;
+    // GetString decoded from Windows-1252, for showing.
+    QString GetDisplayString(int n) const;
+
+    // Replaces text n by a copy of `text`, taken as it is; ignored outside
+    // the table.
+    void SetString(int n, QByteArrayView text);
+
+    int GetCount() const { return static_cast<int>(m_texts.size()); }
+
+    // The folder the program was started from; defaults to the executable's
+    // folder. Settable so that the third place of Load can be exercised.
+    void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+    QString GetProgramFolder() const;
+
+private:
+    int readPass(const QString& path, int first, int count);
+
+    std::vector<std::optional<QByteArray>> m_texts;
+    QString m_folder;
+    QString m_programFolder;
+};
+
+// The program's one word table, set once right after it was loaded; null
+// before that.
+CWordTable* GetWordTable();
+void SetWordTable(CWordTable* table);

@@ -1,0 +1,323 @@
+#include "common/WordTable.h"
+
+#include "common/WordFileFixtures.h"
+#include "fixtures/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using tw::test::selectorBytes;
+using tw::test::TempFolder;
+using tw::test::wordFileBytes;
+using tw::test::wordRecordBytes;
+
+namespace {
+
+const QList<QByteArray> kEnglish = {"Zero", "One", "Two", "Three"};
+
+QString canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+}
+
+TEST(WordTable, StoreTextInterpretsTheMarkers)
+{
+    struct Row { QByteArray stored; QByteArray read; };
+    const Row rows[] = {
+        {"&File", "File"},
+        {"Save && Exit", "Save & Exit"},
+        {"a&b&c", "ab&c"},
+        {"x<TAB>y<TAB>z", "x\ty\tz"},
+        {"one<CR>two", "one\r\ntwo"},
+        {"&Sum<TAB>%d<CR>", "Sum\t%d\r\n"},
+        {"plain text", "plain text"},
+        {"", ""},
+    };
+    CWordTable table;
+    table.Load({{"none", 0, 1}});
+    for (const Row& row : rows) {
+        table.StoreText(row.stored, 0);
+        EXPECT_EQ(table.GetString(0), row.read) << row.stored.constData();
+    }
+}
+
+TEST(WordTable, MissingTextsAndNumbersOutsideTheTable)
+{
+    TempFolder folder(true);
+    folder.write("words.eng", wordFileBytes({"First", "", "Tab\\tbed", "Beyond"}));
+    CWordTable table;
+    table.Load({{"words", 0, 3}});
+    ASSERT_EQ(table.GetCount(), 3);
+
+    EXPECT_EQ(table.GetString(0), "First");
+    EXPECT_EQ(table.GetString(1), "") << "a text loaded empty stays empty";
+    EXPECT_EQ(table.GetText(2), "Tab\tbed");
+    EXPECT_EQ(table.GetString(2), "Tab\\tbed");
+    for (int n : {-1, 3, 1000})
+        EXPECT_EQ(table.GetString(n), "*****") << n;
+    EXPECT_EQ(table.GetText(-1), "*****");
+
+    table.SetString(1, "Set &directly<TAB>");
+    EXPECT_EQ(table.GetString(1), "Set &directly<TAB>") << "taken as it is";
+    table.SetString(3, "ignored");
+    table.SetString(-1, "ignored");
+    EXPECT_EQ(table.GetCount(), 3);
+    EXPECT_EQ(table.GetString(3), "*****");
+}
+
+TEST(WordTable, FewerRecordsThanNumbersLeaveTheRestMissing)
+{
+    TempFolder folder(true);
+    folder.write("words.eng", wordFileBytes({"A", "B"}));
+    CWordTable table;
+    EXPECT_EQ(table.ReadWordFile(QString(), "words", 0, 0), CWordTable::kNoLanguageSelected);
+    table.Load({{"words", 5, 4}});
+    EXPECT_EQ(table.GetCount(), 9);
+    EXPECT_EQ(table.GetString(4), "*****");
+    EXPECT_EQ(table.GetString(5), "A");
+    EXPECT_EQ(table.GetString(6), "B");
+    EXPECT_EQ(table.GetString(7), "*****");
+}
+
+TEST(WordTable, TranslationOverlaysTheEnglishTexts)
+{
+    TempFolder folder(true);
+    folder.write("words.eng", wordFileBytes(kEnglish));
+    folder.write("words.deu", wordFileBytes({"Null", "Eins"}, "Deutsch"));
+    folder.write("default.lan", selectorBytes("Deutsch", "deu"));
+
+    CWordTable table;
+    EXPECT_EQ(table.Load({{"words", 0, 4}}), CWordTable::kRead);
+    EXPECT_EQ(table.GetString(0), "Null");
+    EXPECT_EQ(table.GetString(1), "Eins");
+    EXPECT_EQ(table.GetString(2), "Two");
+    EXPECT_EQ(table.GetString(3), "Three");
+
+    QByteArray name, extension;
+    EXPECT_TRUE(table.ReadDefaultLanguage(&name, &extension));
+    EXPECT_EQ(name, "Deutsch");
+    EXPECT_EQ(extension, "deu");
+}
+
+TEST(WordTable, LanguageSelectorIsCheckedWhole)
+{
+    QByteArray oneByteChanged = selectorBytes("Deutsch", "deu");
+    oneByteChanged[10] = 'x';
+
+    struct Row { const char* what; QByteArray selector; int result; QByteArray name; QByteArray extension; };
+    const Row rows[] = {
+        {"sound", selectorBytes("Deutsch", "deu"), CWordTable::kRead, "Deutsch", "deu"},
+        {"missing", QByteArray(), CWordTable::kNoLanguageSelected, "", ""},
+        {"one byte changed", oneByteChanged, CWordTable::kNoLanguageSelected, "", ""},
+        {"short", selectorBytes("Deutsch", "deu").left(205), CWordTable::kNoLanguageSelected, "", ""},
+        {"extension with a slash", selectorBytes("Deutsch", "d/u"), CWordTable::kNoLanguageSelected, "", ""},
+        {"extension with dots", selectorBytes("Deutsch", ".."), CWordTable::kNoLanguageSelected, "", ""},
+        {"empty extension", selectorBytes("Deutsch", ""), CWordTable::kNoLanguageSelected, "", ""},
+        {"fields without NUL", selectorBytes(QByteArray(100, 'N'), "deu4"), CWordTable::kMissingOrDamaged,
+         QByteArray(100, 'N'), "deu4"},
+    };
+    for (const Row& row : rows) {
+        TempFolder folder(true);
+        folder.write("words.eng", wordFileBytes(kEnglish));
+        folder.write("words.deu", wordFileBytes({"Null"}, "Deutsch"));
+        if (!row.selector.isNull())
+            folder.write("default.lan", row.selector);
+
+        CWordTable table;
+        EXPECT_EQ(table.Load({{"words", 0, 4}}), row.result) << row.what;
+        EXPECT_EQ(table.GetString(0), row.result == CWordTable::kRead ? "Null" : "Zero") << row.what;
+        EXPECT_EQ(table.GetString(1), "One") << row.what;
+        QByteArray name, extension;
+        EXPECT_EQ(table.ReadDefaultLanguage(&name, &extension), !row.name.isEmpty()) << row.what;
+        EXPECT_EQ(name, row.name) << row.what;
+        EXPECT_EQ(extension, row.extension) << row.what;
+    }
+}
+
+TEST(WordTable, DamagedOrShortFilesGiveNoTexts)
+{
+    QByteArray otherByteAfterMagic = wordFileBytes(kEnglish);
+    otherByteAfterMagic[23] = ' ';
+    QByteArray headerSumWrong = wordFileBytes(kEnglish);
+    headerSumWrong[150] = 'x';
+    const QByteArray headerOnly = wordFileBytes({});
+
+    struct Row { const char* what; QByteArray file; int result; };
+    const Row rows[] = {
+        {"magic followed by another byte", otherByteAfterMagic, CWordTable::kMissingOrDamaged},
+        {"header sum wrong", headerSumWrong, CWordTable::kMissingOrDamaged},
+        {"shorter than the header", headerOnly.left(301), CWordTable::kMissingOrDamaged},
+        {"header only", headerOnly, CWordTable::kNoLanguageSelected},
+        {"header and part of a record head", headerOnly + QByteArray(7, '\0'), CWordTable::kNoLanguageSelected},
+    };
+    for (const Row& row : rows) {
+        TempFolder folder(true);
+        folder.write("words.eng", row.file);
+        CWordTable table;
+        EXPECT_EQ(table.Load({{"words", 0, 4}}), row.result) << row.what;
+        EXPECT_EQ(table.GetString(0), "*****") << row.what;
+        EXPECT_EQ(CWordTable::CheckWordFile(folder.filePath("words.eng")).has_value(),
+                  row.result != CWordTable::kMissingOrDamaged) << row.what;
+    }
+}
+
+TEST(WordTable, RecordSumMismatchKeepsTheTextButSkipsTheTranslation)
+{
+    TempFolder folder(true);
+    QByteArray english = wordFileBytes(kEnglish);
+    english[302 + 8 + 2 + 1] = 'X'; // text of record 0: "Zero" -> "ZXro"
+    folder.write("words.eng", english);
+    folder.write("words.deu", wordFileBytes({"Null", "Eins"}, "Deutsch"));
+    folder.write("default.lan", selectorBytes("Deutsch", "deu"));
+
+    CWordTable table;
+    EXPECT_EQ(table.ReadWordFile(QString(), "words", 0, 4), 255);
+    table.Load({{"words", 0, 4}});
+    EXPECT_EQ(table.GetString(0), "ZXro");
+    EXPECT_EQ(table.GetString(1), "One");
+    EXPECT_EQ(table.GetString(3), "Three");
+}
+
+TEST(WordTable, ImpossibleRecordLengthsStopTheReading)
+{
+    const QByteArray header = wordFileBytes({});
+    auto headWithLengths = [](std::int16_t keyLength, std::int16_t textLength) {
+        WordRecordHead head;
+        head.keyLength = keyLength;
+        head.textLength = textLength;
+        const auto bytes = head.Encode();
+        return QByteArray(bytes.data(), WordRecordHead::kSize);
+    };
+    const QByteArray start = header + wordRecordBytes("K0", "Zero");
+    const QByteArray after = wordRecordBytes("K2", "Two");
+    struct Row { const char* what; QByteArray file; };
+    const Row rows[] = {
+        {"negative key length", start + headWithLengths(-2, 1) + "K1One" + after},
+        {"negative text length", start + headWithLengths(2, -32768) + "K1One" + after},
+        {"text past the end", start + headWithLengths(2, 30000) + "K1One" + after},
+        {"record cut short", start + wordRecordBytes("K1", "One").chopped(1)},
+    };
+    for (const Row& row : rows) {
+        TempFolder folder(true);
+        folder.write("words.eng", row.file);
+        CWordTable table;
+        EXPECT_EQ(table.Load({{"words", 0, 4}}), CWordTable::kMissingOrDamaged) << row.what;
+        EXPECT_EQ(table.GetString(0), "Zero") << row.what;
+        EXPECT_EQ(table.GetString(1), "*****") << row.what;
+        EXPECT_EQ(table.GetString(2), "*****") << row.what;
+    }
+}
+
+TEST(WordTable, FilesAreFoundWhateverTheCaseOfTheirNames)
+{
+    TempFolder folder(true);
+    folder.write("TWHLWORD.ENG", wordFileBytes(kEnglish));
+    folder.write("TwhlWord.Deu", wordFileBytes({"Null"}, "Deutsch"));
+    folder.write("Default.LAN", selectorBytes("Deutsch", "DEU"));
+
+    CWordTable table;
+    EXPECT_EQ(table.Load({{"twhlword", 0, 4}}), CWordTable::kRead);
+    EXPECT_EQ(table.GetString(0), "Null");
+    EXPECT_EQ(table.GetString(1), "One");
+}
+
+TEST(WordTable, TableFolderComesFirstAndHoldsItsSelector)
+{
+    TempFolder current(true);
+    TempFolder own;
+    current.write("words.eng", wordFileBytes({"Current"}));
+    own.write("words.eng", wordFileBytes({"Own"}));
+    own.write("words.fra", wordFileBytes({"Propre"}, "Francais"));
+    own.write("default.lan", selectorBytes("Francais", "fra"));
+
+    CWordTable table(own.path());
+    EXPECT_EQ(table.Load({{"words", 0, 1}}), CWordTable::kRead);
+    EXPECT_EQ(table.GetString(0), "Propre");
+}
+
+TEST(WordTable, DamagedFileInOnePlaceMovesOnToTheNext)
+{
+    TempFolder current(true);
+    TempFolder own;
+    QByteArray damaged = wordFileBytes({"Own"});
+    damaged[0] = 't';
+    own.write("words.eng", damaged);
+    current.write("words.eng", wordFileBytes({"Current"}));
+
+    CWordTable table(own.path());
+    table.SetProgramFolder(own.path());
+    EXPECT_EQ(table.Load({{"words", 0, 1}}), CWordTable::kNoLanguageSelected);
+    EXPECT_EQ(table.GetString(0), "Current");
+    EXPECT_EQ(canonical(QDir::currentPath()), canonical(current.path()));
+}
+
+TEST(WordTable, ProgramFolderIsTheLastPlaceAndBecomesCurrent)
+{
+    TempFolder current(true);
+    TempFolder program;
+    program.write("words.eng", wordFileBytes(kEnglish));
+    program.write("words.ita", wordFileBytes({"Zero", "Uno"}, "Italiano"));
+    program.write("default.lan", selectorBytes("Italiano", "ita"));
+
+    CWordTable table;
+    table.SetProgramFolder(program.path());
+    EXPECT_EQ(table.Load({{"words", 0, 4}}), CWordTable::kRead);
+    EXPECT_EQ(table.GetString(1), "Uno");
+    EXPECT_EQ(canonical(QDir::currentPath()), canonical(program.path()));
+}
+
+TEST(WordTable, NothingFoundAnywhereLeavesEveryTextMissing)
+{
+    TempFolder current(true);
+    TempFolder program;
+    CWordTable table;
+    table.SetProgramFolder(program.path());
+    EXPECT_EQ(table.Load({{"words", 0, 4}}), CWordTable::kMissingOrDamaged);
+    EXPECT_EQ(table.GetCount(), 4);
+    EXPECT_EQ(table.GetString(0), "*****");
+    EXPECT_EQ(canonical(QDir::currentPath()), canonical(current.path()));
+}
+
+TEST(WordTable, ProgramFolderDefaultsToTheExecutablesFolder)
+{
+    CWordTable table;
+    EXPECT_EQ(canonical(table.GetProgramFolder()), canonical(QCoreApplication::applicationDirPath()));
+}
+
+TEST(WordTable, GlobalPointerIsWhatWasSet)
+{
+    CWordTable table;
+    SetWordTable(&table);
+    EXPECT_EQ(GetWordTable(), &table);
+    SetWordTable(nullptr);
+}
+
+TEST(WordTable, EnglishMasterOfTheBuildLoadsEveryText)
+{
+    TempFolder current(true);
+    CWordTable table;
+    table.SetProgramFolder(QStringLiteral(TW_PROGRAM_DIR));
+    EXPECT_EQ(table.Load({{"twhlword", 0, 709}}), CWordTable::kNoLanguageSelected);
+    EXPECT_EQ(table.GetCount(), 709);
+    EXPECT_EQ(table.GetString(47), "Small Diameter Metal");
+    EXPECT_EQ(table.GetString(48), "Large Diameter Metal");
+    EXPECT_EQ(table.GetString(49), "Plastic");
+    EXPECT_EQ(table.GetString(50), "User Defined");
+    EXPECT_EQ(table.GetString(447), "OK");
+    EXPECT_EQ(table.GetString(448), "Cancel");
+
+    const auto english = CWordTable::CheckWordFile(QStringLiteral(TW_PROGRAM_DIR "/twhlword.eng"));
+    ASSERT_TRUE(english.has_value());
+    EXPECT_EQ(*english, "English");
+    // Exactly one record per number: 708 has one (maybe empty), 709 none.
+    CWordTable wider;
+    wider.SetProgramFolder(QStringLiteral(TW_PROGRAM_DIR));
+    wider.Load({{"twhlword", 0, 710}});
+    EXPECT_NE(wider.GetString(708), "*****");
+    EXPECT_EQ(wider.GetString(709), "*****");
+}
