@@ -310,6 +310,9 @@ TEST(WordTable, EnglishMasterOfTheBuildLoadsEveryText)
     EXPECT_EQ(table.GetString(50), "User Defined");
     EXPECT_EQ(table.GetString(447), "OK");
     EXPECT_EQ(table.GetString(448), "Cancel");
+    EXPECT_EQ(table.GetString(229), "Error");
+    EXPECT_EQ(table.GetString(3), "File") << "menu accelerator dropped on loading";
+    EXPECT_EQ(table.GetDisplayString(422), QString::fromUtf8("Temperature (°C)"));
 
     const auto english = CWordTable::CheckWordFile(QStringLiteral(TW_PROGRAM_DIR "/twhlword.eng"));
     ASSERT_TRUE(english.has_value());
