@@ -121,3 +121,20 @@ TEST(WordFile, DescriptionOnlyFromASoundHeader)
     for (const char* name : {"sum.ita", "short.ita", "missing.ita"})
         EXPECT_FALSE(ReadWordFileDescription(folder.filePath(name), &description)) << name;
 }
+
+TEST(WordFile, LanguageNameWithoutNulIsReadWithinItsField)
+{
+    TempFolder folder;
+    WordFileHeader header;
+    BuildWordFileHeader(header, "x");
+    std::fill(header.bytes.begin() + 100, header.bytes.begin() + 300, 'n');
+    const auto sum = static_cast<std::uint16_t>(WordFileHeaderSum(header));
+    header.bytes[300] = static_cast<char>(sum & 0xFF);
+    header.bytes[301] = static_cast<char>(sum >> 8);
+    folder.write("full.deu", QByteArray(header.bytes.data(), 302));
+
+    EXPECT_EQ(CWordTable::CheckWordFile(folder.filePath("full.deu")), QByteArray(100, 'n'));
+    QByteArray description;
+    EXPECT_TRUE(ReadWordFileDescription(folder.filePath("full.deu"), &description));
+    EXPECT_EQ(description, QByteArray(100, 'n'));
+}
