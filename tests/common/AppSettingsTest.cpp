@@ -1,0 +1,402 @@
+#include "common/AppSettings.h"
+
+#include "common/TaggedFile.h"
+#include "common/WordTable.h"
+#include "fixtures/TempFolder.h"
+#include "platform/settings/MemoryRegistry.h"
+#include "platform/ui/ScriptedMessageService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using tw::settings::MemoryRegistry;
+using tw::settings::RegistryValue;
+
+namespace {
+
+const QString kCompany = QStringLiteral("Tarvek Technologies");
+const QString kProduct = QStringLiteral("Tidewhirl");
+const QString kConfig = QStringLiteral("Tidewhirl.cfg");
+
+// ---- The configuration file as its layout lays it out ---------------------
+
+QByteArray le32(qint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray fixedText(const QByteArray& text, int size)
+{
+    return text + QByteArray(size - text.size(), '\0');
+}
+
+QByteArray fontRecord(qint32 height, const QByteArray& face)
+{
+    QByteArray record(181, '\0');
+    record.replace(0, 4, le32(height));
+    record.replace(53, face.size(), face);
+    return record;
+}
+
+struct Record
+{
+    quint8 type;
+    quint8 subtype;
+    QByteArray payload;
+};
+
+using Records = std::vector<Record>;
+
+QByteArray fileImage(const Records& records)
+{
+    QByteArray body;
+    body += char(0x81);
+    body += char(0);
+    body += QByteArray("\x1f\x00", 2); // header record length 31
+    body += QByteArray(4, '\0');       // file length, filled in below
+    body += "BRISCA FOR WINDOWS V1.0";
+    for (const Record& record : records) {
+        body += char(record.type);
+        body += char(record.subtype);
+        const quint16 length = quint16(record.payload.size() + 4);
+        body += char(length & 0xFF);
+        body += char(length >> 8);
+        body += record.payload;
+    }
+    body.replace(4, 4, le32(qint32(body.size() + 4)));
+    quint32 sum = 0;
+    for (const char c : body)
+        sum += quint8(c);
+    return le32(qint32(sum)) + body;
+}
+
+Record& find(Records& records, quint8 type, quint8 subtype)
+{
+    for (Record& record : records)
+        if (record.type == type && record.subtype == subtype)
+            return record;
+    throw std::logic_error("no such record");
+}
+
+QByteArray defaultDatabase()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath("PipeMaterials.db").toLocal8Bit();
+}
+
+QByteArray defaultJobFolder()
+{
+    return QDir::home().filePath("Tidewhirl").toLocal8Bit();
+}
+
+// Group 0 ids 6-59 with the values the registry receives on a first start.
+const std::map<int, qint32> kRegistryDefaults = {
+    {6, 0},       {7, 0},     {8, 0},      {9, 0},          {10, 0},   {11, 0},     {12, 1},   {13, 115200},
+    {14, 2},      {15, 1},    {16, 1},     {17, 2},         {18, 1},   {19, 0},     {20, 1},   {21, 60},
+    {22, 1},      {23, 1},    {24, 0x3C23D70A}, {25, 0x3C23D70A}, {26, 10}, {27, 10}, {28, 1}, {29, 61},
+    {30, 2},      {31, 1280}, {32, 1000},  {33, 0},         {34, 0},   {35, 0},     {36, 1},   {37, 0},
+    {38, 50},     {39, 4800}, {40, 2048},  {41, 40000},     {42, 15},  {43, 5},     {44, 15},  {45, 0},
+    {46, 0},      {47, 10},   {48, 20},    {49, 30},        {50, 60},  {51, 24},    {52, 0},   {53, 68},
+    {54, 100},    {55, 255},  {56, 1},     {57, 5},         {58, 33023}, {59, 1},
+};
+
+// Ids 61-80 (the pipe colours apart) with their file defaults.
+const std::map<int, qint32> kFileOnlyDefaults = {
+    {61, 0}, {63, 0}, {64, 0}, {66, 0}, {67, 1}, {68, 1}, {70, 0}, {71, 1}, {72, 0}, {73, 13421823},
+    {74, 13034239}, {75, 0}, {76, 0x3F800000}, {77, 0}, {78, 1}, {79, 10}, {80, 1},
+};
+
+Records firstStartRecords()
+{
+    Records records;
+    const QByteArray texts[] = {defaultDatabase(), defaultJobFolder(), "Small Diameter Metal", "Large Diameter Metal",
+                                "Plastic", "User Defined"};
+    const int sizes[] = {200, 200, 100, 100, 100, 100};
+    for (int id = 0; id < 6; ++id)
+        records.push_back({0, quint8(id), fixedText(texts[id], sizes[id])});
+    std::map<int, QByteArray> numbers;
+    for (const auto& [id, value] : kRegistryDefaults)
+        numbers[id] = le32(value);
+    for (const auto& [id, value] : kFileOnlyDefaults)
+        numbers[id] = le32(value);
+    QByteArray pipeColours;
+    for (const qint32 colour : {0, 7, 4, 6, 8, 5, 1, 10, 9, 3, 2, 12})
+        pipeColours += le32(colour);
+    numbers[69] = fixedText(pipeColours, 1020);
+    for (const auto& [id, payload] : numbers)
+        records.push_back({0, quint8(id), payload});
+
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray payload;
+        for (const int value : values)
+            payload += char(value);
+        return payload;
+    };
+    records.push_back({71, 1, bytes({1})});
+    records.push_back({71, 2, bytes({1})});
+    records.push_back({71, 4, bytes({1})});
+    records.push_back({71, 7, fontRecord(14, "Arial")});
+    records.push_back({71, 8, fontRecord(14, "Arial")});
+    records.push_back({71, 9, bytes({3, 5, 1, 6, 8, 4, 9, 12})});
+    records.push_back({71, 16, bytes({0, 0, 0, 0, 0, 0, 0, 0})});
+    records.push_back({71, 17, bytes({0})});
+    records.push_back({71, 18, bytes({15})});
+    records.push_back({71, 19, bytes({7})});
+    records.push_back({71, 20, bytes({0})});
+    records.push_back({71, 40, bytes({1, 1, 1, 1, 1, 1, 1, 1})});
+    const int styleBytes[] = {0, 1, 2, 1, 0, 0, 1, 0, 0, 1};
+    for (int i = 0; i < 10; ++i)
+        records.push_back({71, quint8(41 + i), bytes({styleBytes[i]})});
+    records.push_back({71, 54, bytes({2})});
+    records.push_back({71, 55, bytes({0})});
+    return records;
+}
+
+// ---- Start-up as the application runs it ----------------------------------
+
+std::unique_ptr<CAppSettings> startUp(MemoryRegistry& registry, int* loadResult = nullptr)
+{
+    auto settings = std::make_unique<CAppSettings>(registry);
+    SetAppSettings(settings.get());
+    const int loaded = settings->LoadDefaultsAndConfig();
+    if (loadResult)
+        *loadResult = loaded;
+    if (loaded == 0) {
+        settings->Load(false);
+        settings->SaveConfig();
+    }
+    return settings;
+}
+
+class AppSettingsTest : public ::testing::Test
+{
+protected:
+    QByteArray config() const { return folder.read(kConfig); }
+
+    tw::test::TempFolder folder{true};
+    MemoryRegistry registry;
+    // Any box shown during start-up is a failure.
+    tw::ui::ScriptedMessageService boxes;
+};
+
+}
+
+TEST_F(AppSettingsTest, FirstStartImportsRegistryDefaultsAndWritesTheFile)
+{
+    int loaded = -1;
+    auto settings = startUp(registry, &loaded);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(GetAppSettings(), settings.get());
+
+    const QByteArray expected = fileImage(firstStartRecords());
+    const QByteArray written = config();
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_EQ(written.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+
+    const auto key = registry.contents(kCompany, kProduct);
+    int values = 0;
+    for (const auto& section : key)
+        values += section.size();
+    EXPECT_EQ(values, 2 + 4 + 54 + 16) << "every key 0-60 reaches the registry";
+    EXPECT_EQ(key["Pipe Layout"]["Pipe Layout Grid Survey Sweep Pipe Diameter"], RegistryValue::dword(61));
+    EXPECT_EQ(key["Colours"]["Out of Brackets rgb"], RegistryValue::dword(33023));
+    EXPECT_EQ(key["Colours"]["Graph Palette Colour 16"], RegistryValue::dword(15));
+    EXPECT_EQ(key["Graph"]["Midpeak Width (secs)"], RegistryValue::dword(0x3C23D70A));
+    EXPECT_EQ(key[""]["Default Open Path"], RegistryValue::string(defaultJobFolder()));
+    EXPECT_EQ(key["Language Strings"]["User Defined"], RegistryValue::string("User Defined"));
+
+    EXPECT_EQ(settings->surveySweepPipeSoundVelocity, 1280);
+    EXPECT_EQ(settings->midpeakWidthSecs, 0.01f);
+    EXPECT_EQ(GetWordTable()->GetString(49), "Plastic");
+    EXPECT_TRUE(boxes.allShown());
+}
+
+TEST_F(AppSettingsTest, SecondStartReadsTheFileAloneAndLeavesItAsItWas)
+{
+    startUp(registry);
+    const QByteArray first = config();
+    const int accesses = registry.accessCount();
+
+    int loaded = -1;
+    auto settings = startUp(registry, &loaded);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(registry.accessCount(), accesses) << "a sound file is read without the registry";
+    EXPECT_EQ(config(), first);
+    EXPECT_EQ(settings->surveySweepPipeDiameter, 61);
+    EXPECT_EQ(settings->Save(), 1);
+    EXPECT_EQ(config(), first) << "saving unchanged settings rewrites every record in place";
+}
+
+TEST_F(AppSettingsTest, DamagedFileIsImportedAgainAndWrittenWhole)
+{
+    struct Damage
+    {
+        const char* name;
+        std::function<void(QByteArray&)> apply;
+    };
+    const auto resum = [](QByteArray& image) {
+        quint32 sum = 0;
+        for (qsizetype i = 4; i < image.size(); ++i)
+            sum += quint8(image[i]);
+        image.replace(0, 4, le32(qint32(sum)));
+    };
+    const Damage damages[] = {
+        {"byte sum", [](QByteArray& image) { image[100] = char(image[100] ^ 0x55); }},
+        {"stored length", [&](QByteArray& image) { image.replace(8, 4, le32(qint32(image.size() + 7))); resum(image); }},
+        {"header byte", [&](QByteArray& image) { image[4] = char(0x80); resum(image); }},
+        {"truncation", [](QByteArray& image) { image.chop(300); }},
+    };
+    for (const Damage& damage : damages) {
+        QFile::remove(folder.filePath(kConfig));
+        MemoryRegistry fresh;
+        startUp(fresh);
+        QByteArray image = config();
+        damage.apply(image);
+        folder.write(kConfig, image);
+        // A value changed in the registry shows that it was imported again.
+        fresh.setValue(kCompany, kProduct, "Comms", "Baud Rate", RegistryValue::dword(9600));
+
+        int loaded = -1;
+        auto settings = startUp(fresh, &loaded);
+        EXPECT_EQ(loaded, 0) << damage.name;
+        EXPECT_EQ(settings->baudRate, 9600) << damage.name;
+
+        Records records = firstStartRecords();
+        find(records, 0, 13).payload = le32(9600);
+        EXPECT_EQ(config().toHex(' ').toStdString(), fileImage(records).toHex(' ').toStdString()) << damage.name;
+    }
+}
+
+TEST_F(AppSettingsTest, ChangedSettingsSurviveARestart)
+{
+    {
+        auto settings = startUp(registry);
+        settings->baudRate = 9600;
+        settings->optimiseLeakMarkersDistance = 2.5f;
+        settings->materialNames[2] = "Polyethylene";
+        settings->pipeColourPerMaterial[254] = 13;
+        settings->allLoggerPairsIfSurveySweep = 1;
+        GraphStyleBlock styles = settings->GetGraphStyles();
+        styles.lineColours[7] = 11;
+        styles.axisFont.SetFaceName("Liberation Sans");
+        styles.axisFont.italic = 1;
+        styles.plotBackgroundStyle = 0;
+        settings->SetGraphStyles(styles);
+        GraphFlags flags = settings->GetGraphFlags();
+        flags.fontScaling = 1;
+        settings->SetGraphFlags(flags);
+        EXPECT_EQ(settings->Save(), 1);
+    }
+    const QByteArray saved = config();
+    EXPECT_EQ(saved.size(), fileImage(firstStartRecords()).size()) << "no record changed its size";
+
+    int loaded = -1;
+    auto settings = startUp(registry, &loaded);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(settings->baudRate, 9600);
+    EXPECT_EQ(settings->optimiseLeakMarkersDistance, 2.5f);
+    EXPECT_EQ(settings->materialNames[2], "Polyethylene");
+    EXPECT_EQ(settings->pipeColourPerMaterial[254], 13);
+    EXPECT_EQ(settings->allLoggerPairsIfSurveySweep, 0) << "kept only while the program runs";
+    EXPECT_EQ(settings->GetGraphStyles().lineColours[7], 11);
+    EXPECT_EQ(settings->GetGraphStyles().axisFont.FaceName(), "Liberation Sans");
+    EXPECT_EQ(settings->GetGraphStyles().axisFont.italic, 1);
+    EXPECT_EQ(settings->GetGraphStyles().textFont.FaceName(), "Arial");
+    EXPECT_EQ(settings->GetGraphStyles().plotBackgroundStyle, 0);
+    EXPECT_EQ(settings->GetGraphFlags().fontScaling, 1);
+    EXPECT_EQ(GetWordTable()->GetString(49), "Polyethylene") << "the material names become words 47-50";
+    EXPECT_EQ(GetWordTable()->GetString(47), "Small Diameter Metal");
+}
+
+TEST_F(AppSettingsTest, ReadValuesAreCorrectedOrCompletedAsTheChartsNeedThem)
+{
+    struct Case
+    {
+        const char* name;
+        Records records;
+        std::array<quint8, 8> lineColours;
+        std::array<quint8, 8> lineStyles;
+        std::array<quint8, 8> lineWidths;
+    };
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray payload;
+        for (const int value : values)
+            payload += char(value);
+        return payload;
+    };
+    QByteArray palette;
+    for (int i = 0; i < 16; ++i)
+        palette += le32(0x100 + i); // only the low byte is a colour index
+    const Case cases[] = {
+        {"neither palette nor line colours: the palette defaults", {}, {2, 3, 4, 1, 5, 14, 10, 9}, {}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"a palette in the file colours the lines", {{0, 60, palette}}, {0, 1, 2, 3, 4, 5, 6, 7}, {}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"line colours win over the palette",
+         {{0, 60, palette}, {71, 9, bytes({9, 9, 9, 9, 9, 9, 9, 9})}},
+         {9, 9, 9, 9, 9, 9, 9, 9}, {}, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"styles outside 0-4 and widths outside 1-4",
+         {{71, 16, bytes({7, -1, 4, 0, 5, 3, -128, 2})}, {71, 40, bytes({0, 9, 4, 1, -1, 2, 5, 3})}},
+         {2, 3, 4, 1, 5, 14, 10, 9}, {0, 0, 4, 0, 0, 3, 0, 2}, {1, 1, 4, 1, 1, 2, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        folder.write(kConfig, fileImage(c.records));
+        int loaded = -1;
+        auto settings = startUp(registry, &loaded);
+        EXPECT_EQ(loaded, 1) << c.name;
+        const GraphStyleBlock& styles = settings->GetGraphStyles();
+        EXPECT_EQ(styles.lineColours, c.lineColours) << c.name;
+        EXPECT_EQ(styles.lineStyles, c.lineStyles) << c.name;
+        EXPECT_EQ(styles.lineWidths, c.lineWidths) << c.name;
+        // Keys missing from the file keep their file defaults.
+        EXPECT_EQ(settings->surveySweepPipeDiameter, 62) << c.name;
+        EXPECT_EQ(settings->surveySweepPipeSoundVelocity, 1250) << c.name;
+        EXPECT_EQ(settings->surveySweepPipeLength, 100) << c.name;
+        EXPECT_EQ(styles.textFont.FaceName(), "Arial") << c.name;
+    }
+    EXPECT_EQ(registry.accessCount(), 0);
+}
+
+TEST_F(AppSettingsTest, UnopenableRegistryLeavesTheFileDefaults)
+{
+    registry.setOpenFails(true);
+    auto settings = startUp(registry);
+    EXPECT_EQ(settings->surveySweepPipeDiameter, 62);
+    EXPECT_EQ(settings->outOfBracketsRgb, 6598911);
+    Records records = firstStartRecords();
+    find(records, 0, 29).payload = le32(62);
+    find(records, 0, 31).payload = le32(1250);
+    find(records, 0, 32).payload = le32(100);
+    find(records, 0, 34).payload = le32(62);
+    find(records, 0, 35).payload = le32(2);
+    find(records, 0, 58).payload = le32(6598911);
+    EXPECT_EQ(config().toHex(' ').toStdString(), fileImage(records).toHex(' ').toStdString());
+    EXPECT_TRUE(boxes.allShown()) << "the import is skipped without a box";
+}
+
+TEST(AppSettingsShades, MaterialShadesGrowLighterFromThePipeColour)
+{
+    MemoryRegistry registry;
+    CAppSettings settings(registry);
+    settings.LoadDefaultsAndConfig();
+    settings.pipeColourPerMaterial[20] = -1;
+    settings.pipeColourPerMaterial[21] = 40;
+
+    using Shades = std::array<RgbColour, 5>;
+    const Shades skyBlue = {{{0, 128, 255}, {42, 149, 255}, {72, 164, 255}, {109, 182, 255}, {127, 191, 255}}};
+    const Shades silver = {{{192, 192, 192}, {202, 202, 202}, {210, 210, 210}, {219, 219, 219}, {223, 223, 223}}};
+    const Shades black = {{{0, 0, 0}, {42, 42, 42}, {72, 72, 72}, {109, 109, 109}, {127, 127, 127}}};
+    const Shades lightGrey = {{{224, 224, 224}, {229, 229, 229}, {232, 232, 232}, {237, 237, 237}, {239, 239, 239}}};
+    struct Case
+    {
+        int materialId;
+        Shades expected;
+    };
+    const Case cases[] = {{1, silver}, {0, black}, {300, skyBlue}, {-1, skyBlue}, {20, skyBlue}, {21, lightGrey}};
+    for (const Case& c : cases)
+        EXPECT_EQ(settings.GetMaterialShades(c.materialId), c.expected) << c.materialId;
+}
