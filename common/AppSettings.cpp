@@ -201,12 +201,12 @@ int elementCount(const NumberKey& key)
 // the pipe-materials database beside the program, jobs in the home folder.
 QByteArray defaultDatabaseFilename()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("PipeMaterials.db").toLocal8Bit();
+    return QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("PipeMaterials.db"));
 }
 
 QByteArray defaultJobFolder()
 {
-    return QDir::home().filePath("Tidewhirl").toLocal8Bit();
+    return QFile::encodeName(QDir::home().filePath("Tidewhirl"));
 }
 
 // A text in a fixed record: cut to leave room for the terminator, zero-padded.
@@ -289,6 +289,17 @@ CAppSettings* GetAppSettings()
 void SetAppSettings(CAppSettings* settings)
 {
     g_appSettings = settings;
+}
+
+std::unique_ptr<CAppSettings> CreateAppSettings(tw::settings::Registry& registry)
+{
+    auto settings = std::make_unique<CAppSettings>(registry);
+    SetAppSettings(settings.get());
+    if (settings->LoadDefaultsAndConfig() == 0) {
+        settings->Load(false);
+        settings->SaveConfig();
+    }
+    return settings;
 }
 
 CAppSettings::CAppSettings(tw::settings::Registry& registry)

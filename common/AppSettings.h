@@ -66,7 +66,8 @@ public:
     // Five shades, darkest first, of the pipe colour of a material id.
     std::array<RgbColour, 5> GetMaterialShades(int materialId) const;
 
-    // Group 0, id 0-5. Texts are Windows-1252 bytes.
+    // Group 0, id 0-5. The two paths are in the file system's encoding
+    // (QFile::encodeName), the names in Windows-1252.
     QByteArray pipeMaterialsDatabaseFilename;
     QByteArray defaultOpenPath;
     // "Small Diameter Metal", "Large Diameter Metal", "Plastic", "User Defined":
@@ -175,3 +176,8 @@ private:
 // The program's one settings object, stored by start-up; null before.
 CAppSettings* GetAppSettings();
 void SetAppSettings(CAppSettings* settings);
+
+// The settings part of start-up: creates the settings object, stores it in
+// the program-wide pointer and loads the file; when that is missing or
+// damaged, imports the registry without an error box and writes the file.
+std::unique_ptr<CAppSettings> CreateAppSettings(tw::settings::Registry& registry = tw::settings::userRegistry());

@@ -87,12 +87,12 @@ Record& find(Records& records, quint8 type, quint8 subtype)
 
 QByteArray defaultDatabase()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("PipeMaterials.db").toLocal8Bit();
+    return QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("PipeMaterials.db"));
 }
 
 QByteArray defaultJobFolder()
 {
-    return QDir::home().filePath("Tidewhirl").toLocal8Bit();
+    return QFile::encodeName(QDir::home().filePath("Tidewhirl"));
 }
 
 // Group 0 ids 6-59 with the values the registry receives on a first start.
@@ -160,17 +160,14 @@ Records firstStartRecords()
 
 // ---- Start-up as the application runs it ----------------------------------
 
-std::unique_ptr<CAppSettings> startUp(MemoryRegistry& registry, int* loadResult = nullptr)
+// Start-up, and whether it imported the registry (a sound file needs no
+// registry value at all).
+std::unique_ptr<CAppSettings> startUp(MemoryRegistry& registry, bool* imported = nullptr)
 {
-    auto settings = std::make_unique<CAppSettings>(registry);
-    SetAppSettings(settings.get());
-    const int loaded = settings->LoadDefaultsAndConfig();
-    if (loadResult)
-        *loadResult = loaded;
-    if (loaded == 0) {
-        settings->Load(false);
-        settings->SaveConfig();
-    }
+    const int accesses = registry.accessCount();
+    auto settings = CreateAppSettings(registry);
+    if (imported)
+        *imported = registry.accessCount() != accesses;
     return settings;
 }
 
@@ -189,9 +186,9 @@ protected:
 
 TEST_F(AppSettingsTest, FirstStartImportsRegistryDefaultsAndWritesTheFile)
 {
-    int loaded = -1;
-    auto settings = startUp(registry, &loaded);
-    EXPECT_EQ(loaded, 0);
+    bool imported = false;
+    auto settings = startUp(registry, &imported);
+    EXPECT_TRUE(imported);
     EXPECT_EQ(GetAppSettings(), settings.get());
 
     const QByteArray expected = fileImage(firstStartRecords());
@@ -219,14 +216,18 @@ TEST_F(AppSettingsTest, FirstStartImportsRegistryDefaultsAndWritesTheFile)
 
 TEST_F(AppSettingsTest, SecondStartReadsTheFileAloneAndLeavesItAsItWas)
 {
-    startUp(registry);
+    {
+        CAppSettings settings(registry);
+        EXPECT_EQ(settings.LoadDefaultsAndConfig(), 0) << "no file yet";
+        EXPECT_EQ(settings.Load(false), 1);
+        EXPECT_EQ(settings.SaveConfig(), 1);
+    }
     const QByteArray first = config();
-    const int accesses = registry.accessCount();
 
-    int loaded = -1;
-    auto settings = startUp(registry, &loaded);
-    EXPECT_EQ(loaded, 1);
-    EXPECT_EQ(registry.accessCount(), accesses) << "a sound file is read without the registry";
+    bool imported = true;
+    auto settings = startUp(registry, &imported);
+    EXPECT_FALSE(imported) << "a sound file is read without the registry";
+    EXPECT_EQ(settings->LoadDefaultsAndConfig(), 1);
     EXPECT_EQ(config(), first);
     EXPECT_EQ(settings->surveySweepPipeDiameter, 61);
     EXPECT_EQ(settings->Save(), 1);
@@ -251,6 +252,9 @@ TEST_F(AppSettingsTest, DamagedFileIsImportedAgainAndWrittenWhole)
         {"stored length", [&](QByteArray& image) { image.replace(8, 4, le32(qint32(image.size() + 7))); resum(image); }},
         {"header byte", [&](QByteArray& image) { image[4] = char(0x80); resum(image); }},
         {"truncation", [](QByteArray& image) { image.chop(300); }},
+        // The first record claims to end after one payload byte: patching
+        // such a file in place would read its texts as record heads.
+        {"record length", [](QByteArray& image) { image[37] = 5; image[38] = 0; }},
     };
     for (const Damage& damage : damages) {
         QFile::remove(folder.filePath(kConfig));
@@ -262,9 +266,9 @@ TEST_F(AppSettingsTest, DamagedFileIsImportedAgainAndWrittenWhole)
         // A value changed in the registry shows that it was imported again.
         fresh.setValue(kCompany, kProduct, "Comms", "Baud Rate", RegistryValue::dword(9600));
 
-        int loaded = -1;
-        auto settings = startUp(fresh, &loaded);
-        EXPECT_EQ(loaded, 0) << damage.name;
+        bool imported = false;
+        auto settings = startUp(fresh, &imported);
+        EXPECT_TRUE(imported) << damage.name;
         EXPECT_EQ(settings->baudRate, 9600) << damage.name;
 
         Records records = firstStartRecords();
@@ -296,9 +300,9 @@ TEST_F(AppSettingsTest, ChangedSettingsSurviveARestart)
     const QByteArray saved = config();
     EXPECT_EQ(saved.size(), fileImage(firstStartRecords()).size()) << "no record changed its size";
 
-    int loaded = -1;
-    auto settings = startUp(registry, &loaded);
-    EXPECT_EQ(loaded, 1);
+    bool imported = false;
+    auto settings = startUp(registry, &imported);
+    EXPECT_FALSE(imported);
     EXPECT_EQ(settings->baudRate, 9600);
     EXPECT_EQ(settings->optimiseLeakMarkersDistance, 2.5f);
     EXPECT_EQ(settings->materialNames[2], "Polyethylene");
@@ -345,9 +349,9 @@ TEST_F(AppSettingsTest, ReadValuesAreCorrectedOrCompletedAsTheChartsNeedThem)
     };
     for (const Case& c : cases) {
         folder.write(kConfig, fileImage(c.records));
-        int loaded = -1;
-        auto settings = startUp(registry, &loaded);
-        EXPECT_EQ(loaded, 1) << c.name;
+        bool imported = false;
+        auto settings = startUp(registry, &imported);
+        EXPECT_FALSE(imported) << c.name;
         const GraphStyleBlock& styles = settings->GetGraphStyles();
         EXPECT_EQ(styles.lineColours, c.lineColours) << c.name;
         EXPECT_EQ(styles.lineStyles, c.lineStyles) << c.name;
