@@ -3,6 +3,7 @@
 #include "common/TaggedFile.h"
 #include "common/WordTable.h"
 #include "fixtures/TempFolder.h"
+#include "platform/settings/IniRegistry.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "platform/ui/ScriptedMessageService.h"
 
@@ -403,4 +404,30 @@ TEST(AppSettingsShades, MaterialShadesGrowLighterFromThePipeColour)
     const Case cases[] = {{1, silver}, {0, black}, {300, skyBlue}, {-1, skyBlue}, {20, skyBlue}, {21, lightGrey}};
     for (const Case& c : cases)
         EXPECT_EQ(settings.GetMaterialShades(c.materialId), c.expected) << c.materialId;
+}
+
+TEST_F(AppSettingsTest, UserRegistryFileTypesItsNumbers)
+{
+    tw::test::TempFolder iniFolder;
+    tw::settings::IniRegistry ini(iniFolder.path());
+    CreateAppSettings(ini);
+    QFile iniFile(ini.fileName(kCompany, kProduct));
+    ASSERT_TRUE(iniFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QByteArray text = iniFile.readAll();
+    EXPECT_TRUE(text.contains("Baud%20Rate=dword:0001c200")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Midpeak%20Width%20%28secs%29=dword:3c23d70a")) << text.toStdString();
+    iniFile.close();
+
+    // A number typed into the file without its type is text, so the next
+    // import stores the default in its place.
+    QByteArray edited = text;
+    edited.replace("Baud%20Rate=dword:0001c200", "Baud%20Rate=9600");
+    ASSERT_TRUE(iniFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    iniFile.write(edited);
+    iniFile.close();
+    QFile::remove(folder.filePath(kConfig));
+    auto settings = CreateAppSettings(ini);
+    EXPECT_EQ(settings->baudRate, 115200);
+    ASSERT_TRUE(iniFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_TRUE(iniFile.readAll().contains("Baud%20Rate=dword:0001c200"));
 }
