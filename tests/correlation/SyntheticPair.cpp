@@ -1,0 +1,68 @@
+#include "SyntheticPair.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace {
+
+// Windowed-sinc band-pass 300 ... 1500 Hz at 4800 Hz, 129 taps.
+std::vector<double> BandPassTaps()
+{
+    const int taps = 129;
+    const double low = 300.0 / 4800.0, high = 1500.0 / 4800.0;
+    std::vector<double> h(taps);
+    for (int i = 0; i < taps; ++i) {
+        const double m = i - (taps - 1) / 2.0;
+        const auto sinc = [m](double f) {
+            return m == 0.0 ? 2.0 * f : std::sin(2.0 * std::numbers::pi * f * m) / (std::numbers::pi * m);
+        };
+        const double blackman = 0.42 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (taps - 1))
+            + 0.08 * std::cos(4.0 * std::numbers::pi * i / (taps - 1));
+        h[std::size_t(i)] = (sinc(high) - sinc(low)) * blackman;
+    }
+    return h;
+}
+
+std::int16_t ToSample(double value)
+{
+    return std::int16_t(std::clamp(std::lround(value), -32768L, 32767L));
+}
+
+} // namespace
+
+SyntheticPair MakeDelayedPair(int sampleCount, int delay, double noiseToSignal, unsigned seed)
+{
+    const double signalLevel = 2000.0;
+    const auto taps = BandPassTaps();
+    const int shift = std::abs(delay);
+    const std::size_t sourceLength = std::size_t(sampleCount + shift) + taps.size();
+    std::mt19937 generator(seed);
+    std::normal_distribution<double> gaussian(0.0, 1.0);
+    std::vector<double> white(sourceLength);
+    for (double& value : white)
+        value = gaussian(generator);
+    std::vector<double> source(std::size_t(sampleCount + shift));
+    double energy = 0.0;
+    for (std::size_t t = 0; t < source.size(); ++t) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < taps.size(); ++i)
+            sum += taps[i] * white[t + i];
+        source[t] = sum;
+        energy += sum * sum;
+    }
+    const double gain = signalLevel / std::sqrt(energy / double(source.size()));
+
+    SyntheticPair pair;
+    pair.recording1.resize(std::size_t(sampleCount));
+    pair.recording2.resize(std::size_t(sampleCount));
+    for (int t = 0; t < sampleCount; ++t) {
+        // recording2[t] = recording1[t - delay]: logger 2 hears it `delay` later.
+        const double heard1 = source[std::size_t(t + shift)];
+        const double heard2 = source[std::size_t(t + shift - delay)];
+        pair.recording1[std::size_t(t)] = ToSample(gain * heard1 + noiseToSignal * signalLevel * gaussian(generator));
+        pair.recording2[std::size_t(t)] = ToSample(gain * heard2 + noiseToSignal * signalLevel * gaussian(generator));
+    }
+    return pair;
+}
