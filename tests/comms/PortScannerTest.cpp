@@ -14,8 +14,8 @@ namespace {
 struct UsbTty
 {
     QString name = "ttyUSB0";
-    QString vendorId = "0403";
-    QString productId = "6010";
+    QString vendorId = "a1b2";
+    QString productId = "c3d4";
     QString interfaceCount = " 2";
     QString interfaceNumber = "00";
     // Converters put their terminal below the interface; modem-class ports
@@ -129,8 +129,8 @@ TEST(PortScanner, ListsOnlyFirstInterfacesOfCompositeUsbDevices)
         {"device without a product name", modified([](UsbTty& t) { t.productName.clear(); }), {{5, "1-1"}}},
         {"single-interface device", modified([](UsbTty& t) { t.interfaceCount = " 1"; }), {}},
         {"second interface of a composite device", modified([](UsbTty& t) { t.interfaceNumber = "01"; }), {}},
-        {"vendor id that is not four hex digits", modified([](UsbTty& t) { t.vendorId = "04g3"; }), {}},
-        {"product id that is too long", modified([](UsbTty& t) { t.productId = "60100"; }), {}},
+        {"vendor id that is not four hex digits", modified([](UsbTty& t) { t.vendorId = "a1g2"; }), {}},
+        {"product id that is too long", modified([](UsbTty& t) { t.productId = "c3d40"; }), {}},
     };
     for (const auto& row : rows) {
         FakeDevices devices;
