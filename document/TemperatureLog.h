@@ -1,0 +1,53 @@
+#pragma once
+
+#include "document/DataConvert.h"
+
+#include <span>
+#include <vector>
+
+class CLoggerHeader;
+
+// Resistance of the logger's thermistor, in ohms, to degrees Celsius
+// (Steinhart-Hart).
+double ThermistorToCelsius(double ohms);
+
+// A logger's ring of temperature readings, converted from thermistor counts
+// to degrees Celsius once, when the record is built.
+class CTemperatureLog : public CDataConvert
+{
+public:
+    static constexpr int kSamples = 6144;
+    // The ring's place in the logger's memory: 6144 two-byte samples.
+    static constexpr quint32 kRingBaseAddress = 0x6200;
+
+    CTemperatureLog();
+    // `counts` oldest first; exactly kSamples of them.
+    CTemperatureLog(std::span<const qint16, kSamples> counts, qint16 interval, const QDateTime& endTime,
+                    int sensorType, float firmwareVersion);
+    CTemperatureLog(const CTemperatureLog&) = default;
+    // Copies the readings, the interval and the end time; the firmware
+    // version and sensor type only steered the conversion and stay.
+    CTemperatureLog& operator=(const CTemperatureLog& other);
+
+    // The record of a downloaded ring in the logger's memory order: the
+    // readings are turned so that the one before the header's write address
+    // comes last, and the header gives interval, end time and firmware.
+    static CTemperatureLog FromLoggerRing(std::span<const qint16, kSamples> ring, const CLoggerHeader& header,
+                                          int sensorType);
+    // Firmware version as the ring download reads it from the digit bytes.
+    static float FirmwareVersionFromDigits(const CLoggerHeader& header);
+
+    // When reading i (0 = oldest) was taken: readings are `interval`
+    // minutes apart (a minute when the interval is not positive) and the
+    // last one was taken one step before the end time.
+    QDateTime GetReadingTime(int index) const;
+
+    std::vector<float> samples;   // degrees Celsius, oldest first
+    qint16 interval = 0;          // minutes between readings
+    QDateTime endTime;
+    float firmwareVersion = 2.0f;
+    int sensorType = 3;
+
+private:
+    void ConvertCounts();
+};
