@@ -210,8 +210,11 @@ void CLoggerHeader::PackLayout(uchar* bytes, const Layout& layout) const
     }
 }
 
-void CLoggerHeader::UnpackLayout(const uchar* bytes, const Layout& layout)
+bool CLoggerHeader::UnpackLayout(QByteArrayView image, const Layout& layout)
 {
+    if (image.size() < layout.size)
+        return false;
+    const uchar* bytes = Bytes(image);
     std::memcpy(rawHeader.data(), bytes, static_cast<size_t>(layout.size));
     loggerId = ReadText(bytes + kIdOffset, kIdLength);
     headerWordA = qFromLittleEndian<quint16>(bytes + kHeaderWordA);
@@ -250,6 +253,7 @@ void CLoggerHeader::UnpackLayout(const uchar* bytes, const Layout& layout)
     headerByteG = carried ? bytes[layout.carriedTail + 1] : 0;
     headerWordH = carried ? qFromLittleEndian<quint16>(bytes + layout.carriedTail + 2) : 0;
     headerWordI = carried ? qFromLittleEndian<quint16>(bytes + layout.carriedTail + 4) : 0;
+    return true;
 }
 
 void CLoggerHeader::PackDeviceHeader(QByteArray& buffer) const
@@ -301,26 +305,17 @@ QByteArray CLoggerHeader::BuildDeviceImage() const
 
 bool CLoggerHeader::UnpackDeviceHeader(QByteArrayView bytes)
 {
-    if (bytes.size() < kDeviceHeaderSize)
-        return false;
-    UnpackLayout(Bytes(bytes), kDeviceLayout);
-    return true;
+    return UnpackLayout(bytes, kDeviceLayout);
 }
 
 bool CLoggerHeader::UnpackStoredHeader(QByteArrayView bytes)
 {
-    if (bytes.size() < kStoredHeaderSize)
-        return false;
-    UnpackLayout(Bytes(bytes), kStoredLayout);
-    return true;
+    return UnpackLayout(bytes, kStoredLayout);
 }
 
 bool CLoggerHeader::UnpackStoredHeaderV3(QByteArrayView bytes)
 {
-    if (bytes.size() < kStoredHeaderSize)
-        return false;
-    UnpackLayout(Bytes(bytes), kStoredLayoutV3);
-    return true;
+    return UnpackLayout(bytes, kStoredLayoutV3);
 }
 
 namespace {

@@ -107,5 +107,5 @@ public:
 
 private:
     void PackLayout(uchar* bytes, const Layout& layout) const;
-    void UnpackLayout(const uchar* bytes, const Layout& layout);
+    bool UnpackLayout(QByteArrayView image, const Layout& layout);
 };

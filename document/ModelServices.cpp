@@ -1,6 +1,7 @@
 #include "document/ModelServices.h"
 
-#include <QHash>
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
 
 #include <cstdio>
 
@@ -8,17 +9,8 @@ namespace tw::document {
 
 namespace {
 
-ModelSettingValues& settingValues()
-{
-    static ModelSettingValues values;
-    return values;
-}
-
-QHash<int, QByteArray>& wordTexts()
-{
-    static QHash<int, QByteArray> texts;
-    return texts;
-}
+// "Sensor Type" defaults to the second logger generation.
+constexpr int kDefaultSensorType = 2;
 
 MessageHandler& messageHandler()
 {
@@ -26,75 +18,36 @@ MessageHandler& messageHandler()
     return handler;
 }
 
-// The number of "%s" specifiers in a format, or -1 when it holds any other
-// specifier (which cannot be filled with text arguments safely).
-int countTextSpecifiers(const QByteArray& format)
+}
+
+int JobMeasurementUnits()
 {
-    int count = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] != '%')
-            continue;
-        if (i + 1 >= format.size())
-            return -1;
-        const char next = format[i + 1];
-        if (next == '%') {
-            ++i;
-            continue;
-        }
-        if (next != 's')
-            return -1;
-        ++count;
-        ++i;
-    }
-    return count;
+    const CAppSettings* settings = GetAppSettings();
+    return settings ? settings->jobMeasurementUnits : CAppSettings::kUnitsMetric;
 }
 
-}
-
-int JobMeasurementUnits() { return settingValues().jobMeasurementUnits; }
-int SensorType() { return settingValues().sensorType; }
-int SoftwareMode() { return settingValues().softwareMode; }
-int SurveySweepStarLayout() { return settingValues().surveySweepStarLayout; }
-
-void SetModelSettingValues(const ModelSettingValues& values)
+int SensorType()
 {
-    settingValues() = values;
+    const CAppSettings* settings = GetAppSettings();
+    return settings ? settings->sensorType : kDefaultSensorType;
 }
 
-void SetModelWordText(int number, const QByteArray& text)
+int SoftwareMode()
 {
-    wordTexts().insert(number, text);
+    const CAppSettings* settings = GetAppSettings();
+    return settings ? settings->softwareMode : 0;
 }
 
-// A missing text shows as five stars, as everywhere in the program.
+int SurveySweepStarLayout()
+{
+    const CAppSettings* settings = GetAppSettings();
+    return settings ? settings->surveySweepStarLayout : 0;
+}
+
 QByteArray WordText(int number)
 {
-    return wordTexts().value(number, QByteArrayLiteral("*****"));
-}
-
-QByteArray FormatWordText(int number, const QList<QByteArray>& arguments)
-{
-    const QByteArray format = WordText(number);
-    if (countTextSpecifiers(format) != arguments.size()) {
-        QByteArray text = format;
-        for (const QByteArray& argument : arguments)
-            text += ' ' + argument;
-        return text;
-    }
-    QByteArray text;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && format[i + 1] == '%') {
-            text += '%';
-            ++i;
-        } else if (format[i] == '%') {
-            text += arguments[next++];
-            ++i;
-        } else {
-            text += format[i];
-        }
-    }
-    return text;
+    const CWordTable* table = GetWordTable();
+    return table ? table->GetString(number) : QByteArray(CWordTable::kMissingText);
 }
 
 void SetMessageHandler(MessageHandler handler)

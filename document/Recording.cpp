@@ -1,6 +1,7 @@
 #include "document/Recording.h"
 
 #include "document/ModelServices.h"
+#include "platform/text/CheckedFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,8 +144,8 @@ quint32 CRecording::ComputeSyncOffset(const CClockSyncRecord& referenceStamps, f
     const quint32 samples = static_cast<quint32>(m_samples.size());
     if (corrected >= samples) {
         syncStartOffset = 0;
-        const QByteArray text = tw::document::FormatWordText(
-            kWordOffsetPastEnd, {FormatDateText(params.softwareClockStart), referenceLoggerId});
+        const QByteArray text = tw::text::formatChecked(tw::document::WordText(kWordOffsetPastEnd),
+                                                        {FormatDateText(params.softwareClockStart), referenceLoggerId});
         if (message)
             *message = text;
         else

@@ -145,8 +145,6 @@ TEST(DataConvert, FeetAndInchesDoNotCarry)
 
 TEST(DataConvert, FormatLengthAndVelocityInTheJobsUnits)
 {
-    tw::document::SetModelWordText(247, "mtrs");
-    tw::document::SetModelWordText(467, "m");
     struct Row { int units; bool ok; QByteArray length; QByteArray lengthAlt; QByteArray velocity; };
     const Row rows[] = {
         {0, true, "12.35 mtrs", "12.35 m", "12.35 mtrs/sec"},
@@ -155,6 +153,8 @@ TEST(DataConvert, FormatLengthAndVelocityInTheJobsUnits)
     };
     for (const Row& row : rows) {
         ScopedModelSettings settings(WithUnits(row.units));
+        settings.SetWord(247, "mtrs");
+        settings.SetWord(467, "m");
         QByteArray length = "unchanged";
         QByteArray lengthAlt = "unchanged";
         QByteArray velocity = "unchanged";
@@ -170,9 +170,9 @@ TEST(DataConvert, FormatLengthAndVelocityInTheJobsUnits)
 TEST(DataConvert, MillisecondsShowATenthInAdvancedModeAndHertzAsAnInteger)
 {
     QByteArray text;
-    EXPECT_TRUE(CDataConvert::FormatMilliseconds(0.01234f, text));
+    EXPECT_TRUE(CDataConvert::FormatMilliseconds(0.01234f, text));  // no settings object: normal mode
     EXPECT_EQ(text, "12ms");
-    tw::document::ModelSettingValues advanced;
+    tw::test::ModelSettingValues advanced;
     advanced.softwareMode = 1;
     ScopedModelSettings settings(advanced);
     CDataConvert::FormatMilliseconds(0.01234f, text);

@@ -160,7 +160,7 @@ TEST(LoggerMap, ChainPlacementSnakesInRowsOfSix)
 
 TEST(LoggerMap, StarPlacementCirclesTheCentre)
 {
-    tw::document::ModelSettingValues star;
+    tw::test::ModelSettingValues star;
     star.surveySweepStarLayout = 1;
     ScopedModelSettings settings(star);
     CLoggerMap map;
@@ -299,7 +299,8 @@ TEST(LoggerMap, ImportedRecordingsWithoutStampsSynchroniseWithoutFault)
 
 TEST(LoggerMap, OffsetsPastTheEndAreReportedOnceEach)
 {
-    tw::document::SetModelWordText(360, "Recording %s lies outside logger %s");
+    ScopedModelSettings settings;
+    settings.SetWord(360, "Recording %s lies outside logger %s");
     CLoggerMap map;
     AddSynchronisable(map, "1", kFirmware104, 1000, 500, 1000);
     AddSynchronisable(map, "2", kFirmware104, 1000, 500, 1000);

@@ -1,15 +1,45 @@
 #include "ModelTestSupport.h"
 
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
+#include "document/ModelServices.h"
+#include "platform/settings/MemoryRegistry.h"
+
 namespace tw::test {
 
-ScopedModelSettings::ScopedModelSettings(const tw::document::ModelSettingValues& values)
+ModelSettingValues WithUnits(int units)
 {
-    tw::document::SetModelSettingValues(values);
+    ModelSettingValues values;
+    values.jobMeasurementUnits = units;
+    return values;
+}
+
+ModelSettingValues WithSensorType(int sensorType)
+{
+    ModelSettingValues values;
+    values.sensorType = sensorType;
+    return values;
+}
+
+ScopedModelSettings::ScopedModelSettings(const ModelSettingValues& values)
+    : m_registry(std::make_unique<tw::settings::MemoryRegistry>())
+    , m_settings(std::make_unique<CAppSettings>(*m_registry))
+{
+    m_settings->jobMeasurementUnits = values.jobMeasurementUnits;
+    m_settings->sensorType = values.sensorType;
+    m_settings->softwareMode = values.softwareMode;
+    m_settings->surveySweepStarLayout = values.surveySweepStarLayout;
+    SetAppSettings(m_settings.get());
 }
 
 ScopedModelSettings::~ScopedModelSettings()
 {
-    tw::document::SetModelSettingValues({});
+    SetAppSettings(nullptr);
+}
+
+void ScopedModelSettings::SetWord(int number, const QByteArray& text)
+{
+    m_settings->GetWordTable()->SetString(number, text);
 }
 
 CapturedMessages::CapturedMessages()
@@ -20,20 +50,6 @@ CapturedMessages::CapturedMessages()
 CapturedMessages::~CapturedMessages()
 {
     tw::document::SetMessageHandler({});
-}
-
-tw::document::ModelSettingValues WithUnits(int units)
-{
-    tw::document::ModelSettingValues values;
-    values.jobMeasurementUnits = units;
-    return values;
-}
-
-tw::document::ModelSettingValues WithSensorType(int sensorType)
-{
-    tw::document::ModelSettingValues values;
-    values.sensorType = sensorType;
-    return values;
 }
 
 }

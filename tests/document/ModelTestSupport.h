@@ -1,22 +1,45 @@
 #pragma once
 
-#include "document/ModelServices.h"
-
 #include <QByteArray>
 #include <QList>
 
+#include <memory>
+
+class CAppSettings;
+
+namespace tw::settings {
+class MemoryRegistry;
+}
+
 namespace tw::test {
 
-// Sets the settings the logger data model reads for the life of a test and
-// puts the defaults back afterwards.
+// The settings the logger data model reads.
+struct ModelSettingValues {
+    int jobMeasurementUnits = 0;
+    int sensorType = 2;
+    int softwareMode = 0;
+    int surveySweepStarLayout = 0;
+};
+
+ModelSettingValues WithUnits(int units);
+ModelSettingValues WithSensorType(int sensorType);
+
+// A program-wide settings object (over an in-memory registry) with the given
+// values, for the life of a test; its word table takes texts by SetWord.
 class ScopedModelSettings
 {
 public:
-    explicit ScopedModelSettings(const tw::document::ModelSettingValues& values);
+    explicit ScopedModelSettings(const ModelSettingValues& values = {});
     ~ScopedModelSettings();
 
     ScopedModelSettings(const ScopedModelSettings&) = delete;
     ScopedModelSettings& operator=(const ScopedModelSettings&) = delete;
+
+    void SetWord(int number, const QByteArray& text);
+
+private:
+    std::unique_ptr<tw::settings::MemoryRegistry> m_registry;
+    std::unique_ptr<CAppSettings> m_settings;
 };
 
 // Collects the messages the model would show, one entry per box.
@@ -31,8 +54,5 @@ public:
 
     QList<QByteArray> texts;
 };
-
-tw::document::ModelSettingValues WithUnits(int units);
-tw::document::ModelSettingValues WithSensorType(int sensorType);
 
 }

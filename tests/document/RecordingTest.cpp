@@ -226,7 +226,8 @@ TEST(Recording, SyncOffsetScalesTheReferenceDelayAndAddsTheFirmwareCorrection)
 
 TEST(Recording, SyncOffsetPastTheEndIsDroppedWithAMessage)
 {
-    tw::document::SetModelWordText(360, "Recording %s lies outside logger %s");
+    tw::test::ScopedModelSettings settings;
+    settings.SetWord(360, "Recording %s lies outside logger %s");
     CRecording recording = RecordingOf(1000, StampsWithDeltas(1000, 400));
     const CClockSyncRecord reference = StampsWithDeltas(1000, 500);
     QByteArray message;
