@@ -3,6 +3,7 @@
 #include "document/LoggerIterator.h"
 #include "document/ModelServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -168,6 +169,25 @@ void CLoggerMap::SynchroniseAllRecordings(QList<QByteArray>* messages)
 {
     for (const QByteArray& key : CollectRecordingKeys())
         SynchroniseRecordings(key, messages);
+}
+
+QByteArray CLoggerMap::StoreDownloadedRecording(const QByteArray& id, std::span<const qint16> samples,
+                                                const CRecordingParams& directoryEntry, QList<QByteArray>* messages)
+{
+    CLoggerData* logger = nullptr;
+    GetOrAddLogger(id, logger);
+    CRecordingParams params = directoryEntry;
+    const quint32 hertz = CDataConvert::DivisorToRate(directoryEntry.sampleFrequency);
+    params.sampleFrequency = static_cast<quint16>(std::min<quint32>(hertz, std::numeric_limits<quint16>::max()));
+    const CClockSyncRecord& loggerStamps = logger->header.stamps;
+    const CClockSyncRecord stamps(loggerStamps.syncCounter, loggerStamps.syncTime, loggerStamps.readSyncCounter,
+                                  loggerStamps.readSyncTime, directoryEntry.countValue, directoryEntry.rtcStart);
+    const QByteArray key = CDataConvert::FormatDateText(directoryEntry.softwareClockStart);
+    // A new recording in place of any earlier download: a window showing the
+    // old one keeps it until it lets go.
+    logger->SetRecording(key, std::make_shared<CRecording>(samples, params, stamps));
+    SynchroniseRecordings(key, messages);
+    return key;
 }
 
 QList<QByteArray> CLoggerMap::CollectRecordingKeys() const

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 
 // The job's loggers by ID. IDs are compared without their leading "0"
 // characters: every ID given to the map is stripped of them. The map owns
@@ -50,6 +51,14 @@ public:
     // Messages go to `messages` when given (each once), else to the user.
     bool SynchroniseRecordings(const QByteArray& key, QList<QByteArray>* messages = nullptr);
     void SynchroniseAllRecordings(QList<QByteArray>* messages = nullptr);
+    // Files a recording downloaded from the logger under the text of its
+    // software-clock start, built from the samples, the logger's directory
+    // entry (its clock divisor turned into hertz) and the header's clock
+    // stamps with the entry's count value and real-time-clock start; then
+    // lines up every logger's recording of that key. Returns the key.
+    QByteArray StoreDownloadedRecording(const QByteArray& id, std::span<const qint16> samples,
+                                        const CRecordingParams& directoryEntry, QList<QByteArray>* messages = nullptr);
+
     // Every recording key of every logger once, in the order first met.
     QList<QByteArray> CollectRecordingKeys() const;
 

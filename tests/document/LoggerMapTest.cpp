@@ -314,3 +314,36 @@ TEST(LoggerMap, OffsetsPastTheEndAreReportedOnceEach)
     map.SynchroniseAllRecordings();
     EXPECT_EQ(shown.texts, messages);
 }
+
+TEST(LoggerMap, DownloadedRecordingIsFiledByItsStartAndSynchronised)
+{
+    CLoggerMap map;
+    CLoggerData* logger = nullptr;
+    map.GetOrAddLogger("0031", logger);
+    logger->header.versionDigits = kFirmware106;
+    logger->header.stamps = CClockSyncRecord(5000, CDataConvert::MakeLocalTime(2012, 4, 1, 8, 0, 0), 4000,
+                                             CDataConvert::MakeLocalTime(2012, 4, 1, 9, 0, 0), 0, QDateTime());
+    CRecordingParams entry;
+    entry.softwareClockStart = CDataConvert::ParseDateText(kKey);
+    entry.rtcStart = CDataConvert::MakeLocalTime(2012, 4, 1, 8, 30, 0);
+    entry.countValue = 4500;
+    entry.recordingSamples = 4;
+    entry.sampleFrequency = 384;
+    const std::vector<qint16> samples {5, -5, 7, 0};
+    const std::shared_ptr<const CRecording> earlier = [&] {
+        std::shared_ptr<CRecording> recording;
+        logger->GetOrAddRecording(kKey, recording);
+        return recording;
+    }();
+
+    EXPECT_EQ(map.StoreDownloadedRecording("31", samples, entry), kKey);
+    const auto stored = logger->GetRecording(kKey);
+    ASSERT_NE(stored, earlier);
+    EXPECT_EQ(stored->params.sampleFrequency, 4800);
+    EXPECT_EQ(stored->GetSamples(), samples);
+    EXPECT_EQ(stored->stamps.syncCounter, 5000u);
+    EXPECT_EQ(stored->stamps.thirdCounter, 4500u);
+    EXPECT_EQ(stored->stamps.thirdTime, entry.rtcStart);
+    EXPECT_EQ(stored->commonUsableLength, 4u);
+    EXPECT_EQ(earlier->GetSamples().size(), 0u);
+}
