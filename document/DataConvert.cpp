@@ -69,12 +69,19 @@ Narrow SaturatedQuotient(quint32 dividend, quint32 divisor)
     return static_cast<Narrow>(std::min<quint32>(dividend / divisor, std::numeric_limits<Narrow>::max()));
 }
 
-// Reads a decimal number at the start of the text (after blanks), as the C
-// library's %f would but always with '.' as the decimal point.
-const char* ReadNumber(const char* begin, const char* end, float& value)
+const char* SkipBlanks(const char* begin, const char* end)
 {
     while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\r' || *begin == '\n'))
         ++begin;
+    return begin;
+}
+
+// Reads a decimal number at the start of the text (after blanks), as the C
+// library's %f would but always with '.' as the decimal point; null when
+// there is none.
+const char* ReadNumber(const char* begin, const char* end, float& value)
+{
+    begin = SkipBlanks(begin, end);
     if (begin < end && *begin == '+')
         ++begin;
     float number = 0;
@@ -83,13 +90,6 @@ const char* ReadNumber(const char* begin, const char* end, float& value)
         return nullptr;
     value = number;
     return result.ptr;
-}
-
-const char* SkipBlanks(const char* begin, const char* end)
-{
-    while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\r' || *begin == '\n'))
-        ++begin;
-    return begin;
 }
 
 bool FormatLengthWithUnit(float length, QByteArray& text, int unitWord)
