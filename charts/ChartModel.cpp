@@ -1,0 +1,1320 @@
+#include "charts/ChartModel.h"
+
+#include "charts/ChartPalette.h"
+#include "charts/DateFormat.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The client size of the first chart created in the program: fonts of every
+// chart scale with the ratio of their own size to it.
+QSize s_fontScalingReference;
+
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+constexpr QRgb kBlack = qRgb(0, 0, 0);
+constexpr QRgb kGrey = qRgb(128, 128, 128);
+constexpr QRgb kSilver = qRgb(192, 192, 192);
+// The floor and left wall of 3-D charts.
+constexpr QRgb kWallGrey = qRgb(245, 245, 245);
+// Tick loops stop here whatever the step, so a degenerate step never hangs a paint.
+constexpr int kMostTicks = 10000;
+
+bool Is3DType(int type)
+{
+    return type == 2 || type == 5 || type == 7 || type == 9 || type == 10;
+}
+
+const char* const kMenuPlaceholders[CChartModel::kMenuTexts] = {
+    "<Zoom>", "<Zoom X>", "<Zoom Y>", "<Zoom XY>", "<Zoom Out>", "<Zoom Full>", "<Graph Type>",
+    "<Points>", "<Line>", "<Filled Line>", "<3D Line>", "<3D Filled_Line>", "<3D Ribbon>", "<Bar>",
+    "<3D Bar>", "<Graph Select>", "<Cursor Position>", "<Text>", "<Add Text>", "<Edit Text>", "<Delete Text>",
+};
+
+QFont MakeFont(const QString& face, const ChartFontRecord& record, double divisor)
+{
+    QFont font(face);
+    const double height = std::abs(record.height) / divisor;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(height))));
+    if (record.weight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(record.weight, 1, 1000)));
+    font.setItalic(record.italic);
+    font.setUnderline(record.underline);
+    font.setStrikeOut(record.strikeOut);
+    return font;
+}
+
+// The series' y range widened to every enabled y reference line, so that
+// the lines stay inside the plot.
+void WidenToReferenceLines(const ChartSeriesData& data, float& yMax, float& yMin)
+{
+    yMax = data.yMax;
+    yMin = data.yMin;
+    for (const ChartYReferenceLine& line : data.yLines) {
+        if (!line.enabled)
+            continue;
+        yMax = std::max(yMax, line.value);
+        yMin = std::min(yMin, line.value);
+    }
+}
+
+float FiniteOrZero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+}
+
+CChartModel::CChartModel(const ChartOptions& options)
+    : m_xMode(options.xMode), m_labelFontFace(options.labelFontFace.isEmpty() ? QStringLiteral("Arial")
+                                                                               : options.labelFontFace),
+      m_axisFontFace(options.axisFontFace.isEmpty() ? QStringLiteral("Arial") : options.axisFontFace),
+      m_labelFontRecord(options.labelFont), m_axisFontRecord(options.axisFont), m_graphType(options.graphType),
+      m_3d(Is3DType(options.graphType)), m_showGrid(options.showGrid), m_textNotes(options.textNotes),
+      // Snapping onto samples means nothing when every sample has its own x value.
+      m_snapToSamples(options.snapToSamples && options.xMode != XKindValues), m_cursorLine(options.cursorLine),
+      m_reserved(options.reserved), m_includeZero(options.includeZero), m_flagBands(options.flagBands),
+      m_calendarSnap(options.calendarSnap)
+{
+    for (const char* text : kMenuPlaceholders)
+        m_menuTexts.append(QString::fromLatin1(text));
+    m_slots.resize(kCapacityStep);
+    m_order.assign(kCapacityStep, -1);
+    m_appearance.Grow(kCapacityStep);
+    CreateFonts(1.0);
+}
+
+CChartModel::~CChartModel() = default;
+
+// --- window life -------------------------------------------------------
+
+void CChartModel::SetFontScalingReference(QSize reference)
+{
+    s_fontScalingReference = reference;
+}
+
+QSize CChartModel::GetFontScalingReference()
+{
+    return s_fontScalingReference;
+}
+
+void CChartModel::OnCreated(QSize clientSize)
+{
+    m_clientRect = ChartRect{0, 0, clientSize.width(), clientSize.height()};
+    CreateFonts(1.0);
+    Layout();
+    if (s_fontScalingReference.isEmpty())
+        s_fontScalingReference = clientSize;
+    m_created = true;
+}
+
+void CChartModel::OnSize(QSize clientSize)
+{
+    EraseCursor();
+    m_cursorLineAllowed = false;
+    m_clientRect = ChartRect{0, 0, clientSize.width(), clientSize.height()};
+    Layout();
+    if (m_fontScaling && clientSize.width() > 0 && clientSize.height() > 0 && !s_fontScalingReference.isEmpty()) {
+        const double divisor =
+            std::max(static_cast<double>(s_fontScalingReference.width()) / clientSize.width(),
+                     static_cast<double>(s_fontScalingReference.height()) / clientSize.height());
+        CreateFonts(divisor);
+        Layout();
+    }
+}
+
+void CChartModel::CreateFonts(double divisor)
+{
+    m_axisFont = ChartFont{MakeFont(m_axisFontFace, m_axisFontRecord, divisor), 0};
+    m_axisFont90 = ChartFont{m_axisFont.font, 900};
+    m_labelFont = ChartFont{MakeFont(m_labelFontFace, m_labelFontRecord, divisor), 0};
+    m_labelFont90 = ChartFont{m_labelFont.font, 900};
+}
+
+QSize CChartModel::MeasureText(const ChartFont& font, const QString& text) const
+{
+    if (m_dc)
+        return m_dc->MeasureText(font, text);
+    if (m_measuringCanvas != nullptr)
+        return m_measuringCanvas->MeasureText(font, text);
+    const QFontMetrics metrics(font.font);
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+// --- virtual operations ------------------------------------------------
+
+void CChartModel::SetSeriesCapacity(int capacity)
+{
+    if (capacity <= GetSeriesCapacity())
+        return;
+    m_slots.resize(static_cast<size_t>(capacity));
+    m_order.resize(static_cast<size_t>(capacity), -1);
+    m_appearance.Grow(capacity);
+}
+
+bool CChartModel::IsPointShown(const ChartSeriesData& /*data*/, int /*slot*/, int /*sampleIndex*/) const
+{
+    return true;
+}
+
+QString CChartModel::GetLegendText(int slot) const
+{
+    QString text = GetLegendPrefix(slot) + QStringLiteral("    ");
+    const ChartScale* scale = GetScale(slot);
+    const CChartSeries* series = GetSeries(slot);
+    if (series != nullptr && (scale == nullptr || !scale->hidden))
+        text += series->Data().name;
+    return text;
+}
+
+QString CChartModel::GetLegendPrefix(int /*slot*/) const
+{
+    return QString();
+}
+
+int CChartModel::FormatX(ChartX x, QString& text, QString& secondText) const
+{
+    if (m_xMode == XKindSeconds) {
+        const ChartX seconds = std::max<ChartX>(x, 0);
+        CDateFormat::FormatTimeOfDay(seconds, text);
+        return FormatDate(seconds, secondText);
+    }
+    if (m_xMode == XKindHundredths) {
+        // Hundredths before the earliest start still count down whole seconds.
+        const ChartX wholeSeconds = x >= 0 ? x / 100 : -((-x + 99) / 100);
+        const ChartX hundredths = x - wholeSeconds * 100;
+        const qint64 seconds = std::max<qint64>(wholeSeconds + m_earliestStart, 0);
+        CDateFormat::FormatTimeOfDay(seconds, text);
+        text += QString::asprintf(".%02lld", static_cast<long long>(hundredths));
+        return FormatDate(seconds, secondText);
+    }
+    const ChartSeriesData* data = GetSeriesData();
+    if (data != nullptr && x >= 0 && x < static_cast<ChartX>(data->labelTable.size())) {
+        text = data->labelTable[static_cast<size_t>(x)].first;
+        secondText = data->labelTable[static_cast<size_t>(x)].second;
+        return -1;
+    }
+    FormatValue(text, IndexToValue(static_cast<double>(x)));
+    secondText.clear();
+    return -1;
+}
+
+int CChartModel::FormatDate(ChartX x, QString& text) const
+{
+    return CDateFormat::FormatDate(x, text, CDateFormat::DayMonthShortYear);
+}
+
+QString CChartModel::GetXLabel(int /*dateIndex*/) const
+{
+    return QString();
+}
+
+double CChartModel::TransformY(double value, int /*slot*/) const
+{
+    return value;
+}
+
+double CChartModel::AxisLabelValue(double value, int slot) const
+{
+    return TransformY(value, slot);
+}
+
+double CChartModel::InverseTransformY(double value, int /*slot*/) const
+{
+    return value;
+}
+
+QString CChartModel::GetUnits(int /*slot*/) const
+{
+    return QString();
+}
+
+void CChartModel::DeleteTextNote()
+{
+    if (m_grabbedNote != nullptr)
+        RemoveTextNote(m_grabbedNote, true);
+}
+
+void CChartModel::FormatValue(QString& text, double value) const
+{
+    text = QString::asprintf("%.3f", value);
+}
+
+void CChartModel::ReleaseSeries(int slot)
+{
+    if (!IsValidSlot(slot))
+        return;
+    // The series is freed here when this chart held the last reference.
+    m_slots[static_cast<size_t>(slot)].series.reset();
+}
+
+void CChartModel::OnGraphSelect(int commandId)
+{
+    const int slot = commandId - kGraphSelectFirstId;
+    if (slot < 0 || slot >= GetSeriesCapacity())
+        return;
+    SelectSeries(slot);
+    OnSeriesSelected();
+}
+
+// --- setters -----------------------------------------------------------
+
+void CChartModel::SetSeriesColour(int slot, int paletteIndex)
+{
+    if (IsValidSlot(slot))
+        m_appearance.seriesColour[static_cast<size_t>(slot)] = paletteIndex;
+}
+
+void CChartModel::SetSeriesLineStyle(int slot, int penStyle)
+{
+    if (IsValidSlot(slot))
+        m_appearance.seriesLineStyle[static_cast<size_t>(slot)] = penStyle;
+}
+
+void CChartModel::SetSeriesLineWidth(int slot, int width)
+{
+    if (IsValidSlot(slot))
+        m_appearance.seriesLineWidth[static_cast<size_t>(slot)] = width;
+}
+
+void CChartModel::SetAxisColour(int paletteIndex) { m_appearance.axisColour = paletteIndex; }
+void CChartModel::SetBackgroundColour(int paletteIndex) { m_appearance.backgroundColour = paletteIndex; }
+void CChartModel::SetGridColour(int paletteIndex) { m_appearance.gridColour = paletteIndex; }
+void CChartModel::SetTextColour(int paletteIndex) { m_appearance.textColour = paletteIndex; }
+void CChartModel::SetAxisLineStyle(int penStyle) { m_appearance.axisLineStyle = penStyle; }
+void CChartModel::SetAxisLineWidth(int width) { m_appearance.axisLineWidth = width; }
+void CChartModel::SetGridLineStyle(int penStyle) { m_appearance.gridLineStyle = penStyle; }
+void CChartModel::SetGridLineWidth(int width) { m_appearance.gridLineWidth = width; }
+void CChartModel::SetCurrentSeriesOverride(bool on) { m_appearance.currentSeriesOverride = on; }
+void CChartModel::SetCurrentSeriesStyle(int penStyle) { m_appearance.currentSeriesStyle = penStyle; }
+void CChartModel::SetCurrentSeriesWidth(int width) { m_appearance.currentSeriesWidth = width; }
+void CChartModel::SetSecondSeriesOverride(bool on) { m_appearance.secondSeriesOverride = on; }
+void CChartModel::SetSecondSeriesStyle(int penStyle) { m_appearance.secondSeriesStyle = penStyle; }
+void CChartModel::SetSecondSeriesWidth(int width) { m_appearance.secondSeriesWidth = width; }
+
+void CChartModel::EraseCursorAndRedraw()
+{
+    EraseCursor();
+    RequestRedraw(RedrawAll);
+}
+
+void CChartModel::SetShowGrid(bool on, bool redraw)
+{
+    m_showGrid = on;
+    if (redraw)
+        EraseCursorAndRedraw();
+}
+
+void CChartModel::SetYLabelWidth(bool automatic, int digits)
+{
+    m_yLabelAutomatic = automatic;
+    m_yLabelDigits = digits;
+}
+
+void CChartModel::SetLegend(bool shown, bool optionTwo)
+{
+    m_legendShown = shown;
+    m_legendOptionTwo = optionTwo;
+}
+
+void CChartModel::SetDisplayMode(bool unitsTitle, bool shift)
+{
+    m_unitsTitle = unitsTitle;
+    m_unitsTitleShift = shift;
+}
+
+bool CChartModel::SetSecondAxisLabels(bool on)
+{
+    const bool previous = m_secondAxisLabels;
+    m_secondAxisLabels = on;
+    return previous;
+}
+
+void CChartModel::SetCompact(bool on)
+{
+    m_compact = on;
+    m_legendShown = !on;
+    m_showXAxisLabels = !on;
+    m_unitsTitle = !on;
+    m_secondAxisLabels = !on;
+    // Compact charts keep three characters for the y labels.
+    m_yLabelAutomatic = !on;
+    m_yLabelDigits = 0;
+    m_legendOptionTwo = false;
+    m_unitsTitleShift = false;
+    m_showGrid = false;
+    EraseCursorAndRedraw();
+}
+
+void CChartModel::SetGraphType(int type)
+{
+    if (type == m_graphType)
+        return;
+    m_graphType = type;
+    m_3d = Is3DType(type);
+    Layout();
+    EraseCursorAndRedraw();
+}
+
+bool CChartModel::SetFontScaling(bool on, bool apply)
+{
+    const bool previous = m_fontScaling;
+    m_fontScaling = on;
+    if (apply && previous != on) {
+        double divisor = 1.0;
+        const int width = m_clientRect.Width();
+        const int height = m_clientRect.Height();
+        if (on && width > 0 && height > 0 && !s_fontScalingReference.isEmpty())
+            divisor = std::max(static_cast<double>(s_fontScalingReference.width()) / width,
+                               static_cast<double>(s_fontScalingReference.height()) / height);
+        CreateFonts(divisor);
+    }
+    return previous;
+}
+
+void CChartModel::SetShownCount(int count)
+{
+    count = std::clamp(count, 1, GetSeriesCapacity());
+    if (count == m_shownCount)
+        return;
+    m_shownCount = count;
+    m_legendRows = count == 1 ? 1 : 2;
+    Layout();
+    EraseCursorAndRedraw();
+}
+
+void CChartModel::EnableDrawing(bool on)
+{
+    if (on == m_drawingEnabled)
+        return;
+    m_drawingEnabled = on;
+    if (on)
+        EraseCursorAndRedraw();
+}
+
+void CChartModel::SetSeriesTitle(const QString& title)
+{
+    CChartSeries* series = GetSeries();
+    if (series == nullptr)
+        return;
+    series->SetTitle(title);
+    const int row = m_xAxisBand.top + 2 + (m_3d ? m_charHeight / 4 : 0) + m_charHeight;
+    const int width = std::max(m_titleWidth, MeasureText(m_axisFont, title).width());
+    RepaintArea(ChartRect{m_titlePosition, row, m_titlePosition + width, row + m_charHeight});
+}
+
+void CChartModel::SetMenuText(int index, const QString& text)
+{
+    if (index >= 0 && index < m_menuTexts.size())
+        m_menuTexts[index] = text;
+}
+
+// --- series slots ------------------------------------------------------
+
+bool CChartModel::IsValidSlot(int slot) const
+{
+    return slot >= 0 && slot < GetSeriesCapacity();
+}
+
+int CChartModel::FindFreeSlot() const
+{
+    for (int slot = 0; slot < GetSeriesCapacity(); ++slot)
+        if (!m_slots[static_cast<size_t>(slot)].series)
+            return slot;
+    return -1;
+}
+
+int CChartModel::AddSeries(std::shared_ptr<CChartSeries> series, int& slot)
+{
+    if (!series)
+        return 2;
+    int free = FindFreeSlot();
+    for (int attempt = 0; free < 0 && attempt < 2; ++attempt) {
+        SetSeriesCapacity(GetSeriesCapacity() + kCapacityStep);
+        SetShownCount(GetSeriesCapacity());
+        free = FindFreeSlot();
+    }
+    if (free < 0)
+        return 2;
+    series->MakeValuesFinite();
+    Slot& target = m_slots[static_cast<size_t>(free)];
+    target.series = std::move(series);
+    PromoteSeries(free);
+    slot = free;
+    target.scale = std::make_unique<ChartScale>(*target.series);
+    if (FindFreeSlot() < 0) {
+        RebuildSeries(GetCurrentSeriesIndex(), true, true);
+        return 1;
+    }
+    return 0;
+}
+
+void CChartModel::PromoteSeries(int slot)
+{
+    if (m_order.empty() || m_order.front() == slot)
+        return;
+    const auto found = std::find(m_order.begin(), m_order.end(), slot);
+    if (found != m_order.end())
+        m_order.erase(found);
+    else
+        m_order.pop_back();
+    m_order.insert(m_order.begin(), slot);
+}
+
+void CChartModel::RebuildSeries(int slot, bool select, bool layout)
+{
+    if (!IsValidSlot(slot) || !m_slots[static_cast<size_t>(slot)].series)
+        return;
+    Slot& target = m_slots[static_cast<size_t>(slot)];
+    target.series->MakeValuesFinite();
+    target.scale = std::make_unique<ChartScale>(*target.series);
+    if (m_xMode == XKindIndex || m_xMode == XKindValues) {
+        ChartSeriesData& data = target.series->Data();
+        data.xOrigin = 0;
+        data.firstX = 0;
+        data.xStep = 1;
+        data.xEnd = data.count;
+    }
+    for (int other = 0; other < GetSeriesCapacity(); ++other) {
+        if (m_slots[static_cast<size_t>(other)].series &&
+            std::find(m_order.begin(), m_order.end(), other) == m_order.end())
+            PromoteSeries(other);
+    }
+    if (select)
+        PromoteSeries(slot);
+    if (layout)
+        RecalcRanges();
+}
+
+int CChartModel::SelectSeries(int slot)
+{
+    if (!IsValidSlot(slot) || !m_slots[static_cast<size_t>(slot)].series)
+        return GetCurrentSeriesIndex();
+    const auto found = std::find(m_order.begin(), m_order.end(), slot);
+    const bool fromBeyondShown = found == m_order.end() || found - m_order.begin() >= m_shownCount;
+    PromoteSeries(slot);
+    OnCurrentSeriesChanged(slot);
+    if (fromBeyondShown)
+        RecalcRanges();
+    Layout();
+    EraseCursorAndRedraw();
+    return GetCurrentSeriesIndex();
+}
+
+int CChartModel::RemoveCurrentSeries()
+{
+    const int current = GetCurrentSeriesIndex();
+    if (current < 0)
+        return -1;
+    ReleaseSeries(current);
+    m_slots[static_cast<size_t>(current)].scale.reset();
+    m_order.erase(m_order.begin());
+    m_order.push_back(-1);
+    if (GetCurrentSeriesIndex() < 0)
+        EraseCursorAndRedraw();
+    SelectSeries(GetCurrentSeriesIndex());
+    RecalcRanges();
+    return current;
+}
+
+bool CChartModel::AddTextNote(const QString& text, ChartX x, float labelValue, int colour)
+{
+    CChartSeries* series = GetSeries();
+    if (series == nullptr)
+        return false;
+    ChartSeriesData& data = series->Data();
+    if (data.xStep <= 0 || x < data.firstX || x >= data.xEnd)
+        return false;
+    ChartTextNote note;
+    note.anchorX = data.firstX + data.xStep * ((x - data.firstX) / data.xStep);
+    note.text = text;
+    note.labelValue = labelValue;
+    note.labelX = note.anchorX;
+    note.colour = colour;
+    const auto after = std::find_if(data.notes.begin(), data.notes.end(),
+                                    [&](const ChartTextNote& other) { return other.anchorX > note.anchorX; });
+    data.notes.insert(after, std::move(note));
+    RepaintArea(m_fullPlotRect);
+    return true;
+}
+
+void CChartModel::RemoveTextNote(const ChartTextNote* note, bool redraw)
+{
+    CChartSeries* series = GetSeries();
+    if (series == nullptr || note == nullptr)
+        return;
+    auto& notes = series->Data().notes;
+    const auto found =
+        std::find_if(notes.begin(), notes.end(), [&](const ChartTextNote& candidate) { return &candidate == note; });
+    if (found == notes.end())
+        return;
+    if (m_grabbedNote == note)
+        m_grabbedNote = nullptr;
+    notes.erase(found);
+    if (redraw)
+        EraseCursorAndRedraw();
+}
+
+CChartSeries* CChartModel::GetSeries(int slot) const
+{
+    if (slot < 0)
+        slot = GetCurrentSeriesIndex();
+    if (!IsValidSlot(slot))
+        return nullptr;
+    return m_slots[static_cast<size_t>(slot)].series.get();
+}
+
+ChartSeriesData* CChartModel::GetSeriesData(int slot) const
+{
+    CChartSeries* series = GetSeries(slot);
+    return series != nullptr ? &series->Data() : nullptr;
+}
+
+ChartScale* CChartModel::GetScale(int slot) const
+{
+    if (slot < 0)
+        slot = GetCurrentSeriesIndex();
+    if (!IsValidSlot(slot))
+        return nullptr;
+    return m_slots[static_cast<size_t>(slot)].scale.get();
+}
+
+int CChartModel::GetCurrentSeriesIndex() const
+{
+    return m_order.empty() ? -1 : m_order.front();
+}
+
+int CChartModel::GetLastShownSeries() const
+{
+    for (auto entry = m_order.rbegin(); entry != m_order.rend(); ++entry)
+        if (*entry >= 0)
+            return *entry;
+    return -1;
+}
+
+std::vector<int> CChartModel::ShownSlots() const
+{
+    std::vector<int> shownSlots;
+    const int shown = std::min(m_shownCount, static_cast<int>(m_order.size()));
+    for (int entry = 0; entry < shown; ++entry) {
+        const int slot = m_order[static_cast<size_t>(entry)];
+        if (IsValidSlot(slot) && m_slots[static_cast<size_t>(slot)].series && m_slots[static_cast<size_t>(slot)].scale)
+            shownSlots.push_back(slot);
+    }
+    return shownSlots;
+}
+
+int CChartModel::EffectiveLineStyle(int slot) const
+{
+    if (m_appearance.currentSeriesOverride && m_order.size() > 0 && m_order[0] == slot)
+        return m_appearance.currentSeriesStyle;
+    if (m_appearance.secondSeriesOverride && m_order.size() > 1 && m_order[1] == slot)
+        return m_appearance.secondSeriesStyle;
+    return IsValidSlot(slot) ? m_appearance.seriesLineStyle[static_cast<size_t>(slot)] : 0;
+}
+
+int CChartModel::EffectiveLineWidth(int slot) const
+{
+    if (m_appearance.currentSeriesOverride && m_order.size() > 0 && m_order[0] == slot)
+        return m_appearance.currentSeriesWidth;
+    if (m_appearance.secondSeriesOverride && m_order.size() > 1 && m_order[1] == slot)
+        return m_appearance.secondSeriesWidth;
+    return IsValidSlot(slot) ? m_appearance.seriesLineWidth[static_cast<size_t>(slot)] : 1;
+}
+
+// --- drawing passes ----------------------------------------------------
+
+ChartRect CChartModel::BeginDraw(std::unique_ptr<CChartCanvas> ownCanvas)
+{
+    if (m_dc || !ownCanvas)
+        return {};
+    m_dc = std::make_unique<CChartDC>(std::move(ownCanvas), m_clientRect);
+    return m_clientRect;
+}
+
+ChartRect CChartModel::BeginDraw(CChartCanvas& callersCanvas)
+{
+    if (m_dc)
+        return {};
+    m_dc = std::make_unique<CChartDC>(callersCanvas, m_clientRect);
+    return m_clientRect;
+}
+
+void CChartModel::EndDraw()
+{
+    m_dc.reset();
+}
+
+void CChartModel::SetShownXRange(ChartX xMin, ChartX xMax)
+{
+    m_shownXMin = std::min(xMin, xMax);
+    m_shownXMax = std::max(xMin, xMax);
+}
+
+int CChartModel::XToPixel(ChartX x) const
+{
+    const ChartX range = m_shownXMax - m_shownXMin;
+    if (range == 0)
+        return m_plotRect.left;
+    const double pixel =
+        m_plotRect.left + static_cast<double>(x - m_shownXMin) * m_plotRect.Width() / static_cast<double>(range);
+    return static_cast<int>(std::clamp(std::trunc(pixel), -1.0e9, 1.0e9));
+}
+
+double CChartModel::IndexToValue(double index) const
+{
+    const ChartSeriesData* data = GetSeriesData();
+    if (data == nullptr)
+        return index;
+    if (data->count == 0)
+        return data->firstValue;
+    return data->firstValue + (static_cast<double>(data->lastValue) - data->firstValue) / data->count * index;
+}
+
+// --- ranges ------------------------------------------------------------
+
+void CChartModel::RecalcRanges()
+{
+    if (GetCurrentSeriesIndex() < 0)
+        return;
+    RecalcXExtents();
+    RecalcYRanges();
+    const std::vector<int> shown = ShownSlots();
+    for (int slot : shown)
+        SpreadScale(*GetScale(slot));
+    // One below the full range, so that the zoom to the full range that
+    // follows always finds the view changed and repaints it.
+    m_shownXMax -= 1;
+}
+
+void CChartModel::RecalcXExtents()
+{
+    const std::vector<int> shown = ShownSlots();
+    if (m_xMode == XKindHundredths && !shown.empty()) {
+        m_earliestStart = GetSeriesData(shown.front())->startSeconds;
+        for (int slot : shown)
+            m_earliestStart = std::min(m_earliestStart, GetSeriesData(slot)->startSeconds);
+        for (int slot : shown) {
+            ChartSeriesData& data = *GetSeriesData(slot);
+            data.firstX = (data.startSeconds - m_earliestStart) * 100 + data.startHundredths;
+        }
+    }
+    bool any = false;
+    ChartX low = 0;
+    ChartX high = 0;
+    for (int slot : shown) {
+        ChartSeriesData& data = *GetSeriesData(slot);
+        data.xEnd = data.xStep * data.count + data.firstX;
+        ChartX first = data.firstX;
+        ChartX end = data.xEnd;
+        if (end < first)
+            std::swap(first, end);
+        // The range starts one step before the first sample, where its line comes in from.
+        low = any ? std::min(low, first - data.xStep) : first - data.xStep;
+        high = any ? std::max(high, end) : end;
+        any = true;
+    }
+    if (!any)
+        return;
+    if (m_xMode == XKindSeconds && m_calendarSnap)
+        ChartTicks::SnapTimeRange(low, high, true);
+    m_fullXMin = low;
+    m_fullXMax = high;
+}
+
+void CChartModel::RecalcYRanges()
+{
+    const std::vector<int> shown = ShownSlots();
+    for (int slot : shown) {
+        ChartScale& scale = *GetScale(slot);
+        if (!scale.automatic)
+            continue;
+        const ChartSeriesData& data = *GetSeriesData(slot);
+        WidenToReferenceLines(data, scale.fullYMax, scale.fullYMin);
+        // Automatic series of one scale group share one y range.
+        for (int other : shown) {
+            if (other == slot || !GetScale(other)->automatic || GetSeriesData(other)->scaleGroup != data.scaleGroup)
+                continue;
+            float otherMax = 0.0f;
+            float otherMin = 0.0f;
+            WidenToReferenceLines(*GetSeriesData(other), otherMax, otherMin);
+            scale.fullYMax = std::max(scale.fullYMax, otherMax);
+            scale.fullYMin = std::min(scale.fullYMin, otherMin);
+        }
+    }
+}
+
+void CChartModel::SpreadScale(ChartScale& scale) const
+{
+    float high = FiniteOrZero(scale.fullYMax);
+    float low = FiniteOrZero(scale.fullYMin);
+    // A flat series still needs a range to divide by: open it by 1, 2, 4...
+    // until the 32-bit ends differ.
+    float apart = 1.0f;
+    while (high == low) {
+        high += apart;
+        low -= apart;
+        apart *= 2.0f;
+    }
+    if (scale.automatic) {
+        const float tenth = (high - low) / 10.0f;
+        high += tenth;
+        low = low < 0.0f ? low - tenth : std::max(0.0f, low - tenth);
+    }
+    if (m_includeZero) {
+        if (low > 0.0f)
+            low = 0.0f;
+        else if (high < 0.0f)
+            high = 0.0f;
+    }
+    scale.fullYMax = high;
+    scale.fullYMin = low;
+}
+
+// --- layout ------------------------------------------------------------
+
+void CChartModel::Layout()
+{
+    if (m_redrawScope == RedrawHorizontalScroll || m_redrawScope == RedrawVerticalScroll) {
+        ComputeYTicks(m_plotRect.Height());
+        ComputePixelMapping();
+        return;
+    }
+    ChartRect client = m_clientRect;
+    if (m_border) {
+        client.left += 2;
+        client.top += 2;
+        client.right -= 2;
+        client.bottom -= 2;
+    }
+    m_innerClientRect = client;
+    const QSize eight = MeasureText(m_axisFont, QStringLiteral("8"));
+    // A font that measures nothing still leaves room to divide by.
+    m_charWidth = std::max(1, eight.width());
+    m_charHeight = std::max(1, eight.height());
+    const int w = m_charWidth;
+    const int h = m_charHeight;
+
+    LayoutBands(client);
+
+    const int legendRows = m_legendShown ? LegendRows() : 0;
+    m_titleBand = ChartRect{client.left, client.top, client.right, client.top + legendRows * (h + 1)};
+    const int xAxisTop = m_showXAxisLabels ? client.bottom - 2 * h - (m_3d ? h / 4 : 0) : client.bottom - 1;
+    m_xAxisBand = ChartRect{client.left, xAxisTop, client.right, client.bottom};
+    const int plotTop = m_titleBand.bottom + 1;
+    const int plotBottom = m_xAxisBand.top - 1;
+
+    ComputeYTicks(plotBottom - plotTop);
+    int labelChars = m_yLabelAutomatic ? m_yLabelChars : m_yLabelDigits + 3;
+    if (m_unitsTitle)
+        labelChars += m_secondAxisLabels ? 4 : 2;
+    const int yBandRight = client.left + labelChars * w + w / 2 + (m_3d ? w / 2 : 0);
+    m_yAxisBand = ChartRect{client.left, plotTop, yBandRight, plotBottom};
+
+    ChartRect plot{yBandRight + 1, plotTop, client.right - (m_3d ? 2 * w : 4 * w), plotBottom};
+    m_titlePosition = client.left + w / 2;
+    if (m_compact) {
+        plot.left = client.left;
+        plot.right = client.right;
+    }
+    if (m_unitsTitleShift) {
+        plot.right += 2 * w;
+        m_titleBand.left += 2 * w;
+        m_titlePosition += 2 * w;
+    }
+
+    m_shownWithValues = CountShownWithValues();
+    m_depthX = 0.0;
+    m_depthY = 0.0;
+    if (m_3d) {
+        const int series = m_shownWithValues;
+        const int steps = (m_graphType == 9 || m_graphType == 10) && series >= 2 ? series - 1 : series;
+        m_depthX = plot.Width() * 0.025 * steps;
+        m_depthY = plot.Height() * 0.025 * steps;
+        if (series > 8) {
+            // Many series would push the front face off the plot: shrink the
+            // depth, but keep each series step visible.
+            m_depthX = std::max(m_depthX * 10.0 / series, 3.0 * steps);
+            m_depthY = std::max(m_depthY * 10.0 / series, 3.0 * steps);
+        }
+    }
+    m_fullPlotRect = plot;
+    plot.right -= static_cast<int>(m_depthX);
+    plot.top += static_cast<int>(m_depthY);
+    m_plotRect = plot;
+
+    ComputeXTicks();
+    ComputePixelMapping();
+}
+
+void CChartModel::LayoutBands(ChartRect& client)
+{
+    m_bottomBand = m_topBand = m_leftBand = m_rightBand = ChartRect{};
+    if (m_bottomMargin != 0) {
+        m_bottomBand = ChartRect{client.left, client.bottom - m_bottomMargin, client.right, client.bottom};
+        client.bottom -= m_bottomMargin;
+    }
+    if (m_topMargin != 0) {
+        m_topBand = ChartRect{client.left, client.top, client.right, client.top + m_topMargin};
+        client.top += m_topMargin;
+    }
+    if (m_leftMargin != 0) {
+        m_leftBand = ChartRect{client.left, client.top, client.left + m_leftMargin, client.bottom};
+        client.left += m_leftMargin;
+    }
+    if (m_rightMargin != 0) {
+        m_rightBand = ChartRect{client.right - m_rightMargin, client.top, client.right, client.bottom};
+        client.right -= m_rightMargin;
+    }
+}
+
+int CChartModel::LegendRows() const
+{
+    int rows = 0;
+    const int entries = std::min(m_legendRows, static_cast<int>(m_order.size()));
+    for (int entry = 0; entry < entries; ++entry)
+        if (GetSeries(m_order[static_cast<size_t>(entry)]) != nullptr && m_order[static_cast<size_t>(entry)] >= 0)
+            ++rows;
+    return rows;
+}
+
+int CChartModel::CountShownWithValues() const
+{
+    int count = 0;
+    for (int slot : ShownSlots())
+        if (!GetSeriesData(slot)->values.empty())
+            ++count;
+    return count;
+}
+
+void CChartModel::ComputeYTicks(int plotHeight)
+{
+    const int current = GetCurrentSeriesIndex();
+    if (GetScale(current) == nullptr)
+        return;
+    const int h = m_charHeight;
+    const int ticksWanted = std::max(1, (plotHeight - 4 * h) / (2 * h));
+    const bool scrolled = m_redrawScope == RedrawHorizontalScroll || m_redrawScope == RedrawVerticalScroll;
+    if (scrolled) {
+        ChartScale& scale = *GetScale(current);
+        scale.firstYTick = ChartTicks::FirstTick(scale.shownYMin, scale.yTickStep);
+    } else {
+        int width = ComputeYTicksForScale(current, ticksWanted, true);
+        const int second = m_order.size() > 1 ? m_order[1] : -1;
+        if (GetScale(second) != nullptr)
+            width = std::max(width, ComputeYTicksForScale(second, ticksWanted, false));
+        m_yLabelChars = width;
+    }
+    AlignOtherScales();
+}
+
+int CChartModel::ComputeYTicksForScale(int slot, int ticksWanted, bool current)
+{
+    ChartScale& scale = *GetScale(slot);
+    const ChartTicks::YTicks ticks = ChartTicks::ComputeYTicks(
+        scale.shownYMin, scale.shownYMax, ticksWanted, [&](double value) { return TransformY(value, slot); },
+        [&](double value) { return InverseTransformY(value, slot); });
+    scale.yTickStep = ticks.step;
+    scale.firstYTick = ticks.firstTick;
+    const ChartTicks::LabelFormat label =
+        ChartTicks::YLabelFormat(ticks.step, scale.fullYMin, scale.fullYMax, current);
+    GetSeriesData(slot)->axisLabelFormat = label.format;
+    return label.width;
+}
+
+void CChartModel::AlignOtherScales()
+{
+    const int current = GetCurrentSeriesIndex();
+    const ChartScale& reference = *GetScale(current);
+    const double referenceRange = static_cast<double>(reference.shownYMax) - reference.shownYMin;
+    if (referenceRange == 0.0)
+        return;
+    // Every other series takes ticks at the same heights, so one grid serves all.
+    for (int slot : ShownSlots()) {
+        if (slot == current)
+            continue;
+        ChartScale& scale = *GetScale(slot);
+        const double range = static_cast<double>(scale.shownYMax) - scale.shownYMin;
+        scale.yTickStep = reference.yTickStep * (range / referenceRange);
+        scale.firstYTick = scale.shownYMin + (reference.firstYTick - reference.shownYMin) / referenceRange * range;
+    }
+}
+
+void CChartModel::ComputeXTicks()
+{
+    const int plotWidth = m_plotRect.Width();
+    const int ticksWanted = std::max(1, plotWidth / (10 * m_charWidth));
+    const ChartX range = m_shownXMax - m_shownXMin;
+    m_xTickStep = ChartTicks::XTickStep(m_xMode, range, ticksWanted);
+    m_pixelsPerXTick = ChartTicks::PixelsPerXTick(plotWidth, range, m_xTickStep);
+    if (m_xMode == XKindIndex || m_xMode == XKindValues)
+        m_valueTicks = ChartTicks::ComputeValueTicks(IndexToValue(static_cast<double>(m_shownXMin)),
+                                                     IndexToValue(static_cast<double>(m_shownXMax)), plotWidth,
+                                                     ticksWanted);
+}
+
+void CChartModel::ComputePixelMapping()
+{
+    const int plotHeight = m_plotRect.Height();
+    for (int slot : ShownSlots()) {
+        ChartScale& scale = *GetScale(slot);
+        const float range = std::fabs(scale.shownYMax - scale.shownYMin);
+        // An empty y range maps nothing: no value has a pixel there.
+        scale.pixelsPerY = range > 0.0f ? plotHeight / range : 0.0f;
+        scale.yPixelOrigin = static_cast<int>(std::clamp(std::trunc(static_cast<double>(scale.shownYMin) *
+                                                                    scale.pixelsPerY),
+                                                         -1.0e9, 1.0e9)) +
+                             m_plotRect.bottom;
+    }
+}
+
+// --- painting the axes -------------------------------------------------
+
+void CChartModel::PaintAxes()
+{
+    if (!m_dc)
+        return;
+    if (!m_compact) {
+        if (m_xMode == XKindIndex || m_xMode == XKindValues)
+            PaintValueXAxis();
+        else
+            PaintTimeXAxis();
+        PaintYAxis();
+    }
+    PaintTitleBand();
+    if (m_border)
+        PaintBorder();
+}
+
+void CChartModel::ClearBand(const ChartRect& band)
+{
+    if (band.IsEmpty())
+        return;
+    m_dc->SetBrushColor(kWhite);
+    m_dc->DrawRect(band.left, band.top, band.right - 1, band.bottom - 1, 0, true);
+}
+
+void CChartModel::PaintSeriesTitle()
+{
+    const ChartSeriesData* data = GetSeriesData();
+    if (!m_dc || data == nullptr)
+        return;
+    const int row = m_xAxisBand.top + 2 + (m_3d ? m_charHeight / 4 : 0) + m_charHeight;
+    m_dc->SelectFont(m_axisFont);
+    const int width = m_dc->MeasureText(m_axisFont, data->title).width();
+    ClearBand(ChartRect{m_titlePosition, row, m_titlePosition + std::max(width, m_titleWidth), row + m_charHeight});
+    m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+    m_dc->DrawText(m_titlePosition, row, data->title, false);
+    m_titleWidth = width;
+}
+
+void CChartModel::PaintTimeXAxis()
+{
+    if (!m_dc || GetSeriesData() == nullptr)
+        return;
+    std::vector<XAxisTick> ticks;
+    std::vector<int> halfTicks;
+    if (m_xLabelOption && m_xTickStep > 0) {
+        for (int index = 0; index < kMostTicks; ++index) {
+            const ChartX x = m_shownXMin + index * m_xTickStep;
+            if (x > m_shownXMax)
+                break;
+            XAxisTick tick;
+            tick.pixel = XToPixel(x);
+            FormatX(x, tick.first, tick.second);
+            ticks.push_back(tick);
+            const ChartX half = x + m_xTickStep / 2;
+            if (half <= m_shownXMax)
+                halfTicks.push_back(XToPixel(half));
+        }
+    }
+    PaintXAxisBand(ticks, halfTicks);
+}
+
+void CChartModel::PaintValueXAxis()
+{
+    const ChartSeriesData* data = GetSeriesData();
+    if (!m_dc || data == nullptr)
+        return;
+    std::vector<XAxisTick> ticks;
+    std::vector<int> halfTicks;
+    const ChartTicks::ValueTicks& value = m_valueTicks;
+    const double low = std::min(value.low, value.high);
+    const double high = std::max(value.low, value.high);
+    const double perSample = data->count != 0 ? (static_cast<double>(data->lastValue) - data->firstValue) / data->count
+                                              : 0.0;
+    const auto pixelOf = [&](double v) {
+        return m_plotRect.left + static_cast<int>(std::trunc((v - value.low) * value.pixelsPerValue));
+    };
+    if (m_xLabelOption) {
+        for (int index = 0; index < std::min(value.count, kMostTicks); ++index) {
+            const double v = value.firstTick + index * value.step;
+            if (v < low || v > high)
+                continue;
+            XAxisTick tick;
+            tick.pixel = pixelOf(v);
+            if (!LabelTableText(*data, v, perSample, tick.first, tick.second))
+                FormatValue(tick.first, v);
+            ticks.push_back(tick);
+            const double half = v + value.step / 2;
+            if (half <= high)
+                halfTicks.push_back(pixelOf(half));
+        }
+    }
+    PaintXAxisBand(ticks, halfTicks);
+}
+
+bool CChartModel::LabelTableText(const ChartSeriesData& data, double value, double perSample, QString& first,
+                                 QString& second) const
+{
+    if (data.labelTable.empty() || perSample == 0.0)
+        return false;
+    const double nearest = std::round((value - data.firstValue) / perSample);
+    if (nearest < 0 || nearest >= static_cast<double>(data.labelTable.size()))
+        return false;
+    if (std::fabs(value - (data.firstValue + nearest * perSample)) > std::fabs(perSample))
+        return false;
+    const auto& labels = data.labelTable[static_cast<size_t>(nearest)];
+    first = labels.first;
+    second = labels.second;
+    return true;
+}
+
+void CChartModel::PaintXAxisBand(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks)
+{
+    ClearBand(m_xAxisBand);
+    m_dc->SelectFont(m_axisFont);
+    const int axisY = m_xAxisBand.top;
+    m_dc->SetPenColorIndex(m_appearance.axisColour, 1);
+    m_dc->DrawLine(m_plotRect.left, axisY, m_plotRect.right, axisY, m_appearance.axisLineWidth);
+    m_titleWidth = 0;
+    PaintSeriesTitle();
+    if (!m_xLabelOption)
+        return;
+    const int firstRow = axisY + 2 + (m_3d ? m_charHeight / 4 : 0);
+    m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+    for (const XAxisTick& tick : ticks) {
+        const int firstWidth = m_dc->MeasureText(m_axisFont, tick.first).width();
+        const int secondWidth = m_dc->MeasureText(m_axisFont, tick.second).width();
+        m_dc->DrawText(tick.pixel - firstWidth / 2, firstRow, tick.first, false);
+        if (!tick.second.isEmpty())
+            m_dc->DrawText(tick.pixel - secondWidth / 2, firstRow + m_charHeight, tick.second, false);
+    }
+    if (m_3d)
+        Paint3DFloor(ticks, halfTicks, axisY);
+    else
+        PaintXTickMarks(ticks, halfTicks, axisY);
+}
+
+void CChartModel::PaintXTickMarks(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks, int axisY)
+{
+    // Whole ticks and half ticks as one zig-zag along the axis, left to right.
+    std::vector<std::pair<int, int>> marks;
+    for (const XAxisTick& tick : ticks)
+        marks.emplace_back(tick.pixel, m_charHeight / 8);
+    for (int pixel : halfTicks)
+        marks.emplace_back(pixel, m_charHeight / 4);
+    std::sort(marks.begin(), marks.end());
+    std::vector<QPoint> points;
+    for (const auto& [pixel, length] : marks) {
+        points.emplace_back(pixel, axisY);
+        points.emplace_back(pixel, axisY + length);
+        points.emplace_back(pixel, axisY);
+    }
+    if (points.empty())
+        return;
+    m_dc->SetPenColorIndex(m_appearance.axisColour, 1);
+    m_dc->DrawPolyline(static_cast<int>(points.size()), points.data(), m_appearance.axisLineWidth, false);
+}
+
+void CChartModel::Paint3DFloor(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks, int axisY)
+{
+    const int depthX = static_cast<int>(m_depthX);
+    const int depthY = static_cast<int>(m_depthY);
+    const int bottom = m_plotRect.bottom;
+    const QPoint floor[5] = {{m_plotRect.left, bottom},
+                             {m_plotRect.right, bottom},
+                             {m_plotRect.right + depthX, bottom - depthY},
+                             {m_plotRect.left + depthX, bottom - depthY},
+                             {m_plotRect.left, bottom}};
+    m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+    m_dc->SetBrushColor(kWallGrey);
+    m_dc->DrawPolyline(5, floor, 1, true);
+    for (const XAxisTick& tick : ticks)
+        m_dc->DrawLine(tick.pixel, bottom, tick.pixel + depthX, bottom - depthY, 1);
+    for (int pixel : halfTicks)
+        m_dc->DrawLine(pixel, bottom, pixel + depthX, bottom - depthY, 1);
+    const int edgeY = axisY + m_charHeight / 4;
+    const QPoint edge[3] = {{m_plotRect.left - m_charWidth / 2, edgeY},
+                            {m_plotRect.right, edgeY},
+                            {m_plotRect.right + depthX, edgeY - depthY}};
+    m_dc->DrawPolyline(3, edge, 1, false);
+}
+
+int CChartModel::SecondShownSlot() const
+{
+    if (m_shownCount < 2 || m_order.size() < 2)
+        return -1;
+    const int slot = m_order[1];
+    return GetSeries(slot) != nullptr && GetScale(slot) != nullptr ? slot : -1;
+}
+
+void CChartModel::PaintYAxis()
+{
+    const int current = GetCurrentSeriesIndex();
+    const ChartScale* scale = GetScale(current);
+    if (!m_dc || scale == nullptr)
+        return;
+    ClearBand(m_yAxisBand);
+    m_dc->SelectFont(m_axisFont);
+    if (m_unitsTitle)
+        PaintYUnitsTitles();
+    m_dc->SelectFont(m_axisFont);
+
+    const ChartSeriesData& data = *GetSeriesData(current);
+    const int second = m_secondAxisLabels ? SecondShownSlot() : -1;
+    const int labelRight = m_plotRect.left - m_charWidth / 2 - (m_3d ? m_charWidth / 2 : 0);
+    std::vector<int> tickPixels;
+    const double step = scale->yTickStep;
+    if (step > 0.0 && std::isfinite(step)) {
+        for (int index = 0; index < kMostTicks; ++index) {
+            const double value = scale->firstYTick + index * step;
+            if (value > scale->shownYMax)
+                break;
+            const int pixel = scale->PixelY(value);
+            tickPixels.push_back(pixel);
+            // Labels stand on their tick; one that would reach above the plot is left out.
+            const int top = pixel - m_charHeight;
+            if (top < m_plotRect.top)
+                continue;
+            const QString text = ChartTicks::FormatReal(data.axisLabelFormat, AxisLabelValue(value, current));
+            m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+            m_dc->DrawText(labelRight - m_dc->MeasureText(m_axisFont, text).width(), top, text, false);
+            if (second < 0)
+                continue;
+            const ChartScale& secondScale = *GetScale(second);
+            const ChartSeriesData& secondData = *GetSeriesData(second);
+            const double secondValue = secondScale.firstYTick + index * secondScale.yTickStep;
+            const bool sameLabel = secondData.scaleGroup == data.scaleGroup && secondValue == value;
+            const QString secondText = ChartTicks::FormatReal(
+                sameLabel ? data.axisLabelFormat : secondData.axisLabelFormat, AxisLabelValue(secondValue, second));
+            m_dc->SetPenColorIndex(m_appearance.seriesColour[static_cast<size_t>(second)], 1);
+            m_dc->DrawText(labelRight - m_dc->MeasureText(m_axisFont, secondText).width(), pixel, secondText, false);
+        }
+    }
+    PaintYAxisLine(tickPixels);
+    if (m_3d)
+        Paint3DLeftWall();
+}
+
+void CChartModel::PaintYUnitsTitles()
+{
+    const int current = GetCurrentSeriesIndex();
+    const int plotMiddle = m_plotRect.top + m_plotRect.Height() / 2;
+    const auto paintTitle = [&](int slot, int x) {
+        const QString& units = GetSeriesData(slot)->units;
+        const int length = m_dc->MeasureText(m_axisFont90, units).width();
+        // Upward text starts at its bottom end: centred on the plot, never below it.
+        const int start = std::min(plotMiddle + length / 2, m_plotRect.bottom);
+        const int colour =
+            m_secondAxisLabels ? m_appearance.seriesColour[static_cast<size_t>(slot)] : m_appearance.textColour;
+        m_dc->SetPenColorIndex(colour, 1);
+        m_dc->DrawText(x, start, units, false);
+    };
+    m_dc->SelectFont(m_axisFont90);
+    paintTitle(current, m_titlePosition);
+    const int second = SecondShownSlot();
+    if (m_secondAxisLabels && second >= 0 && !GetSeriesData(second)->units.isEmpty())
+        paintTitle(second, m_titlePosition + 3 * m_charWidth);
+}
+
+void CChartModel::PaintYAxisLine(const std::vector<int>& tickPixels)
+{
+    const int x = m_yAxisBand.right;
+    std::vector<QPoint> points{{x, m_plotRect.bottom}};
+    // A fixed label width goes with a plain axis line.
+    if (m_yLabelAutomatic) {
+        for (int pixel : tickPixels) {
+            points.emplace_back(x, pixel);
+            points.emplace_back(x - m_charWidth, pixel);
+            points.emplace_back(x, pixel);
+        }
+    }
+    points.emplace_back(x, m_plotRect.top);
+    m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+    m_dc->DrawPolyline(static_cast<int>(points.size()), points.data(), 1, false);
+}
+
+void CChartModel::Paint3DLeftWall()
+{
+    const int depthX = static_cast<int>(m_depthX);
+    const int depthY = static_cast<int>(m_depthY);
+    const QPoint wall[5] = {{m_plotRect.left, m_plotRect.bottom},
+                            {m_plotRect.left, m_plotRect.top},
+                            {m_plotRect.left + depthX, m_plotRect.top - depthY},
+                            {m_plotRect.left + depthX, m_plotRect.bottom - depthY},
+                            {m_plotRect.left, m_plotRect.bottom}};
+    m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+    m_dc->SetBrushColor(kWallGrey);
+    m_dc->DrawPolyline(5, wall, 1, true);
+}
+
+void CChartModel::PaintTitleBand()
+{
+    if (!m_dc || m_redrawScope != RedrawAll)
+        return;
+    ClearBand(m_titleBand);
+    if (!m_legendShown || m_legendOptionTwo)
+        return;
+    m_dc->SelectFont(m_axisFont);
+    const int w = m_charWidth;
+    const int h = m_charHeight;
+    const int side = 2 * h / 3;
+    int row = 0;
+    const int entries = std::min(m_legendRows, static_cast<int>(m_order.size()));
+    for (int entry = 0; entry < entries; ++entry) {
+        const int slot = m_order[static_cast<size_t>(entry)];
+        if (slot < 0 || GetSeries(slot) == nullptr)
+            continue;
+        const int rowTop = m_titleBand.top + row * (h + 1);
+        const int squareLeft = m_titleBand.left + w;
+        const int squareTop = rowTop + (h + 1 - side) / 2;
+        const int colour = m_appearance.seriesColour[static_cast<size_t>(slot)];
+        const ChartScale* scale = GetScale(slot);
+        m_dc->SetPen(scale != nullptr && scale->hidden ? kGrey : kBlack, 1);
+        m_dc->SetBrushColorIndex(colour);
+        m_dc->DrawRect(squareLeft, squareTop, squareLeft + side - 1, squareTop + side - 1, 1, true);
+        m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+        m_dc->DrawText(squareLeft + side + w, rowTop, QString::asprintf("%d", slot + 1), false);
+        m_dc->SetPenColorIndex(colour, 1);
+        m_dc->DrawText(squareLeft + side + 4 * w, rowTop, GetLegendText(slot), false);
+        ++row;
+    }
+}
+
+void CChartModel::PaintBorder()
+{
+    if (!m_dc)
+        return;
+    const ChartRect c = m_clientRect;
+    const auto strip = [&](int left, int top, int right, int bottom, QRgb colour) {
+        m_dc->SetBrushColor(colour);
+        m_dc->DrawRect(left, top, right, bottom, 0, true);
+    };
+    // A sunken edge: shadow above and left, light below and right, in two rings.
+    for (int ring = 0; ring < 2; ++ring) {
+        const int left = c.left + ring;
+        const int top = c.top + ring;
+        const int right = c.right - 1 - ring;
+        const int bottom = c.bottom - 1 - ring;
+        const QRgb shadow = ring == 0 ? kGrey : kBlack;
+        const QRgb light = ring == 0 ? kWhite : kSilver;
+        strip(left, top, right, top, shadow);
+        strip(left, top, left, bottom, shadow);
+        strip(left, bottom, right, bottom, light);
+        strip(right, top, right, bottom, light);
+    }
+}
