@@ -124,6 +124,7 @@ void CChartModel::OnSize(QSize clientSize)
         CreateFonts(divisor);
         Layout();
     }
+    UpdateScrollBars();
 }
 
 void CChartModel::CreateFonts(double divisor)

@@ -291,6 +291,8 @@ protected:
     virtual void RequestRedraw(int /*scope*/) {}
     // Only this area needs painting again.
     virtual void RepaintArea(const ChartRect& /*area*/) {}
+    // The shown ranges or the client size changed.
+    virtual void UpdateScrollBars() {}
 
     QSize MeasureText(const ChartFont& font, const QString& text) const;
     void CreateFonts(double divisor);

@@ -1,19 +1,10 @@
 #include "charts/ChartPalette.h"
 
+#include "common/PaletteColour.h"
+
 #include <algorithm>
-#include <array>
 
 namespace {
-
-constexpr std::array<QRgb, 16> kPalette = {
-    qRgb(0, 0, 0),       qRgb(0, 0, 128),     qRgb(0, 128, 0),     qRgb(0, 128, 128),
-    qRgb(128, 0, 0),     qRgb(128, 0, 128),   qRgb(128, 128, 0),   qRgb(192, 192, 192),
-    qRgb(128, 128, 128), qRgb(0, 0, 255),     qRgb(0, 255, 0),     qRgb(0, 255, 255),
-    qRgb(255, 0, 0),     qRgb(255, 0, 255),   qRgb(255, 255, 0),   qRgb(255, 255, 255),
-};
-
-// An index that no setting should hold still draws, in a neutral light grey.
-constexpr QRgb kOutsidePalette = qRgb(224, 224, 224);
 
 int LightenChannel(int channel, int factor)
 {
@@ -24,9 +15,8 @@ int LightenChannel(int channel, int factor)
 
 QRgb PaletteIndexToRgb(int index)
 {
-    if (index < 0 || index >= static_cast<int>(kPalette.size()))
-        return kOutsidePalette;
-    return kPalette[static_cast<size_t>(index)];
+    const RgbColour colour = GetPaletteColour(index);
+    return qRgb(colour.red, colour.green, colour.blue);
 }
 
 QColor PaletteIndexToColor(int index)

@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QRgb>
 
-// Every chart colour is an index into one fixed table of 16 colours; settings
-// store the index, never the colour itself.
+// Every chart colour is an index into the one fixed table of 16 colours that
+// the settings name; settings store the index, never the colour itself.
 QRgb PaletteIndexToRgb(int index);
 QColor PaletteIndexToColor(int index);
 
