@@ -37,29 +37,47 @@ SplitScratch& ScratchFor(int length)
     return scratch;
 }
 
-TW_VECTOR_CLONES
-void Radix2Pass(float* re, float* im, int count)
-{
-    for (int i = 0; i < count; i += 2) {
-        const float ar = re[i], ai = im[i];
-        const float br = re[i + 1], bi = im[i + 1];
-        re[i] = ar + br;
-        im[i] = ai + bi;
-        re[i + 1] = ar - br;
-        im[i + 1] = ai - bi;
+// Reads complex input, conjugated for the inverse transform.
+struct ComplexSource {
+    const CComplexValue* data;
+    float imaginarySign;
+    void operator()(std::uint32_t index, float& re, float& im) const
+    {
+        re = data[index].re;
+        im = imaginarySign * data[index].im;
     }
-}
+};
 
-// Four transforms of length 1 joined: no twiddles, only sums and differences.
-// Input order within a group is bit-reversed: x0, x2, x1, x3.
-TW_VECTOR_CLONES
-void FirstRadix4Pass(float* re, float* im, int count)
+// Reads real samples two at a time as one complex value (even sample real,
+// odd sample imaginary); samples from sampleCount on are zero padding.
+struct RealPairSource {
+    const float* samples;
+    std::uint32_t sampleCount;
+    float At(std::uint32_t n) const { return n < sampleCount ? samples[n] : 0.0f; }
+    void operator()(std::uint32_t index, float& re, float& im) const
+    {
+        re = At(2 * index);
+        im = At(2 * index + 1);
+    }
+};
+
+// The bit-reversal permutation fused with the first radix-4 stage (four
+// transforms of length 1 joined: sums and differences only). Input order
+// within a group of four is x0, x2, x1, x3.
+template <typename Source>
+void GatherFirstRadix4(const Source& source, const std::uint32_t* reversed, int count, float* re,
+                       float* im)
 {
     for (int i = 0; i < count; i += 4) {
-        const float s0r = re[i] + re[i + 1], s0i = im[i] + im[i + 1];
-        const float s1r = re[i] - re[i + 1], s1i = im[i] - im[i + 1];
-        const float s2r = re[i + 2] + re[i + 3], s2i = im[i + 2] + im[i + 3];
-        const float s3r = re[i + 2] - re[i + 3], s3i = im[i + 2] - im[i + 3];
+        float x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+        source(reversed[i], x0r, x0i);
+        source(reversed[i + 1], x1r, x1i);
+        source(reversed[i + 2], x2r, x2i);
+        source(reversed[i + 3], x3r, x3i);
+        const float s0r = x0r + x1r, s0i = x0i + x1i;
+        const float s1r = x0r - x1r, s1i = x0i - x1i;
+        const float s2r = x2r + x3r, s2i = x2i + x3i;
+        const float s3r = x2r - x3r, s3i = x2i - x3i;
         re[i] = s0r + s2r;
         im[i] = s0i + s2i;
         re[i + 2] = s0r - s2r;
@@ -71,50 +89,87 @@ void FirstRadix4Pass(float* re, float* im, int count)
     }
 }
 
+template <typename Source>
+void Gather(const Source& source, const std::uint32_t* reversed, int count, float* re, float* im)
+{
+    for (int i = 0; i < count; ++i)
+        source(reversed[i], re[i], im[i]);
+}
+
 // Joins four forward transforms of length q into one of length 4q. The four
 // inputs sit in bit-reversed order: the transforms of samples 4m, 4m+2, 4m+1
 // and 4m+3. With W = exp(-2*pi*i/(4q)):
 //   X[k + j*q] = A0 + (-i)^j W^k A1 + (-1)^j W^2k A2 + i^j W^3k A3.
+// The quarters never overlap, which the restrict qualifiers tell the
+// compiler so that it vectorises the loop over k.
+inline __attribute__((always_inline)) void Radix4Butterflies(
+    float* __restrict r0, float* __restrict r1, float* __restrict r2, float* __restrict r3,
+    float* __restrict i0, float* __restrict i1, float* __restrict i2, float* __restrict i3,
+    const float* __restrict w1r, const float* __restrict w1i, const float* __restrict w2r,
+    const float* __restrict w2i, const float* __restrict w3r, const float* __restrict w3i, int q)
+{
+    for (int k = 0; k < q; ++k) {
+        const float a0r = r0[k], a0i = i0[k];
+        const float a2r = r1[k] * w2r[k] - i1[k] * w2i[k];
+        const float a2i = r1[k] * w2i[k] + i1[k] * w2r[k];
+        const float a1r = r2[k] * w1r[k] - i2[k] * w1i[k];
+        const float a1i = r2[k] * w1i[k] + i2[k] * w1r[k];
+        const float a3r = r3[k] * w3r[k] - i3[k] * w3i[k];
+        const float a3i = r3[k] * w3i[k] + i3[k] * w3r[k];
+        const float s0r = a0r + a2r, s0i = a0i + a2i;
+        const float s1r = a0r - a2r, s1i = a0i - a2i;
+        const float s2r = a1r + a3r, s2i = a1i + a3i;
+        const float s3r = a1r - a3r, s3i = a1i - a3i;
+        r0[k] = s0r + s2r;
+        i0[k] = s0i + s2i;
+        r2[k] = s0r - s2r;
+        i2[k] = s0i - s2i;
+        r1[k] = s1r + s3i;
+        i1[k] = s1i - s3r;
+        r3[k] = s1r - s3i;
+        i3[k] = s1i + s3r;
+    }
+}
+
 TW_VECTOR_CLONES
 void Radix4Pass(float* re, float* im, int count, int q, const float* twiddles)
 {
-    const float* __restrict w1r = twiddles;
-    const float* __restrict w1i = twiddles + q;
-    const float* __restrict w2r = twiddles + 2 * q;
-    const float* __restrict w2i = twiddles + 3 * q;
-    const float* __restrict w3r = twiddles + 4 * q;
-    const float* __restrict w3i = twiddles + 5 * q;
+    const float* w = twiddles;
     for (int base = 0; base < count; base += 4 * q) {
-        float* __restrict r0 = re + base;
-        float* __restrict r1 = r0 + q;
-        float* __restrict r2 = r1 + q;
-        float* __restrict r3 = r2 + q;
-        float* __restrict i0 = im + base;
-        float* __restrict i1 = i0 + q;
-        float* __restrict i2 = i1 + q;
-        float* __restrict i3 = i2 + q;
-        for (int k = 0; k < q; ++k) {
-            const float a0r = r0[k], a0i = i0[k];
-            const float a2r = r1[k] * w2r[k] - i1[k] * w2i[k];
-            const float a2i = r1[k] * w2i[k] + i1[k] * w2r[k];
-            const float a1r = r2[k] * w1r[k] - i2[k] * w1i[k];
-            const float a1i = r2[k] * w1i[k] + i2[k] * w1r[k];
-            const float a3r = r3[k] * w3r[k] - i3[k] * w3i[k];
-            const float a3i = r3[k] * w3i[k] + i3[k] * w3r[k];
-            const float s0r = a0r + a2r, s0i = a0i + a2i;
-            const float s1r = a0r - a2r, s1i = a0i - a2i;
-            const float s2r = a1r + a3r, s2i = a1i + a3i;
-            const float s3r = a1r - a3r, s3i = a1i - a3i;
-            r0[k] = s0r + s2r;
-            i0[k] = s0i + s2i;
-            r2[k] = s0r - s2r;
-            i2[k] = s0i - s2i;
-            r1[k] = s1r + s3i;
-            i1[k] = s1i - s3r;
-            r3[k] = s1r - s3i;
-            i3[k] = s1i + s3r;
-        }
+        float* r = re + base;
+        float* i = im + base;
+        Radix4Butterflies(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, w,
+                          w + q, w + 2 * q, w + 3 * q, w + 4 * q, w + 5 * q, q);
     }
+}
+
+// Joins the transforms of the even and the odd samples, each of length half.
+inline __attribute__((always_inline)) void Radix2Butterflies(
+    float* __restrict r0, float* __restrict r1, float* __restrict i0, float* __restrict i1,
+    const float* __restrict wr, const float* __restrict wi, int half)
+{
+    for (int k = 0; k < half; ++k) {
+        const float tr = r1[k] * wr[k] - i1[k] * wi[k];
+        const float ti = r1[k] * wi[k] + i1[k] * wr[k];
+        r1[k] = r0[k] - tr;
+        i1[k] = i0[k] - ti;
+        r0[k] = r0[k] + tr;
+        i0[k] = i0[k] + ti;
+    }
+}
+
+TW_VECTOR_CLONES
+void FinalRadix2Pass(float* re, float* im, int half, const float* wr, const float* wi)
+{
+    Radix2Butterflies(re, re + half, im, im + half, wr, wi, half);
+}
+
+TW_VECTOR_CLONES
+void StoreInterleaved(const float* __restrict re, const float* __restrict im, int count,
+                      float scale, float imaginaryScale, CComplexValue* __restrict data)
+{
+    for (int i = 0; i < count; ++i)
+        data[i] = CComplexValue(re[i] * scale, im[i] * imaginaryScale);
 }
 
 int Log2Exact(int length)
@@ -123,6 +178,18 @@ int Log2Exact(int length)
     while ((1 << bits) < length)
         ++bits;
     return bits;
+}
+
+// cos and sin of -2*pi*k*step/period for k < count, each from its own angle
+// in double precision.
+void AppendRoots(std::vector<float>& cosines, std::vector<float>& sines, int count, double step,
+                 double period)
+{
+    for (int k = 0; k < count; ++k) {
+        const double angle = -2.0 * std::numbers::pi * step * k / period;
+        cosines.push_back(float(std::cos(angle)));
+        sines.push_back(float(std::sin(angle)));
+    }
 }
 
 } // namespace
@@ -151,61 +218,45 @@ CFftPlan::CFftPlan(int length) : m_length(length)
         m_bitReversed[std::size_t(i)] = reversed;
     }
 
+    // Stage plan: the first radix-4 stage is fused with the permutation, the
+    // following ones join blocks of 4q, and an odd power of two ends with one
+    // radix-2 stage over the whole array.
     m_blockLength = length < kCacheBlockLength ? length : kCacheBlockLength;
-    int span = 1;
-    if (bits % 2 == 1) {
-        m_stages.push_back({0, 0});
-        span = 2;
-    }
-    while (span < length) {
-        const int q = span;
-        m_stages.push_back({q, m_twiddles.size()});
+    for (int q = 4; 4 * q <= length; q *= 4) {
+        m_quarters.push_back(q);
+        m_twiddleOffsets.push_back(m_twiddles.size());
         for (int power = 1; power <= 3; ++power) {
-            std::vector<float> cosines(static_cast<std::size_t>(q));
-            std::vector<float> sines(static_cast<std::size_t>(q));
-            for (int k = 0; k < q; ++k) {
-                const double angle = -2.0 * std::numbers::pi * double(power) * k / (4.0 * q);
-                cosines[std::size_t(k)] = float(std::cos(angle));
-                sines[std::size_t(k)] = float(std::sin(angle));
-            }
+            std::vector<float> cosines, sines;
+            AppendRoots(cosines, sines, q, power, 4.0 * q);
             m_twiddles.insert(m_twiddles.end(), cosines.begin(), cosines.end());
             m_twiddles.insert(m_twiddles.end(), sines.begin(), sines.end());
         }
-        span *= 4;
-        if (span <= m_blockLength)
-            m_blockedStages = m_stages.size();
+        if (4 * q <= m_blockLength)
+            m_blockedStages = m_quarters.size();
     }
-    if (!m_stages.empty() && m_stages.front().quarter == 0 && m_blockedStages == 0)
-        m_blockedStages = 1;
-
-    m_splitRe.resize(std::size_t(length) + 1);
-    m_splitIm.resize(std::size_t(length) + 1);
-    for (int k = 0; k <= length; ++k) {
-        const double angle = -std::numbers::pi * k / double(length);
-        m_splitRe[std::size_t(k)] = float(std::cos(angle));
-        m_splitIm[std::size_t(k)] = float(std::sin(angle));
-    }
+    m_finalRadix2 = bits % 2 == 1;
+    if (m_finalRadix2)
+        AppendRoots(m_finalRe, m_finalIm, length / 2, 1.0, length);
+    AppendRoots(m_splitRe, m_splitIm, length + 1, 1.0, 2.0 * length);
 }
 
-void CFftPlan::RunStagesOnRange(float* re, float* im, int count, std::size_t firstStage,
-                                std::size_t endStage) const
+template <typename Source>
+void CFftPlan::Run(const Source& source, float* re, float* im) const
 {
-    for (std::size_t s = firstStage; s < endStage; ++s) {
-        const Stage& stage = m_stages[s];
-        if (stage.quarter == 0)
-            Radix2Pass(re, im, count);
-        else if (stage.quarter == 1)
-            FirstRadix4Pass(re, im, count);
+    const std::uint32_t* reversed = m_bitReversed.data();
+    for (int block = 0; block < m_length; block += m_blockLength) {
+        if (m_length >= 4)
+            GatherFirstRadix4(source, reversed + block, m_blockLength, re + block, im + block);
         else
-            Radix4Pass(re, im, count, stage.quarter, m_twiddles.data() + stage.twiddles);
+            Gather(source, reversed + block, m_blockLength, re + block, im + block);
+        for (std::size_t s = 0; s < m_blockedStages; ++s)
+            Radix4Pass(re + block, im + block, m_blockLength, m_quarters[s],
+                       m_twiddles.data() + m_twiddleOffsets[s]);
     }
-}
-
-void CFftPlan::RunStages(float* re, float* im) const
-{
-    for (int block = 0; block < m_length; block += m_blockLength)
-        RunStagesOnRange(re + block, im + block, m_blockLength, 0, m_blockedStages);
-    RunStagesOnRange(re, im, m_length, m_blockedStages, m_stages.size());
+    for (std::size_t s = m_blockedStages; s < m_quarters.size(); ++s)
+        Radix4Pass(re, im, m_length, m_quarters[s], m_twiddles.data() + m_twiddleOffsets[s]);
+    if (m_finalRadix2)
+        FinalRadix2Pass(re, im, m_length / 2, m_finalRe.data(), m_finalIm.data());
 }
 
 void CFftPlan::Transform(CComplexValue* data, int sign, float scale) const
@@ -216,15 +267,8 @@ void CFftPlan::Transform(CComplexValue* data, int sign, float scale) const
     SplitScratch& scratch = ScratchFor(m_length);
     float* re = scratch.re.data();
     float* im = scratch.im.data();
-    for (int i = 0; i < m_length; ++i) {
-        const CComplexValue& value = data[m_bitReversed[std::size_t(i)]];
-        re[i] = value.re;
-        im[i] = imaginarySign * value.im;
-    }
-    RunStages(re, im);
-    const float imaginaryScale = imaginarySign * scale;
-    for (int i = 0; i < m_length; ++i)
-        data[i] = CComplexValue(re[i] * scale, im[i] * imaginaryScale);
+    Run(ComplexSource{data, imaginarySign}, re, im);
+    StoreInterleaved(re, im, m_length, scale, imaginarySign * scale, data);
 }
 
 void CFftPlan::RealForward(const float* samples, int sampleCount, CComplexValue* spectrum,
@@ -233,13 +277,7 @@ void CFftPlan::RealForward(const float* samples, int sampleCount, CComplexValue*
     SplitScratch& scratch = ScratchFor(m_length);
     float* re = scratch.re.data();
     float* im = scratch.im.data();
-    const auto sampleAt = [&](std::uint32_t n) { return n < std::uint32_t(sampleCount) ? samples[n] : 0.0f; };
-    for (int i = 0; i < m_length; ++i) {
-        const std::uint32_t pair = 2 * m_bitReversed[std::size_t(i)];
-        re[i] = sampleAt(pair);
-        im[i] = sampleAt(pair + 1);
-    }
-    RunStages(re, im);
+    Run(RealPairSource{samples, std::uint32_t(sampleCount)}, re, im);
 
     // Z = E + i*O, E and O the transforms of the even and odd samples:
     // E[k] = (Z[k] + conj Z[-k]) / 2, O[k] = -i (Z[k] - conj Z[-k]) / 2, and

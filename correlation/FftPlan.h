@@ -39,22 +39,25 @@ public:
                      float scale) const;
 
 private:
-    struct Stage {
-        int quarter;          // a radix-4 stage joins four transforms of this length
-        std::size_t twiddles; // offset of its six tables of `quarter` floats
-    };
-
-    void RunStages(float* re, float* im) const;
-    void RunStagesOnRange(float* re, float* im, int count, std::size_t firstStage,
-                          std::size_t endStage) const;
+    // Fills the split arrays in bit-reversed order from `source` and runs
+    // every stage, each cache block through as many stages as fit in it.
+    template <typename Source>
+    void Run(const Source& source, float* re, float* im) const;
 
     int m_length = 0;
-    bool m_leadingRadix2 = false; // odd power of two: one radix-2 stage first
     std::vector<std::uint32_t> m_bitReversed;
-    std::vector<Stage> m_stages;
+    // Radix-4 stages after the first: the quarter length q of each and the
+    // offset of its six tables of q floats (cos and sin of W^k, W^2k, W^3k).
+    std::vector<int> m_quarters;
+    std::vector<std::size_t> m_twiddleOffsets;
     std::vector<float> m_twiddles;
-    std::vector<float> m_splitRe; // exp(-i*pi*k/length), k = 0 ... length
-    std::vector<float> m_splitIm;
     std::size_t m_blockedStages = 0; // stages that stay inside one cache block
     int m_blockLength = 0;
+    // An odd power of two ends with one radix-2 stage: W^k for k < length / 2.
+    bool m_finalRadix2 = false;
+    std::vector<float> m_finalRe;
+    std::vector<float> m_finalIm;
+    // exp(-i*pi*k/length), k = 0 ... length, for the real transform's split.
+    std::vector<float> m_splitRe;
+    std::vector<float> m_splitIm;
 };
