@@ -215,47 +215,38 @@ ChartRect CChartDC::GetClipRect() const
 void CChartDC::DrawPolygonIndex(CChartCanvas& canvas, int count, const QPoint* points, int penStyle,
                                 int paletteIndex, int /*unused*/, bool fill, int penWidth, bool blackOutline)
 {
-    if (count <= 0 || points == nullptr)
-        return;
     const QRgb colour = PaletteIndexToRgb(paletteIndex);
-    canvas.Save();
-    canvas.SetPen(ChartPen{colour, penWidth, penStyle});
-    if (fill) {
-        canvas.SetBackground(colour, true);
-        canvas.SetBrush(ChartBrush{colour, 0, colour});
-        canvas.DrawPolygon(points, count);
-    } else {
-        canvas.SetBackground(canvas.GetBackgroundColour(), false);
-        canvas.DrawPolyline(points, count);
-    }
-    canvas.Restore();
-    if (fill && blackOutline) {
-        canvas.Save();
-        canvas.SetPen(ChartPen{qRgb(0, 0, 0), penWidth, penStyle});
-        canvas.DrawPolyline(points, count);
-        canvas.Restore();
-    }
+    // A filled shape stands on an opaque background of its own colour; a
+    // line lets what lies under it show through the gaps of its pen.
+    const QRgb background = fill ? colour : canvas.GetBackgroundColour();
+    DrawOwnPolygon(canvas, count, points, ChartPen{colour, penWidth, penStyle}, background, fill, fill, blackOutline);
 }
 
 void CChartDC::DrawPolygonRgb(CChartCanvas& canvas, int count, const QPoint* points, int penStyle, QRgb colour,
                               QRgb backgroundColour, bool fill, int penWidth, bool blackOutline)
 {
+    DrawOwnPolygon(canvas, count, points, ChartPen{colour, penWidth, penStyle}, fill ? colour : backgroundColour,
+                   canvas.IsBackgroundOpaque(), fill, blackOutline);
+}
+
+void CChartDC::DrawOwnPolygon(CChartCanvas& canvas, int count, const QPoint* points, const ChartPen& pen,
+                              QRgb background, bool opaque, bool fill, bool blackOutline)
+{
     if (count <= 0 || points == nullptr)
         return;
     canvas.Save();
-    canvas.SetPen(ChartPen{colour, penWidth, penStyle});
+    canvas.SetPen(pen);
+    canvas.SetBackground(background, opaque);
     if (fill) {
-        canvas.SetBackground(colour, canvas.IsBackgroundOpaque());
-        canvas.SetBrush(ChartBrush{colour, 0, colour});
+        canvas.SetBrush(ChartBrush{pen.colour, 0, pen.colour});
         canvas.DrawPolygon(points, count);
     } else {
-        canvas.SetBackground(backgroundColour, canvas.IsBackgroundOpaque());
         canvas.DrawPolyline(points, count);
     }
     canvas.Restore();
     if (fill && blackOutline) {
         canvas.Save();
-        canvas.SetPen(ChartPen{qRgb(0, 0, 0), penWidth, penStyle});
+        canvas.SetPen(ChartPen{qRgb(0, 0, 0), pen.width, pen.style});
         canvas.DrawPolyline(points, count);
         canvas.Restore();
     }

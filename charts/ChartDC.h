@@ -76,6 +76,8 @@ private:
     void Attach();
     void SelectPen(QRgb colour, int width);
     void ApplyBrush();
+    static void DrawOwnPolygon(CChartCanvas& canvas, int count, const QPoint* points, const ChartPen& pen,
+                               QRgb background, bool opaque, bool fill, bool blackOutline);
     // Re-creates the pen at a width above 1 for one drawing call.
     class WidePen;
 

@@ -248,8 +248,15 @@ void CChartModel::ReleaseSeries(int slot)
 {
     if (!IsValidSlot(slot))
         return;
+    Slot& target = m_slots[static_cast<size_t>(slot)];
+    // A grabbed note of this series must not outlive it.
+    if (target.series && m_grabbedNote != nullptr) {
+        for (const ChartTextNote& note : target.series->Data().notes)
+            if (&note == m_grabbedNote)
+                m_grabbedNote = nullptr;
+    }
     // The series is freed here when this chart held the last reference.
-    m_slots[static_cast<size_t>(slot)].series.reset();
+    target.series.reset();
 }
 
 void CChartModel::OnGraphSelect(int commandId)
@@ -876,9 +883,11 @@ int CChartModel::LegendRows() const
 {
     int rows = 0;
     const int entries = std::min(m_legendRows, static_cast<int>(m_order.size()));
-    for (int entry = 0; entry < entries; ++entry)
-        if (GetSeries(m_order[static_cast<size_t>(entry)]) != nullptr && m_order[static_cast<size_t>(entry)] >= 0)
+    for (int entry = 0; entry < entries; ++entry) {
+        const int slot = m_order[static_cast<size_t>(entry)];
+        if (slot >= 0 && GetSeries(slot) != nullptr)
             ++rows;
+    }
     return rows;
 }
 
@@ -905,7 +914,7 @@ void CChartModel::ComputeYTicks(int plotHeight)
     } else {
         int width = ComputeYTicksForScale(current, ticksWanted, true);
         const int second = m_order.size() > 1 ? m_order[1] : -1;
-        if (GetScale(second) != nullptr)
+        if (second >= 0 && GetScale(second) != nullptr)
             width = std::max(width, ComputeYTicksForScale(second, ticksWanted, false));
         m_yLabelChars = width;
     }
@@ -1160,7 +1169,7 @@ int CChartModel::SecondShownSlot() const
     if (m_shownCount < 2 || m_order.size() < 2)
         return -1;
     const int slot = m_order[1];
-    return GetSeries(slot) != nullptr && GetScale(slot) != nullptr ? slot : -1;
+    return slot >= 0 && GetSeries(slot) != nullptr && GetScale(slot) != nullptr ? slot : -1;
 }
 
 void CChartModel::PaintYAxis()

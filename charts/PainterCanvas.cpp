@@ -76,7 +76,7 @@ QPainter* CPainterCanvas::Prepared()
 void CPainterCanvas::FillRect(const ChartRect& rect)
 {
     if (QPainter* painter = Prepared())
-        painter->fillRect(rect.left, rect.top, rect.Width(), rect.Height(), ToQBrush(GetState().brush));
+        painter->fillRect(rect.left, rect.top, rect.Width(), rect.Height(), painter->brush());
 }
 
 void CPainterCanvas::DrawRectangle(const ChartRect& rect)

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPdfWriter>
+
+#include "fixtures/TempFolder.h"
 
 using Kind = CRecordingCanvas::Kind;
 using Change = CChartCanvas::Change;
@@ -254,4 +257,22 @@ TEST(PainterCanvas, DrawsHorizontalAndUpwardText)
     // Upward text lies right of and above its starting point.
     EXPECT_GT(darkIn(QRect(60, 60, 16, 50)), 20);
     EXPECT_EQ(darkIn(QRect(80, 60, 30, 50)), 0);
+}
+
+TEST(PainterCanvas, PrintsThroughAPaintDeviceThatCannotBeReadBack)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("chart.pdf");
+    {
+        QPdfWriter writer(path);
+        CPainterCanvas canvas(writer);
+        CChartDC dc(canvas, ChartRect{0, 0, 400, 300});
+        dc.SetPenColorIndex(1, 1);
+        dc.SetBrushColorIndex(14);
+        dc.DrawRect(10, 10, 200, 100, 1, true);
+        dc.DrawText(20, 20, "Chart", true);
+    }
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("%PDF"));
 }

@@ -520,6 +520,12 @@ TEST_F(ChartModelTest, YTicksAndLabelFormatsOfTheCurrentAndSecondSeries)
     chart.Layout();
     EXPECT_DOUBLE_EQ(chart.GetScale(current)->yTickStep, 0.25);
     EXPECT_DOUBLE_EQ(chart.GetScale(current)->firstYTick, 0.25);
+
+    // Alone, a series keeps the decimals of a current one.
+    chart.SetRedrawScope(CChartModel::RedrawAll);
+    chart.RemoveCurrentSeries();
+    chart.Layout();
+    EXPECT_EQ(chart.GetSeriesData(second)->axisLabelFormat, "%.1f");
 }
 
 TEST_F(ChartModelTest, TimeTicksOfATwoHourView)
