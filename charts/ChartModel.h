@@ -298,6 +298,13 @@ protected:
     void CreateFonts(double divisor);
     void EraseCursorAndRedraw();
 
+    // Sizes in pixels of the margin bands that concrete charts paint
+    // themselves; only the bottom one has a setter.
+    int m_bottomMargin = 0;
+    int m_topMargin = 0;
+    int m_leftMargin = 0;
+    int m_rightMargin = 0;
+
     // Mouse state that the model's own operations read.
     int m_mouseTool = 0;
     int m_pendingTool = 0;
@@ -348,10 +355,6 @@ private:
     const CChartCanvas* m_measuringCanvas = nullptr;
 
     int m_polylineBatch = 4000;
-    int m_bottomMargin = 0;
-    int m_topMargin = 0;
-    int m_leftMargin = 0;
-    int m_rightMargin = 0;
 
     int m_shownCount = kCapacityStep;
     ChartX m_fullXMin = kDefaultXMin;

@@ -474,6 +474,31 @@ TEST_F(ChartModelTest, LayoutCutsBandsAndPlotFromTheClient)
     }
 }
 
+TEST_F(ChartModelTest, MarginBandsAreCutBottomTopLeftRight)
+{
+    class MarginChart : public CChartModel
+    {
+    public:
+        MarginChart()
+        {
+            m_bottomMargin = 10;
+            m_topMargin = 20;
+            m_leftMargin = 30;
+            m_rightMargin = 40;
+        }
+    };
+    MarginChart chart;
+    Prepare(chart);
+    Attach(chart, MakeSeries(XKindSeconds, 0.0f, 1.0f));
+    chart.Layout();
+    EXPECT_EQ(chart.GetBottomBand(), (ChartRect{0, 390, 800, 400}));
+    EXPECT_EQ(chart.GetTopBand(), (ChartRect{0, 0, 800, 20}));
+    EXPECT_EQ(chart.GetLeftBand(), (ChartRect{0, 20, 30, 390}));
+    EXPECT_EQ(chart.GetRightBand(), (ChartRect{760, 20, 800, 390}));
+    EXPECT_EQ(chart.GetTitleBand(), (ChartRect{30, 20, 760, 37}));
+    EXPECT_EQ(chart.GetXAxisBand(), (ChartRect{30, 358, 760, 390}));
+}
+
 TEST_F(ChartModelTest, LayoutOfMarginBandsAndTheThreeDDepth)
 {
     CChartModel chart;
