@@ -264,6 +264,7 @@ public:
     void SetRedrawScope(int scope) { m_redrawScope = scope; }
     int GetRedrawScope() const { return m_redrawScope; }
     void SetGrabbedNote(ChartTextNote* note) { m_grabbedNote = note; }
+    bool IsCreated() const { return m_created; }
     bool IsDrawingEnabled() const { return m_drawingEnabled; }
     bool IsCursorLineAllowed() const { return m_cursorLineAllowed; }
     void SetCursorLineAllowed(bool allowed) { m_cursorLineAllowed = allowed; }
@@ -307,9 +308,7 @@ protected:
 
     // Mouse state that the model's own operations read.
     int m_mouseTool = 0;
-    int m_pendingTool = 0;
     ChartTextNote* m_grabbedNote = nullptr;
-    ChartX m_lastRightClickX = 0;
 
 private:
     struct Slot

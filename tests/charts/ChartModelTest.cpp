@@ -771,7 +771,9 @@ TEST_F(ChartModelTest, DegenerateSizesAndRangesDivideByNothing)
 TEST_F(ChartModelTest, FontsScaleWithTheFirstChartsSize)
 {
     CChartModel first;
+    EXPECT_FALSE(first.IsCreated());
     Prepare(first, QSize(800, 400));
+    EXPECT_TRUE(first.IsCreated());
     EXPECT_EQ(CChartModel::GetFontScalingReference(), QSize(800, 400));
     CChartModel second;
     Prepare(second, QSize(300, 300));
