@@ -82,11 +82,11 @@ bool CRecordFile::Append(const BlockRecord& record)
     return m_file.write(bytes) == bytes.size() && m_file.flush();
 }
 
-bool CRecordFile::Append(const FrameEvent& block)
+bool CRecordFile::Append(const FrameEvent& block, std::uint32_t address)
 {
     BlockRecord record;
     record.type = block.type;
-    record.address = block.address;
+    record.address = address;
     record.length = static_cast<std::uint32_t>(block.data.size());
     record.data = block.data;
     return Append(record);

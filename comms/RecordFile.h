@@ -49,7 +49,9 @@ public:
     // Replaces any earlier file at `path` by an empty one.
     bool Create(const QString& path, QString* error = nullptr);
     bool Append(const BlockRecord& record);
-    bool Append(const FrameEvent& block);
+    // An accepted block, kept at the address it was accepted at (which is
+    // the expected one, not the frame's, when a stray address was let through).
+    bool Append(const FrameEvent& block, std::uint32_t address);
     void Close();
     bool IsOpen() const { return m_file.isOpen(); }
     QString Path() const { return m_file.fileName(); }

@@ -8,10 +8,37 @@
 
 namespace {
 
-struct Sample { const char* name; std::uint8_t type; std::uint32_t address; QByteArray data; };
+struct Sample
+{
+    const char* name;
+    bool programFrame;  // sent by the program (else by a logger)
+    std::uint8_t type;
+    std::uint32_t address;
+    QByteArray data;
+    QByteArray frame;
+
+    FrameDialect dialect() const { return programFrame ? FrameDialect::ProgramFrames() : FrameDialect::LoggerBlocks(); }
+};
+
+Sample loggerBlock(const char* name, std::uint8_t type, std::uint32_t address, const QByteArray& data)
+{
+    return {name, false, type, address, data, BuildBlock(type, address, data)};
+}
+
+QByteArray uploadFrame(const QByteArray& data)
+{
+    QByteArray buffer;
+    int position = AllocFrameBuffer(buffer, 100);
+    int total = 0;
+    int start = 0;
+    int length = 0;
+    EscapeInto(buffer, position, reinterpret_cast<const std::uint8_t*>(data.constData()), data.size(), total);
+    FinishDataFrame(buffer, position, total, start, length, false);
+    return buffer.mid(start, length);
+}
 
 // Data, lengths and addresses chosen to need escapes in every field.
-std::vector<Sample> sampleBlocks()
+std::vector<Sample> sampleFrames()
 {
     QByteArray controls;
     for (int i = 0; i < 40; ++i)
@@ -20,29 +47,30 @@ std::vector<Sample> sampleBlocks()
     for (int i = 0; i < 1000; ++i)
         ramp.append(static_cast<char>(i * 7));
     return {
-        {"empty final block", BlockType::Final, 0x000C, {}},
-        {"short block of control values", BlockType::Data, 0x160D04, controls},
-        {"restart block", BlockType::Restart, 0x10, bytesOf({0x04, 0x0D})},
-        {"short block, length 0x0D", BlockType::Data, 0x0100, QByteArray(0x0D, 'a')},
-        {"full short block", BlockType::Data, 0x0200, ramp.left(255)},
-        {"two-byte length", BlockType::Data16, 0x001004, ramp.left(0x1016)},
-        {"three-byte length", BlockType::Data24, 0x123456, ramp},
-        {"largest long block", BlockType::Data24, 0, QByteArray(kMaxBlockData, '\x16')},
+        loggerBlock("empty final block", BlockType::Final, 0x000C, {}),
+        loggerBlock("short block of control values", BlockType::Data, 0x160D04, controls),
+        loggerBlock("restart block", BlockType::Restart, 0x10, bytesOf({0x04, 0x0D})),
+        loggerBlock("short block, length 0x0D", BlockType::Data, 0x0100, QByteArray(0x0D, 'a')),
+        loggerBlock("full short block", BlockType::Data, 0x0200, ramp.left(255)),
+        loggerBlock("two-byte length", BlockType::Data16, 0x001004, ramp.left(0x1016)),
+        loggerBlock("three-byte length", BlockType::Data24, 0x123456, ramp),
+        loggerBlock("largest long block", BlockType::Data24, 0, QByteArray(kMaxBlockData, '\x16')),
+        {"command", true, FrameKind::Command, 0x0201, bytesOf({4, 'U', 0x10, 0, 0}),
+         BuildFrame(FrameKind::Command, 0x0201, 1, bytesOf({4, 'U', 0x10, 0, 0})) + "\x04\x0D"},
+        {"acknowledgement", true, FrameKind::Acknowledge, 0x0D0416, bytesOf({AckCode::Accept}),
+         BuildAcknowledgeFrame(AckCode::Accept, 0x0D0416)},
+        {"go-ahead with its escaped kind", true, FrameKind::GoAhead, 0, "D", BuildGoAheadFrame('D')},
+        {"upload data", true, FrameKind::UploadData, 0, QByteArray(21, 'A') + "_", uploadFrame(QByteArray(21, 'A'))},
     };
 }
 
-void expectBlock(const std::vector<FrameEvent>& events, const Sample& sample, const std::string& where)
+void expectFrame(const std::vector<FrameEvent>& events, const Sample& sample, const std::string& where)
 {
     ASSERT_EQ(events.size(), 1u) << sample.name << where;
     EXPECT_TRUE(events[0].good()) << sample.name << where;
     EXPECT_EQ(events[0].type, sample.type) << sample.name << where;
     EXPECT_EQ(events[0].address, sample.address) << sample.name << where;
     EXPECT_EQ(events[0].data, sample.data) << sample.name << where;
-}
-
-std::vector<FrameEvent> parseAll(const QByteArray& bytes, CBlockParser& parser)
-{
-    return parser.FeedAll(bytes);
 }
 
 int goodCount(const std::vector<FrameEvent>& events)
@@ -52,40 +80,43 @@ int goodCount(const std::vector<FrameEvent>& events)
 
 }
 
-TEST(BlockParser, EveryBlockWholeAndSplitAtEveryByte)
+TEST(BlockParser, EveryFrameWholeAndSplitAtEveryByte)
 {
-    for (const Sample& sample : sampleBlocks()) {
-        const QByteArray frame = BuildBlock(sample.type, sample.address, sample.data);
-        CBlockParser whole(FrameDialect::LoggerBlocks());
-        expectBlock(whole.FeedAll(frame), sample, " whole");
+    for (const Sample& sample : sampleFrames()) {
+        CBlockParser whole(sample.dialect());
+        expectFrame(whole.FeedAll(sample.frame), sample, " whole");
 
-        // Long blocks are split at the boundaries around the header, every
-        // escape pair and the check bytes; short ones at every byte.
+        // Long blocks are split at the boundaries around the header and the
+        // check bytes; short ones at every byte.
+        const QByteArray& frame = sample.frame;
         for (int split = 1; split < frame.size(); ++split) {
             if (frame.size() > 600 && split > 40 && split < frame.size() - 40)
                 continue;
-            CBlockParser parser(FrameDialect::LoggerBlocks());
+            CBlockParser parser(sample.dialect());
             std::vector<FrameEvent> events = parser.FeedAll(frame.left(split));
-            EXPECT_TRUE(events.empty()) << sample.name << " split " << split;
-            EXPECT_EQ(parser.InFrame(), split > 1) << sample.name << " split " << split;
+            // A program frame is complete before its closing EOT CR.
+            const int frameEnd = static_cast<int>(frame.size()) - (sample.programFrame ? 2 : 0);
+            EXPECT_EQ(events.empty(), split < frameEnd) << sample.name << " split " << split;
             const std::vector<FrameEvent> rest = parser.FeedAll(frame.mid(split));
             events.insert(events.end(), rest.begin(), rest.end());
-            expectBlock(events, sample, " split " + std::to_string(split));
+            expectFrame(events, sample, " split " + std::to_string(split));
         }
     }
 }
 
 TEST(BlockParser, ByteByByteWithTheEscapePairSplit)
 {
-    const Sample sample{"escapes", BlockType::Data, 0x101010, bytesOf({0x10, 0x16, 0x04, 0x0D, 0x00})};
-    const QByteArray frame = BuildBlock(sample.type, sample.address, sample.data);
-    CBlockParser parser(FrameDialect::LoggerBlocks());
+    const Sample sample = loggerBlock("escapes", BlockType::Data, 0x101010, bytesOf({0x10, 0x16, 0x04, 0x0D, 0x00}));
+    CBlockParser parser(sample.dialect());
     std::vector<FrameEvent> events;
-    for (char byte : frame) {
+    for (char byte : sample.frame) {
         const std::vector<FrameEvent> some = parser.FeedAll(QByteArray(1, byte));
         events.insert(events.end(), some.begin(), some.end());
+        if (events.empty()) {
+            EXPECT_EQ(parser.InFrame(), parser.HeldBytes() > 0);
+        }
     }
-    expectBlock(events, sample, "");
+    expectFrame(events, sample, "");
 }
 
 TEST(BlockParser, FeedStopsRightAfterTheFirstFrame)
@@ -105,23 +136,25 @@ TEST(BlockParser, FeedStopsRightAfterTheFirstFrame)
 
 TEST(BlockParser, ASingleFlippedBitAnywhereIsNeverAccepted)
 {
-    for (const Sample& sample : sampleBlocks()) {
+    for (const Sample& sample : sampleFrames()) {
         if (sample.data.size() > 300)
             continue;
-        const QByteArray frame = BuildBlock(sample.type, sample.address, sample.data);
-        const QByteArray next = BuildBlock(BlockType::Final, 0x777, "next");
-        for (int byte = 0; byte < frame.size(); ++byte) {
+        // The frame after the damaged one: a damaged length may leave the
+        // parser waiting, and this one must still get through.
+        const QByteArray next = sample.programFrame ? BuildAcknowledgeFrame(AckCode::Reject, 0x777)
+                                                    : BuildBlock(BlockType::Final, 0x777, "next");
+        for (int byte = 0; byte < sample.frame.size(); ++byte) {
             for (int bit = 0; bit < 8; ++bit) {
-                QByteArray damaged = frame;
+                QByteArray damaged = sample.frame;
                 damaged[byte] = static_cast<char>(damaged[byte] ^ (1 << bit));
-                CBlockParser parser(FrameDialect::LoggerBlocks());
-                // A damaged length may leave the parser waiting; the next
-                // block always gets through.
-                const std::vector<FrameEvent> events = parseAll(damaged + next, parser);
+                CBlockParser parser(sample.dialect());
+                const std::vector<FrameEvent> events = parser.FeedAll(damaged + next);
                 ASSERT_FALSE(events.empty());
-                EXPECT_EQ(goodCount(events), 1) << sample.name << " byte " << byte << " bit " << bit;
-                EXPECT_TRUE(events.back().good() && events.back().data == "next")
-                    << sample.name << " byte " << byte << " bit " << bit;
+                const std::string where = std::string(sample.name) + " byte " + std::to_string(byte) + " bit " + std::to_string(bit);
+                // Flipping the EOT or CR that closes a program frame damages nothing.
+                const bool inFrame = !sample.programFrame || byte < sample.frame.size() - 2;
+                EXPECT_EQ(goodCount(events), inFrame ? 1 : 2) << where;
+                EXPECT_TRUE(events.back().good() && events.back().address == 0x777) << where;
             }
         }
     }

@@ -151,6 +151,11 @@ TEST_F(SimulatorLine, UsbSuitcaseIdentityDirectoryAndMemoryDownload)
     EXPECT_EQ(directory.mid(10, 5), "10049");
     EXPECT_EQ(directory.mid(10 + 16, 8), QByteArray(8, '\xFF'));
 
+    const QByteArray shortDirectory = exchange('M', 0, 2550, false, {}, 0, CommandRoute::Usb);
+    EXPECT_EQ(shortDirectory.mid(0, 10), directory.mid(0, 10));
+    EXPECT_EQ(shortDirectory.mid(10, 10), directory.mid(74, 10));
+    EXPECT_EQ(shortDirectory.mid(20), QByteArray(2530, '\0'));
+
     send('D', 0, QByteArray("\x02\x01", 2), 0, CommandRoute::Usb);
     std::uint32_t announced = 0;
     const ScriptedProgram::Reply reply = m_program->ReceiveDownload(recordPath(), announced);

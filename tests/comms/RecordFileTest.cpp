@@ -162,3 +162,20 @@ TEST(RecordFile, DamagedFileEndsTheWalk)
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].data, "fine");
 }
+
+TEST(RecordFile, ParsedBlockIsKeptAtTheAddressItWasAcceptedAt)
+{
+    TempFolder folder;
+    CBlockParser parser(FrameDialect::LoggerBlocks());
+    const std::vector<FrameEvent> events = parser.FeedAll(BuildBlock(BlockType::Data16, 0x9000, "stray"));
+    ASSERT_EQ(events.size(), 1u);
+    const QString path = folder.filePath("coma0100.tmp");
+    CRecordFile file;
+    ASSERT_TRUE(file.Create(path));
+    EXPECT_TRUE(file.Append(events[0], 0x40));
+    file.Close();
+    const std::vector<BlockRecord> read = readRecords(path);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read[0] == record(BlockType::Data16, 0x40, "stray"));
+    EXPECT_EQ(folder.read("coma0100.tmp").size(), BlockRecord::kLongSize);
+}

@@ -83,7 +83,7 @@ ScriptedProgram::Reply ScriptedProgram::ReceiveBlocks(const QString& path, int q
             address = check.address;
         }
         ++reply.accepted;
-        file.Append(block);
+        file.Append(block, address);
         const std::uint32_t next = address + static_cast<std::uint32_t>(block.data.size());
         answer(AckCode::Accept, next);
         state.blocksCounted = block.type == BlockType::Restart ? 0 : state.blocksCounted + 1;
