@@ -10,6 +10,14 @@ namespace {
 constexpr int kReplyPreamble = 12;
 constexpr int kReadFailed = 255;
 
+std::uint32_t littleEndian32(const QByteArray& bytes, int offset)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes.at(offset + i));
+    return value;
+}
+
 }
 
 bool BlockRecord::IsLongType(std::uint8_t type)
@@ -33,8 +41,8 @@ bool BlockRecord::Unpack(const QByteArray& bytes)
     if (bytes.size() < kHeaderSize)
         return false;
     type = static_cast<std::uint8_t>(bytes[0]);
-    address = qFromLittleEndian<std::uint32_t>(bytes.constData() + 1);
-    length = qFromLittleEndian<std::uint32_t>(bytes.constData() + 5);
+    address = littleEndian32(bytes, 1);
+    length = littleEndian32(bytes, 5);
     if (length > static_cast<std::uint32_t>(bytes.size() - kHeaderSize)) {
         data.clear();
         return false;
