@@ -61,49 +61,20 @@ bool BlockRecord::operator==(const BlockRecord& other) const
     return type == other.type && address == other.address && length == other.length && data == other.data;
 }
 
-QString CRecordFile::RecordFileName(int portIndex)
+bool AppendBlockRecord(QFile& file, const BlockRecord& record)
 {
-    return QString::asprintf("coma%02d%02d.tmp", portIndex, 0);
-}
-
-QString CRecordFile::RawTextFileName(int portIndex)
-{
-    return QString::asprintf("comn%02d%02d.tmp", portIndex, 0);
-}
-
-bool CRecordFile::Create(const QString& path, QString* error)
-{
-    Close();
-    m_file.setFileName(path);
-    if (m_file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        return true;
-    if (error)
-        *error = m_file.errorString();
-    return false;
-}
-
-bool CRecordFile::Append(const BlockRecord& record)
-{
-    if (!m_file.isOpen())
-        return false;
     const QByteArray bytes = record.Pack();
-    return m_file.write(bytes) == bytes.size() && m_file.flush();
+    return file.isOpen() && file.write(bytes) == bytes.size() && file.flush();
 }
 
-bool CRecordFile::Append(const FrameEvent& block, std::uint32_t address)
+bool AppendBlockRecord(QFile& file, const FrameEvent& block, std::uint32_t address)
 {
     BlockRecord record;
     record.type = block.type;
     record.address = address;
     record.length = static_cast<std::uint32_t>(block.data.size());
     record.data = block.data;
-    return Append(record);
-}
-
-void CRecordFile::Close()
-{
-    if (m_file.isOpen())
-        m_file.close();
+    return AppendBlockRecord(file, record);
 }
 
 bool ReadNextBlockRecord(BlockRecord& record, QFile& file)

@@ -36,29 +36,12 @@ struct BlockRecord
     bool operator==(const BlockRecord& other) const;
 };
 
-// The engine's record file of one transaction: created anew, one record
-// appended for each accepted block.
-class CRecordFile
-{
-public:
-    // "coma%02d%02d.tmp" and the raw text file "comn%02d%02d.tmp" of a
-    // port, in the current folder, filled with the port index and 0.
-    static QString RecordFileName(int portIndex);
-    static QString RawTextFileName(int portIndex);
-
-    // Replaces any earlier file at `path` by an empty one.
-    bool Create(const QString& path, QString* error = nullptr);
-    bool Append(const BlockRecord& record);
-    // An accepted block, kept at the address it was accepted at (which is
-    // the expected one, not the frame's, when a stray address was let through).
-    bool Append(const FrameEvent& block, std::uint32_t address);
-    void Close();
-    bool IsOpen() const { return m_file.isOpen(); }
-    QString Path() const { return m_file.fileName(); }
-
-private:
-    QFile m_file;
-};
+// Appends a record for an accepted block to the transaction's record file
+// (opened for writing by the port's result files); false when the write failed.
+bool AppendBlockRecord(QFile& file, const BlockRecord& record);
+// An accepted block, kept at the address it was accepted at (which is the
+// expected one, not the frame's, when a stray address was let through).
+bool AppendBlockRecord(QFile& file, const FrameEvent& block, std::uint32_t address);
 
 // Reads the next record of `file` into `record`, which must hold the record
 // read before (the reader compares with it). A short record equal to the one

@@ -68,7 +68,7 @@ protected:
         return QByteArray(reinterpret_cast<const char*>(bytes.data()), size);
     }
 
-    QString recordPath() const { return m_folder.filePath(CRecordFile::RecordFileName(0)); }
+    QString recordPath() const { return m_folder.filePath("coma0000.tmp"); }
 
     TempFolder m_folder;
     CPseudoTerminal m_terminal;

@@ -23,12 +23,11 @@ BlockRecord record(std::uint8_t type, std::uint32_t address, const QByteArray& d
 
 QString writeRecords(const TempFolder& folder, const std::vector<BlockRecord>& records)
 {
-    const QString path = folder.filePath(CRecordFile::RecordFileName(0));
-    CRecordFile file;
-    EXPECT_TRUE(file.Create(path));
+    const QString path = folder.filePath("coma0000.tmp");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     for (const BlockRecord& block : records)
-        EXPECT_TRUE(file.Append(block));
-    file.Close();
+        EXPECT_TRUE(AppendBlockRecord(file, block));
     return path;
 }
 
@@ -60,13 +59,6 @@ std::vector<BlockRecord> reply(int size, int blockSize = 200)
 
 }
 
-TEST(RecordFile, NamesFollowThePortIndex)
-{
-    EXPECT_EQ(CRecordFile::RecordFileName(0), "coma0000.tmp");
-    EXPECT_EQ(CRecordFile::RawTextFileName(0), "comn0000.tmp");
-    EXPECT_EQ(CRecordFile::RecordFileName(11), "coma1100.tmp");
-}
-
 TEST(RecordFile, RecordsAreRawBlockBuffersAndReadBack)
 {
     TempFolder folder;
@@ -78,7 +70,7 @@ TEST(RecordFile, RecordsAreRawBlockBuffersAndReadBack)
         record(BlockType::Final, 0x2BBF, {}),
     };
     const QString path = writeRecords(folder, written);
-    const QByteArray bytes = folder.read(CRecordFile::RecordFileName(0));
+    const QByteArray bytes = folder.read("coma0000.tmp");
     ASSERT_EQ(bytes.size(), 264 + 8201 + 264 + 8201 + 264);
     EXPECT_EQ(bytes.left(14).toHex(' '), QByteArray("00 02 01 00 00 05 00 00 00 73 68 6f 72 74"));
     EXPECT_EQ(bytes.mid(14, 250), QByteArray(250, '\0'));
@@ -88,14 +80,6 @@ TEST(RecordFile, RecordsAreRawBlockBuffersAndReadBack)
     ASSERT_EQ(read.size(), written.size());
     for (std::size_t i = 0; i < read.size(); ++i)
         EXPECT_TRUE(read[i] == written[i]) << i;
-}
-
-TEST(RecordFile, CreateReplacesAnEarlierFile)
-{
-    TempFolder folder;
-    writeRecords(folder, reply(1000));
-    const QString path = writeRecords(folder, {record(BlockType::Final, 0, {})});
-    EXPECT_EQ(readRecords(path).size(), 1u);
 }
 
 TEST(RecordFile, RepeatedShortRecordIsSkippedRepeatedLongIsNot)
@@ -170,10 +154,11 @@ TEST(RecordFile, ParsedBlockIsKeptAtTheAddressItWasAcceptedAt)
     const std::vector<FrameEvent> events = parser.FeedAll(BuildBlock(BlockType::Data16, 0x9000, "stray"));
     ASSERT_EQ(events.size(), 1u);
     const QString path = folder.filePath("coma0100.tmp");
-    CRecordFile file;
-    ASSERT_TRUE(file.Create(path));
-    EXPECT_TRUE(file.Append(events[0], 0x40));
-    file.Close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(AppendBlockRecord(file, events[0], 0x40));
+    file.close();
+    EXPECT_FALSE(AppendBlockRecord(file, events[0], 0x40));
     const std::vector<BlockRecord> read = readRecords(path);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_TRUE(read[0] == record(BlockType::Data16, 0x40, "stray"));

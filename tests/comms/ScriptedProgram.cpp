@@ -61,8 +61,8 @@ bool ScriptedProgram::readFrames(const std::function<bool(const FrameEvent&)>& o
 ScriptedProgram::Reply ScriptedProgram::ReceiveBlocks(const QString& path, int quietMs) const
 {
     Reply reply;
-    CRecordFile file;
-    if (!file.Create(path))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return reply;
     BlockAddressState state;
     auto answer = [&](std::uint8_t code, std::uint32_t address) { Send(BuildAcknowledgeFrame(code, address)); };
@@ -83,7 +83,7 @@ ScriptedProgram::Reply ScriptedProgram::ReceiveBlocks(const QString& path, int q
             address = check.address;
         }
         ++reply.accepted;
-        file.Append(block, address);
+        AppendBlockRecord(file, block, address);
         const std::uint32_t next = address + static_cast<std::uint32_t>(block.data.size());
         answer(AckCode::Accept, next);
         state.blocksCounted = block.type == BlockType::Restart ? 0 : state.blocksCounted + 1;
@@ -94,7 +94,6 @@ ScriptedProgram::Reply ScriptedProgram::ReceiveBlocks(const QString& path, int q
         }
         return block.type == BlockType::Final;
     }, quietMs);
-    file.Close();
     return reply;
 }
 
