@@ -1,5 +1,6 @@
 #include "correlation/FftPlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -9,7 +10,7 @@
 // instruction set and once for AVX2, and the loader picks the one the
 // processor runs; both give the same results up to float rounding.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TW_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define TW_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define TW_VECTOR_CLONES
 #endif
@@ -49,8 +50,18 @@ struct ComplexSource {
 };
 
 // Reads real samples two at a time as one complex value (even sample real,
-// odd sample imaginary); samples from sampleCount on are zero padding.
+// odd sample imaginary).
 struct RealPairSource {
+    const float* samples;
+    void operator()(std::uint32_t index, float& re, float& im) const
+    {
+        re = samples[2 * index];
+        im = samples[2 * index + 1];
+    }
+};
+
+// The same where the samples from sampleCount on are zero padding.
+struct PaddedRealPairSource {
     const float* samples;
     std::uint32_t sampleCount;
     float At(std::uint32_t n) const { return n < sampleCount ? samples[n] : 0.0f; }
@@ -62,22 +73,26 @@ struct RealPairSource {
 };
 
 // The bit-reversal permutation fused with the first radix-4 stage (four
-// transforms of length 1 joined: sums and differences only). Input order
-// within a group of four is x0, x2, x1, x3.
+// transforms of length 1 joined: sums and differences only). Group g of the
+// permuted array takes x[b], x[b + length/2], x[b + length/4] and
+// x[b + 3*length/4], b being g with its bits reversed; walking b in order
+// reads the input as four sequential streams.
 template <typename Source>
-void GatherFirstRadix4(const Source& source, const std::uint32_t* reversed, int count, float* re,
-                       float* im)
+void PermuteFirstRadix4(const Source& source, const std::uint32_t* reversed, int length, float* re,
+                        float* im)
 {
-    for (int i = 0; i < count; i += 4) {
+    const std::uint32_t quarter = std::uint32_t(length / 4);
+    for (std::uint32_t b = 0; b < quarter; ++b) {
         float x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
-        source(reversed[i], x0r, x0i);
-        source(reversed[i + 1], x1r, x1i);
-        source(reversed[i + 2], x2r, x2i);
-        source(reversed[i + 3], x3r, x3i);
+        source(b, x0r, x0i);
+        source(b + 2 * quarter, x1r, x1i);
+        source(b + quarter, x2r, x2i);
+        source(b + 3 * quarter, x3r, x3i);
         const float s0r = x0r + x1r, s0i = x0i + x1i;
         const float s1r = x0r - x1r, s1i = x0i - x1i;
         const float s2r = x2r + x3r, s2i = x2i + x3i;
         const float s3r = x2r - x3r, s3i = x2i - x3i;
+        const std::size_t i = 4 * std::size_t(reversed[4 * b]);
         re[i] = s0r + s2r;
         im[i] = s0i + s2i;
         re[i + 2] = s0r - s2r;
@@ -164,12 +179,97 @@ void FinalRadix2Pass(float* re, float* im, int half, const float* wr, const floa
     Radix2Butterflies(re, re + half, im, im + half, wr, wi, half);
 }
 
+// The last radix-4 stage of a complex transform (one block of 4q), writing
+// its results straight into the caller's interleaved values, scaled.
+inline __attribute__((always_inline)) void Radix4ButterfliesToInterleaved(
+    const float* __restrict r0, const float* __restrict r1, const float* __restrict r2,
+    const float* __restrict r3, const float* __restrict i0, const float* __restrict i1,
+    const float* __restrict i2, const float* __restrict i3, const float* __restrict w1r,
+    const float* __restrict w1i, const float* __restrict w2r, const float* __restrict w2i,
+    const float* __restrict w3r, const float* __restrict w3i, int q, float scale,
+    float imaginaryScale, CComplexValue* __restrict d0, CComplexValue* __restrict d1,
+    CComplexValue* __restrict d2, CComplexValue* __restrict d3)
+{
+    for (int k = 0; k < q; ++k) {
+        const float a0r = r0[k], a0i = i0[k];
+        const float a2r = r1[k] * w2r[k] - i1[k] * w2i[k];
+        const float a2i = r1[k] * w2i[k] + i1[k] * w2r[k];
+        const float a1r = r2[k] * w1r[k] - i2[k] * w1i[k];
+        const float a1i = r2[k] * w1i[k] + i2[k] * w1r[k];
+        const float a3r = r3[k] * w3r[k] - i3[k] * w3i[k];
+        const float a3i = r3[k] * w3i[k] + i3[k] * w3r[k];
+        const float s0r = a0r + a2r, s0i = a0i + a2i;
+        const float s1r = a0r - a2r, s1i = a0i - a2i;
+        const float s2r = a1r + a3r, s2i = a1i + a3i;
+        const float s3r = a1r - a3r, s3i = a1i - a3i;
+        d0[k] = CComplexValue((s0r + s2r) * scale, (s0i + s2i) * imaginaryScale);
+        d2[k] = CComplexValue((s0r - s2r) * scale, (s0i - s2i) * imaginaryScale);
+        d1[k] = CComplexValue((s1r + s3i) * scale, (s1i - s3r) * imaginaryScale);
+        d3[k] = CComplexValue((s1r - s3i) * scale, (s1i + s3r) * imaginaryScale);
+    }
+}
+
+TW_VECTOR_CLONES
+void LastRadix4ToInterleaved(const float* re, const float* im, int q, const float* w, float scale,
+                             float imaginaryScale, CComplexValue* data)
+{
+    Radix4ButterfliesToInterleaved(re, re + q, re + 2 * q, re + 3 * q, im, im + q, im + 2 * q,
+                                   im + 3 * q, w, w + q, w + 2 * q, w + 3 * q, w + 4 * q, w + 5 * q,
+                                   q, scale, imaginaryScale, data, data + q, data + 2 * q,
+                                   data + 3 * q);
+}
+
+inline __attribute__((always_inline)) void Radix2ButterfliesToInterleaved(
+    const float* __restrict r0, const float* __restrict r1, const float* __restrict i0,
+    const float* __restrict i1, const float* __restrict wr, const float* __restrict wi, int half,
+    float scale, float imaginaryScale, CComplexValue* __restrict d0, CComplexValue* __restrict d1)
+{
+    for (int k = 0; k < half; ++k) {
+        const float tr = r1[k] * wr[k] - i1[k] * wi[k];
+        const float ti = r1[k] * wi[k] + i1[k] * wr[k];
+        d0[k] = CComplexValue((r0[k] + tr) * scale, (i0[k] + ti) * imaginaryScale);
+        d1[k] = CComplexValue((r0[k] - tr) * scale, (i0[k] - ti) * imaginaryScale);
+    }
+}
+
+TW_VECTOR_CLONES
+void LastRadix2ToInterleaved(const float* re, const float* im, int half, const float* wr,
+                             const float* wi, float scale, float imaginaryScale, CComplexValue* data)
+{
+    Radix2ButterfliesToInterleaved(re, re + half, im, im + half, wr, wi, half, scale,
+                                   imaginaryScale, data, data + half);
+}
+
 TW_VECTOR_CLONES
 void StoreInterleaved(const float* __restrict re, const float* __restrict im, int count,
                       float scale, float imaginaryScale, CComplexValue* __restrict data)
 {
     for (int i = 0; i < count; ++i)
         data[i] = CComplexValue(re[i] * scale, im[i] * imaginaryScale);
+}
+
+// Z = E + i*O, E and O the transforms of the even and odd samples:
+// E[k] = (Z[k] + conj Z[-k]) / 2, O[k] = -i (Z[k] - conj Z[-k]) / 2 and
+// X[k] = E[k] + W^k O[k] with W = exp(-i*pi/length). Bin length - k follows
+// from the same E and O: X[length - k] = conj(E[k] - W^k O[k]).
+TW_VECTOR_CLONES
+void SplitRealSpectrum(const float* __restrict re, const float* __restrict im, int length,
+                       const float* __restrict wr, const float* __restrict wi, float scale,
+                       CComplexValue* __restrict spectrum)
+{
+    spectrum[0] = CComplexValue((re[0] + im[0]) * scale, 0.0f);
+    spectrum[length] = CComplexValue((re[0] - im[0]) * scale, 0.0f);
+    const float half = 0.5f * scale;
+    for (int k = 1; k <= length / 2; ++k) {
+        const float ar = re[k], ai = im[k];
+        const float br = re[length - k], bi = im[length - k];
+        const float er = ar + br, ei = ai - bi;
+        const float orr = ai + bi, oi = br - ar;
+        const float tr = wr[k] * orr - wi[k] * oi;
+        const float ti = wr[k] * oi + wi[k] * orr;
+        spectrum[k] = CComplexValue((er + tr) * half, (ei + ti) * half);
+        spectrum[length - k] = CComplexValue((er - tr) * half, (ti - ei) * half);
+    }
 }
 
 int Log2Exact(int length)
@@ -237,25 +337,31 @@ CFftPlan::CFftPlan(int length) : m_length(length)
     m_finalRadix2 = bits % 2 == 1;
     if (m_finalRadix2)
         AppendRoots(m_finalRe, m_finalIm, length / 2, 1.0, length);
-    AppendRoots(m_splitRe, m_splitIm, length + 1, 1.0, 2.0 * length);
+    AppendRoots(m_splitRe, m_splitIm, length / 2 + 1, 1.0, 2.0 * length);
 }
 
 template <typename Source>
-void CFftPlan::Run(const Source& source, float* re, float* im) const
+void CFftPlan::Run(const Source& source, float* re, float* im, bool leaveLastStage) const
 {
+    // The stage left out is the final radix-2 stage when there is one, else
+    // the last radix-4 stage.
+    const bool leaveRadix2 = leaveLastStage && m_finalRadix2;
+    const std::size_t stageCount =
+        m_quarters.size() - (leaveLastStage && !m_finalRadix2 ? 1 : 0);
+    const std::size_t blockedCount = std::min(m_blockedStages, stageCount);
     const std::uint32_t* reversed = m_bitReversed.data();
+    if (m_length >= 4)
+        PermuteFirstRadix4(source, reversed, m_length, re, im);
+    else
+        Gather(source, reversed, m_length, re, im);
     for (int block = 0; block < m_length; block += m_blockLength) {
-        if (m_length >= 4)
-            GatherFirstRadix4(source, reversed + block, m_blockLength, re + block, im + block);
-        else
-            Gather(source, reversed + block, m_blockLength, re + block, im + block);
-        for (std::size_t s = 0; s < m_blockedStages; ++s)
+        for (std::size_t s = 0; s < blockedCount; ++s)
             Radix4Pass(re + block, im + block, m_blockLength, m_quarters[s],
                        m_twiddles.data() + m_twiddleOffsets[s]);
     }
-    for (std::size_t s = m_blockedStages; s < m_quarters.size(); ++s)
+    for (std::size_t s = blockedCount; s < stageCount; ++s)
         Radix4Pass(re, im, m_length, m_quarters[s], m_twiddles.data() + m_twiddleOffsets[s]);
-    if (m_finalRadix2)
+    if (m_finalRadix2 && !leaveRadix2)
         FinalRadix2Pass(re, im, m_length / 2, m_finalRe.data(), m_finalIm.data());
 }
 
@@ -264,11 +370,21 @@ void CFftPlan::Transform(CComplexValue* data, int sign, float scale) const
     // The inverse is the conjugate of the forward transform of the conjugate,
     // so one set of forward twiddles serves both directions.
     const float imaginarySign = sign > 0 ? -1.0f : 1.0f;
+    const float imaginaryScale = imaginarySign * scale;
     SplitScratch& scratch = ScratchFor(m_length);
     float* re = scratch.re.data();
     float* im = scratch.im.data();
-    Run(ComplexSource{data, imaginarySign}, re, im);
-    StoreInterleaved(re, im, m_length, scale, imaginarySign * scale, data);
+    // The last stage writes the interleaved result itself, saving a pass.
+    const bool fuseLast = m_finalRadix2 || !m_quarters.empty();
+    Run(ComplexSource{data, imaginarySign}, re, im, fuseLast);
+    if (m_finalRadix2)
+        LastRadix2ToInterleaved(re, im, m_length / 2, m_finalRe.data(), m_finalIm.data(), scale,
+                                imaginaryScale, data);
+    else if (fuseLast)
+        LastRadix4ToInterleaved(re, im, m_quarters.back(), m_twiddles.data() + m_twiddleOffsets.back(),
+                                scale, imaginaryScale, data);
+    else
+        StoreInterleaved(re, im, m_length, scale, imaginaryScale, data);
 }
 
 void CFftPlan::RealForward(const float* samples, int sampleCount, CComplexValue* spectrum,
@@ -277,21 +393,9 @@ void CFftPlan::RealForward(const float* samples, int sampleCount, CComplexValue*
     SplitScratch& scratch = ScratchFor(m_length);
     float* re = scratch.re.data();
     float* im = scratch.im.data();
-    Run(RealPairSource{samples, std::uint32_t(sampleCount)}, re, im);
-
-    // Z = E + i*O, E and O the transforms of the even and odd samples:
-    // E[k] = (Z[k] + conj Z[-k]) / 2, O[k] = -i (Z[k] - conj Z[-k]) / 2, and
-    // X[k] = E[k] + exp(-i*pi*k/length) O[k].
-    const float half = 0.5f * scale;
-    for (int k = 0; k <= m_length; ++k) {
-        const int index = k == m_length ? 0 : k;
-        const int mirror = k == 0 ? 0 : m_length - k;
-        const float zr = re[index], zi = im[index];
-        const float cr = re[mirror], ci = -im[mirror];
-        const float er = zr + cr, ei = zi + ci;
-        const float orr = zi - ci, oi = cr - zr;
-        const float wr = m_splitRe[std::size_t(k)], wi = m_splitIm[std::size_t(k)];
-        spectrum[k] = CComplexValue((er + wr * orr - wi * oi) * half,
-                                    (ei + wr * oi + wi * orr) * half);
-    }
+    if (sampleCount >= 2 * m_length)
+        Run(RealPairSource{samples}, re, im, false);
+    else
+        Run(PaddedRealPairSource{samples, std::uint32_t(sampleCount)}, re, im, false);
+    SplitRealSpectrum(re, im, m_length, m_splitRe.data(), m_splitIm.data(), scale, spectrum);
 }

@@ -40,9 +40,10 @@ public:
 
 private:
     // Fills the split arrays in bit-reversed order from `source` and runs
-    // every stage, each cache block through as many stages as fit in it.
+    // the stages, each cache block through as many stages as fit in it; the
+    // last stage may be left for the caller to fuse with its output.
     template <typename Source>
-    void Run(const Source& source, float* re, float* im) const;
+    void Run(const Source& source, float* re, float* im, bool leaveLastStage) const;
 
     int m_length = 0;
     std::vector<std::uint32_t> m_bitReversed;
@@ -57,7 +58,7 @@ private:
     bool m_finalRadix2 = false;
     std::vector<float> m_finalRe;
     std::vector<float> m_finalIm;
-    // exp(-i*pi*k/length), k = 0 ... length, for the real transform's split.
+    // exp(-i*pi*k/length), k = 0 ... length / 2, for the real transform's split.
     std::vector<float> m_splitRe;
     std::vector<float> m_splitIm;
 };
