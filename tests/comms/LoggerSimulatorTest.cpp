@@ -115,18 +115,29 @@ TEST_F(SimulatorLine, ChainedSuitcasesAnswerEveryRead)
         EXPECT_EQ(payload, row.expected) << row.letter;
     }
     EXPECT_EQ(logger.HeaderBytes().size(), 768);
-    EXPECT_EQ(logger.HeaderBytes().mid(4, 5), logger.id);
+    EXPECT_EQ(logger.HeaderBytes().mid(4, 5), logger.header.loggerId);
     // 1001 samples arrive as 12 + floor(1.5 * 1001) bytes.
     EXPECT_EQ(logger.RecordingBytes(1).size(), 1501);
-    EXPECT_EQ(firstSample(logger.RecordingBytes(1)), logger.recordings[1].samples[0]);
+    EXPECT_EQ(firstSample(logger.RecordingBytes(1)), logger.recordings[1][0]);
 }
 
 TEST_F(SimulatorLine, BusLoggersUseTheDeviceLayout)
 {
     start(options(LinkMode::Bus, BlockType::Data24, 8192), {SimSuitcase::Example(0, 3, HeaderLayout::Device)});
     const SimLogger logger = *m_simulator->Logger(0, 2);
-    EXPECT_EQ(exchange('H', 2, 710, true), logger.HeaderBytes());
-    EXPECT_EQ(exchange('h', 2, 896, true), logger.ParamsBytes());
+    const QByteArray header = exchange('H', 2, 710, true);
+    const QByteArray params = exchange('h', 2, 896, true);
+    EXPECT_EQ(header, logger.HeaderBytes());
+    EXPECT_EQ(params, logger.ParamsBytes());
+    // What the program makes of them.
+    CLoggerHeader decoded;
+    ASSERT_TRUE(decoded.UnpackDeviceHeader(header));
+    ASSERT_TRUE(decoded.UnpackDeviceParams(params));
+    EXPECT_EQ(decoded.loggerId, logger.header.loggerId);
+    EXPECT_EQ(decoded.headerTime, logger.header.headerTime);
+    EXPECT_EQ(decoded.recordingsHeld, 2);
+    EXPECT_EQ(decoded.directory[1].countValue, logger.header.directory[1].countValue);
+    EXPECT_EQ(decoded.schedule[1].startTime, logger.header.schedule[1].startTime);
     // An address where no logger answers stays silent.
     send('H', 9);
     EXPECT_FALSE(m_program->ReceiveBlocks(recordPath(), 600).complete);
@@ -165,7 +176,14 @@ TEST_F(SimulatorLine, UsbSuitcaseIdentityDirectoryAndMemoryDownload)
     std::vector<std::uint8_t> bytes(announced);
     ASSERT_EQ(ReadBlockData(bytes, false, recordPath(), false), 0);
     EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(bytes.data()), image.size()) == image);
-    EXPECT_EQ(image.mid(0x5000 + 4, 5), "10050");
+    CLoggerHeader imageHeader;
+    ASSERT_TRUE(imageHeader.UnpackStoredHeaderV3(image.mid(0x5000, 768)));
+    EXPECT_EQ(imageHeader.loggerId, "10050");
+    EXPECT_EQ(imageHeader.temperatureWriteAddress, m_simulator->Logger(3, 2)->header.temperatureWriteAddress);
+    ASSERT_TRUE(imageHeader.UnpackShortParams(image.mid(0x4000, 1024)));
+    EXPECT_EQ(imageHeader.directory[1].recordingSamples, 1001u);
+    const std::uint32_t secondStart = qFromLittleEndian<std::uint32_t>(image.constData() + 0x4000 + 32 + 28);
+    EXPECT_EQ(image.mid(static_cast<int>(secondStart), 1501), m_simulator->Logger(3, 2)->RecordingBytes(1));
     EXPECT_EQ(qFromLittleEndian<std::uint32_t>(image.constData() + 0x52CC), announced);
 
     // The cable moved to the other suitcase.
@@ -180,7 +198,7 @@ TEST_F(SimulatorLine, ClockAndUploadsChangeTheLoggers)
     send('S', 0, clock);
     EXPECT_TRUE(m_program->ReadUntilQuiet(200).isEmpty());
     for (int position : {1, 2})
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(m_simulator->Logger(1, position)->syncTime.data()), 6), clock);
+        EXPECT_EQ(m_simulator->Logger(1, position)->header.stamps.syncTime, CDataConvert::MakeLocalTime(2026, 1, 2, 3, 4, 5));
 
     QByteArray records;
     records.append('\x12').append("NEWID").append(3, '\0');
@@ -200,14 +218,16 @@ TEST_F(SimulatorLine, ClockAndUploadsChangeTheLoggers)
     EXPECT_EQ(m_program->ReadUntilQuiet(300), QByteArray(1, AckCode::Accept));
 
     const SimLogger logger = *m_simulator->Logger(1, 2);
-    EXPECT_EQ(logger.id, "NEWID");
-    EXPECT_EQ(logger.siteText, "Main Street");
-    EXPECT_EQ(logger.schedule[2][0], 0x10);
-    EXPECT_EQ(logger.schedule[2][4], 0xFC);
-    EXPECT_EQ(logger.schedule[2][6], 0x09);
-    EXPECT_EQ(logger.schedule[2][8], 0x80);
+    EXPECT_EQ(logger.header.loggerId, "NEWID");
+    EXPECT_EQ(logger.header.siteText, "Main Street");
+    const ScheduleEntry& entry = logger.header.schedule[2];
+    EXPECT_EQ(entry.samples, 10000u);
+    EXPECT_EQ(entry.notchCode, 0xFC);
+    EXPECT_EQ(entry.lowPassCode, 0x09);
+    EXPECT_EQ(entry.divisor, 384);
+    EXPECT_EQ(entry.startTime, CDataConvert::MakeLocalTime(2026, 3, 5, 14, 30, 0));
     EXPECT_EQ(logger.HeaderBytes().mid(24 + 32 + 10, 6).toHex(' '), QByteArray("00 1e 0e 05 03 7e"));
-    EXPECT_NE(m_simulator->Logger(1, 1)->id, "NEWID");
+    EXPECT_NE(m_simulator->Logger(1, 1)->header.loggerId, "NEWID");
 }
 
 TEST_F(SimulatorLine, CommandsWithoutTheTagAreIgnored)

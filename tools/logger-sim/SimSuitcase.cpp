@@ -102,14 +102,14 @@ QByteArray SimSuitcase::UsbIdentity(int connectedSuitcases) const
         if (position < 1 || position > 8)
             continue;
         const int record = kPositionRecordsOffset + (position - 1) * kPositionRecordSize;
-        const QByteArray id = logger.id.left(8);
+        const QByteArray id = logger.header.loggerId.left(8);
         std::memcpy(bytes.data() + record, id.constData(), static_cast<std::size_t>(id.size()));
         qToLittleEndian<std::uint16_t>(logger.serialNumber, bytes.data() + record + 8);
         const std::uint32_t held = logger.recordings.empty() ? kNoRecording : static_cast<std::uint32_t>(logger.recordings.size());
         qToLittleEndian<std::uint32_t>(held, bytes.data() + record + 10);
         // Last digit first.
         for (int i = 0; i < 4; ++i)
-            bytes[record + 14 + i] = static_cast<char>(logger.versionDigits[static_cast<std::size_t>(3 - i)]);
+            bytes[record + 14 + i] = static_cast<char>(logger.header.versionDigits[static_cast<std::size_t>(3 - i)]);
     }
     return bytes;
 }
