@@ -6,6 +6,7 @@
 #include "comms/FrameCodec.h"
 #include "comms/RecordFile.h"
 #include "fixtures/TempFolder.h"
+#include "platform/serial/SerialPort.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -293,4 +294,41 @@ TEST_F(SimulatorLine, SilenceWrongPromptAndRefusedUpload)
     ASSERT_EQ(m_simulator->Commands().size(), 4u);
     EXPECT_EQ(m_simulator->Commands()[3].letter, 'H');
     EXPECT_EQ(m_simulator->Commands()[3].address, 0x0101u);
+}
+
+TEST_F(SimulatorLine, AnswersThroughTheSerialPortLayer)
+{
+    start(options(LinkMode::Chained, BlockType::Data16, 300), {SimSuitcase::Example(1, 2, HeaderLayout::StoredLong)});
+    CSerialPort port(CPortMap({{1, m_terminal.SlavePath()}}));
+    ASSERT_EQ(port.Open(0, 19200, true, false, true), 0);
+    CommandArgs args;
+    args.letter = 'T';
+    args.address = 0x0102;
+    args.alternativeKind = kAlternativeKindFlag;
+    const auto command = BuildCommandFrame(args, CommandRoute::Serial);
+    ASSERT_TRUE(command);
+    ASSERT_EQ(port.Write(command->bytes.constData(), static_cast<int>(command->bytes.size()), false), command->bytes.size());
+
+    // Acknowledge every block with the next address until the final one.
+    CBlockParser parser(FrameDialect::LoggerBlocks());
+    QByteArray data;
+    bool final = false;
+    char buffer[CSerialPort::kReadChunkSize];
+    for (int quietTicks = 0; !final && quietTicks < 200;) {
+        const qint64 count = port.Read(buffer, sizeof buffer);
+        quietTicks = count > 0 ? 0 : quietTicks + 1;
+        for (const FrameEvent& block : parser.FeedAll(QByteArray(buffer, static_cast<int>(count)))) {
+            ASSERT_TRUE(block.good());
+            if (block.type != BlockType::Final)
+                data.append(block.data);
+            final = block.type == BlockType::Final;
+            const QByteArray ack = BuildAcknowledgeFrame(AckCode::Accept, block.address + static_cast<std::uint32_t>(block.data.size()));
+            port.Write(ack.constData(), static_cast<int>(ack.size()), false);
+        }
+        CSerialPort::Wait(0, 10);
+    }
+    EXPECT_TRUE(final);
+    EXPECT_EQ(data.mid(12), m_simulator->Logger(1, 2)->TemperatureBytes());
+    EXPECT_EQ(m_simulator->Commands().at(0).kind, 4);
+    EXPECT_EQ(port.Close(), 0);
 }
