@@ -146,9 +146,47 @@ inline __attribute__((always_inline)) void Radix4Butterflies(
     }
 }
 
+// Four floats as one vector value; unaligned and free to alias float data.
+typedef float Float4 __attribute__((vector_size(16), aligned(4), may_alias));
+
+// The stage of q = 4: the loop over k is one vector wide, so each block of 16
+// runs as whole vectors instead of through the general loop's remainder path.
+TW_VECTOR_CLONES
+void Radix4PassOfFour(float* re, float* im, int count, const float* twiddles)
+{
+    const auto load = [](const float* p) { return *reinterpret_cast<const Float4*>(p); };
+    const Float4 w1r = load(twiddles), w1i = load(twiddles + 4);
+    const Float4 w2r = load(twiddles + 8), w2i = load(twiddles + 12);
+    const Float4 w3r = load(twiddles + 16), w3i = load(twiddles + 20);
+    for (int base = 0; base < count; base += 16) {
+        auto* r = reinterpret_cast<Float4*>(re + base);
+        auto* i = reinterpret_cast<Float4*>(im + base);
+        const Float4 a0r = r[0], a0i = i[0];
+        const Float4 a2r = r[1] * w2r - i[1] * w2i, a2i = r[1] * w2i + i[1] * w2r;
+        const Float4 a1r = r[2] * w1r - i[2] * w1i, a1i = r[2] * w1i + i[2] * w1r;
+        const Float4 a3r = r[3] * w3r - i[3] * w3i, a3i = r[3] * w3i + i[3] * w3r;
+        const Float4 s0r = a0r + a2r, s0i = a0i + a2i;
+        const Float4 s1r = a0r - a2r, s1i = a0i - a2i;
+        const Float4 s2r = a1r + a3r, s2i = a1i + a3i;
+        const Float4 s3r = a1r - a3r, s3i = a1i - a3i;
+        r[0] = s0r + s2r;
+        i[0] = s0i + s2i;
+        r[2] = s0r - s2r;
+        i[2] = s0i - s2i;
+        r[1] = s1r + s3i;
+        i[1] = s1i - s3r;
+        r[3] = s1r - s3i;
+        i[3] = s1i + s3r;
+    }
+}
+
 TW_VECTOR_CLONES
 void Radix4Pass(float* re, float* im, int count, int q, const float* twiddles)
 {
+    if (q == 4) {
+        Radix4PassOfFour(re, im, count, twiddles);
+        return;
+    }
     const float* w = twiddles;
     for (int base = 0; base < count; base += 4 * q) {
         float* r = re + base;
