@@ -1,0 +1,230 @@
+#include "document/ChunkFile.h"
+
+#include "fixtures/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+quint32 sumOf(const QByteArray& bytes)
+{
+    quint32 sum = 0;
+    for (char byte : bytes)
+        sum += uchar(byte);
+    return sum;
+}
+
+// A chunk framed by hand from the layout: type, subtype, length, data, data sum.
+QByteArray framed(qint32 type, qint32 subtype, const QByteArray& data)
+{
+    return le32(quint32(type)) + le32(quint32(subtype)) + le32(quint32(data.size())) + data + le32(sumOf(data));
+}
+
+QByteArray withTrailer(const QByteArray& chunks)
+{
+    return chunks + le32(sumOf(chunks));
+}
+
+QByteArray writeChunks(const QString& path, const QList<FileChunk>& chunks)
+{
+    CChunkFile file(true);
+    EXPECT_TRUE(file.Open(path));
+    for (const FileChunk& chunk : chunks)
+        EXPECT_TRUE(file.WriteChunk(chunk.type, chunk.subtype, chunk.data));
+    EXPECT_TRUE(file.Close());
+    QFile written(path);
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+}
+
+TEST(ChunkFileTest, WritesChunksFramedWithTheirSumsAndTheFileTrailer)
+{
+    tw::test::TempFolder folder;
+    const QByteArray highBytes("\xff\x80\x01", 3);
+    const QByteArray bytes = writeChunks(folder.filePath("job.twd"),
+                                         {{3, 0, 0, QByteArray("abc"), 0}, {6, 9, 0, highBytes, 0}, {8, 0, 0, {}, 0}});
+    EXPECT_EQ(bytes, withTrailer(framed(3, 0, "abc") + framed(6, 9, highBytes) + framed(8, 0, {})));
+    // Sums take bytes unsigned: 0xff + 0x80 + 0x01.
+    EXPECT_EQ(bytes.mid(12 + 3 + 4 + 12 + 3, 4), le32(0x180));
+}
+
+TEST(ChunkFileTest, AFileWithoutChunksIsOnlyItsTrailer)
+{
+    tw::test::TempFolder folder;
+    EXPECT_EQ(writeChunks(folder.filePath("empty.twd"), {}), le32(0));
+    CChunkFile reader(false);
+    ASSERT_TRUE(reader.Open(folder.filePath("empty.twd")));
+    FileChunk chunk;
+    EXPECT_FALSE(reader.ReadNextChunk(chunk));
+}
+
+TEST(ChunkFileTest, ReadsBackEveryChunkAndFindsOnePastOthers)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("job.twd");
+    writeChunks(path, {{1, 1, 0, "key", 0}, {4, 0, 0, "pipe", 0}, {1, 3, 0, "samples", 0}});
+    CChunkFile reader(false);
+    ASSERT_TRUE(reader.Open(path));
+    FileChunk chunk;
+    ASSERT_TRUE(reader.ReadNextChunk(chunk));
+    EXPECT_EQ(chunk.type, 1);
+    EXPECT_EQ(chunk.subtype, 1);
+    EXPECT_EQ(chunk.data, "key");
+    EXPECT_EQ(chunk.sum, sumOf("key"));
+    ASSERT_TRUE(reader.FindChunk(1, 3, chunk));
+    EXPECT_EQ(chunk.data, "samples");
+    EXPECT_EQ(chunk.length, 7u);
+    EXPECT_FALSE(reader.ReadNextChunk(chunk));
+    EXPECT_FALSE(reader.FindChunk(1, 1, chunk));
+    reader.Rewind();
+    ASSERT_TRUE(reader.ReadNextChunk(chunk));
+    EXPECT_EQ(chunk.data, "key");
+}
+
+TEST(ChunkFileTest, RefusesTypesAndSubtypesOutsideZeroToNine)
+{
+    tw::test::TempFolder folder;
+    CChunkFile writer(true);
+    ASSERT_TRUE(writer.Open(folder.filePath("job.twd")));
+    EXPECT_FALSE(writer.WriteChunk(10, 0, "x"));
+    EXPECT_FALSE(writer.WriteChunk(0, -1, "x"));
+    EXPECT_TRUE(writer.Close());
+
+    folder.write("bad.twd", withTrailer(framed(0, 10, "x")));
+    CChunkFile reader(false);
+    ASSERT_TRUE(reader.Open(folder.filePath("bad.twd")));
+    FileChunk chunk;
+    EXPECT_FALSE(reader.ReadNextChunk(chunk));
+    EXPECT_FALSE(reader.FindChunk(0, 10, chunk));
+}
+
+TEST(ChunkFileTest, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
+{
+    const QByteArray good = framed(2, 1, "12345678") + framed(6, 0, "note");
+    QByteArray oversized = good;
+    qToLittleEndian<quint32>(0xFFFFFFF0u, oversized.data() + 8);
+    QByteArray shortByOne = good;
+    qToLittleEndian<quint32>(9u, shortByOne.data() + 8);
+    QByteArray badDataSum = good;
+    badDataSum[12] = '2';
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool opens;
+        int chunksRead;
+    } cases[] = {
+        {"good file", withTrailer(good), true, 2},
+        {"truncated file", withTrailer(good).chopped(3), false, 0},
+        {"shorter than a trailer", QByteArray("\0\0\0", 3), false, 0},
+        {"length past the end (sums made good)", withTrailer(oversized), true, 0},
+        {"length one byte too long", withTrailer(shortByOne), true, 0},
+        {"data sum does not match", withTrailer(badDataSum), true, 0},
+        {"truncated chunk with a fresh trailer", withTrailer(good.chopped(6)), true, 1},
+    };
+    tw::test::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("job.twd", c.file);
+        CChunkFile reader(false);
+        ASSERT_EQ(reader.Open(folder.filePath("job.twd")), c.opens);
+        int read = 0;
+        FileChunk chunk;
+        while (reader.ReadNextChunk(chunk))
+            ++read;
+        EXPECT_EQ(read, c.chunksRead);
+    }
+}
+
+TEST(ChunkFileTest, EverySingleByteChangeFailsTheTrailerCheck)
+{
+    tw::test::TempFolder folder;
+    const QByteArray good = writeChunks(folder.filePath("job.twd"), {{0, 1, 0, "7", 0}, {6, 0, 0, "note", 0}});
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        QByteArray changed = good;
+        changed[i] = char(changed[i] ^ 0x5A);
+        folder.write("changed.twd", changed);
+        CChunkFile reader(false);
+        EXPECT_FALSE(reader.Open(folder.filePath("changed.twd"))) << "byte " << i;
+    }
+}
+
+TEST(ChunkFileTest, AFileThatCannotBeCreatedFailsAtItsFirstChunkAndLeavesTheOldFile)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("job.twd");
+    const QByteArray old = writeChunks(path, {{6, 0, 0, "old", 0}});
+    CChunkFile nowhere(true);
+    EXPECT_FALSE(nowhere.Open(folder.filePath("missing/job.twd")));
+    EXPECT_FALSE(nowhere.WriteChunk(6, 0, "new"));
+    EXPECT_FALSE(nowhere.Close());
+
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    CChunkFile writer(true);
+    const bool opened = writer.Open(path);
+    const bool chunkWritten = writer.WriteChunk(6, 0, "new");
+    const bool closed = writer.Close();
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (opened)
+        GTEST_SKIP() << "the folder stays writable (running with administrator rights)";
+    EXPECT_FALSE(chunkWritten);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(folder.read("job.twd"), old);
+}
+
+TEST(ChunkFileTest, AFullDiskFailsTheSaveAndLeavesTheOldFile)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("job.twd");
+    const QByteArray old = writeChunks(path, {{6, 0, 0, "old", 0}});
+
+    // The file-size limit makes the kernel refuse writes past 4096 bytes, as
+    // a full disk would; the signal it raises is ignored so the write fails.
+    rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    CChunkFile writer(true);
+    const bool opened = writer.Open(path);
+    const bool firstWritten = writer.WriteChunk(1, 3, QByteArray(3000, 'a'));
+    const bool secondWritten = writer.WriteChunk(1, 3, QByteArray(3000, 'b'));
+    const bool closed = writer.Close();
+
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(firstWritten);
+    EXPECT_FALSE(secondWritten);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(folder.read("job.twd"), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"job.twd"});
+}
+
+TEST(ChunkFileTest, AnAbandonedSaveLeavesTheOldFile)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("job.twd");
+    const QByteArray old = writeChunks(path, {{6, 0, 0, "old", 0}});
+    {
+        CChunkFile writer(true);
+        ASSERT_TRUE(writer.Open(path));
+        ASSERT_TRUE(writer.WriteChunk(6, 0, "new"));
+    }
+    EXPECT_EQ(folder.read("job.twd"), old);
+}
