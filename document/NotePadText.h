@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <map>
+
+class CChunkFile;
+struct FileChunk;
+
+// The text of the job's note pad as the job file keeps it: the text with its
+// terminating zero, cut into numbered pieces of five bytes, one chunk
+// (type 6, subtype 0, 8 bytes: piece number u16, 5 text bytes, 1 zero) each.
+class CNotePadText
+{
+public:
+    static constexpr qint32 kChunkType = 6;
+    static constexpr int kChunkSize = 8;
+    static constexpr int kPieceSize = 5;
+
+    QByteArray GetText() const { return m_text; }
+    void SetText(const QByteArray& text);
+
+    // No chunk for an empty text.
+    bool WriteChunks(CChunkFile& file) const;
+    // Keeps the piece under its number; false for a chunk that is not a
+    // note-pad piece of the right length.
+    bool ReadChunk(const FileChunk& chunk);
+    // Puts the pieces read together: piece n at byte 5 n, up to the first zero.
+    void AssembleText();
+
+private:
+    QByteArray m_text;
+    std::map<quint16, QByteArray> m_pieces;
+};

@@ -1,0 +1,357 @@
+#include "document/PipeNetwork.h"
+
+#include "document/ChunkFile.h"
+#include "document/ModelServices.h"
+
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// A fixed-width text field: the text and a NUL when it is shorter than the
+// field, else the field filled with its first characters. The rest is zero.
+void putText(QByteArray& buffer, int offset, int width, const QByteArray& text)
+{
+    std::memcpy(buffer.data() + offset, text.constData(), size_t(qMin<qsizetype>(text.size(), width)));
+}
+
+QByteArray readText(const QByteArray& buffer, int offset, int width)
+{
+    const char* field = buffer.constData() + offset;
+    const auto* nul = static_cast<const char*>(std::memchr(field, 0, size_t(width)));
+    return QByteArray(field, nul ? nul - field : width);
+}
+
+QByteArray withoutLeadingZeros(QByteArray id)
+{
+    qsizetype zeros = 0;
+    while (zeros < id.size() && id[zeros] == '0')
+        ++zeros;
+    return id.mid(zeros);
+}
+
+template <typename T>
+void put(QByteArray& buffer, int offset, T value)
+{
+    qToLittleEndian<T>(value, buffer.data() + offset);
+}
+
+template <typename T>
+T get(const QByteArray& buffer, int offset)
+{
+    return qFromLittleEndian<T>(buffer.constData() + offset);
+}
+
+void putFloat(QByteArray& buffer, int offset, float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    put<quint32>(buffer, offset, bits);
+}
+
+float getFloat(const QByteArray& buffer, int offset)
+{
+    const quint32 bits = get<quint32>(buffer, offset);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void putEnd(QByteArray& buffer, int offset, const PipeEnd& end)
+{
+    put<qint32>(buffer, offset, end.type);
+    putText(buffer, offset + 4, CPipeNetwork::kNameFieldSize, end.loggerName);
+    put<qint16>(buffer, offset + 12, end.joinId);
+}
+
+PipeEnd readEnd(const QByteArray& buffer, int offset)
+{
+    PipeEnd end;
+    end.type = get<qint32>(buffer, offset);
+    // Logger IDs are compared without their leading zeros.
+    end.loggerName = withoutLeadingZeros(readText(buffer, offset + 4, CPipeNetwork::kNameFieldSize));
+    end.joinId = get<qint16>(buffer, offset + 12);
+    return end;
+}
+
+void setJobMeasurementUnits(int units)
+{
+    tw::document::SetModelSettingValues({units, tw::document::SensorType(), tw::document::SoftwareMode(),
+                                         tw::document::SurveySweepStarLayout()});
+}
+
+int requiredSize(qint32 type)
+{
+    switch (type) {
+    case CPipeNetwork::kJoinChunk: return CPipeNetwork::kJoinChunkSize;
+    case CPipeNetwork::kPipeChunk: return CPipeNetwork::kPipeChunkSize;
+    case CPipeNetwork::kCommentChunk: return CPipeNetwork::kCommentChunkSize;
+    case CPipeNetwork::kRotatedCommentChunk: return CPipeNetwork::kRotatedCommentChunkSize;
+    case CPipeNetwork::kBackgroundChunk: return CPipeNetwork::kBackgroundChunkSize;
+    case CPipeNetwork::kUnitChunk: return CPipeNetwork::kUnitChunkSize;
+    default: return -1;
+    }
+}
+
+}
+
+CPipeNetwork::CPipeNetwork() = default;
+
+CPipeNetwork::~CPipeNetwork()
+{
+    ClearResults();
+}
+
+bool CPipeNetwork::RemoveAllPipes()
+{
+    pipes.clear();
+    return pipes.isEmpty();
+}
+
+bool CPipeNetwork::RemoveAllJoins()
+{
+    joins.RemoveAll();
+    return joins.IsEmpty();
+}
+
+qint16 CPipeNetwork::GetFreeJoinId() const
+{
+    qint16 id = 0;
+    CLayoutPoint unused;
+    while (joins.Lookup(id, unused) && id < std::numeric_limits<qint16>::max())
+        ++id;
+    return id;
+}
+
+bool CPipeNetwork::SetBackground(qint32 shown, const QByteArray& path, qint32 horizontalPercent, qint32 verticalPercent)
+{
+    backgroundShown = shown;
+    backgroundPath = path;
+    backgroundHorizontalScale = horizontalPercent;
+    backgroundVerticalScale = verticalPercent;
+    return true;
+}
+
+bool CPipeNetwork::findPipe(const PipeEnd& first, const PipeEnd& second, qsizetype& index, bool& reversed) const
+{
+    for (qsizetype i = 0; i < pipes.size(); ++i) {
+        const PipeRecord& pipe = pipes[i];
+        if (!pipe.enabled)
+            continue;
+        if (pipe.endA == first && pipe.endB == second) {
+            index = i;
+            reversed = false;
+            return true;
+        }
+        if (pipe.endA == second && pipe.endB == first) {
+            index = i;
+            reversed = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPipeNetwork::FindPipeIndex(const PipeEnd& first, const PipeEnd& second, qint16& index) const
+{
+    qsizetype found = 0;
+    bool reversed = false;
+    if (!findPipe(first, second, found, reversed))
+        return false;
+    index = qint16(found);
+    return true;
+}
+
+bool CPipeNetwork::GetPipeLengthBetween(const PipeEnd& first, const PipeEnd& second, float& length) const
+{
+    qsizetype found = 0;
+    bool reversed = false;
+    if (!findPipe(first, second, found, reversed))
+        return false;
+    length = pipes[found].length;
+    return true;
+}
+
+bool CPipeNetwork::GetPipeBetween(const PipeEnd& first, const PipeEnd& second, PipeRecord& pipe, qint16& index) const
+{
+    qsizetype found = 0;
+    bool reversed = false;
+    if (!findPipe(first, second, found, reversed))
+        return false;
+    pipe = pipes[found];
+    if (reversed)
+        std::swap(pipe.endA, pipe.endB);
+    index = qint16(found);
+    return true;
+}
+
+bool CPipeNetwork::IsPipeOnPath(const PipeRecord& pipe, const QList<qint16>& path) const
+{
+    for (qint16 index : path) {
+        if (index < 0 || index >= pipes.size())
+            continue;
+        const PipeRecord& onPath = pipes[index];
+        if ((onPath.endA == pipe.endA && onPath.endB == pipe.endB)
+            || (onPath.endA == pipe.endB && onPath.endB == pipe.endA))
+            return true;
+    }
+    return false;
+}
+
+bool CPipeNetwork::IsLoggerOnPath(const QByteArray& loggerName, const QList<qint16>& path) const
+{
+    const PipeEnd logger(loggerName);
+    for (qint16 index : path) {
+        if (index >= 0 && index < pipes.size() && (pipes[index].endA == logger || pipes[index].endB == logger))
+            return true;
+    }
+    return false;
+}
+
+bool CPipeNetwork::IsJoinOnPath(qint16 joinId, const QList<qint16>& path) const
+{
+    const PipeEnd join(joinId);
+    for (qint16 index : path) {
+        if (index >= 0 && index < pipes.size() && (pipes[index].endA == join || pipes[index].endB == join))
+            return true;
+    }
+    return false;
+}
+
+bool CPipeNetwork::RefreshDatabaseVelocities(QString* error)
+{
+    if (!m_velocitySource)
+        return true;
+    if (!m_velocitySource->Open(error))
+        return false;
+    for (PipeRecord& pipe : pipes) {
+        if (!pipe.velocityFromDatabase)
+            continue;
+        if (const std::optional<float> velocity = m_velocitySource->Velocity(pipe.materialId, pipe.diameterRangeId))
+            pipe.soundVelocity = *velocity;
+    }
+    m_velocitySource->Close();
+    return true;
+}
+
+bool CPipeNetwork::ConvertUnits(int previousUnit, bool convertLengths, QString* error)
+{
+    if (previousUnit == tw::document::JobMeasurementUnits())
+        return true;
+    const bool refreshed = RefreshDatabaseVelocities(error);
+    float factor = 1.0f;
+    if (previousUnit == 0)
+        factor = kFeetPerMetre;
+    else if (previousUnit == 1)
+        factor = kMetresPerFoot;
+    for (PipeRecord& pipe : pipes) {
+        if (!pipe.velocityFromDatabase)
+            pipe.soundVelocity *= factor;
+        if (convertLengths)
+            pipe.length *= factor;
+    }
+    return refreshed;
+}
+
+void CPipeNetwork::ClearResults()
+{
+    // The curve thumbnails go with the last result that shares them.
+    leakResults.clear();
+}
+
+bool CPipeNetwork::WriteChunks(CChunkFile& file) const
+{
+    if (!file.IsWriting() || !file.IsOpen())
+        return true;
+    for (const auto& [id, point] : joins) {
+        QByteArray chunk(kJoinChunkSize, '\0');
+        put<qint16>(chunk, 0, id);
+        put<qint32>(chunk, 4, point.x);
+        put<qint32>(chunk, 8, point.y);
+        if (!file.WriteChunk(kJoinChunk, 0, chunk))
+            return false;
+    }
+    for (const PipeRecord& pipe : pipes) {
+        QByteArray chunk(kPipeChunkSize, '\0');
+        putEnd(chunk, 0, pipe.endA);
+        putEnd(chunk, 16, pipe.endB);
+        putFloat(chunk, 32, pipe.length);
+        putFloat(chunk, 36, pipe.soundVelocity);
+        put<qint32>(chunk, 40, pipe.materialId);
+        put<qint32>(chunk, 44, pipe.diameterRangeId);
+        put<qint32>(chunk, 48, pipe.velocityFromDatabase);
+        if (!file.WriteChunk(kPipeChunk, 0, chunk))
+            return false;
+    }
+    for (const TextComment& comment : textComments) {
+        const bool rotated = comment.orientation != 0;
+        QByteArray chunk(rotated ? kRotatedCommentChunkSize : kCommentChunkSize, '\0');
+        putText(chunk, 0, kCommentTextSize, comment.text);
+        // The file keeps the low 16 bits of the position.
+        put<qint16>(chunk, 1024, qint16(comment.x));
+        put<qint16>(chunk, 1026, qint16(comment.y));
+        if (rotated)
+            put<qint16>(chunk, 1028, qint16(comment.orientation));
+        if (!file.WriteChunk(rotated ? kRotatedCommentChunk : kCommentChunk, 0, chunk))
+            return false;
+    }
+    QByteArray background(kBackgroundChunkSize, '\0');
+    // The field must keep its NUL, so a longer path is cut to 255 bytes.
+    putText(background, 0, kBackgroundPathSize - 1, backgroundPath);
+    put<qint32>(background, 256, backgroundShown);
+    put<qint32>(background, 260, backgroundHorizontalScale);
+    put<qint32>(background, 264, backgroundVerticalScale);
+    if (!file.WriteChunk(kBackgroundChunk, 0, background))
+        return false;
+    QByteArray unit(kUnitChunkSize, '\0');
+    put<qint32>(unit, 0, tw::document::JobMeasurementUnits());
+    return file.WriteChunk(kUnitChunk, 0, unit);
+}
+
+bool CPipeNetwork::ReadChunk(const FileChunk& chunk)
+{
+    if (chunk.subtype != 0 || requiredSize(chunk.type) < 0 || chunk.data.size() != requiredSize(chunk.type))
+        return false;
+    const QByteArray& data = chunk.data;
+    switch (chunk.type) {
+    case kJoinChunk:
+        joins[get<qint16>(data, 0)] = CLayoutPoint{get<qint32>(data, 4), get<qint32>(data, 8)};
+        break;
+    case kPipeChunk: {
+        PipeRecord pipe;
+        pipe.endA = readEnd(data, 0);
+        pipe.endB = readEnd(data, 16);
+        pipe.length = getFloat(data, 32);
+        pipe.soundVelocity = getFloat(data, 36);
+        pipe.materialId = get<qint32>(data, 40);
+        pipe.diameterRangeId = get<qint32>(data, 44);
+        pipe.velocityFromDatabase = get<qint32>(data, 48);
+        pipes.append(pipe);
+        break;
+    }
+    case kCommentChunk:
+    case kRotatedCommentChunk: {
+        TextComment comment;
+        comment.text = readText(data, 0, kCommentTextSize);
+        comment.x = get<qint16>(data, 1024);
+        comment.y = get<qint16>(data, 1026);
+        comment.orientation = chunk.type == kRotatedCommentChunk ? get<qint16>(data, 1028) : 0;
+        textComments.append(comment);
+        break;
+    }
+    case kBackgroundChunk:
+        backgroundPath = readText(data, 0, kBackgroundPathSize);
+        backgroundShown = get<qint32>(data, 256);
+        backgroundHorizontalScale = get<qint32>(data, 260);
+        backgroundVerticalScale = get<qint32>(data, 264);
+        break;
+    case kUnitChunk:
+        // Lengths and velocities are read in the unit they were saved in; the
+        // persistent unit choice stays as it is.
+        setJobMeasurementUnits(get<qint32>(data, 0));
+        break;
+    }
+    return true;
+}

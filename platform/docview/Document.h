@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace tw::docview {
+
+class DocTemplate;
+class Frame;
+class View;
+
+// A private message from a document to its views. Each view picks the ones
+// meant for it by id; `wParam` and `lParam` carry what the id defines.
+struct ViewMessage
+{
+    int id = 0;
+    qintptr wParam = 0;
+    qintptr lParam = 0;
+};
+
+// A document: the data of one file, its path and title, its modified flag
+// and the views that show it. Views are told of changes with a hint
+// (UpdateAllViews) or with view messages, sent at once or posted through the
+// event loop; posted messages reach the views in the order they were posted.
+//
+// A document is owned by its views' frames: when its last view goes, the
+// document closes and deletes itself.
+class Document : public QObject
+{
+    Q_OBJECT
+
+public:
+    Document();
+    ~Document() override;
+
+    QString GetPathName() const { return m_pathName; }
+    // Takes the path and the file's name as the title; `addToRecentFiles`
+    // also puts the path at the top of the recent-file list.
+    virtual void SetPathName(const QString& pathName, bool addToRecentFiles = true);
+    QString GetTitle() const { return m_title; }
+    virtual void SetTitle(const QString& title);
+
+    bool IsModified() const { return m_modified; }
+    virtual void SetModifiedFlag(bool modified = true);
+
+    DocTemplate* GetDocTemplate() const { return m_template; }
+    void SetDocTemplate(DocTemplate* docTemplate) { m_template = docTemplate; }
+
+    // The live views, in the order they were added.
+    QList<View*> GetViews() const;
+    bool HasView(const View* view) const;
+    void AddView(View* view);
+    void RemoveView(View* view);
+    // Closes the document when it has no view left.
+    void OnChangedViewList();
+
+    // Tells every view but `sender` that the document changed.
+    void UpdateAllViews(View* sender, qintptr hint = 0, QObject* hintObject = nullptr);
+    // Handled by every view before this returns.
+    void SendViewMessage(const ViewMessage& message);
+    // Handled by every view that still exists when the event loop delivers it.
+    void PostViewMessage(const ViewMessage& message);
+
+    // The file roads; each answers whether it succeeded.
+    virtual bool OnNewDocument();
+    virtual bool OnOpenDocument(const QString& pathName);
+    virtual bool OnSaveDocument(const QString& pathName);
+    // Closes every frame of the document, then deletes the document.
+    virtual void OnCloseDocument();
+    // Save (empty path: ask for a name) or, with replace false, save a copy.
+    virtual bool DoSave(const QString& pathName, bool replace = true);
+    bool DoFileSave();
+    // Asks whether to save a modified document; false when the user cancels
+    // or the save fails.
+    virtual bool SaveModified();
+    // Called before a frame of the document closes; the base asks to save
+    // changes when it is the document's last frame.
+    virtual bool CanCloseFrame(Frame* frame);
+    // Called as a frame of the document closes.
+    virtual void PreCloseFrame(Frame* frame);
+
+protected:
+    // The framework's save logic, proposing `proposedName` to the user when
+    // no path is given.
+    bool SaveAsProposing(const QString& pathName, bool replace, const QString& proposedName);
+    // The name the Save As dialog starts from for a document without a path.
+    QString NameFromTitle() const;
+
+private:
+    QString m_pathName;
+    QString m_title;
+    bool m_modified = false;
+    bool m_closing = false;
+    DocTemplate* m_template = nullptr;
+    QList<QPointer<View>> m_views;
+};
+
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace tw::docview {
+
+class Document;
+class View;
+
+// The child window around a view. Closing the last frame of a document asks
+// the document first (save changes?) and then closes the document.
+class Frame : public QMdiSubWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Frame(QWidget* parent = nullptr);
+
+    void SetView(View* view);
+    View* GetActiveView() const { return m_view; }
+    Document* GetActiveDocument() const;
+
+    // The frame shows the document's title until it is given one of its own.
+    void SetFrameTitle(const QString& title);
+    void OnDocumentTitleChanged(const QString& title);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPointer<View> m_view;
+    bool m_ownTitle = false;
+};
+
+}
