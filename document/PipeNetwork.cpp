@@ -1,7 +1,7 @@
 #include "document/PipeNetwork.h"
 
 #include "document/ChunkFile.h"
-#include "document/ModelServices.h"
+#include "common/AppSettings.h"
 
 #include <QtEndian>
 
@@ -76,10 +76,17 @@ PipeEnd readEnd(const QByteArray& buffer, int offset)
     return end;
 }
 
+// "Job Measurement Units": the unit of the open job's numbers.
+int jobMeasurementUnits()
+{
+    const CAppSettings* settings = GetAppSettings();
+    return settings ? settings->jobMeasurementUnits : CAppSettings::kUnitsMetric;
+}
+
 void setJobMeasurementUnits(int units)
 {
-    tw::document::SetModelSettingValues({units, tw::document::SensorType(), tw::document::SoftwareMode(),
-                                         tw::document::SurveySweepStarLayout()});
+    if (CAppSettings* settings = GetAppSettings())
+        settings->jobMeasurementUnits = units;
 }
 
 int requiredSize(qint32 type)
@@ -238,7 +245,7 @@ bool CPipeNetwork::RefreshDatabaseVelocities(QString* error)
 
 bool CPipeNetwork::ConvertUnits(int previousUnit, bool convertLengths, QString* error)
 {
-    if (previousUnit == tw::document::JobMeasurementUnits())
+    if (previousUnit == jobMeasurementUnits())
         return true;
     const bool refreshed = RefreshDatabaseVelocities(error);
     float factor = 1.0f;
@@ -306,7 +313,7 @@ bool CPipeNetwork::WriteChunks(CChunkFile& file) const
     if (!file.WriteChunk(kBackgroundChunk, 0, background))
         return false;
     QByteArray unit(kUnitChunkSize, '\0');
-    put<qint32>(unit, 0, tw::document::JobMeasurementUnits());
+    put<qint32>(unit, 0, jobMeasurementUnits());
     return file.WriteChunk(kUnitChunk, 0, unit);
 }
 

@@ -1,7 +1,8 @@
 #include "document/PipeNetwork.h"
 
 #include "document/ChunkFile.h"
-#include "document/ModelServices.h"
+#include "common/AppSettings.h"
+#include "platform/settings/MemoryRegistry.h"
 
 #include "fixtures/TempFolder.h"
 
@@ -32,9 +33,23 @@ QByteArray field(const QByteArray& text, int width)
     return (text + QByteArray(width, '\0')).left(width);
 }
 
+// The program's settings object for one test, over a registry in memory.
+struct ScopedSettings
+{
+    tw::settings::MemoryRegistry registry;
+    CAppSettings settings{registry};
+    ScopedSettings() { SetAppSettings(&settings); }
+    ~ScopedSettings() { SetAppSettings(nullptr); }
+};
+
 void setJobUnits(int units)
 {
-    tw::document::SetModelSettingValues({units, 2, 0, 0});
+    GetAppSettings()->jobMeasurementUnits = units;
+}
+
+int jobUnits()
+{
+    return GetAppSettings()->jobMeasurementUnits;
 }
 
 QList<FileChunk> chunksOf(const CPipeNetwork& network)
@@ -98,6 +113,7 @@ public:
 
 TEST(PipeNetworkTest, WritesEachChunkAsLaidOut)
 {
+    ScopedSettings scoped;
     setJobUnits(1);
     CPipeNetwork network;
     network.joins[-2] = CLayoutPoint{100, -70000};
@@ -127,11 +143,11 @@ TEST(PipeNetworkTest, WritesEachChunkAsLaidOut)
         EXPECT_EQ(chunks[i].subtype, 0);
         EXPECT_EQ(chunks[i].data, expected[i].data);
     }
-    setJobUnits(0);
 }
 
 TEST(PipeNetworkTest, ReadsBackWhatItWroteAsFieldsHoldIt)
 {
+    ScopedSettings scoped;
     setJobUnits(0);
     CPipeNetwork network;
     network.joins[0] = CLayoutPoint{10, 20};
@@ -149,7 +165,7 @@ TEST(PipeNetworkTest, ReadsBackWhatItWroteAsFieldsHoldIt)
     CPipeNetwork readBack;
     setJobUnits(1); // the unit chunk brings back the unit the job was saved in
     readInto(readBack, chunks);
-    EXPECT_EQ(tw::document::JobMeasurementUnits(), 0);
+    EXPECT_EQ(jobUnits(), 0);
 
     ASSERT_EQ(readBack.joins.GetCount(), 2);
     CLayoutPoint point;
@@ -284,6 +300,7 @@ TEST(PipeNetworkTest, LoggerPairsMatchEitherWayRoundButNotIgnoringCase)
 
 TEST(PipeNetworkTest, ConvertsTypedVelocitiesAndLengthsAndRereadsDatabaseVelocities)
 {
+    ScopedSettings scoped;
     TableVelocities tables;
     CPipeNetwork network;
     network.SetVelocitySource(&tables);
