@@ -171,6 +171,13 @@ bool CChunkFile::VerifyFileChecksum() const
     return ByteSum(QByteArrayView(m_contents).first(chunkEnd())) == stored;
 }
 
+void CChunkFile::Abandon()
+{
+    if (m_output)
+        m_output->cancelWriting();
+    m_output.reset();
+}
+
 bool CChunkFile::Close()
 {
     if (!IsWriting()) {

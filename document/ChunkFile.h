@@ -78,6 +78,11 @@ public:
     // failed. Reading: forgets the file. A second call does nothing.
     bool Close();
 
+    // Writing: drops what was written; the old file stays as it was.
+    void Abandon();
+    // Reading: true when every chunk was read (only the trailer is left).
+    bool AtEnd() const { return m_loaded && m_position == chunkEnd(); }
+
     QString ErrorString() const { return m_error; }
 
     static quint32 ByteSum(QByteArrayView bytes, quint32 start = 0);

@@ -1,6 +1,7 @@
 #include "document/PipeNetwork.h"
 
 #include "document/ChunkFile.h"
+#include "document/LoggerMap.h"
 #include "common/AppSettings.h"
 
 #include <QtEndian>
@@ -22,14 +23,6 @@ QByteArray readText(const QByteArray& buffer, int offset, int width)
     const char* field = buffer.constData() + offset;
     const auto* nul = static_cast<const char*>(std::memchr(field, 0, size_t(width)));
     return QByteArray(field, nul ? nul - field : width);
-}
-
-QByteArray withoutLeadingZeros(QByteArray id)
-{
-    qsizetype zeros = 0;
-    while (zeros < id.size() && id[zeros] == '0')
-        ++zeros;
-    return id.mid(zeros);
 }
 
 template <typename T>
@@ -71,7 +64,7 @@ PipeEnd readEnd(const QByteArray& buffer, int offset)
     PipeEnd end;
     end.type = get<qint32>(buffer, offset);
     // Logger IDs are compared without their leading zeros.
-    end.loggerName = withoutLeadingZeros(readText(buffer, offset + 4, CPipeNetwork::kNameFieldSize));
+    end.loggerName = CLoggerMap::NormaliseId(readText(buffer, offset + 4, CPipeNetwork::kNameFieldSize));
     end.joinId = get<qint16>(buffer, offset + 12);
     return end;
 }

@@ -1,0 +1,382 @@
+#include "document/ui/BellvaneDoc.h"
+
+#include "common/AppSettings.h"
+#include "common/TextFile.h"
+#include "common/WordTable.h"
+#include "document/ChunkFile.h"
+#include "document/LoggerChunks.h"
+#include "document/LoggerIterator.h"
+#include "platform/docview/Frame.h"
+#include "platform/docview/View.h"
+#include "platform/text/CheckedFormat.h"
+#include "platform/text/Cp1252.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdlib>
+
+namespace {
+
+bool g_destroying = false;
+bool g_correlateExportCloseRun = false;
+CBellvaneDoc* g_currentDocument = nullptr;
+
+// Plain data files: lines of at most 254 characters, the sample from the
+// 21st character on.
+constexpr int kDataLineLength = 254;
+constexpr int kDataSampleColumn = 20;
+
+// "Job Measurement Units" goes back to the persistent choice whenever a job
+// is created, opened or closed.
+void resetJobUnits()
+{
+    if (CAppSettings* settings = GetAppSettings())
+        settings->jobMeasurementUnits = settings->measurementUnits;
+}
+
+QByteArray wordText(int number)
+{
+    const CWordTable* table = GetWordTable();
+    return table ? table->GetString(number) : QByteArray(CWordTable::kMissingText);
+}
+
+bool automaticSaveIsOn()
+{
+    const CAppSettings* settings = GetAppSettings();
+    return settings && settings->automaticallySaveAfterMajorOperations;
+}
+
+}
+
+CBellvaneDoc* GetCurrentDocument()
+{
+    return g_currentDocument;
+}
+
+void SetCurrentDocument(CBellvaneDoc* document)
+{
+    g_currentDocument = document;
+}
+
+CBellvaneDoc::CBellvaneDoc()
+{
+    g_destroying = false;
+    SetCurrentDocument(this);
+}
+
+CBellvaneDoc::~CBellvaneDoc()
+{
+    g_destroying = true;
+    if (GetCurrentDocument() == this)
+        SetCurrentDocument(nullptr);
+}
+
+bool CBellvaneDoc::IsDestroying()
+{
+    return g_destroying;
+}
+
+void CBellvaneDoc::SetCorrelateExportCloseRun(bool run)
+{
+    g_correlateExportCloseRun = run;
+}
+
+bool CBellvaneDoc::IsCorrelateExportCloseRun()
+{
+    return g_correlateExportCloseRun;
+}
+
+CNotePadText& CBellvaneDoc::EnsureNotePad()
+{
+    if (!m_notePad)
+        m_notePad = std::make_unique<CNotePadText>();
+    return *m_notePad;
+}
+
+void CBellvaneDoc::SetModifiedFlag(bool modified)
+{
+    Document::SetModifiedFlag(modified);
+    if (modified && !GetPathName().isEmpty() && automaticSaveIsOn())
+        OnSaveDocument(GetPathName());
+}
+
+bool CBellvaneDoc::OnNewDocument()
+{
+    const bool created = Document::OnNewDocument();
+    if (created)
+        SetCurrentDocument(this);
+    resetJobUnits();
+    return created;
+}
+
+bool CBellvaneDoc::OnOpenDocument(const QString& pathName)
+{
+    if (!readJobFile(pathName))
+        return false;
+    Document::SetModifiedFlag(false);
+    return true;
+}
+
+bool CBellvaneDoc::readJobFile(const QString& pathName)
+{
+    CChunkFile file(false);
+    if (!file.Open(pathName)) {
+        ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        return false;
+    }
+    // The unit chunk, when the file has one, then says what unit it was saved in.
+    resetJobUnits();
+    int chunksRead = 0;
+    FileChunk chunk;
+    while (file.ReadNextChunk(chunk)) {
+        ++chunksRead;
+        bool accepted = false;
+        switch (chunk.type) {
+        case 0:
+        case 1:
+        case 2: accepted = tw::document::ReadLoggerChunk(file, chunk, m_loggers); break;
+        case CNotePadText::kChunkType: accepted = EnsureNotePad().ReadChunk(chunk); break;
+        default: accepted = m_pipeNetwork.ReadChunk(chunk); break;
+        }
+        if (!accepted) {
+            ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok,
+                        tw::ui::MessageIcon::Warning);
+            return false;
+        }
+    }
+    // A chunk that cannot be read before the trailer means the job is not
+    // whole; it is refused rather than opened in part.
+    if (!file.AtEnd()) {
+        ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        return false;
+    }
+    if (chunksRead == 0) {
+        ShowMessage(wordText(kWordFileEmpty), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        return false;
+    }
+    file.Close();
+    if (m_notePad)
+        m_notePad->AssembleText();
+    m_loggers.SynchroniseAllRecordings();
+    // Without the pipe-materials tables the job keeps the velocities it was
+    // saved with; the user hears of it once.
+    QString error;
+    if (!m_pipeNetwork.RefreshDatabaseVelocities(&error))
+        ShowMessage(tw::text::encodeCp1252(error), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    return true;
+}
+
+bool CBellvaneDoc::OnSaveDocument(const QString& pathName)
+{
+    if (!writeJobFile(pathName)) {
+        ShowMessage(wordText(kWordSaveFailed), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        return false;
+    }
+    Document::SetModifiedFlag(false);
+    return true;
+}
+
+bool CBellvaneDoc::writeJobFile(const QString& pathName)
+{
+    CChunkFile file(true);
+    const bool written = file.Open(pathName) && tw::document::WriteLoggerChunks(file, m_loggers)
+                      && m_pipeNetwork.WriteChunks(file) && (!m_notePad || m_notePad->WriteChunks(file));
+    if (!written) {
+        // The job file on disk stays as it was.
+        file.Abandon();
+        return false;
+    }
+    return file.Close();
+}
+
+bool CBellvaneDoc::DoSave(const QString& pathName, bool replace)
+{
+    // A job that never had a name is first offered in the default job folder.
+    if (pathName.isEmpty() && GetPathName().isEmpty()) {
+        const CAppSettings* settings = GetAppSettings();
+        const QString folder = settings ? QFile::decodeName(settings->defaultOpenPath) : QDir::homePath();
+        return SaveAsProposing(pathName, replace, QDir(folder).filePath(QStringLiteral("*") + kExtension));
+    }
+    return Document::DoSave(pathName, replace);
+}
+
+void CBellvaneDoc::OnCloseDocument()
+{
+    m_notePad.reset();
+    resetJobUnits();
+    if (GetCurrentDocument() == this)
+        SetCurrentDocument(nullptr);
+    Document::OnCloseDocument();
+}
+
+void CBellvaneDoc::PreCloseFrame(tw::docview::Frame* frame)
+{
+    for (tw::docview::View* view : GetViews()) {
+        tw::docview::Frame* viewFrame = view->GetParentFrame();
+        RemoveView(view);
+        if (viewFrame && viewFrame != frame)
+            viewFrame->close();
+    }
+}
+
+void CBellvaneDoc::sendToViews(int id, qintptr wParam)
+{
+    SendViewMessage({id, wParam, 0});
+}
+
+void CBellvaneDoc::postToViews(int id, qintptr wParam)
+{
+    PostViewMessage({id, wParam, 0});
+}
+
+void CBellvaneDoc::ShowPipeLayoutWindow()
+{
+    sendToViews(kShowPipeLayoutMessage);
+}
+
+void CBellvaneDoc::PostLayoutRefresh(bool flag)
+{
+    postToViews(kLayoutRefreshMessage, flag ? 1 : 0);
+}
+
+void CBellvaneDoc::ShowNotePad()
+{
+    EnsureNotePad();
+    sendToViews(kShowNotePadMessage);
+}
+
+void CBellvaneDoc::PostLayoutRedraw()
+{
+    postToViews(kLayoutRedrawMessage);
+}
+
+void CBellvaneDoc::RefreshExhaustiveCorrelationViews()
+{
+    sendToViews(kRefreshExhaustiveCorrelationMessage);
+}
+
+void CBellvaneDoc::RefreshLayoutViews()
+{
+    sendToViews(kRefreshLayoutViewsMessage);
+}
+
+void CBellvaneDoc::RemarkCorrelationGraphs()
+{
+    sendToViews(kRemarkCorrelationGraphsMessage);
+}
+
+void CBellvaneDoc::ReloadCorrelationGraphs()
+{
+    sendToViews(kReloadCorrelationGraphsMessage);
+}
+
+QList<int> CBellvaneDoc::GetCommands()
+{
+    return {kCommandVelocityWizard, kCommandShowPipeLayout, kCommandShowNotePad};
+}
+
+bool CBellvaneDoc::OnCommand(int id)
+{
+    switch (id) {
+    case kCommandShowNotePad: ShowNotePad(); return true;
+    case kCommandShowPipeLayout: ShowPipeLayoutWindow(); return true;
+    case kCommandVelocityWizard: sendToViews(kOpenVelocityWizardMessage); return true;
+    default: return false;
+    }
+}
+
+bool CBellvaneDoc::DeleteRecording(const QByteArray& key)
+{
+    bool everyLoggerHeldIt = true;
+    for (const QByteArray& id : m_loggers.GetStoredIds())
+        everyLoggerHeldIt &= m_loggers.FindLogger(id)->RemoveRecording(key);
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, kHintLoggersChanged);
+    return everyLoggerHeldIt;
+}
+
+bool CBellvaneDoc::SetLayoutBackground(qint32 shown, const QByteArray& path, qint32 horizontalPercent,
+                                       qint32 verticalPercent)
+{
+    if (!m_pipeNetwork.SetBackground(shown, path, horizontalPercent, verticalPercent))
+        return false;
+    SetModifiedFlag(true);
+    return true;
+}
+
+bool CBellvaneDoc::IsFrameTitleInUse(const QString& title) const
+{
+    for (tw::docview::View* view : GetViews()) {
+        const tw::docview::Frame* frame = view->GetParentFrame();
+        if (frame && frame->windowTitle().compare(title, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString CBellvaneDoc::MakeUniqueFrameTitle(const QString& base) const
+{
+    QString title = base;
+    for (int number = 2; IsFrameTitleInUse(title); ++number)
+        title = base + QStringLiteral(":%1").arg(number);
+    return title;
+}
+
+int CBellvaneDoc::ShowMessage(const QByteArray& text, tw::ui::MessageButtons buttons, tw::ui::MessageIcon icon)
+{
+    if (g_correlateExportCloseRun)
+        return tw::ui::IDOK;
+    return tw::ui::messageService().showMessage(QCoreApplication::applicationName(), tw::text::decodeCp1252(text),
+                                                buttons, icon);
+}
+
+bool CBellvaneDoc::CheckRecordingLevels(const QByteArray& key)
+{
+    bool allAudible = true;
+    CLoggerIterator loggers(m_loggers);
+    QByteArray id;
+    for (CLoggerData* logger = loggers.GetFirst(id); logger; logger = loggers.GetNext(id)) {
+        const std::shared_ptr<const CRecording> recording = logger->GetRecording(key);
+        quint16 gain = 1;
+        if (!recording || !logger->GetGainFactor(key, gain))
+            continue;
+        const double level = (double(recording->GetMaximum()) - recording->GetMinimum()) / gain;
+        if (level < kFlatRecordingLevel) {
+            ShowMessage(tw::text::formatChecked(wordText(kWordRecordingFlat), {id, key}),
+                        tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Information);
+            allAudible = false;
+        }
+    }
+    return allAudible;
+}
+
+bool CBellvaneDoc::ImportDataFile(const QString& path, const QByteArray& loggerId, const QByteArray& key,
+                                  quint16 sampleFrequency, const QDateTime& startTime)
+{
+    CTextFile file;
+    if (!file.Open(path, CTextFile::modeRead | CTextFile::typeText))
+        return false;
+    QByteArray line;
+    for (int heading = 0; heading < 2 && file.ReadString(line); ++heading) {
+    }
+    std::vector<qint16> samples;
+    while (file.ReadString(line)) {
+        line.truncate(kDataLineLength);
+        const QByteArray number = line.mid(kDataSampleColumn);
+        // Read as the C library reads a decimal, then cut to 16 bits as the
+        // logger's samples are.
+        samples.push_back(qint16(std::strtol(number.constData(), nullptr, 10)));
+    }
+    CRecordingParams params;
+    params.recordingSamples = quint32(samples.size());
+    params.sampleFrequency = sampleFrequency;
+    params.softwareClockStart = startTime;
+    params.rtcStart = startTime;
+    CLoggerData* logger = nullptr;
+    if (!m_loggers.GetOrAddLogger(loggerId, logger))
+        return false;
+    logger->SetRecording(key, std::make_shared<CRecording>(samples, params, CClockSyncRecord()));
+    SetModifiedFlag(true);
+    return true;
+}

@@ -1,0 +1,566 @@
+#include "document/ui/BellvaneDoc.h"
+
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
+#include "document/ChunkFile.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/docview/Frame.h"
+#include "platform/docview/View.h"
+#include "platform/settings/MemoryRegistry.h"
+
+#include "fixtures/ScriptedMessages.h"
+#include "fixtures/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+const QByteArray kKey = "Mar 05 2026, 02:00:00AM";
+
+template <typename T>
+QByteArray le(T value)
+{
+    QByteArray bytes(sizeof(T), '\0');
+    qToLittleEndian<T>(value, bytes.data());
+    return bytes;
+}
+
+QByteArray field(const QByteArray& text, int width)
+{
+    return (text + QByteArray(width, '\0')).left(width);
+}
+
+QByteArray packedTime(const QDateTime& time)
+{
+    QByteArray bytes(6, '\0');
+    CDataConvert::PackLoggerTime(time, reinterpret_cast<uchar*>(bytes.data()));
+    return bytes;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<FileChunk> chunksOfFile(const QString& path)
+{
+    CChunkFile reader(false);
+    EXPECT_TRUE(reader.Open(path));
+    QList<FileChunk> chunks;
+    FileChunk chunk;
+    while (reader.ReadNextChunk(chunk))
+        chunks.append(chunk);
+    EXPECT_TRUE(reader.AtEnd());
+    return chunks;
+}
+
+// The chunks of a pipe network with no joins, pipes or comments: the
+// background (no picture, 100 % both ways) and the unit.
+QList<QByteArray> emptyNetworkChunks(qint32 units)
+{
+    return {field({}, 256) + le<qint32>(0) + le<qint32>(100) + le<qint32>(100), le<qint32>(units)};
+}
+
+class FailingTables : public PipeVelocitySource
+{
+public:
+    int opened = 0;
+    bool Open(QString* error) override
+    {
+        ++opened;
+        *error = "The pipe materials data source cannot be opened";
+        return false;
+    }
+    std::optional<float> Velocity(qint32, qint32) override { return std::nullopt; }
+    void Close() override {}
+};
+
+struct JobDocumentTest : ::testing::Test
+{
+    tw::settings::MemoryRegistry registry;
+    CAppSettings settings{registry};
+    tw::test::TempFolder folder;
+    tw::test::ScriptedMessages messages;
+
+    JobDocumentTest()
+    {
+        SetAppSettings(&settings);
+        settings.measurementUnits = 0;
+        settings.jobMeasurementUnits = 0;
+        settings.automaticallySaveAfterMajorOperations = 0;
+        GetWordTable()->SetString(361, "The job could not be saved.");
+        GetWordTable()->SetString(362, "The job file is missing or damaged.");
+        GetWordTable()->SetString(363, "The job file holds no data.");
+        GetWordTable()->SetString(364, "Logger %s recorded nothing at %s.");
+    }
+    ~JobDocumentTest() override
+    {
+        CBellvaneDoc::SetCorrelateExportCloseRun(false);
+        SetAppSettings(nullptr);
+    }
+
+    QString path(const QString& name = "job.twd") const { return folder.filePath(name); }
+
+    static void addRecording(CLoggerData& logger, std::vector<qint16> samples, quint32 syncCounter)
+    {
+        CRecordingParams params;
+        params.recordingNumber = 3;
+        params.recordingSamples = quint32(samples.size());
+        params.sampleFrequency = 4800;
+        params.softwareClockStart = CDataConvert::ParseDateText(kKey);
+        params.rtcStart = params.softwareClockStart;
+        params.firstStageGain = 2;
+        const QDateTime stamp(QDate(2026, 3, 5), QTime(1, 30, 0));
+        CClockSyncRecord stamps(syncCounter, stamp, syncCounter + 48000, stamp.addSecs(10), 0, stamp.addSecs(20));
+        logger.SetRecording(kKey, std::make_shared<CRecording>(samples, params, stamps));
+    }
+
+    // A job with two loggers (one of each stored header layout), a recording
+    // of each, a temperature log, a pipe network with a comment and a
+    // background, a leak result and notes.
+    static void fillJob(CBellvaneDoc& job)
+    {
+        CLoggerData* first = nullptr;
+        job.GetLoggerMap().GetOrAddLogger("12", first);
+        first->jobFlag0 = 1;
+        first->jobValue = 5;
+        first->onLayout = 1;
+        first->x = 40;
+        first->y = 20;
+        first->header.loggerId = "12";
+        first->header.siteText = "Main Street";
+        first->header.rawHeader.fill(0x5A);
+        first->temperatureLog.samples.assign(CTemperatureLog::kSamples, 11.5f);
+        first->temperatureLog.interval = 15;
+        first->temperatureLog.endTime = QDateTime(QDate(2026, 3, 6), QTime(8, 0, 0));
+        addRecording(*first, {1, -2, 300, -400, 5}, 1000);
+
+        CLoggerData* second = nullptr;
+        job.GetLoggerMap().GetOrAddLogger("3", second);
+        second->headerLayout = 3;
+        second->header.loggerId = "3";
+        second->temperatureLog.endTime = QDateTime(QDate(2026, 3, 6), QTime(8, 0, 0));
+        addRecording(*second, {7, 8, 9, 10, 11}, 2000);
+
+        CPipeNetwork& network = job.GetPipeNetwork();
+        network.joins[1] = CLayoutPoint{100, 200};
+        PipeRecord pipe;
+        pipe.endA = PipeEnd(QByteArray("12"));
+        pipe.endB = PipeEnd(qint16(1));
+        pipe.length = 120.5f;
+        pipe.soundVelocity = 1250;
+        pipe.velocityFromDatabase = 0;
+        network.AddPipe(pipe);
+        pipe.endA = PipeEnd(qint16(1));
+        pipe.endB = PipeEnd(QByteArray("3"));
+        network.AddPipe(pipe);
+        network.textComments.append(TextComment{10, 20, "Valve chamber", 0, {}, {}});
+        network.SetBackground(1, "/maps/street.png", 120, 80);
+        LeakResult leak;
+        leak.confidence = 88;
+        leak.label = kKey;
+        network.leakResults.append(leak);
+
+        job.EnsureNotePad().SetText("Dig at the hydrant");
+    }
+};
+
+struct EmptyView : tw::docview::View
+{
+};
+
+}
+
+TEST_F(JobDocumentTest, ANewJobIsEmptyAndSavesOnlyItsNetworkChunks)
+{
+    settings.measurementUnits = 1;
+    settings.jobMeasurementUnits = 0;
+    CBellvaneDoc job;
+    ASSERT_TRUE(job.OnNewDocument());
+    EXPECT_EQ(GetCurrentDocument(), &job);
+    EXPECT_EQ(settings.jobMeasurementUnits, 1);
+    EXPECT_EQ(job.GetLoggerMap().GetCount(), 0);
+    EXPECT_EQ(job.GetNotePad(), nullptr);
+
+    ASSERT_TRUE(job.OnSaveDocument(path()));
+    QByteArray expected;
+    const QList<QByteArray> network = emptyNetworkChunks(1);
+    for (int i = 0; i < 2; ++i) {
+        expected += le<qint32>(i == 0 ? 7 : 8) + le<qint32>(0) + le<quint32>(quint32(network[i].size())) + network[i]
+                  + le<quint32>(CChunkFile::ByteSum(network[i]));
+    }
+    expected += le<quint32>(CChunkFile::ByteSum(expected));
+    EXPECT_EQ(readFile(path()), expected);
+}
+
+TEST_F(JobDocumentTest, EachLoggerChunkIsWrittenAsLaidOut)
+{
+    CBellvaneDoc job;
+    fillJob(job);
+    job.GetPipeNetwork() .RemoveAllPipes();
+    job.GetPipeNetwork().RemoveAllJoins();
+    job.GetPipeNetwork().textComments.clear();
+    job.GetPipeNetwork().SetBackground(0, {}, 100, 100);
+    job.EnsureNotePad().SetText({});
+    ASSERT_TRUE(job.OnSaveDocument(path()));
+
+    CLoggerData* first = job.GetLoggerMap().FindLogger("12");
+    CLoggerData* second = job.GetLoggerMap().FindLogger("3");
+    auto headerChunk = [](const CLoggerData& logger, bool layoutThree) {
+        QByteArray image;
+        if (layoutThree)
+            logger.header.PackStoredImageV3(image);
+        else
+            logger.header.PackStoredImage(image);
+        return le<qint32>(logger.jobFlag0) + le<qint32>(logger.jobFlag1) + le<qint32>(logger.jobValue)
+             + le<qint32>(logger.onLayout) + le<qint32>(logger.x) + le<qint32>(logger.y)
+             + le<qint32>(layoutThree ? 3 : logger.headerLayout) + image + QByteArray("ORGDAT")
+             + QByteArray(reinterpret_cast<const char*>(logger.header.rawHeader.data()), 768) + QByteArray(2, '\0');
+    };
+    auto temperatureChunk = [](const CTemperatureLog& log) {
+        QByteArray bytes;
+        for (float sample : log.samples)
+            bytes += le<float>(sample);
+        return bytes + le<qint16>(log.interval) + packedTime(log.endTime);
+    };
+    auto paramsChunk = [](const CRecording& recording, bool layoutThree) {
+        QByteArray params(32, '\0');
+        if (layoutThree)
+            recording.params.PackShort(reinterpret_cast<uchar*>(params.data()));
+        else
+            recording.params.PackLong(reinterpret_cast<uchar*>(params.data()));
+        const CClockSyncRecord& s = recording.stamps;
+        return params + le<quint32>(s.syncCounter) + packedTime(s.syncTime) + QByteArray(2, '\0')
+             + le<quint32>(s.readSyncCounter) + packedTime(s.readSyncTime) + QByteArray(2, '\0')
+             + le<quint32>(s.thirdCounter) + packedTime(s.thirdTime) + QByteArray(2, '\0');
+    };
+    auto samplesChunk = [](const CRecording& recording) {
+        QByteArray bytes;
+        for (qint16 sample : recording.GetSamples())
+            bytes += le<qint16>(sample);
+        return bytes;
+    };
+    struct Expected {
+        qint32 type;
+        qint32 subtype;
+        QByteArray data;
+    };
+    QList<Expected> expected;
+    for (auto [id, logger] : {std::pair{QByteArray("12"), first}, std::pair{QByteArray("3"), second}}) {
+        const bool layoutThree = logger->headerLayout == 3;
+        const CRecording& recording = *logger->GetRecording(kKey);
+        expected += {{0, 1, field(id, 8)},
+                     {0, layoutThree ? 9 : 7, headerChunk(*logger, layoutThree)},
+                     {2, 1, field(id, 8)},
+                     {2, 3, temperatureChunk(logger->temperatureLog)},
+                     {1, 1, field(kKey, 50) + field(id, 8)},
+                     {1, layoutThree ? 8 : 5, paramsChunk(recording, layoutThree)},
+                     {1, 3, samplesChunk(recording)}};
+    }
+    for (qint32 type : {7, 8})
+        expected += {type, 0, emptyNetworkChunks(0)[type - 7]};
+
+    const QList<FileChunk> chunks = chunksOfFile(path());
+    ASSERT_EQ(chunks.size(), expected.size());
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(chunks[i].type, expected[i].type);
+        EXPECT_EQ(chunks[i].subtype, expected[i].subtype);
+        EXPECT_EQ(chunks[i].data.size(), expected[i].data.size());
+        EXPECT_TRUE(chunks[i].data == expected[i].data);
+    }
+}
+
+TEST_F(JobDocumentTest, AWholeJobSavedAndReopenedIsTheSame)
+{
+    settings.jobMeasurementUnits = 1;
+    CBellvaneDoc job;
+    fillJob(job);
+    job.SetModifiedFlag(true);
+    ASSERT_TRUE(job.OnSaveDocument(path()));
+    EXPECT_FALSE(job.IsModified());
+
+    settings.jobMeasurementUnits = 0;
+    CBellvaneDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path()));
+    // The job keeps the unit it was saved in; the persistent choice stays.
+    EXPECT_EQ(settings.jobMeasurementUnits, 1);
+    EXPECT_EQ(settings.measurementUnits, 0);
+
+    // Saving again writes the very same bytes: nothing was lost or changed.
+    ASSERT_TRUE(reopened.OnSaveDocument(path("again.twd")));
+    EXPECT_EQ(readFile(path("again.twd")), readFile(path()));
+
+    ASSERT_EQ(reopened.GetLoggerMap().GetCount(), 2);
+    const CLoggerData* first = reopened.GetLoggerMap().FindLogger("12");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->x, 40);
+    EXPECT_EQ(first->jobValue, 5);
+    EXPECT_EQ(first->header.siteText, "Main Street");
+    EXPECT_EQ(first->temperatureLog.interval, 15);
+    EXPECT_EQ(first->temperatureLog.samples.back(), 11.5f);
+    ASSERT_NE(first->GetRecording(kKey), nullptr);
+    EXPECT_EQ(first->GetRecording(kKey)->GetSamples(), (std::vector<qint16>{1, -2, 300, -400, 5}));
+    EXPECT_EQ(first->GetRecording(kKey)->stamps.syncCounter, 1000u);
+    EXPECT_EQ(reopened.GetLoggerMap().FindLogger("3")->headerLayout, 3);
+    EXPECT_EQ(reopened.GetPipeNetwork().pipes.size(), 2);
+    EXPECT_EQ(reopened.GetPipeNetwork().textComments.size(), 1);
+    EXPECT_EQ(reopened.GetPipeNetwork().backgroundPath, "/maps/street.png");
+    // Leak results are working state, found again by correlating.
+    EXPECT_TRUE(reopened.GetPipeNetwork().leakResults.isEmpty());
+    ASSERT_NE(reopened.GetNotePad(), nullptr);
+    EXPECT_EQ(reopened.GetNotePad()->GetText(), "Dig at the hydrant");
+}
+
+TEST_F(JobDocumentTest, EverySingleByteChangeToASavedJobIsRefused)
+{
+    CBellvaneDoc job;
+    job.GetPipeNetwork().joins[4] = CLayoutPoint{1, 2};
+    job.EnsureNotePad().SetText("Hi");
+    ASSERT_TRUE(job.OnSaveDocument(path()));
+    const QByteArray good = readFile(path());
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        QByteArray changed = good;
+        changed[i] = char(changed[i] + 1);
+        folder.write("changed.twd", changed);
+        messages.expectMessage("missing or damaged");
+        CBellvaneDoc reopened;
+        EXPECT_FALSE(reopened.OnOpenDocument(path("changed.twd"))) << "byte " << i;
+    }
+}
+
+TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
+{
+    CBellvaneDoc job;
+    job.EnsureNotePad().SetText("Hi");
+    ASSERT_TRUE(job.OnSaveDocument(path()));
+    const QByteArray good = readFile(path());
+
+    // Chunk files whose sums are all good but whose contents are not a job.
+    auto chunkFile = [](const QList<FileChunk>& chunks) {
+        QByteArray bytes;
+        for (const FileChunk& c : chunks) {
+            bytes += le<qint32>(c.type) + le<qint32>(c.subtype) + le<quint32>(c.length) + c.data;
+            if (c.length == quint32(c.data.size()))
+                bytes += le<quint32>(CChunkFile::ByteSum(c.data));
+        }
+        return bytes + le<quint32>(CChunkFile::ByteSum(bytes));
+    };
+    // Long parameters counting `samples` samples (the count sits at byte 18).
+    auto paramsCounting = [](quint32 samples) {
+        QByteArray params(68, '\0');
+        qToLittleEndian<quint32>(samples, params.data() + 18);
+        return params;
+    };
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char* message;
+    } cases[] = {
+        {"missing file", {}, "missing or damaged"},
+        {"truncated", good.chopped(1), "missing or damaged"},
+        {"cut in the middle", good.left(good.size() / 2), "missing or damaged"},
+        {"only the trailer", le<quint32>(0), "holds no data"},
+        {"chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
+        {"join chunk longer than a join", chunkFile({{3, 0, 13, QByteArray(13, '\1'), 0}}), "missing or damaged"},
+        {"temperature chunk shorter than its record",
+         chunkFile({{2, 1, 8, field("7", 8), 0}, {2, 3, 100, QByteArray(100, '\1'), 0}}), "missing or damaged"},
+        {"samples chunk shorter than the sample count",
+         chunkFile({{1, 1, 58, field(kKey, 50) + field("7", 8), 0},
+                    {1, 5, 68, paramsCounting(1000), 0},
+                    {1, 3, 4, QByteArray(4, '\1'), 0}}),
+         "missing or damaged"},
+        {"logger ID without its header", chunkFile({{0, 1, 8, field("7", 8), 0}}), "missing or damaged"},
+        {"chunk of an unknown type", chunkFile({{4, 2, 52, QByteArray(52, '\0'), 0}}), "missing or damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.file.isNull())
+            folder.write("bad.twd", c.file);
+        else
+            QFile::remove(path("bad.twd"));
+        messages.expectMessage(c.message);
+        CBellvaneDoc reopened;
+        EXPECT_FALSE(reopened.OnOpenDocument(path("bad.twd")));
+        ASSERT_TRUE(messages.allShown());
+        EXPECT_EQ(messages.shown().last().icon, tw::ui::MessageIcon::Warning);
+    }
+}
+
+TEST_F(JobDocumentTest, AFailedSaveKeepsTheOldFileAndTheModifiedMark)
+{
+    CBellvaneDoc job;
+    fillJob(job);
+    ASSERT_TRUE(job.OnSaveDocument(path()));
+    const QByteArray old = readFile(path());
+    job.GetLoggerMap().FindLogger("12")->x = 999;
+    job.SetModifiedFlag(true);
+
+    messages.expectMessage("could not be saved");
+    EXPECT_FALSE(job.OnSaveDocument(folder.filePath("no such folder/job.twd")));
+    EXPECT_TRUE(job.IsModified());
+
+    // A full disk: the kernel refuses writes past 16 KiB, the job's header
+    // and temperature chunks alone being larger.
+    rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    messages.expectMessage("could not be saved");
+    const bool saved = job.OnSaveDocument(path());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(job.IsModified());
+    EXPECT_EQ(readFile(path()), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"job.twd"});
+}
+
+TEST_F(JobDocumentTest, AutomaticSaveSavesANamedJobWhenItIsModified)
+{
+    settings.automaticallySaveAfterMajorOperations = 1;
+    CBellvaneDoc job;
+    fillJob(job);
+    job.SetModifiedFlag(true); // no name yet: nothing is saved
+    EXPECT_TRUE(job.IsModified());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+
+    job.SetPathName(path(), false);
+    job.DeleteRecording(kKey);
+    EXPECT_FALSE(job.IsModified());
+    CBellvaneDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path()));
+    EXPECT_EQ(reopened.GetLoggerMap().FindLogger("12")->GetRecordingCount(), 0);
+
+    settings.automaticallySaveAfterMajorOperations = 0;
+    job.SetModifiedFlag(true);
+    EXPECT_TRUE(job.IsModified());
+}
+
+TEST_F(JobDocumentTest, ADatabaseFailureOnOpenIsShownOnceAndTheJobOpens)
+{
+    CBellvaneDoc job;
+    fillJob(job);
+    ASSERT_TRUE(job.OnSaveDocument(path()));
+    FailingTables tables;
+    CBellvaneDoc reopened;
+    reopened.GetPipeNetwork().SetVelocitySource(&tables);
+    messages.expectMessage("cannot be opened");
+    ASSERT_TRUE(reopened.OnOpenDocument(path()));
+    EXPECT_EQ(tables.opened, 1);
+    EXPECT_EQ(reopened.GetPipeNetwork().pipes[0].soundVelocity, 1250);
+}
+
+TEST_F(JobDocumentTest, FlatRecordingsAreReportedPerLogger)
+{
+    CBellvaneDoc job;
+    CLoggerData* loud = nullptr;
+    CLoggerData* flat = nullptr;
+    job.GetLoggerMap().GetOrAddLogger("5", loud);
+    job.GetLoggerMap().GetOrAddLogger("9", flat);
+    addRecording(*loud, {-100, 100}, 1);
+    addRecording(*flat, {1, 2}, 1); // (2 - 1) / gain is below 1.5
+    messages.expectMessage("Logger 9 recorded nothing at " + QString::fromLatin1(kKey));
+    EXPECT_FALSE(job.CheckRecordingLevels(kKey));
+    EXPECT_EQ(messages.shown().last().icon, tw::ui::MessageIcon::Information);
+    EXPECT_TRUE(job.CheckRecordingLevels("Jan 01 2020, 01:00:00AM"));
+
+    CBellvaneDoc::SetCorrelateExportCloseRun(true); // unattended: no box
+    EXPECT_FALSE(job.CheckRecordingLevels(kKey));
+}
+
+TEST_F(JobDocumentTest, DeletingARecordingTellsTheViewsAndSaysWhetherEveryLoggerHeldIt)
+{
+    CBellvaneDoc job;
+    fillJob(job);
+    CLoggerData* extra = nullptr;
+    job.GetLoggerMap().GetOrAddLogger("40", extra);
+    EXPECT_FALSE(job.DeleteRecording(kKey));
+    EXPECT_EQ(job.GetLoggerMap().FindLogger("12")->GetRecordingCount(), 0);
+    EXPECT_TRUE(job.IsModified());
+}
+
+TEST_F(JobDocumentTest, ImportsAPlainDataFile)
+{
+    folder.write("data.txt", "heading\r\nmore heading\r\n"
+                             "0001 00:00:00.000   12\r\n"
+                             "0002 00:00:00.001   -7\r\n"
+                             "0003 00:00:00.002   70000\r\n");
+    CBellvaneDoc job;
+    const QDateTime start(QDate(2026, 3, 5), QTime(2, 0, 0));
+    ASSERT_TRUE(job.ImportDataFile(path("data.txt"), "21", kKey, 4800, start));
+    const auto recording = job.GetLoggerMap().FindLogger("21")->GetRecording(kKey);
+    ASSERT_NE(recording, nullptr);
+    EXPECT_EQ(recording->GetSamples(), (std::vector<qint16>{12, -7, qint16(70000 - 65536)}));
+    EXPECT_EQ(recording->params.sampleFrequency, 4800);
+    EXPECT_EQ(recording->params.rtcStart, start);
+    EXPECT_TRUE(job.IsModified());
+    EXPECT_FALSE(job.ImportDataFile(path("missing.txt"), "21", kKey, 4800, start));
+}
+
+TEST_F(JobDocumentTest, WindowsOfTheJobGetUniqueTitlesAndCloseTogether)
+{
+    tw::docview::DocTemplate jobTemplate({"Tidewhirl", "Tidewhirl Document(*.twd)", ".twd"},
+                                         [] { return new CBellvaneDoc; }, nullptr,
+                                         [](tw::docview::Document*) { return new EmptyView; });
+    settings.measurementUnits = 0;
+    QPointer<tw::docview::Document> opened = jobTemplate.OpenDocumentFile(QString(), false);
+    auto* job = static_cast<CBellvaneDoc*>(opened.data());
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(GetCurrentDocument(), job);
+    QList<QPointer<tw::docview::Frame>> frames;
+    for (int i = 0; i < 3; ++i) {
+        tw::docview::Frame* frame = jobTemplate.CreateNewFrame(job);
+        frame->SetFrameTitle(job->MakeUniqueFrameTitle("Noise Energy"));
+        frames << frame;
+    }
+    EXPECT_EQ(frames[0]->windowTitle(), "Noise Energy");
+    EXPECT_EQ(frames[1]->windowTitle(), "Noise Energy:2");
+    EXPECT_EQ(frames[2]->windowTitle(), "Noise Energy:3");
+    EXPECT_TRUE(job->IsFrameTitleInUse("noise energy:2"));
+
+    settings.jobMeasurementUnits = 1;
+    frames[1]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(GetCurrentDocument(), nullptr);
+    EXPECT_EQ(settings.jobMeasurementUnits, 0);
+    for (const auto& frame : frames)
+        EXPECT_FALSE(frame);
+}
+
+TEST_F(JobDocumentTest, CommandsAndMessagesReachTheViews)
+{
+    struct Recorder : tw::docview::View
+    {
+        QList<int> ids;
+        void OnViewMessage(const tw::docview::ViewMessage& message) override { ids << message.id; }
+    };
+    CBellvaneDoc job;
+    auto* view = new Recorder;
+    job.AddView(view);
+    EXPECT_TRUE(job.OnCommand(CBellvaneDoc::kCommandShowNotePad));
+    EXPECT_NE(job.GetNotePad(), nullptr);
+    EXPECT_TRUE(job.OnCommand(CBellvaneDoc::kCommandShowPipeLayout));
+    EXPECT_TRUE(job.OnCommand(CBellvaneDoc::kCommandVelocityWizard));
+    EXPECT_FALSE(job.OnCommand(290));
+    job.PostLayoutRedraw();
+    job.RefreshLayoutViews();
+    EXPECT_EQ(view->ids, (QList<int>{0x400 + 134, 0x400 + 130, 0x400 + 154, 0x400 + 150}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view->ids.last(), 0x400 + 143);
+    job.RemoveView(view);
+    delete view;
+}
