@@ -39,6 +39,18 @@ quint32 CChunkFile::ByteSum(QByteArrayView bytes, quint32 start)
     return sum;
 }
 
+void CChunkFile::PutTextField(QByteArray& chunk, int offset, int width, const QByteArray& text)
+{
+    std::memcpy(chunk.data() + offset, text.constData(), size_t(qMin<qsizetype>(text.size(), width)));
+}
+
+QByteArray CChunkFile::ReadTextField(const QByteArray& chunk, int offset, int width)
+{
+    const char* field = chunk.constData() + offset;
+    const auto* nul = static_cast<const char*>(std::memchr(field, 0, size_t(width)));
+    return QByteArray(field, nul ? nul - field : width);
+}
+
 bool CChunkFile::Open(const QString& path)
 {
     Close();

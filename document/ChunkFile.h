@@ -87,6 +87,13 @@ public:
 
     static quint32 ByteSum(QByteArrayView bytes, quint32 start = 0);
 
+    // A fixed-width text field of a chunk: the text and a zero when it is
+    // shorter than the field, else the field filled with its first
+    // characters. Put leaves the rest of the field as it is (zero in a new
+    // chunk); Read takes the bytes up to the first zero, at most `width`.
+    static void PutTextField(QByteArray& chunk, int offset, int width, const QByteArray& text);
+    static QByteArray ReadTextField(const QByteArray& chunk, int offset, int width);
+
 private:
     enum Mode { kWriting = 1, kReading = 2 };
 

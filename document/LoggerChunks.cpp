@@ -53,22 +53,10 @@ const uchar* bytesOf(const QByteArray& buffer)
     return reinterpret_cast<const uchar*>(buffer.constData());
 }
 
-void putText(QByteArray& buffer, int offset, int width, const QByteArray& text)
-{
-    std::memcpy(buffer.data() + offset, text.constData(), size_t(qMin<qsizetype>(text.size(), width)));
-}
-
-QByteArray readText(const QByteArray& buffer, int offset, int width)
-{
-    const char* field = buffer.constData() + offset;
-    const auto* nul = static_cast<const char*>(std::memchr(field, 0, size_t(width)));
-    return QByteArray(field, nul ? nul - field : width);
-}
-
 QByteArray idChunk(const QByteArray& id)
 {
     QByteArray chunk(kIdSize, '\0');
-    putText(chunk, 0, kIdSize, id);
+    CChunkFile::PutTextField(chunk, 0, kIdSize, id);
     return chunk;
 }
 
@@ -147,8 +135,8 @@ bool writeLogger(CChunkFile& file, const QByteArray& id, const CLoggerData& logg
     for (const QByteArray& key : logger.GetRecordingKeys()) {
         const std::shared_ptr<const CRecording> recording = logger.GetRecording(key);
         QByteArray keyChunk(kKeyChunkSize, '\0');
-        putText(keyChunk, 0, kKeySize, key);
-        putText(keyChunk, kKeySize, kIdSize, id);
+        CChunkFile::PutTextField(keyChunk, 0, kKeySize, key);
+        CChunkFile::PutTextField(keyChunk, kKeySize, kIdSize, id);
         if (!file.WriteChunk(1, kIdChunk, keyChunk)
             || !file.WriteChunk(1, layoutThree ? kShortParams : kLongParams, paramsChunk(*recording, layoutThree))
             || !file.WriteChunk(1, kSamples, samplesChunk(*recording)))
@@ -208,7 +196,7 @@ bool readHeaderGroup(CChunkFile& file, const FileChunk& idChunk, CLoggerMap& log
     if (chunk.type == 0 && known && !unpackHeaderChunk(chunk, header, numbers))
         return false;
     // The group replaces any logger already filed under the ID.
-    const QByteArray id = CLoggerMap::NormaliseId(readText(idChunk.data, 0, kIdSize));
+    const QByteArray id = CLoggerMap::NormaliseId(CChunkFile::ReadTextField(idChunk.data, 0, kIdSize));
     loggers.RemoveLogger(id);
     CLoggerData* logger = nullptr;
     if (!loggers.GetOrAddLogger(id, logger))
@@ -274,9 +262,9 @@ bool readRecordingGroup(CChunkFile& file, const FileChunk& keyChunk, CLoggerMap&
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = qFromLittleEndian<qint16>(bytesOf(samplesChunk.data) + 2 * i);
     CLoggerData* logger = nullptr;
-    if (!loggers.GetOrAddLogger(CLoggerMap::NormaliseId(readText(keyChunk.data, kKeySize, kIdSize)), logger))
+    if (!loggers.GetOrAddLogger(CLoggerMap::NormaliseId(CChunkFile::ReadTextField(keyChunk.data, kKeySize, kIdSize)), logger))
         return false;
-    logger->SetRecording(readText(keyChunk.data, 0, kKeySize), std::make_shared<CRecording>(samples, params, stamps));
+    logger->SetRecording(CChunkFile::ReadTextField(keyChunk.data, 0, kKeySize), std::make_shared<CRecording>(samples, params, stamps));
     return true;
 }
 
@@ -293,7 +281,7 @@ bool readTemperatureGroup(CChunkFile& file, const FileChunk& idChunk, CLoggerMap
     log.interval = qFromLittleEndian<qint16>(bytesOf(record.data) + 4 * CTemperatureLog::kSamples);
     log.endTime = CDataConvert::UnpackLoggerTime(bytesOf(record.data) + 4 * CTemperatureLog::kSamples + 2);
     CLoggerData* logger = nullptr;
-    if (!loggers.GetOrAddLogger(CLoggerMap::NormaliseId(readText(idChunk.data, 0, kIdSize)), logger))
+    if (!loggers.GetOrAddLogger(CLoggerMap::NormaliseId(CChunkFile::ReadTextField(idChunk.data, 0, kIdSize)), logger))
         return false;
     logger->temperatureLog = log;
     return true;

@@ -1,8 +1,8 @@
 #include "document/PipeNetwork.h"
 
+#include "common/AppSettings.h"
 #include "document/ChunkFile.h"
 #include "document/LoggerMap.h"
-#include "common/AppSettings.h"
 
 #include <QtEndian>
 
@@ -10,20 +10,6 @@
 #include <limits>
 
 namespace {
-
-// A fixed-width text field: the text and a NUL when it is shorter than the
-// field, else the field filled with its first characters. The rest is zero.
-void putText(QByteArray& buffer, int offset, int width, const QByteArray& text)
-{
-    std::memcpy(buffer.data() + offset, text.constData(), size_t(qMin<qsizetype>(text.size(), width)));
-}
-
-QByteArray readText(const QByteArray& buffer, int offset, int width)
-{
-    const char* field = buffer.constData() + offset;
-    const auto* nul = static_cast<const char*>(std::memchr(field, 0, size_t(width)));
-    return QByteArray(field, nul ? nul - field : width);
-}
 
 template <typename T>
 void put(QByteArray& buffer, int offset, T value)
@@ -37,25 +23,10 @@ T get(const QByteArray& buffer, int offset)
     return qFromLittleEndian<T>(buffer.constData() + offset);
 }
 
-void putFloat(QByteArray& buffer, int offset, float value)
-{
-    quint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    put<quint32>(buffer, offset, bits);
-}
-
-float getFloat(const QByteArray& buffer, int offset)
-{
-    const quint32 bits = get<quint32>(buffer, offset);
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void putEnd(QByteArray& buffer, int offset, const PipeEnd& end)
 {
     put<qint32>(buffer, offset, end.type);
-    putText(buffer, offset + 4, CPipeNetwork::kNameFieldSize, end.loggerName);
+    CChunkFile::PutTextField(buffer, offset + 4, CPipeNetwork::kNameFieldSize, end.loggerName);
     put<qint16>(buffer, offset + 12, end.joinId);
 }
 
@@ -64,7 +35,7 @@ PipeEnd readEnd(const QByteArray& buffer, int offset)
     PipeEnd end;
     end.type = get<qint32>(buffer, offset);
     // Logger IDs are compared without their leading zeros.
-    end.loggerName = CLoggerMap::NormaliseId(readText(buffer, offset + 4, CPipeNetwork::kNameFieldSize));
+    end.loggerName = CLoggerMap::NormaliseId(CChunkFile::ReadTextField(buffer, offset + 4, CPipeNetwork::kNameFieldSize));
     end.joinId = get<qint16>(buffer, offset + 12);
     return end;
 }
@@ -277,8 +248,8 @@ bool CPipeNetwork::WriteChunks(CChunkFile& file) const
         QByteArray chunk(kPipeChunkSize, '\0');
         putEnd(chunk, 0, pipe.endA);
         putEnd(chunk, 16, pipe.endB);
-        putFloat(chunk, 32, pipe.length);
-        putFloat(chunk, 36, pipe.soundVelocity);
+        put<float>(chunk, 32, pipe.length);
+        put<float>(chunk, 36, pipe.soundVelocity);
         put<qint32>(chunk, 40, pipe.materialId);
         put<qint32>(chunk, 44, pipe.diameterRangeId);
         put<qint32>(chunk, 48, pipe.velocityFromDatabase);
@@ -288,7 +259,7 @@ bool CPipeNetwork::WriteChunks(CChunkFile& file) const
     for (const TextComment& comment : textComments) {
         const bool rotated = comment.orientation != 0;
         QByteArray chunk(rotated ? kRotatedCommentChunkSize : kCommentChunkSize, '\0');
-        putText(chunk, 0, kCommentTextSize, comment.text);
+        CChunkFile::PutTextField(chunk, 0, kCommentTextSize, comment.text);
         // The file keeps the low 16 bits of the position.
         put<qint16>(chunk, 1024, qint16(comment.x));
         put<qint16>(chunk, 1026, qint16(comment.y));
@@ -299,7 +270,7 @@ bool CPipeNetwork::WriteChunks(CChunkFile& file) const
     }
     QByteArray background(kBackgroundChunkSize, '\0');
     // The field must keep its NUL, so a longer path is cut to 255 bytes.
-    putText(background, 0, kBackgroundPathSize - 1, backgroundPath);
+    CChunkFile::PutTextField(background, 0, kBackgroundPathSize - 1, backgroundPath);
     put<qint32>(background, 256, backgroundShown);
     put<qint32>(background, 260, backgroundHorizontalScale);
     put<qint32>(background, 264, backgroundVerticalScale);
@@ -323,8 +294,8 @@ bool CPipeNetwork::ReadChunk(const FileChunk& chunk)
         PipeRecord pipe;
         pipe.endA = readEnd(data, 0);
         pipe.endB = readEnd(data, 16);
-        pipe.length = getFloat(data, 32);
-        pipe.soundVelocity = getFloat(data, 36);
+        pipe.length = get<float>(data, 32);
+        pipe.soundVelocity = get<float>(data, 36);
         pipe.materialId = get<qint32>(data, 40);
         pipe.diameterRangeId = get<qint32>(data, 44);
         pipe.velocityFromDatabase = get<qint32>(data, 48);
@@ -334,7 +305,7 @@ bool CPipeNetwork::ReadChunk(const FileChunk& chunk)
     case kCommentChunk:
     case kRotatedCommentChunk: {
         TextComment comment;
-        comment.text = readText(data, 0, kCommentTextSize);
+        comment.text = CChunkFile::ReadTextField(data, 0, kCommentTextSize);
         comment.x = get<qint16>(data, 1024);
         comment.y = get<qint16>(data, 1026);
         comment.orientation = chunk.type == kRotatedCommentChunk ? get<qint16>(data, 1028) : 0;
@@ -342,7 +313,7 @@ bool CPipeNetwork::ReadChunk(const FileChunk& chunk)
         break;
     }
     case kBackgroundChunk:
-        backgroundPath = readText(data, 0, kBackgroundPathSize);
+        backgroundPath = CChunkFile::ReadTextField(data, 0, kBackgroundPathSize);
         backgroundShown = get<qint32>(data, 256);
         backgroundHorizontalScale = get<qint32>(data, 260);
         backgroundVerticalScale = get<qint32>(data, 264);
