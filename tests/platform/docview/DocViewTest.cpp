@@ -20,6 +20,7 @@ class TestDocument : public Document
 {
 public:
     bool newSucceeds = true;
+    bool OnOpenDocument(const QString& path) override { return Document::OnOpenDocument(path) && !path.endsWith("bad.job"); }
     QStringList saved;
     bool OnNewDocument() override { return Document::OnNewDocument() && newSucceeds; }
     bool OnSaveDocument(const QString& path) override
@@ -186,6 +187,22 @@ TEST_F(DocViewTest, CloseAllDocumentsClosesEveryWindowWithoutAsking)
     EXPECT_TRUE(manager.GetDocuments().isEmpty());
     deliverPostedEvents();
     EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(DocViewTest, OpeningAFileAlreadyOpenRaisesItsDocumentAndFailedOpensLeaveNothing)
+{
+    tw::test::TempFolder folder;
+    Document* opened = manager.OpenDocumentFile(folder.filePath("site.job"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetTitle(), "site.job");
+    EXPECT_EQ(manager.OpenDocumentFile(folder.filePath("site.job")), opened);
+    EXPECT_EQ(manager.GetDocuments().size(), 1);
+
+    EXPECT_EQ(manager.OpenDocumentFile(folder.filePath("bad.job")), nullptr);
+    EXPECT_EQ(manager.GetDocuments().size(), 1);
+    EXPECT_EQ(manager.GetRecentFileList().Files(), QStringList{folder.filePath("site.job")});
+    deliverPostedEvents();
+    EXPECT_EQ(area.subWindowList().size(), 1);
 }
 
 TEST(RecentFileListTest, KeepsTheEightNewestWithoutRepeatsAndStoresThem)
