@@ -19,7 +19,10 @@ namespace {
 
 // A block of 4096 complex values in split form is 32 KB: the stages that stay
 // inside one block run block by block while it sits in the first-level cache.
+// The next stages do the same in blocks of 32768 values (256 KB), the size of
+// a second-level cache.
 constexpr int kCacheBlockLength = 4096;
+constexpr int kOuterCacheBlockLength = 32768;
 
 // Two float arrays per thread for the split real and imaginary parts; they
 // grow to the longest transform a thread has run and are then reused.
@@ -359,7 +362,8 @@ CFftPlan::CFftPlan(int length) : m_length(length)
     // Stage plan: the first radix-4 stage is fused with the permutation, the
     // following ones join blocks of 4q, and an odd power of two ends with one
     // radix-2 stage over the whole array.
-    m_blockLength = length < kCacheBlockLength ? length : kCacheBlockLength;
+    m_blockLength = std::min(length, kCacheBlockLength);
+    m_outerBlockLength = std::min(length, kOuterCacheBlockLength);
     for (int q = 4; 4 * q <= length; q *= 4) {
         m_quarters.push_back(q);
         m_twiddleOffsets.push_back(m_twiddles.size());
@@ -371,6 +375,8 @@ CFftPlan::CFftPlan(int length) : m_length(length)
         }
         if (4 * q <= m_blockLength)
             m_blockedStages = m_quarters.size();
+        if (4 * q <= m_outerBlockLength)
+            m_outerBlockedStages = m_quarters.size();
     }
     m_finalRadix2 = bits % 2 == 1;
     if (m_finalRadix2)
@@ -387,17 +393,23 @@ void CFftPlan::Run(const Source& source, float* re, float* im, bool leaveLastSta
     const std::size_t stageCount =
         m_quarters.size() - (leaveLastStage && !m_finalRadix2 ? 1 : 0);
     const std::size_t blockedCount = std::min(m_blockedStages, stageCount);
+    const std::size_t outerBlockedCount = std::min(m_outerBlockedStages, stageCount);
     const std::uint32_t* reversed = m_bitReversed.data();
     if (m_length >= 4)
         PermuteFirstRadix4(source, reversed, m_length, re, im);
     else
         Gather(source, reversed, m_length, re, im);
-    for (int block = 0; block < m_length; block += m_blockLength) {
-        for (std::size_t s = 0; s < blockedCount; ++s)
-            Radix4Pass(re + block, im + block, m_blockLength, m_quarters[s],
+    for (int outer = 0; outer < m_length; outer += m_outerBlockLength) {
+        for (int block = outer; block < outer + m_outerBlockLength; block += m_blockLength) {
+            for (std::size_t s = 0; s < blockedCount; ++s)
+                Radix4Pass(re + block, im + block, m_blockLength, m_quarters[s],
+                           m_twiddles.data() + m_twiddleOffsets[s]);
+        }
+        for (std::size_t s = blockedCount; s < outerBlockedCount; ++s)
+            Radix4Pass(re + outer, im + outer, m_outerBlockLength, m_quarters[s],
                        m_twiddles.data() + m_twiddleOffsets[s]);
     }
-    for (std::size_t s = blockedCount; s < stageCount; ++s)
+    for (std::size_t s = outerBlockedCount; s < stageCount; ++s)
         Radix4Pass(re, im, m_length, m_quarters[s], m_twiddles.data() + m_twiddleOffsets[s]);
     if (m_finalRadix2 && !leaveRadix2)
         FinalRadix2Pass(re, im, m_length / 2, m_finalRe.data(), m_finalIm.data());

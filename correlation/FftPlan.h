@@ -54,6 +54,8 @@ private:
     std::vector<float> m_twiddles;
     std::size_t m_blockedStages = 0; // stages that stay inside one cache block
     int m_blockLength = 0;
+    std::size_t m_outerBlockedStages = 0; // and inside one outer cache block
+    int m_outerBlockLength = 0;
     // An odd power of two ends with one radix-2 stage: W^k for k < length / 2.
     bool m_finalRadix2 = false;
     std::vector<float> m_finalRe;
