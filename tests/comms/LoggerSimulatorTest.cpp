@@ -69,6 +69,14 @@ protected:
         return QByteArray(reinterpret_cast<const char*>(bytes.data()), size);
     }
 
+    // The simulator takes commands on its own thread; true once it has `count`.
+    bool waitForCommands(std::size_t count) const
+    {
+        for (int waited = 0; waited < 2000 && m_simulator->Commands().size() < count; waited += 10)
+            ::usleep(10 * 1000);
+        return m_simulator->Commands().size() >= count;
+    }
+
     QString recordPath() const { return m_folder.filePath("coma0000.tmp"); }
 
     TempFolder m_folder;
@@ -197,7 +205,8 @@ TEST_F(SimulatorLine, ClockAndUploadsChangeTheLoggers)
     start(options(LinkMode::Chained), {SimSuitcase::Example(1, 2, HeaderLayout::StoredLong)});
     const QByteArray clock("\x05\x04\x03\x02\x01\x7E", 6);
     send('S', 0, clock);
-    EXPECT_TRUE(m_program->ReadUntilQuiet(200).isEmpty());
+    EXPECT_TRUE(m_program->Read(200).isEmpty());
+    ASSERT_TRUE(waitForCommands(1));
     for (int position : {1, 2})
         EXPECT_EQ(m_simulator->Logger(1, position)->header.stamps.syncTime, CDataConvert::MakeLocalTime(2026, 1, 2, 3, 4, 5));
 
@@ -214,9 +223,9 @@ TEST_F(SimulatorLine, ClockAndUploadsChangeTheLoggers)
     FinishDataFrame(buffer, position, total, start, length, false);
 
     send('W', 0x0102);
-    EXPECT_EQ(m_program->ReadUntilQuiet(200), "W");
+    EXPECT_EQ(m_program->Read(2000), "W");
     m_program->SendInChunks(buffer.mid(start, length), 20);
-    EXPECT_EQ(m_program->ReadUntilQuiet(300), QByteArray(1, AckCode::Accept));
+    EXPECT_EQ(m_program->Read(2000), QByteArray(1, AckCode::Accept));
 
     const SimLogger logger = *m_simulator->Logger(1, 2);
     EXPECT_EQ(logger.header.loggerId, "NEWID");
@@ -235,7 +244,7 @@ TEST_F(SimulatorLine, CommandsWithoutTheTagAreIgnored)
 {
     start(options(LinkMode::Chained), {SimSuitcase::Example(1, 1, HeaderLayout::StoredLong)});
     m_program->Send(QByteArray("....TVKBSX") + BuildFrame(FrameKind::Command, 0x0101, 1, QByteArray("\x02H\x00", 3)));
-    EXPECT_TRUE(m_program->ReadUntilQuiet(300).isEmpty());
+    EXPECT_TRUE(m_program->Read(300).isEmpty());
     EXPECT_TRUE(m_simulator->Commands().empty());
 }
 
@@ -270,15 +279,15 @@ TEST_F(SimulatorLine, SilenceWrongPromptAndRefusedUpload)
     start(options(LinkMode::Chained), {SimSuitcase::Example(1, 1, HeaderLayout::StoredLong)});
     m_simulator->InjectFault(SimFault::Silence);
     send('H', 0x0101);
-    EXPECT_TRUE(m_program->ReadUntilQuiet(400).isEmpty());
+    EXPECT_TRUE(m_program->Read(400).isEmpty());
 
     m_simulator->InjectFault(SimFault::WrongPrompt);
     send('W', 0x0101);
-    EXPECT_EQ(m_program->ReadUntilQuiet(200), "X");
+    EXPECT_EQ(m_program->Read(2000), "X");
 
     m_simulator->InjectFault(SimFault::Nak);
     send('W', 0x0101);
-    EXPECT_EQ(m_program->ReadUntilQuiet(200), "W");
+    EXPECT_EQ(m_program->Read(2000), "W");
     QByteArray buffer;
     int position = AllocFrameBuffer(buffer, 64);
     int total = 0;
@@ -286,7 +295,7 @@ TEST_F(SimulatorLine, SilenceWrongPromptAndRefusedUpload)
     int length = 0;
     FinishDataFrame(buffer, position, total, start, length, true);
     m_program->SendInChunks(buffer.mid(start, length), 20);
-    EXPECT_EQ(m_program->ReadUntilQuiet(300), QByteArray(1, AckCode::Reject));
+    EXPECT_EQ(m_program->Read(2000), QByteArray(1, AckCode::Reject));
 
     // The faults were used up: the next read is answered in full.
     send('H', 0x0101);

@@ -27,12 +27,12 @@ void ScriptedProgram::SendInChunks(const QByteArray& bytes, int chunk) const
     }
 }
 
-QByteArray ScriptedProgram::ReadUntilQuiet(int quietMs) const
+QByteArray ScriptedProgram::Read(int firstByteMs, int quietMs) const
 {
     QByteArray bytes;
     char buffer[4096];
     pollfd poller{m_fd, POLLIN, 0};
-    while (poll(&poller, 1, quietMs) > 0) {
+    while (poll(&poller, 1, bytes.isEmpty() ? firstByteMs : quietMs) > 0) {
         const ssize_t count = ::read(m_fd, buffer, sizeof buffer);
         if (count <= 0)
             break;

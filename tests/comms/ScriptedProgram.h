@@ -27,8 +27,9 @@ public:
     void Send(const QByteArray& bytes) const;
     // Sends in chunks of `chunk` bytes, as the engine sends upload data.
     void SendInChunks(const QByteArray& bytes, int chunk) const;
-    // Everything that arrives until `quietMs` pass without input.
-    QByteArray ReadUntilQuiet(int quietMs) const;
+    // Everything that arrives within `firstByteMs` and then until the line
+    // stays quiet for `quietMs`.
+    QByteArray Read(int firstByteMs, int quietMs = 100) const;
 
     // Receives a reply's blocks into the record file at `path`.
     Reply ReceiveBlocks(const QString& path, int quietMs = 1500) const;
