@@ -1,0 +1,530 @@
+#include "platform/grid/GridCtrl.h"
+
+#include "platform/grid/GridModel.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace tw::grid {
+
+namespace {
+
+// Lets each cell draw itself; editing goes through a plain line edit.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    CellDelegate(GridCtrl* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        GridCellBase* cell = m_grid->getCell(index.row(), index.column());
+        if (!cell)
+            return;
+        const bool selected = option.state & QStyle::State_Selected;
+        cell->setState(selected ? cell->state() | StateSelected : cell->state() & ~StateSelected);
+        cell->draw(*painter, index.row(), index.column(), option.rect, true);
+    }
+
+private:
+    GridCtrl* m_grid;
+};
+
+}
+
+GridCtrl::GridCtrl(QWidget* parent, int rows, int columns, int fixedRows, int fixedColumns)
+    : QTableView(parent), m_model(new GridModel(this))
+{
+    m_defaultCell.setTextColour(Qt::black);
+    m_defaultCell.setBackColour(Qt::white);
+    setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setMouseTracking(true);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setRowCount(rows);
+    setColumnCount(columns);
+    setFixedRowCount(fixedRows);
+    setFixedColumnCount(fixedColumns);
+}
+
+GridCtrl::~GridCtrl() = default;
+
+bool GridCtrl::setRowCount(int rows)
+{
+    if (rows < 0)
+        return false;
+    m_model->resize(rows, getColumnCount());
+    applyFixedCounts();
+    return true;
+}
+
+bool GridCtrl::setColumnCount(int columns)
+{
+    if (columns < 0)
+        return false;
+    m_model->resize(getRowCount(), columns);
+    applyFixedCounts();
+    return true;
+}
+
+int GridCtrl::getRowCount() const
+{
+    return m_model->rowCount();
+}
+
+int GridCtrl::getColumnCount() const
+{
+    return m_model->columnCount();
+}
+
+bool GridCtrl::setFixedRowCount(int rows)
+{
+    if (rows < 0)
+        return false;
+    m_fixedRows = rows;
+    if (getRowCount() < rows)
+        m_model->resize(rows, getColumnCount());
+    applyFixedCounts();
+    return true;
+}
+
+bool GridCtrl::setFixedColumnCount(int columns)
+{
+    if (columns < 0)
+        return false;
+    m_fixedColumns = columns;
+    if (getColumnCount() < columns)
+        m_model->resize(getRowCount(), columns);
+    applyFixedCounts();
+    return true;
+}
+
+void GridCtrl::applyFixedCounts()
+{
+    m_model->setFixedCounts(m_fixedRows, m_fixedColumns);
+}
+
+int GridCtrl::insertRow(const QString& heading, int before)
+{
+    const int row = before < 0 || before > getRowCount() ? getRowCount() : before;
+    m_model->insertRowAt(row);
+    setItemText(row, 0, heading);
+    return row;
+}
+
+bool GridCtrl::deleteRow(int row)
+{
+    if (row < 0 || row >= getRowCount())
+        return false;
+    m_model->removeRowAt(row);
+    return true;
+}
+
+void GridCtrl::deleteAllItems()
+{
+    m_fixedRows = 0;
+    m_fixedColumns = 0;
+    m_model->resize(0, 0);
+}
+
+GridCellBase* GridCtrl::getCell(int row, int column) const
+{
+    return m_model->cell(row, column);
+}
+
+GridCellBase* GridCtrl::replaceCell(int row, int column, std::unique_ptr<GridCellBase> cell)
+{
+    return m_model->replaceCell(row, column, std::move(cell));
+}
+
+namespace {
+
+template <typename Change>
+bool changeCell(GridCtrl& grid, GridModel& model, int row, int column, Change change)
+{
+    GridCellBase* cell = grid.getCell(row, column);
+    if (!cell)
+        return false;
+    change(*cell);
+    model.cellChanged(row, column);
+    return true;
+}
+
+}
+
+bool GridCtrl::setItemText(int row, int column, const QString& text)
+{
+    return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) { cell.setText(text); });
+}
+
+QString GridCtrl::getItemText(int row, int column) const
+{
+    const GridCellBase* cell = getCell(row, column);
+    return cell ? cell->text() : QString();
+}
+
+bool GridCtrl::setItemFgColour(int row, int column, const QColor& colour)
+{
+    return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) { cell.setTextColour(colour); });
+}
+
+bool GridCtrl::setItemBkColour(int row, int column, const QColor& colour)
+{
+    return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) { cell.setBackColour(colour); });
+}
+
+bool GridCtrl::setItemData(int row, int column, qintptr data)
+{
+    return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) { cell.setData(data); });
+}
+
+qintptr GridCtrl::getItemData(int row, int column) const
+{
+    const GridCellBase* cell = getCell(row, column);
+    return cell ? cell->data() : 0;
+}
+
+bool GridCtrl::setItemState(int row, int column, unsigned state)
+{
+    // The fixed states belong to the grid's fixed rows and columns.
+    const unsigned fixedBits = StateFixedRow | StateFixedColumn;
+    return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) {
+        cell.setState((state & ~fixedBits) | (cell.state() & fixedBits));
+    });
+}
+
+unsigned GridCtrl::getItemState(int row, int column) const
+{
+    const GridCellBase* cell = getCell(row, column);
+    return cell ? cell->state() : StateNone;
+}
+
+bool GridCtrl::setItemFormat(int row, int column, int format)
+{
+    return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) { cell.setFormat(format); });
+}
+
+bool GridCtrl::setItemImage(int row, int column, int image)
+{
+    return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) { cell.setImage(image); });
+}
+
+bool GridCtrl::setItemFont(int row, int column, const QFont& font)
+{
+    return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) { cell.setFont(font); });
+}
+
+void GridCtrl::autoSizeColumn(int column)
+{
+    int width = 0;
+    for (int row = 0; row < getRowCount(); ++row) {
+        const GridCellBase* cell = getCell(row, column);
+        const int textWidth = QFontMetrics(cell->effectiveFont()).horizontalAdvance(cell->text());
+        width = std::max(width, textWidth + 2 * cell->margin() + 2);
+    }
+    setColumnWidth(column, std::max(width, 10));
+}
+
+void GridCtrl::autoSizeColumns()
+{
+    for (int column = 0; column < getColumnCount(); ++column)
+        autoSizeColumn(column);
+}
+
+void GridCtrl::expandColumnsToFit(bool expandFixed)
+{
+    const int first = expandFixed ? 0 : m_fixedColumns;
+    const int count = getColumnCount() - first;
+    if (count <= 0)
+        return;
+    int used = 0;
+    for (int column = 0; column < getColumnCount(); ++column)
+        used += columnWidth(column);
+    const int spare = viewport()->width() - used;
+    if (spare <= 0)
+        return;
+    for (int column = first; column < getColumnCount(); ++column)
+        setColumnWidth(column, columnWidth(column) + spare / count + (column == getColumnCount() - 1 ? spare % count : 0));
+}
+
+void GridCtrl::expandLastColumn()
+{
+    const int last = getColumnCount() - 1;
+    if (last < 0)
+        return;
+    int used = 0;
+    for (int column = 0; column < last; ++column)
+        used += columnWidth(column);
+    setColumnWidth(last, std::max(columnWidth(last), viewport()->width() - used));
+}
+
+void GridCtrl::setGridBkColour(const QColor& colour)
+{
+    QPalette shades = viewport()->palette();
+    shades.setColor(QPalette::Base, colour);
+    viewport()->setPalette(shades);
+    viewport()->setAutoFillBackground(true);
+}
+
+void GridCtrl::enableSelection(bool enabled)
+{
+    setSelectionMode(enabled ? QAbstractItemView::ExtendedSelection : QAbstractItemView::NoSelection);
+}
+
+void GridCtrl::setListMode(bool listMode)
+{
+    setSelectionBehavior(listMode ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void GridCtrl::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_model->setEditable(editable);
+}
+
+void GridCtrl::setRowResize(bool allowed)
+{
+    verticalHeader()->setSectionResizeMode(allowed ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void GridCtrl::setColumnResize(bool allowed)
+{
+    horizontalHeader()->setSectionResizeMode(allowed ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void GridCtrl::setFocusCell(int row, int column)
+{
+    if (row < 0 || column < 0 || !getCell(row, column)) {
+        selectionModel()->clearCurrentIndex();
+        return;
+    }
+    selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
+}
+
+void GridCtrl::redrawCell(int row, int column)
+{
+    m_model->cellChanged(row, column);
+}
+
+void GridCtrl::redrawColumn(int column)
+{
+    m_model->columnChanged(column);
+}
+
+void GridCtrl::redrawRow(int row)
+{
+    for (int column = 0; column < getColumnCount(); ++column)
+        m_model->cellChanged(row, column);
+}
+
+void GridCtrl::redrawAll()
+{
+    viewport()->update();
+}
+
+void GridCtrl::sortItems(const CompareData& compare, int column, bool ascending)
+{
+    m_model->sortRows(m_fixedRows, column, [&](const GridCellBase& a, const GridCellBase& b) {
+        const int order = compare(a.data(), b.data());
+        return ascending ? order < 0 : order > 0;
+    });
+}
+
+void GridCtrl::sortTextItems(int column, bool ascending)
+{
+    m_model->sortRows(m_fixedRows, column, [&](const GridCellBase& a, const GridCellBase& b) {
+        const int order = QString::compare(a.text(), b.text(), Qt::CaseInsensitive);
+        return ascending ? order < 0 : order > 0;
+    });
+}
+
+QPair<int, int> GridCtrl::cellAt(const QPoint& viewportPoint) const
+{
+    const QModelIndex index = indexAt(viewportPoint);
+    return index.isValid() ? qMakePair(index.row(), index.column()) : qMakePair(-1, -1);
+}
+
+void GridCtrl::onEndEditCell(int, int, const QString&)
+{
+}
+
+void GridCtrl::onFixedRowClick(int, int column)
+{
+    if (!m_headerSort)
+        return;
+    sortTextItems(column, m_sortAscending);
+    m_sortAscending = !m_sortAscending;
+}
+
+void GridCtrl::onFixedColumnClick(int, int)
+{
+}
+
+namespace {
+
+QPoint pointInCell(const QTableView& view, const QModelIndex& index, const QPoint& viewportPoint)
+{
+    return viewportPoint - view.visualRect(index).topLeft();
+}
+
+}
+
+void GridCtrl::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressedCell = index.isValid() ? qMakePair(index.row(), index.column()) : qMakePair(-1, -1);
+    if (GridCellBase* cell = index.isValid() ? getCell(index.row(), index.column()) : nullptr) {
+        if (!cell->isFixed())
+            cell->onClickDown(pointInCell(*this, index, event->position().toPoint()));
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void GridCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const QPair<int, int> pressed = m_pressedCell;
+    m_pressedCell = {-1, -1};
+    if (!index.isValid() || pressed != qMakePair(index.row(), index.column()) || event->button() != Qt::LeftButton)
+        return;
+    GridCellBase* cell = getCell(index.row(), index.column());
+    if (index.row() < m_fixedRows)
+        onFixedRowClick(index.row(), index.column());
+    else if (index.column() < m_fixedColumns)
+        onFixedColumnClick(index.row(), index.column());
+    else if (cell)
+        cell->onClick(pointInCell(*this, index, event->position().toPoint()));
+}
+
+void GridCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (GridCellBase* cell = index.isValid() ? getCell(index.row(), index.column()) : nullptr)
+        cell->onDblClick(pointInCell(*this, index, event->position().toPoint()));
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void GridCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPair<int, int> under = cellAt(event->position().toPoint());
+    if (under != m_hoveredCell) {
+        leaveHoveredCell();
+        m_hoveredCell = under;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void GridCtrl::leaveEvent(QEvent* event)
+{
+    leaveHoveredCell();
+    QTableView::leaveEvent(event);
+}
+
+void GridCtrl::leaveHoveredCell()
+{
+    if (GridCellBase* cell = getCell(m_hoveredCell.first, m_hoveredCell.second))
+        cell->onMouseLeave();
+    m_hoveredCell = {-1, -1};
+}
+
+int GridCtrl::printFooterHeight(QPainter& painter, const QRect&) const
+{
+    return 2 * QFontMetrics(painter.font(), painter.device()).height();
+}
+
+void GridCtrl::printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info)
+{
+    painter.drawText(footerRect, Qt::AlignHCenter | Qt::AlignBottom,
+                     QStringLiteral("Page %1 of %2").arg(info.currentPage).arg(info.pageCount));
+}
+
+int GridCtrl::beginPrinting(QPainter& painter, QPrinter& printer)
+{
+    const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    int gridWidth = 0;
+    for (int column = 0; column < getColumnCount(); ++column)
+        gridWidth += columnWidth(column);
+    // Screen pixels to printer pixels: the grid's natural size on paper,
+    // shrunk when it is wider than the page.
+    const double natural = static_cast<double>(printer.resolution()) / std::max(logicalDpiX(), 1);
+    m_printScale = gridWidth > 0 ? std::min(natural, static_cast<double>(page.width()) / gridWidth) : natural;
+
+    int headingHeight = 0;
+    for (int row = 0; row < std::min(m_fixedRows, getRowCount()); ++row)
+        headingHeight += rowHeight(row);
+    const double available =
+        (page.height() - printFooterHeight(painter, page)) / m_printScale - headingHeight;
+
+    m_pageRows.clear();
+    int first = m_fixedRows;
+    while (first < getRowCount()) {
+        int last = first;
+        int used = rowHeight(first);
+        // Every page takes at least one row, however tall.
+        while (last + 1 < getRowCount() && used + rowHeight(last + 1) <= available)
+            used += rowHeight(++last);
+        m_pageRows.emplace_back(first, last);
+        first = last + 1;
+    }
+    if (m_pageRows.empty())
+        m_pageRows.emplace_back(m_fixedRows, m_fixedRows - 1);
+    return static_cast<int>(m_pageRows.size());
+}
+
+void GridCtrl::printPage(QPainter& painter, QPrinter& printer, const tw::print::PrintInfo& info)
+{
+    const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const auto [firstRow, lastRow] = m_pageRows.at(static_cast<size_t>(info.currentPage - 1));
+
+    // Cells draw at screen resolution into a picture, which the printer
+    // plays back scaled: fonts keep their size relative to the cells.
+    QPicture picture;
+    {
+        QPainter cells(&picture);
+        int y = 0;
+        auto drawRow = [&](int row) {
+            int x = 0;
+            for (int column = 0; column < getColumnCount(); ++column) {
+                const QRect rect(x, y, columnWidth(column), rowHeight(row));
+                GridCellBase* cell = getCell(row, column);
+                const unsigned state = cell->state();
+                cell->setState(state & ~StateSelected);
+                cell->draw(cells, row, column, rect, true);
+                cell->setState(state);
+                if (showGrid()) {
+                    cells.setPen(QColor(192, 192, 192));
+                    cells.drawRect(rect.adjusted(0, 0, -1, -1));
+                }
+                x += rect.width();
+            }
+            y += rowHeight(row);
+        };
+        for (int row = 0; row < std::min(m_fixedRows, getRowCount()); ++row)
+            drawRow(row);
+        for (int row = firstRow; row <= lastRow; ++row)
+            drawRow(row);
+    }
+    painter.save();
+    // A picture plays back scaled from its own resolution to the device's;
+    // only the rest of the print scale is applied here.
+    const double playback = static_cast<double>(printer.logicalDpiX()) / std::max(picture.logicalDpiX(), 1);
+    painter.scale(m_printScale / playback, m_printScale / playback);
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+
+    const int footerHeight = printFooterHeight(painter, page);
+    printFooter(painter, QRect(0, page.height() - footerHeight, page.width(), footerHeight), info);
+}
+
+}

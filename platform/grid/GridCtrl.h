@@ -1,0 +1,159 @@
+#pragma once
+
+#include "platform/grid/GridCellBase.h"
+#include "platform/print/Printable.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tw::grid {
+
+class GridModel;
+
+// A grid of cells that draw themselves, with fixed heading rows and columns,
+// per-cell texts, colours, item data and states, row sorting by a comparison
+// of item data, and printing with a page footer that subclasses replace.
+// Fixed rows and columns are drawn as headings and take no selection; they
+// scroll with the rest of the grid.
+class GridCtrl : public QTableView, public tw::print::Printable
+{
+    Q_OBJECT
+
+public:
+    // Compares the item data of two cells: negative, 0 or positive.
+    using CompareData = std::function<int(qintptr first, qintptr second)>;
+
+    explicit GridCtrl(QWidget* parent = nullptr, int rows = 0, int columns = 0, int fixedRows = 0,
+                      int fixedColumns = 0);
+    ~GridCtrl() override;
+
+    // Size and fixed parts.
+    bool setRowCount(int rows);
+    bool setColumnCount(int columns);
+    int getRowCount() const;
+    int getColumnCount() const;
+    bool setFixedRowCount(int rows);
+    bool setFixedColumnCount(int columns);
+    int getFixedRowCount() const { return m_fixedRows; }
+    int getFixedColumnCount() const { return m_fixedColumns; }
+    // Inserts a row before `before` (-1: at the end) with `heading` in
+    // column 0; returns its index.
+    int insertRow(const QString& heading, int before = -1);
+    bool deleteRow(int row);
+    // Removes every row and column.
+    void deleteAllItems();
+
+    // Cells.
+    GridCellBase* getCell(int row, int column) const;
+    // Replaces the cell by one of class T, which keeps the old cell's text,
+    // colours, data and state; null outside the grid.
+    template <typename T, typename... Args>
+    T* setCellType(int row, int column, Args&&... args)
+    {
+        return static_cast<T*>(replaceCell(row, column, std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    GridCellBase* replaceCell(int row, int column, std::unique_ptr<GridCellBase> cell);
+    // The cell whose colours and font unset cells use.
+    GridCellBase& defaultCell() { return m_defaultCell; }
+    const GridCellBase& defaultCell() const { return m_defaultCell; }
+
+    bool setItemText(int row, int column, const QString& text);
+    QString getItemText(int row, int column) const;
+    bool setItemFgColour(int row, int column, const QColor& colour);
+    bool setItemBkColour(int row, int column, const QColor& colour);
+    bool setItemData(int row, int column, qintptr data);
+    qintptr getItemData(int row, int column) const;
+    bool setItemState(int row, int column, unsigned state);
+    unsigned getItemState(int row, int column) const;
+    bool setItemFormat(int row, int column, int format);
+    bool setItemImage(int row, int column, int image);
+    bool setItemFont(int row, int column, const QFont& font);
+
+    void setImageList(const QList<QPixmap>& images) { m_images = images; }
+    const QList<QPixmap>& imageList() const { return m_images; }
+
+    // Sizes.
+    void autoSizeColumn(int column);
+    void autoSizeColumns();
+    // Widens the columns (with the fixed ones when asked) to fill the grid.
+    void expandColumnsToFit(bool expandFixed = true);
+    void expandLastColumn();
+    int getRowHeightOf(int row) const { return rowHeight(row); }
+
+    // Looks and behaviour.
+    void setGridBkColour(const QColor& colour);
+    void setGridLines(bool shown) { setShowGrid(shown); }
+    void enableSelection(bool enabled);
+    // A click selects the whole row.
+    void setListMode(bool listMode);
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+    void setRowResize(bool allowed);
+    void setColumnResize(bool allowed);
+    // A click on a heading sorts the rows by that column's text.
+    void setHeaderSort(bool sortOnClick) { m_headerSort = sortOnClick; }
+    void setFocusCell(int row, int column);
+
+    // Redraws.
+    void redrawCell(int row, int column);
+    void redrawColumn(int column);
+    void redrawRow(int row);
+    void redrawAll();
+
+    // Sorts the rows below the fixed ones by the item data of `column`.
+    void sortItems(const CompareData& compare, int column, bool ascending);
+    // Sorts them by the cells' texts.
+    void sortTextItems(int column, bool ascending);
+
+    // The cell under a point of the viewport; (-1, -1) outside.
+    QPair<int, int> cellAt(const QPoint& viewportPoint) const;
+
+    // Printing: the grid at a scale that fits the page's width, its fixed
+    // rows repeated on every page, and a footer below.
+    int beginPrinting(QPainter& painter, QPrinter& printer) override;
+    void printPage(QPainter& painter, QPrinter& printer, const tw::print::PrintInfo& info) override;
+
+    // Called by an edit of a cell's text, after the cell took the new text.
+    virtual void onEndEditCell(int row, int column, const QString& text);
+
+protected:
+    // The page footer; the standard one reads "Page n of m". `footerRect`
+    // is the band below the grid, in the page's device units.
+    virtual void printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info);
+    // Height of the band the footer needs on a page, in device units.
+    virtual int printFooterHeight(QPainter& painter, const QRect& pageRect) const;
+    // Clicks on headings: a fixed row's cell (column heading), a fixed
+    // column's cell. The standard heading click sorts when header sort is on.
+    virtual void onFixedRowClick(int row, int column);
+    virtual void onFixedColumnClick(int row, int column);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void applyFixedCounts();
+    void leaveHoveredCell();
+    // Rows of each printed page, below the repeated fixed rows.
+    std::vector<std::pair<int, int>> m_pageRows;
+    double m_printScale = 1.0;
+
+    GridModel* m_model;
+    GridCell m_defaultCell;
+    QList<QPixmap> m_images;
+    int m_fixedRows = 0;
+    int m_fixedColumns = 0;
+    bool m_editable = true;
+    bool m_headerSort = false;
+    bool m_sortAscending = true;
+    QPair<int, int> m_pressedCell{-1, -1};
+    QPair<int, int> m_hoveredCell{-1, -1};
+};
+
+}

@@ -1,0 +1,78 @@
+#include "platform/print/PrintRun.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace tw::print {
+
+bool printDocument(Printable& printable, QPrinter& printer, bool preview)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const int pageCount = printable.beginPrinting(painter, printer);
+    // The page range the user chose, within the pages there are.
+    int first = 1;
+    int last = pageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::max(first, printer.fromPage());
+        last = std::min(last, printer.toPage() > 0 ? printer.toPage() : pageCount);
+    }
+    PrintInfo info;
+    info.pageCount = pageCount;
+    info.preview = preview;
+    info.pageRect = printer.pageLayout().paintRectPixels(printer.resolution());
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            printer.newPage();
+        info.currentPage = page;
+        painter.save();
+        printable.printPage(painter, printer, info);
+        painter.restore();
+    }
+    printable.endPrinting(painter, printer);
+    painter.end();
+    return pageCount > 0 && first <= last;
+}
+
+bool printToPdf(Printable& printable, const QString& path, QPageLayout::Orientation orientation)
+{
+    const QString partial = path + QStringLiteral(".part");
+    bool printed = false;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(partial);
+        printer.setPageOrientation(orientation);
+        printed = printDocument(printable, printer);
+    }
+    // The printer writes its file while it lives; only a whole run replaces
+    // an earlier file of that name.
+    if (!printed) {
+        QFile::remove(partial);
+        return false;
+    }
+    QFile::remove(path);
+    return QFile::rename(partial, path);
+}
+
+bool printWithDialog(Printable& printable, QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return printDocument(printable, printer);
+}
+
+void printPreview(Printable& printable, QPrinter& printer, QWidget* parent)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&printable](QPrinter* target) { printDocument(printable, *target, true); });
+    dialog.exec();
+}
+
+}

@@ -1,0 +1,9 @@
+#include "platform/print/Printable.h"
+
+namespace tw::print {
+
+void Printable::endPrinting(QPainter&, QPrinter&)
+{
+}
+
+}

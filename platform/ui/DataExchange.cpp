@@ -1,0 +1,301 @@
+#include "platform/ui/DataExchange.h"
+
+#include "platform/ui/MessageService.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <limits>
+
+namespace tw::ui {
+
+namespace {
+
+const char kParseInteger[] = "Please enter an integer.";
+const char kParseUnsigned[] = "Please enter a positive integer.";
+const char kParseReal[] = "Please enter a number.";
+
+QString integerRangeText(long long min, long long max)
+{
+    return QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max);
+}
+
+QString realText(double value, int digits)
+{
+    return QString::number(value, 'g', digits);
+}
+
+// A whole number as the original parsing took it: blanks around it allowed,
+// an optional sign, digits only.
+bool parseInteger(const QString& text, long long& value)
+{
+    bool ok = false;
+    value = text.trimmed().toLongLong(&ok, 10);
+    return ok;
+}
+
+bool parseReal(const QString& text, double& value)
+{
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+}
+
+DataExchange::DataExchange(bool saveAndValidate, const QString& caption)
+    : m_saveAndValidate(saveAndValidate),
+      m_caption(caption.isEmpty() ? QCoreApplication::applicationName() : caption)
+{
+}
+
+bool DataExchange::prepare(QWidget* control)
+{
+    if (m_failed)
+        return false;
+    m_lastControl = control;
+    return control != nullptr;
+}
+
+void DataExchange::fail(const QString& text)
+{
+    messageService().showMessage(m_caption, text, MessageButtons::Ok, MessageIcon::Warning, m_lastControl);
+    m_failed = true;
+    if (m_lastControl) {
+        m_lastControl->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(m_lastControl))
+            edit->selectAll();
+    }
+}
+
+template <typename Integer>
+bool DataExchange::integerText(QLineEdit* edit, Integer& value, long long min, long long max,
+                               const QString& parseError)
+{
+    if (!prepare(edit))
+        return false;
+    if (!m_saveAndValidate) {
+        edit->setText(QString::number(value));
+        return true;
+    }
+    long long parsed = 0;
+    if (!parseInteger(edit->text(), parsed)) {
+        fail(parseError);
+        return false;
+    }
+    if (parsed < min || parsed > max) {
+        // A number the member cannot hold is refused with its type's range.
+        fail(integerRangeText(min, max));
+        return false;
+    }
+    value = static_cast<Integer>(parsed);
+    return true;
+}
+
+bool DataExchange::text(QLineEdit* edit, int& value)
+{
+    return integerText(edit, value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                       QString::fromLatin1(kParseInteger));
+}
+
+bool DataExchange::text(QLineEdit* edit, short& value)
+{
+    return integerText(edit, value, std::numeric_limits<short>::min(), std::numeric_limits<short>::max(),
+                       QString::fromLatin1(kParseInteger));
+}
+
+bool DataExchange::text(QLineEdit* edit, unsigned& value)
+{
+    // A minus sign is a parse error here, not a range error.
+    if (m_saveAndValidate && edit && edit->text().trimmed().startsWith(u'-') && prepare(edit)) {
+        fail(QString::fromLatin1(kParseUnsigned));
+        return false;
+    }
+    return integerText(edit, value, 0, std::numeric_limits<unsigned>::max(), QString::fromLatin1(kParseUnsigned));
+}
+
+bool DataExchange::text(QLineEdit* edit, unsigned char& value)
+{
+    const QString byteRange = integerRangeText(0, 255);
+    return integerText(edit, value, 0, 255, byteRange);
+}
+
+template <typename Real>
+bool DataExchange::realText(QLineEdit* edit, Real& value, int digits)
+{
+    if (!prepare(edit))
+        return false;
+    if (!m_saveAndValidate) {
+        edit->setText(tw::ui::realText(value, digits));
+        return true;
+    }
+    double parsed = 0.0;
+    if (!parseReal(edit->text(), parsed)) {
+        fail(QString::fromLatin1(kParseReal));
+        return false;
+    }
+    value = static_cast<Real>(parsed);
+    return true;
+}
+
+bool DataExchange::text(QLineEdit* edit, float& value)
+{
+    return realText(edit, value, std::numeric_limits<float>::digits10);
+}
+
+bool DataExchange::text(QLineEdit* edit, double& value)
+{
+    return realText(edit, value, std::numeric_limits<double>::digits10);
+}
+
+bool DataExchange::text(QLineEdit* edit, QString& value)
+{
+    if (!prepare(edit))
+        return false;
+    if (m_saveAndValidate)
+        value = edit->text();
+    else
+        edit->setText(value);
+    return true;
+}
+
+bool DataExchange::check(QAbstractButton* box, int& value)
+{
+    if (!prepare(box))
+        return false;
+    auto* checkBox = qobject_cast<QCheckBox*>(box);
+    if (m_saveAndValidate) {
+        if (checkBox && checkBox->checkState() == Qt::PartiallyChecked)
+            value = 2;
+        else
+            value = box->isChecked() ? 1 : 0;
+        return true;
+    }
+    if (checkBox && value == 2) {
+        checkBox->setTristate(true);
+        checkBox->setCheckState(Qt::PartiallyChecked);
+    } else {
+        box->setChecked(value != 0);
+    }
+    return true;
+}
+
+bool DataExchange::radio(const QList<QAbstractButton*>& group, int& value)
+{
+    if (!prepare(group.isEmpty() ? nullptr : group.first()))
+        return false;
+    if (m_saveAndValidate) {
+        value = -1;
+        for (int i = 0; i < group.size(); ++i) {
+            if (group[i]->isChecked()) {
+                value = i;
+                break;
+            }
+        }
+        return true;
+    }
+    for (int i = 0; i < group.size(); ++i) {
+        // Exclusive groups refuse to clear their checked button directly.
+        const bool exclusive = group[i]->autoExclusive();
+        group[i]->setAutoExclusive(false);
+        group[i]->setChecked(i == value);
+        group[i]->setAutoExclusive(exclusive);
+    }
+    return true;
+}
+
+bool DataExchange::comboIndex(QComboBox* combo, int& value)
+{
+    if (!prepare(combo))
+        return false;
+    if (m_saveAndValidate)
+        value = combo->currentIndex();
+    else
+        combo->setCurrentIndex(value);
+    return true;
+}
+
+bool DataExchange::comboText(QComboBox* combo, QString& value)
+{
+    if (!prepare(combo))
+        return false;
+    if (m_saveAndValidate) {
+        value = combo->currentText();
+        return true;
+    }
+    const int index = combo->findText(value, Qt::MatchFixedString);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    else if (combo->isEditable())
+        combo->setEditText(value);
+    return true;
+}
+
+bool DataExchange::minMaxInt(long long value, long long min, long long max)
+{
+    if (m_failed)
+        return false;
+    if (m_saveAndValidate && (value < min || value > max)) {
+        fail(integerRangeText(min, max));
+        return false;
+    }
+    return true;
+}
+
+bool DataExchange::minMaxUnsigned(unsigned long long value, unsigned long long min, unsigned long long max)
+{
+    if (m_failed)
+        return false;
+    if (m_saveAndValidate && (value < min || value > max)) {
+        fail(QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max));
+        return false;
+    }
+    return true;
+}
+
+bool DataExchange::minMaxFloat(float value, float min, float max)
+{
+    if (m_failed)
+        return false;
+    if (m_saveAndValidate && (value < min || value > max)) {
+        const int digits = std::numeric_limits<float>::digits10;
+        fail(QStringLiteral("Please enter a number between %1 and %2.")
+                 .arg(tw::ui::realText(min, digits), tw::ui::realText(max, digits)));
+        return false;
+    }
+    return true;
+}
+
+bool DataExchange::minMaxDouble(double value, double min, double max)
+{
+    if (m_failed)
+        return false;
+    if (m_saveAndValidate && (value < min || value > max)) {
+        const int digits = std::numeric_limits<double>::digits10;
+        fail(QStringLiteral("Please enter a number between %1 and %2.")
+                 .arg(tw::ui::realText(min, digits), tw::ui::realText(max, digits)));
+        return false;
+    }
+    return true;
+}
+
+bool DataExchange::maxChars(const QString& value, int count)
+{
+    if (m_failed)
+        return false;
+    if (!m_saveAndValidate) {
+        if (auto* edit = qobject_cast<QLineEdit*>(m_lastControl))
+            edit->setMaxLength(count);
+        return true;
+    }
+    if (value.size() > count) {
+        fail(QStringLiteral("Please enter no more than %1 characters.").arg(count));
+        return false;
+    }
+    return true;
+}
+
+}

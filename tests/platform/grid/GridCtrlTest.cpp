@@ -1,0 +1,171 @@
+#include "platform/grid/GridCtrl.h"
+#include "platform/print/PrintRun.h"
+
+#include "fixtures/TempFolder.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tw::grid;
+
+namespace {
+
+// A cell with a look of its own: a swatch of its colour, and it counts the
+// clicks it gets.
+class SwatchCell : public GridCellBase
+{
+public:
+    bool draw(QPainter& painter, int, int, const QRect& rect, bool) override
+    {
+        painter.fillRect(rect, Qt::white);
+        painter.setPen(QPen(colour, 5));
+        painter.drawLine(rect.left() + 7, rect.center().y(), rect.right() - 7, rect.center().y());
+        ++draws;
+        return true;
+    }
+    void onClick(const QPoint&) override { ++clicks; }
+    void onDblClick(const QPoint&) override { ++doubleClicks; }
+
+    QColor colour = Qt::darkGreen;
+    int draws = 0;
+    int clicks = 0;
+    int doubleClicks = 0;
+};
+
+// A grid with a footer of its own and heading clicks noted.
+class FooterGrid : public GridCtrl
+{
+public:
+    using GridCtrl::GridCtrl;
+    std::vector<int> headingClicks;
+    int footers = 0;
+
+protected:
+    void printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info) override
+    {
+        ++footers;
+        painter.drawLine(footerRect.topLeft(), footerRect.topRight());
+        painter.drawText(footerRect, Qt::AlignLeft | Qt::AlignBottom,
+                         QStringLiteral("Printed page %1").arg(info.currentPage));
+    }
+    void onFixedRowClick(int, int column) override { headingClicks.push_back(column); }
+};
+
+void fillPairs(GridCtrl& grid, int rows)
+{
+    grid.setColumnCount(3);
+    grid.setFixedRowCount(1);
+    grid.setRowCount(rows + 1);
+    grid.setItemText(0, 0, "Pair");
+    grid.setItemText(0, 1, "Average");
+    grid.setItemText(0, 2, "(1) Jan 01 2024, 01:00:00AM");
+    for (int row = 1; row <= rows; ++row) {
+        grid.setItemText(row, 0, QStringLiteral("L%1 -> L%2").arg(row).arg(row + 1));
+        // Confidences 10, 40, 70, ... wrap so that the order differs from the rows'.
+        const int confidence = (row * 37) % 100;
+        grid.setItemText(row, 1, QStringLiteral("%1.0%").arg(confidence));
+        grid.setItemData(row, 1, confidence);
+        grid.setItemState(row, 1, StateReadOnly);
+        auto* swatch = grid.setCellType<SwatchCell>(row, 2);
+        swatch->colour = row % 2 ? Qt::darkGreen : Qt::red;
+    }
+}
+
+}
+
+TEST(GridCtrl, CellsKeepTextColoursDataAndStateAcrossACellTypeChange)
+{
+    GridCtrl grid(nullptr, 3, 2, 1, 1);
+    EXPECT_EQ(grid.getRowCount(), 3);
+    EXPECT_TRUE(grid.getItemState(0, 1) & StateFixedRow);
+    EXPECT_TRUE(grid.getItemState(2, 0) & StateFixedColumn);
+    EXPECT_FALSE(grid.getCell(2, 1)->isFixed());
+
+    ASSERT_TRUE(grid.setItemText(2, 1, "Fertig %s"));
+    grid.setItemFgColour(2, 1, Qt::black);
+    grid.setItemBkColour(2, 1, Qt::red);
+    grid.setItemData(2, 1, 4711);
+    grid.setItemState(2, 1, StateReadOnly);
+    EXPECT_FALSE(grid.setItemText(3, 0, "outside"));
+    EXPECT_EQ(grid.getItemText(9, 9), QString());
+
+    auto* swatch = grid.setCellType<SwatchCell>(2, 1);
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(grid.getCell(2, 1), swatch);
+    EXPECT_EQ(swatch->grid(), &grid);
+    EXPECT_EQ(swatch->text(), "Fertig %s");
+    EXPECT_EQ(swatch->backColour(), QColor(Qt::red));
+    EXPECT_EQ(grid.getItemData(2, 1), 4711);
+    EXPECT_TRUE(swatch->isReadOnly());
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(2, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(1, 1)) & Qt::ItemIsEditable);
+
+    const int row = grid.insertRow("added");
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(grid.getItemText(3, 0), "added");
+    EXPECT_TRUE(grid.getItemState(3, 0) & StateFixedColumn);
+}
+
+TEST(GridCtrl, SortsRowsBelowTheHeadingsByItemData)
+{
+    GridCtrl grid;
+    fillPairs(grid, 5);
+    grid.sortItems([](qintptr a, qintptr b) { return a < b ? -1 : (a > b ? 1 : 0); }, 1, false);
+
+    EXPECT_EQ(grid.getItemText(0, 1), "Average") << "the heading row stays";
+    std::vector<qintptr> order;
+    for (int row = 1; row < grid.getRowCount(); ++row)
+        order.push_back(grid.getItemData(row, 1));
+    EXPECT_EQ(order, (std::vector<qintptr>{85, 74, 48, 37, 11}));
+    // Whole rows move: the pair of confidence 85 (row 5 before) came along.
+    EXPECT_EQ(grid.getItemText(1, 0), "L5 -> L6");
+    EXPECT_EQ(dynamic_cast<SwatchCell*>(grid.getCell(1, 2))->colour, QColor(Qt::darkGreen));
+}
+
+TEST(GridCtrl, ClicksReachTheCellOrTheHeadingHandler)
+{
+    FooterGrid grid;
+    fillPairs(grid, 3);
+    grid.resize(500, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+
+    const QPoint heading = grid.visualRect(grid.model()->index(0, 2)).center();
+    const QPoint swatchPoint = grid.visualRect(grid.model()->index(2, 2)).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, heading);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, swatchPoint);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, swatchPoint);
+
+    EXPECT_EQ(grid.headingClicks, std::vector<int>{2});
+    auto* swatch = dynamic_cast<SwatchCell*>(grid.getCell(2, 2));
+    EXPECT_GE(swatch->clicks, 1);
+    EXPECT_EQ(swatch->doubleClicks, 1);
+    EXPECT_GT(swatch->draws, 0) << "the cell paints itself on screen";
+}
+
+TEST(GridCtrl, PrintsEveryRowToPdfWithTheFooterOnEachPage)
+{
+    tw::test::TempFolder folder;
+    FooterGrid grid;
+    fillPairs(grid, 120);
+    grid.resize(600, 400);
+    for (int row = 0; row < grid.getRowCount(); ++row)
+        grid.setRowHeight(row, 28);
+    grid.setColumnWidth(0, 200);
+    grid.setColumnWidth(1, 120);
+    grid.setColumnWidth(2, 280);
+
+    const QString path = folder.path() + "/matrix.pdf";
+    ASSERT_TRUE(tw::print::printToPdf(grid, path));
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // 120 rows of 28 pixels do not fit on one A4 or Letter page.
+    EXPECT_GT(grid.footers, 1);
+    EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), grid.footers);
+    if (qEnvironmentVariableIsSet("TW_KEEP_PRINT"))
+        QFile::copy(path, qEnvironmentVariable("TW_KEEP_PRINT"));
+}
