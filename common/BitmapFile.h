@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/FilePath.h"
+
+#include <QImage>
+#include <QString>
+
+// A Windows bitmap (.bmp) file loaded for showing, such as a pipe layout's
+// background picture; it remembers the file it came from.
+class CBitmapFile
+{
+public:
+    CBitmapFile() = default;
+
+    // Loads the file (its name found whatever its case). A file that cannot
+    // be opened gives the program's stand-in picture and false; a file that
+    // is not a whole bitmap leaves the object empty and gives false.
+    bool Load(const QString& path);
+
+    int GetWidth() const { return m_image.width(); }
+    int GetHeight() const { return m_image.height(); }
+    bool IsEmpty() const { return m_image.isNull(); }
+    const QImage& GetImage() const { return m_image; }
+    const CFilePath& GetPath() const { return m_path; }
+
+    // What a missing picture shows: a small framed grey square with a cross.
+    static QImage MissingPicture();
+
+private:
+    QImage m_image;
+    CFilePath m_path;
+};
