@@ -2,7 +2,10 @@
 
 #include "platform/grid/GridModel.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -436,6 +439,77 @@ void GridCtrl::leaveHoveredCell()
     if (GridCellBase* cell = getCell(m_hoveredCell.first, m_hoveredCell.second))
         cell->onMouseLeave();
     m_hoveredCell = {-1, -1};
+}
+
+QString GridCtrl::selectedText() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return QString();
+    int top = getRowCount();
+    int bottom = -1;
+    int left = getColumnCount();
+    int right = -1;
+    for (const QModelIndex& index : selected) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    QStringList rows;
+    for (int row = top; row <= bottom; ++row) {
+        QStringList cells;
+        for (int column = left; column <= right; ++column)
+            cells << (selectionModel()->isSelected(m_model->index(row, column)) ? getItemText(row, column) : QString());
+        rows << cells.join(u'\t');
+    }
+    return rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+void GridCtrl::onEditCopy()
+{
+    QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void GridCtrl::onEditPaste()
+{
+    const QModelIndex focus = currentIndex();
+    if (focus.isValid())
+        pasteText(focus.row(), focus.column(), QGuiApplication::clipboard()->text());
+}
+
+int GridCtrl::pasteText(int row, int column, const QString& text)
+{
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = unified.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    int changed = 0;
+    for (int line = 0; line < lines.size(); ++line) {
+        const QStringList cells = lines[line].split(u'\t');
+        for (int cell = 0; cell < cells.size(); ++cell) {
+            const GridCellBase* target = getCell(row + line, column + cell);
+            if (!target || !m_editable || target->isReadOnly() || target->isFixed())
+                continue;
+            setItemText(row + line, column + cell, cells[cell]);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+void GridCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        onEditCopy();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        onEditPaste();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 int GridCtrl::printFooterHeight(QPainter& painter, const QRect&) const

@@ -120,6 +120,16 @@ public:
     // Called by an edit of a cell's text, after the cell took the new text.
     virtual void onEndEditCell(int row, int column, const QString& text);
 
+    // The selected cells as text: columns split by TAB, rows by CR LF.
+    QString selectedText() const;
+    // Copies the selection to the clipboard (Ctrl+C).
+    virtual void onEditCopy();
+    // Pastes the clipboard's text from the focus cell on (Ctrl+V): rows and
+    // columns as copied, into the editable cells they reach.
+    virtual void onEditPaste();
+    // Pastes `text` from (row, column) on; returns the cells changed.
+    int pasteText(int row, int column, const QString& text);
+
 protected:
     // The page footer; the standard one reads "Page n of m". `footerRect`
     // is the band below the grid, in the page's device units.
@@ -136,6 +146,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyFixedCounts();

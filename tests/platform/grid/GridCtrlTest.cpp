@@ -169,3 +169,19 @@ TEST(GridCtrl, PrintsEveryRowToPdfWithTheFooterOnEachPage)
     if (qEnvironmentVariableIsSet("TW_KEEP_PRINT"))
         QFile::copy(path, qEnvironmentVariable("TW_KEEP_PRINT"));
 }
+
+TEST(GridCtrl, CopiesSelectionsAndPastesIntoEditableCellsOnly)
+{
+    GridCtrl grid(nullptr, 4, 3, 1, 1);
+    grid.setItemState(2, 2, StateReadOnly);
+    EXPECT_EQ(grid.pasteText(0, 0, "a\tb\tc\r\nd\te\tf\r\ng\th\ti\r\nj\tk\tl\r\nbeyond\r\n"), 5);
+    EXPECT_EQ(grid.getItemText(0, 1), "") << "heading row untouched";
+    EXPECT_EQ(grid.getItemText(1, 0), "") << "heading column untouched";
+    EXPECT_EQ(grid.getItemText(1, 1), "e");
+    EXPECT_EQ(grid.getItemText(2, 2), "") << "read-only cell untouched";
+    EXPECT_EQ(grid.getItemText(3, 2), "l");
+
+    grid.selectionModel()->select(QItemSelection(grid.model()->index(1, 1), grid.model()->index(2, 2)),
+                                  QItemSelectionModel::Select);
+    EXPECT_EQ(grid.selectedText(), "e\tf\r\nh\t\r\n");
+}
