@@ -1,6 +1,11 @@
 #include "platform/commands/CommandTable.h"
+#include "platform/commands/MdiCommandTargets.h"
+#include "platform/docview/Document.h"
+#include "platform/docview/Frame.h"
+#include "platform/docview/View.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -153,4 +158,52 @@ TEST(CommandTable, OneSharedActionPerCommandRoutedAndUpdatedBeforeMenusShow)
     chain.viewActive = false;
     table.updateAll();
     EXPECT_FALSE(save->isEnabled()) << "the document left with its view";
+}
+
+namespace {
+
+class TargetDocument : public tw::docview::Document, public NamedTarget
+{
+public:
+    explicit TargetDocument(std::vector<std::string>& log) : NamedTarget("document", log) {}
+};
+class TargetView : public tw::docview::View, public NamedTarget
+{
+public:
+    explicit TargetView(std::vector<std::string>& log) : NamedTarget("view", log) {}
+};
+class TargetFrame : public tw::docview::Frame, public NamedTarget
+{
+public:
+    explicit TargetFrame(std::vector<std::string>& log) : NamedTarget("child frame", log) {}
+};
+
+}
+
+TEST(MdiCommandTargets, TheCurrentChildWindowGivesViewDocumentAndFrame)
+{
+    std::vector<std::string> log;
+    QMdiArea area;
+    CommandRouter router;
+    router.setActiveTargets([&area] { return activeTargetsOf(area); });
+    EXPECT_TRUE(router.route().empty()) << "no child window";
+
+    TargetDocument document(log);
+    auto* view = new TargetView(log);
+    auto* frame = new TargetFrame(log);
+    frame->SetView(view);
+    document.AddView(view);
+    area.addSubWindow(frame);
+    area.setActiveSubWindow(frame);
+    area.show();
+
+    const std::vector<CommandTarget*> expected = {static_cast<NamedTarget*>(view),
+                                                  static_cast<NamedTarget*>(&document),
+                                                  static_cast<NamedTarget*>(frame)};
+    EXPECT_EQ(router.route(), expected);
+    frame->handle(57602);
+    document.handle(57602);
+    EXPECT_TRUE(router.execute(57602));
+    EXPECT_EQ(log, std::vector<std::string>{"document"});
+    document.RemoveView(view);
 }
