@@ -39,6 +39,28 @@ private:
     GridCtrl* m_grid;
 };
 
+// The first fixed row, kept in view above the scrolling rows: each section
+// is drawn by the row's cell.
+class HeadingRow : public QHeaderView
+{
+public:
+    explicit HeadingRow(GridCtrl* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (GridCellBase* cell = m_grid->getCell(0, logicalIndex))
+            cell->draw(*painter, 0, logicalIndex, rect, true);
+    }
+
+private:
+    GridCtrl* m_grid;
+};
+
 }
 
 GridCtrl::GridCtrl(QWidget* parent, int rows, int columns, int fixedRows, int fixedColumns)
@@ -48,7 +70,17 @@ GridCtrl::GridCtrl(QWidget* parent, int rows, int columns, int fixedRows, int fi
     m_defaultCell.setBackColour(Qt::white);
     setModel(m_model);
     setItemDelegate(new CellDelegate(this));
+    setHorizontalHeader(new HeadingRow(this));
     horizontalHeader()->hide();
+    m_headingHeight = verticalHeader()->defaultSectionSize();
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (headingFrozen())
+            onFixedRowClick(0, column);
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        if (topLeft.row() == 0 && headingFrozen())
+            horizontalHeader()->viewport()->update();
+    });
     verticalHeader()->hide();
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -115,12 +147,34 @@ bool GridCtrl::setFixedColumnCount(int columns)
 void GridCtrl::applyFixedCounts()
 {
     m_model->setFixedCounts(m_fixedRows, m_fixedColumns);
+    const bool frozen = headingFrozen();
+    // Rows move when rows are inserted or removed; only row 0 is hidden,
+    // shown instead in the heading above the rows.
+    for (int row = 0; row < getRowCount(); ++row)
+        setRowHidden(row, row == 0 && frozen);
+    horizontalHeader()->setVisible(frozen);
+    horizontalHeader()->setFixedHeight(m_headingHeight);
+}
+
+void GridCtrl::setRowHeight(int row, int height)
+{
+    if (row == 0) {
+        m_headingHeight = height;
+        horizontalHeader()->setFixedHeight(height);
+    }
+    QTableView::setRowHeight(row, height);
+}
+
+int GridCtrl::rowHeight(int row) const
+{
+    return row == 0 && headingFrozen() ? m_headingHeight : QTableView::rowHeight(row);
 }
 
 int GridCtrl::insertRow(const QString& heading, int before)
 {
     const int row = before < 0 || before > getRowCount() ? getRowCount() : before;
     m_model->insertRowAt(row);
+    applyFixedCounts();
     setItemText(row, 0, heading);
     return row;
 }
@@ -130,6 +184,7 @@ bool GridCtrl::deleteRow(int row)
     if (row < 0 || row >= getRowCount())
         return false;
     m_model->removeRowAt(row);
+    applyFixedCounts();
     return true;
 }
 
@@ -138,6 +193,7 @@ void GridCtrl::deleteAllItems()
     m_fixedRows = 0;
     m_fixedColumns = 0;
     m_model->resize(0, 0);
+    applyFixedCounts();
 }
 
 GridCellBase* GridCtrl::getCell(int row, int column) const

@@ -17,8 +17,9 @@ class GridModel;
 // A grid of cells that draw themselves, with fixed heading rows and columns,
 // per-cell texts, colours, item data and states, row sorting by a comparison
 // of item data, and printing with a page footer that subclasses replace.
-// Fixed rows and columns are drawn as headings and take no selection; they
-// scroll with the rest of the grid.
+// Fixed rows and columns are drawn as headings and take no selection; the
+// first fixed row stays in view while the rows scroll, the others scroll
+// with the grid.
 class GridCtrl : public QTableView, public tw::print::Printable
 {
     Q_OBJECT
@@ -82,7 +83,9 @@ public:
     // Widens the columns (with the fixed ones when asked) to fill the grid.
     void expandColumnsToFit(bool expandFixed = true);
     void expandLastColumn();
-    int getRowHeightOf(int row) const { return rowHeight(row); }
+    // Row heights, the frozen heading row's included.
+    void setRowHeight(int row, int height);
+    int rowHeight(int row) const;
 
     // Looks and behaviour.
     void setGridBkColour(const QColor& colour);
@@ -150,6 +153,7 @@ protected:
 
 private:
     void applyFixedCounts();
+    bool headingFrozen() const { return m_fixedRows > 0 && getRowCount() > 0; }
     void leaveHoveredCell();
     // Rows of each printed page, below the repeated fixed rows.
     std::vector<std::pair<int, int>> m_pageRows;
@@ -165,6 +169,7 @@ private:
     bool m_sortAscending = true;
     QPair<int, int> m_pressedCell{-1, -1};
     QPair<int, int> m_hoveredCell{-1, -1};
+    int m_headingHeight = 0;
 };
 
 }

@@ -4,6 +4,7 @@
 #include "fixtures/TempFolder.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -132,9 +133,13 @@ TEST(GridCtrl, ClicksReachTheCellOrTheHeadingHandler)
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
 
-    const QPoint heading = grid.visualRect(grid.model()->index(0, 2)).center();
+    // The heading row stays above the scrolling rows.
+    QHeaderView* headings = grid.horizontalHeader();
+    ASSERT_TRUE(headings->isVisible());
+    EXPECT_TRUE(grid.isRowHidden(0));
+    const QPoint heading(headings->sectionViewportPosition(2) + 5, headings->height() / 2);
     const QPoint swatchPoint = grid.visualRect(grid.model()->index(2, 2)).center();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, heading);
+    QTest::mouseClick(headings->viewport(), Qt::LeftButton, {}, heading);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, swatchPoint);
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, swatchPoint);
 
