@@ -2,8 +2,8 @@
 
 namespace {
 
-// An expected address of 12 is the point right after a reply's 12-byte
-// preamble, where loggers may restart their own count.
+// Replies open with a 12-byte preamble; the block that follows it is taken at
+// whatever address it carries.
 constexpr std::uint32_t kAfterPreamble = 12;
 
 }

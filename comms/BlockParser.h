@@ -49,8 +49,8 @@ public:
 
     // Consumes bytes up to and including the end of the first frame that
     // ends (good or bad) and returns how many it took; the event is then
-    // waiting in TakeEvent(). Callers that drop what follows a frame in the
-    // same read simply stop there.
+    // waiting in TakeEvent(), and must be taken before feeding on. Callers
+    // that drop what follows a frame in the same read simply stop there.
     int Feed(const std::uint8_t* bytes, int count);
     int Feed(const QByteArray& bytes);
     // Feeds everything and returns every event in order.
