@@ -77,7 +77,7 @@ bool AppendBlockRecord(QFile& file, const FrameEvent& block, std::uint32_t addre
     return AppendBlockRecord(file, record);
 }
 
-bool ReadNextBlockRecord(BlockRecord& record, QFile& file)
+bool ReadNextBlockRecord(BlockRecord& record, QIODevice& file)
 {
     const bool hasPrevious = file.pos() > 0;
     const BlockRecord previous = record;

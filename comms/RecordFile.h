@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -47,7 +48,7 @@ bool AppendBlockRecord(QFile& file, const FrameEvent& block, std::uint32_t addre
 // read before (the reader compares with it). A short record equal to the one
 // before it is a block the logger sent twice and is skipped. False at the end
 // of the file.
-bool ReadNextBlockRecord(BlockRecord& record, QFile& file);
+bool ReadNextBlockRecord(BlockRecord& record, QIODevice& file);
 
 // Copies data bytes of the record file at `path` into `destination`: the data
 // of the data blocks (types 0, 64 and 128) is numbered from 0 across the

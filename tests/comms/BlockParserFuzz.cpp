@@ -1,8 +1,13 @@
-// libFuzzer entry point: the input's first byte picks the dialect and how the
-// rest is cut into reads. Any bytes must leave the parser within its limits,
-// and every frame it accepts must come out the same when framed again.
+// libFuzzer entry point: the input's first byte picks what reads the rest.
+// As a line: the dialect and how the bytes are cut into reads; any bytes must
+// leave the parser within its limits, and every frame it accepts must come out
+// the same when framed again. As a record file (damaged, short, anything):
+// the reader must walk it to its end without reading out of bounds.
 #include "comms/BlockParser.h"
 #include "comms/FrameCodec.h"
+#include "comms/RecordFile.h"
+
+#include <QBuffer>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +36,26 @@ void checkReframes(const FrameDialect& dialect, const FrameEvent& event)
           && events[0].address == event.address && events[0].data == event.data);
 }
 
+void readAsRecordFile(const std::uint8_t* data, std::size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    BlockRecord record;
+    while (ReadNextBlockRecord(record, file))
+        check(record.data.size() == static_cast<qsizetype>(record.length) && record.length <= kMaxBlockData);
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
+    if (data[0] == 0xFF) {
+        readAsRecordFile(data + 1, size - 1);
+        return 0;
+    }
     const FrameDialect dialect = (data[0] & 0x80) ? FrameDialect::ProgramFrames() : FrameDialect::LoggerBlocks();
     const int readSize = (data[0] & 0x7F) + 1;
     CBlockParser parser(dialect, kHeldLimit);
