@@ -67,12 +67,28 @@ int CSerialPort::Open(int portIndex, quint32 baudRate, bool crMode, bool /*noBuf
     return PortOpened;
 }
 
+void CSerialPort::AttachDevice(CSerialDevice* device, int portIndex, bool crMode)
+{
+    Close();
+    m_portIndex = portIndex;
+    m_crMode = crMode;
+    m_resultFiles.SetPortIndex(portIndex);
+    OnOpening();
+    m_portName = QStringLiteral("COM%1").arg(portIndex + 1);
+    m_device = device;
+    OnPortOpened();
+}
+
 int CSerialPort::Close()
 {
     if (!IsOpen())
         return 0;
     ClearBusy();
     PurgeInput();
+    if (m_device) {
+        m_device = nullptr;
+        return 0;
+    }
     ::tcsetattr(m_handle.GetDescriptor(), TCSANOW, &m_savedSettings);
     return m_handle.Close() ? 0 : -1;
 }
@@ -99,6 +115,12 @@ int CSerialPort::Configure(quint32 baudRate, bool crMode, int frameType, bool pu
     return applied ? 0 : -1;
 }
 
+void CSerialPort::SwitchDtrOff()
+{
+    SetModemLines(TIOCM_DTR, false);
+    ApplyLineSettings();
+}
+
 bool CSerialPort::ApplyLineSettings()
 {
     const int descriptor = m_handle.GetDescriptor();
@@ -118,15 +140,28 @@ qint64 CSerialPort::Read(char* buffer, qint64 capacity)
 {
     if (!IsOpen() || capacity <= 0)
         return 0;
-    const ssize_t count = ::read(m_handle.GetDescriptor(), buffer, size_t(capacity));
-    return count > 0 ? count : 0;
+    return std::max<qint64>(0, ReadRaw(buffer, capacity));
+}
+
+qint64 CSerialPort::ReadRaw(char* buffer, qint64 capacity)
+{
+    if (m_device)
+        return m_device->ReadAvailable(buffer, capacity);
+    return ::read(m_handle.GetDescriptor(), buffer, size_t(capacity));
+}
+
+qint64 CSerialPort::WriteRaw(const char* bytes, qint64 count)
+{
+    if (m_device)
+        return m_device->WriteSome(bytes, count);
+    return ::write(m_handle.GetDescriptor(), bytes, size_t(count));
 }
 
 int CSerialPort::Write(const char* bytes, int count, bool notify)
 {
-    ssize_t written = 0;
+    qint64 written = 0;
     if (IsOpen() && count > 0)
-        written = std::max<ssize_t>(0, ::write(m_handle.GetDescriptor(), bytes, size_t(count)));
+        written = std::max<qint64>(0, WriteRaw(bytes, count));
     if (written > 0)
         m_zeroWriteCount = 0;
     else if (++m_zeroWriteCount > kZeroWriteLimit)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/serial/CommsResultFiles.h"
+#include "platform/serial/SerialDevice.h"
 #include "platform/serial/PortHandle.h"
 #include "platform/serial/PortMap.h"
 #include "platform/serial/PortProperties.h"
@@ -37,6 +38,11 @@ public:
 
     void SetPortMap(const CPortMap& portMap) { m_portMap = portMap; }
 
+    // Serves reads and writes from `device` (not owned) instead of a terminal
+    // until the port is closed; the port counts as open meanwhile. Result
+    // files are named after `portIndex`.
+    void AttachDevice(CSerialDevice* device, int portIndex, bool crMode);
+
     // Opens COM(portIndex + 1) in frame type 0 (8 data bits, no parity) at
     // the rate given and lets the line settle for 200 ms unless told not to.
     // Returns PortOpened, PortNotFound, PortAccessDenied or PortFailed; on
@@ -57,6 +63,10 @@ public:
     // it answers -1 to the frame types with parity). Pseudo-terminals have no
     // modem lines: DTR and RTS requests they refuse are ignored.
     int Configure(quint32 baudRate, bool crMode, int frameType, bool pulseDtr);
+
+    // Drops DTR and keeps it dropped until the next Configure. Suitcases on
+    // USB take a raised DTR as the start of a firmware update.
+    void SwitchDtrOff();
 
     // Reads what the driver holds, at most `capacity` bytes, and returns at
     // once: 0 when nothing is there or the port is closed. Driver errors read
@@ -87,7 +97,7 @@ public:
     // or is held by another program, 0 otherwise; returns how many are 1.
     int ScanPorts(std::span<int> flags);
 
-    bool IsOpen() const { return m_handle.IsOpen(); }
+    bool IsOpen() const { return m_device != nullptr || m_handle.IsOpen(); }
     int GetPortIndex() const { return m_portIndex; }
     // "COM<n>" of the port last opened.
     QString GetPortName() const { return m_portName; }
@@ -113,14 +123,20 @@ protected:
     // How long a purge may keep reading a port that never falls silent.
     virtual qint64 GetPurgeTimeLimitMilliseconds() const { return 0; }
 
+    // A new transfer starts counting writes that wrote nothing from 0.
+    void ResetZeroWriteCount() { m_zeroWriteCount = 0; }
+
 private:
     bool ApplyLineSettings();
     void SetModemLines(int lines, bool raised);
     bool TestForModem();
     PortProperties ReadProperties() const;
+    qint64 ReadRaw(char* buffer, qint64 capacity);
+    qint64 WriteRaw(const char* bytes, qint64 count);
 
     CPortMap m_portMap;
     CPortHandle m_handle;
+    CSerialDevice* m_device = nullptr;
     int m_portIndex = 0;
     QString m_portName;
     termios m_savedSettings {};
