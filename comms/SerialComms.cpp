@@ -480,24 +480,13 @@ void CSerialComms::AcceptBlock(const FrameEvent& block, std::uint32_t address)
         ++m_addresses.blocksCounted;
     m_addresses.totalData += length;
     m_finalAccepted = block.type == BlockType::Final;
-    AppendRecord(block, address);
+    // A record that cannot be written shows when the reply is read back.
+    AppendBlockRecord(GetResultFiles().GetRecordFile(), block, address);
     if (block.type != BlockType::Restart) {
         m_addresses.lastGood = address;
         m_addresses.expected = address + length;
     }
     OnProgress(kProgressReceived);
-}
-
-void CSerialComms::AppendRecord(const FrameEvent& block, std::uint32_t address)
-{
-    BlockRecord record;
-    record.type = block.type;
-    record.address = address;
-    record.length = std::uint32_t(block.data.size());
-    record.data = block.data;
-    QFile& file = GetResultFiles().GetRecordFile();
-    if (file.isOpen())
-        file.write(record.Pack());
 }
 
 void CSerialComms::TakeAnnouncement(const FrameEvent& frame)

@@ -131,7 +131,6 @@ private:
     void SendAcknowledge(std::uint8_t code, std::uint32_t address);
     void SendGoAhead(std::uint8_t code);
     void WriteFrame(const QByteArray& frame);
-    void AppendRecord(const FrameEvent& block, std::uint32_t address);
 
     CCommsClock* m_clock;
     std::unique_ptr<CCommsTimerHost> m_timerHost;
