@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -94,17 +95,21 @@ void LongTransfer(benchmark::State& state, LinkMode mode, std::uint8_t blockType
     const SimLogger logger = *line.simulator.Logger(1, 1);
     const qint64 dataBytes = usb ? logger.MemoryImage().size() : logger.TemperatureBytes().size();
     qint64 transferred = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!line.Transfer(args, usb)) {
             state.SkipWithError("transfer failed");
             return;
         }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         transferred += dataBytes;
     }
     const double lineLimit = kBaudRate / kBitsPerByte;
-    state.counters["bytes_per_second"] = benchmark::Counter(double(transferred), benchmark::Counter::kIsRate);
+    const double bytesPerSecond = double(transferred) / seconds;
+    state.counters["bytes_per_second"] = bytesPerSecond;
     state.counters["line_limit"] = lineLimit;
-    state.counters["ratio"] = benchmark::Counter(double(transferred) / lineLimit, benchmark::Counter::kIsRate);
+    state.counters["ratio"] = bytesPerSecond / lineLimit;
 }
 
 BENCHMARK_CAPTURE(LongTransfer, chained_255_byte_blocks, LinkMode::Chained, BlockType::Data, 255)

@@ -64,8 +64,8 @@ public:
     // modem lines: DTR and RTS requests they refuse are ignored.
     int Configure(quint32 baudRate, bool crMode, int frameType, bool pulseDtr);
 
-    // Drops DTR and keeps it dropped until the next Configure. Suitcases on
-    // USB take a raised DTR as the start of a firmware update.
+    // Drops DTR and keeps it dropped until the next Configure: suitcases on
+    // USB are talked to with DTR low.
     void SwitchDtrOff();
 
     // Reads what the driver holds, at most `capacity` bytes, and returns at

@@ -6,7 +6,9 @@
 #include "tools/logger-sim/LoggerSimulator.h"
 #include "tools/logger-sim/PseudoTerminal.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -175,9 +177,14 @@ TEST_F(LoggerLinkTest, CommandsWithoutReplyReachTheLoggers)
     start(LinkMode::Chained);
     const QByteArray clock("\x05\x04\x03\x02\x01\x7E", 6);
     EXPECT_EQ(run(command('S', 0, clock)), CommsNoError);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(logger(2).syncTime.data()), 6), clock);
     EXPECT_EQ(run(command('I', 0)), CommsNoError);
     EXPECT_EQ(run(command('R', 0)), CommsNoError);
+    // The transaction ends when the command is out; the logger may still be
+    // reading it.
+    const QDeadlineTimer bound(kHangBoundMs);
+    while (m_simulator->Commands().size() < 3 && !bound.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(logger(2).syncTime.data()), 6), clock);
     const std::vector<SimCommand> received = m_simulator->Commands();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[1].letter, 'I');
