@@ -2,6 +2,7 @@
 
 #include "comms/CommsTimer.h"
 #include "comms/FrameCodec.h"
+#include "document/DataConvert.h"
 #include "fixtures/TempFolder.h"
 #include "tools/logger-sim/LoggerSimulator.h"
 #include "tools/logger-sim/PseudoTerminal.h"
@@ -184,7 +185,7 @@ TEST_F(LoggerLinkTest, CommandsWithoutReplyReachTheLoggers)
     const QDeadlineTimer bound(kHangBoundMs);
     while (m_simulator->Commands().size() < 3 && !bound.hasExpired())
         QThread::msleep(10);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(logger(2).syncTime.data()), 6), clock);
+    EXPECT_EQ(logger(2).header.stamps.syncTime, CDataConvert::MakeLocalTime(2026, 1, 2, 3, 4, 5));
     const std::vector<SimCommand> received = m_simulator->Commands();
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[1].letter, 'I');
@@ -210,9 +211,9 @@ TEST_F(LoggerLinkTest, UploadIsSentAfterThePromptAndAcknowledged)
     records.append('\x12').append("NEWID").append(3, '\0');
     records.append('\x0D').append("Main Street").append(128 - 11, '\0');
     ASSERT_EQ(run(command('W', 0x0102, uploadFrame(records))), CommsNoError);
-    EXPECT_EQ(logger(2).id, "NEWID");
-    EXPECT_EQ(logger(2).siteText, "Main Street");
-    EXPECT_NE(logger(1).id, "NEWID");
+    EXPECT_EQ(logger(2).header.loggerId, "NEWID");
+    EXPECT_EQ(logger(2).header.siteText, "Main Street");
+    EXPECT_NE(logger(1).header.loggerId, "NEWID");
 }
 
 // The simulator's faults: damaged, repeated, misplaced and split blocks are
