@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/odbc/RecordSet.h"
+
+class CFrequencyBandArray;
+
+// The band-pass bands of each material: "[Band Pass Filters]", one row per
+// band, limits in hertz. A material has as many bands as rows.
+class CBandPassFilterTbl : public tw::odbc::RecordSet
+{
+public:
+    QString GetDefaultConnect() const override;
+    QString GetDefaultSQL() const override;
+
+    // Adds each band of the material once (limits put in order).
+    void AddMaterialBands(int materialId, CFrequencyBandArray& bands);
+
+    int m_material = 0;
+    int m_lowerBpf = 0;
+    int m_upperBpf = 0;
+
+protected:
+    QStringList BoundColumns() const override;
+    void DoFieldExchange(const QVariantList& row) override;
+};

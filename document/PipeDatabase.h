@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ui/MessageService.h"
+
+#include <QString>
+
+namespace tw::odbc {
+class DatabaseException;
+}
+
+// The pipe-materials data source: its name, the connection its record sets
+// use, its registration and the one way its errors reach the user.
+namespace tw::document {
+
+inline constexpr char kPipeMaterialsDataSource[] = "Tidewhirl Pipe Materials";
+inline constexpr char kDatabaseExceptionCaption[] = "Database Exception";
+
+// The login the record sets send with their connection. Both are settings of
+// the program; the application hands them over at start-up.
+struct PipeDatabaseLogin {
+    QString userName = QStringLiteral("Zavuzur");
+    QString password = QStringLiteral("Zavuzur");
+};
+void SetPipeDatabaseLogin(const PipeDatabaseLogin& login);
+PipeDatabaseLogin GetPipeDatabaseLogin();
+
+// "ODBC;DSN=Tidewhirl Pipe Materials", with ";UID=...;PWD=...;" added when
+// the set logs in.
+QString PipeDatabaseConnect(bool withLogin);
+
+// Adds or replaces the user data source for the database file: an Access
+// file (.mdb, .accdb) through the MDBTools ODBC driver, any other through the
+// SQLite one. False with the installer's message, or the missing driver's
+// name, on failure.
+bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText);
+
+// "An exception occured whilst opening data sources: %s" with the driver's
+// message cut to 255 characters.
+QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception);
+
+// The message in a box captioned "Database Exception" with an OK button.
+void ShowDatabaseException(const tw::odbc::DatabaseException& exception,
+                           tw::ui::MessageIcon icon = tw::ui::MessageIcon::None, QWidget* owner = nullptr);
+
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/odbc/RecordSet.h"
+
+#include <QByteArray>
+
+// The diameter ranges: "[Diameter Ranges]" with "[ID]" and the range's text
+// in metric and in imperial units (Windows-1252 bytes).
+class CPipeDiameterTbl : public tw::odbc::RecordSet
+{
+public:
+    QString GetDefaultConnect() const override;
+    QString GetDefaultSQL() const override;
+
+    // The metric text for unit 0, the imperial one for unit 1. True when the
+    // id is found (for another unit the text is then untouched).
+    bool GetRangeText(int id, int unit, QByteArray& text);
+    // The id of the first row whose metric or imperial text equals the text,
+    // whatever the current unit; 0 when none does.
+    void FindRangeId(const QByteArray& text, int& id);
+
+    int m_id = 0;
+    QByteArray m_metricRange;
+    QByteArray m_imperialRange;
+
+protected:
+    QStringList BoundColumns() const override;
+    void DoFieldExchange(const QVariantList& row) override;
+};

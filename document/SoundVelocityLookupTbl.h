@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/odbc/RecordSet.h"
+
+// Sound velocities by key: "[Sound Velocity Lookup]" with each value in
+// metres per second and in feet per second.
+class CSoundVelocityLookupTbl : public tw::odbc::RecordSet
+{
+public:
+    QString GetDefaultConnect() const override;
+    QString GetDefaultSQL() const override;
+
+    // The velocity of the key in the job's unit (m/s for 0, ft/s for 1).
+    // True when the key is found (for another unit `velocity` is then
+    // untouched); false, leaving it untouched, when not.
+    bool LookupVelocity(int id, float& velocity);
+
+    int m_id = 0;
+    int m_metersPerSecond = 0;
+    int m_feetPerSecond = 0;
+
+protected:
+    QStringList BoundColumns() const override;
+    void DoFieldExchange(const QVariantList& row) override;
+};

@@ -1,0 +1,341 @@
+#include "PipeDatabaseFixture.h"
+#include "ModelTestSupport.h"
+#include "fixtures/ScriptedMessages.h"
+
+#include "correlation/FrequencyBandArray.h"
+#include "document/BandPassFilterTbl.h"
+#include "document/PipeDatabase.h"
+#include "document/PipeDiameterTbl.h"
+#include "document/PipeMaterialTbl.h"
+#include "document/PipeVelocityTbl.h"
+#include "document/SoundVelocityLookupTbl.h"
+#include "platform/odbc/DataSourceInstaller.h"
+#include "platform/odbc/DatabaseException.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using tw::test::ScopedModelSettings;
+using tw::test::ScopedPipeDatabase;
+using tw::test::WithUnits;
+
+namespace {
+
+// A small database of our own, written through the SQLite ODBC driver
+// without any data source, for rules the default data cannot show.
+void MakeDatabase(const QString& file, const QStringList& statements)
+{
+    const QString name = QStringLiteral("test_maker");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        database.setDatabaseName(QStringLiteral("Driver=SQLite3;Database=") + file);
+        ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+        for (const QString& statement : statements) {
+            QSqlQuery query(database);
+            EXPECT_TRUE(query.exec(statement)) << statement.toStdString() << ": "
+                                               << query.lastError().text().toStdString();
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+const QStringList kSmallTables = {
+    "CREATE TABLE [MaterialTypes] ([ID] INTEGER, [Description] TEXT)",
+    "CREATE TABLE [Diameter Ranges] ([ID] INTEGER, [Diameter Range (Metric)] TEXT, [Diameter Range (Imperial)] TEXT)",
+    "CREATE TABLE [SoundVelocity] ([ID] INTEGER, [Diameter] INTEGER, [Sound Velocity] INTEGER)",
+    "CREATE TABLE [SoundVelocityImperial] ([ID] INTEGER, [Diameter] INTEGER, [Sound Velocity] INTEGER)",
+    "CREATE TABLE [Sound Velocity Lookup] ([ID] INTEGER, [Meters/Sec] INTEGER, [Feet/Sec] INTEGER)",
+    "CREATE TABLE [Band Pass Filters] ([Material] INTEGER, [Lower BPF] INTEGER, [Upper BPF] INTEGER)",
+};
+
+class DefaultPipeDatabase : public ::testing::Test
+{
+protected:
+    ScopedPipeDatabase database;
+};
+
+TEST_F(DefaultPipeDatabase, RegistersTheDataSourceInTheGivenUserFile)
+{
+    QFile file(database.DataSourceFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("[Tidewhirl Pipe Materials]"));
+    EXPECT_TRUE(text.contains("SQLite3"));
+    EXPECT_TRUE(text.contains(QFile::encodeName(ScopedPipeDatabase::DefaultDatabaseFile())));
+}
+
+TEST_F(DefaultPipeDatabase, MaterialLookups)
+{
+    CPipeMaterialTbl materials;
+    materials.Open();
+    EXPECT_GE(materials.GetRecordCount(), 9);
+
+    QByteArray description = "untouched";
+    EXPECT_TRUE(materials.GetDescription(2, description));
+    EXPECT_EQ(description, "Cast Iron");
+    EXPECT_FALSE(materials.GetDescription(999, description));
+
+    int id = -7;
+    EXPECT_TRUE(materials.FindMaterialId("PVC", id));
+    EXPECT_EQ(id, 5);
+    id = -7;
+    EXPECT_FALSE(materials.FindMaterialId("pvc", id)) << "descriptions compare exactly";
+    EXPECT_EQ(id, -7);
+}
+
+TEST_F(DefaultPipeDatabase, DiameterLookupsInEitherUnit)
+{
+    CPipeDiameterTbl diameters;
+    diameters.Open();
+    struct Row {
+        int id;
+        int unit;
+        bool found;
+        QByteArray text;
+    } rows[] = {
+        {62, 0, true, "100-150 mm"},
+        {62, 1, true, "4-6 in"},
+        {62, 2, true, "untouched"},
+        {999, 0, false, "untouched"},
+    };
+    for (const Row& row : rows) {
+        QByteArray text = "untouched";
+        EXPECT_EQ(diameters.GetRangeText(row.id, row.unit, text), row.found) << row.id << " " << row.unit;
+        EXPECT_EQ(text, row.text) << row.id << " " << row.unit;
+    }
+
+    const ScopedModelSettings metric(WithUnits(0));
+    int id = -1;
+    diameters.FindRangeId("4-6 in", id);
+    EXPECT_EQ(id, 62) << "an imperial text is found in metric units too";
+    diameters.FindRangeId("100-150 mm", id);
+    EXPECT_EQ(id, 62);
+    diameters.FindRangeId("7 furlongs", id);
+    EXPECT_EQ(id, 0);
+}
+
+TEST_F(DefaultPipeDatabase, VelocityTableAndLookupFollowTheJobUnit)
+{
+    struct Row {
+        int units;
+        const char* table;
+        float velocity;
+    } rows[] = {{0, "[SoundVelocity]", 1250.0f}, {1, "[SoundVelocityImperial]", 4101.0f}};
+    for (const Row& row : rows) {
+        const ScopedModelSettings settings(WithUnits(row.units));
+        CPipeVelocityTbl velocities;
+        EXPECT_EQ(velocities.GetDefaultSQL(), row.table);
+        velocities.Open();
+        int key = 0;
+        ASSERT_TRUE(velocities.FindVelocityKey(2, 62, key)); // cast iron, 100-150 mm
+        CSoundVelocityLookupTbl lookup;
+        lookup.Open();
+        float velocity = -1;
+        EXPECT_TRUE(lookup.LookupVelocity(key, velocity));
+        EXPECT_EQ(velocity, row.velocity);
+
+        velocity = -1;
+        EXPECT_FALSE(lookup.LookupVelocity(99999, velocity));
+        EXPECT_EQ(velocity, -1) << "a missing key leaves the velocity";
+    }
+    const ScopedModelSettings otherUnit(WithUnits(5));
+    CSoundVelocityLookupTbl lookup;
+    lookup.Open();
+    float velocity = -1;
+    EXPECT_TRUE(lookup.LookupVelocity(125, velocity));
+    EXPECT_EQ(velocity, -1);
+}
+
+TEST_F(DefaultPipeDatabase, BandsOfMaterialsEachOnce)
+{
+    CBandPassFilterTbl filters;
+    filters.Open();
+    CFrequencyBandArray bands;
+    filters.AddMaterialBands(6, bands); // MDPE: two rows
+    EXPECT_EQ(bands.GetSize(), 2);
+    filters.AddMaterialBands(7, bands); // HDPE shares both bands of MDPE
+    EXPECT_EQ(bands.GetSize(), 2);
+    filters.AddMaterialBands(1, bands); // steel: higher bands
+    EXPECT_EQ(bands.GetSize(), 4);
+    EXPECT_GT(bands[2].high, bands[0].high);
+}
+
+// The shipped data holds together: every velocity row names a material, a
+// diameter range and a lookup key that exist, the imperial table covers the
+// same pipes, feet per second are metres per second times 3.28084, every band
+// is valid and every material has bands; plastic pipes run far slower than
+// metal ones.
+TEST_F(DefaultPipeDatabase, ShippedDataIsConsistent)
+{
+    CPipeMaterialTbl materials;
+    CPipeDiameterTbl diameters;
+    CSoundVelocityLookupTbl lookup;
+    CBandPassFilterTbl filters;
+    materials.Open();
+    diameters.Open();
+    lookup.Open();
+    filters.Open();
+
+    for (lookup.MoveFirst(); !lookup.IsEOF(); lookup.MoveNext())
+        EXPECT_EQ(lookup.m_feetPerSecond, std::lround(lookup.m_metersPerSecond * 3.28084)) << lookup.m_id;
+
+    std::set<std::pair<int, int>> pipesByUnit[2];
+    for (int units = 0; units < 2; ++units) {
+        const ScopedModelSettings settings(WithUnits(units));
+        CPipeVelocityTbl velocities;
+        velocities.Open();
+        for (velocities.MoveFirst(); !velocities.IsEOF(); velocities.MoveNext()) {
+            QByteArray text;
+            float velocity = 0;
+            EXPECT_TRUE(materials.GetDescription(velocities.m_id, text)) << velocities.m_id;
+            EXPECT_TRUE(diameters.GetRangeText(velocities.m_diameter, units, text)) << velocities.m_diameter;
+            EXPECT_TRUE(lookup.LookupVelocity(velocities.m_soundVelocity, velocity));
+            pipesByUnit[units].insert({velocities.m_id, velocities.m_diameter});
+        }
+    }
+    EXPECT_EQ(pipesByUnit[0], pipesByUnit[1]);
+
+    for (materials.MoveFirst(); !materials.IsEOF(); materials.MoveNext()) {
+        CFrequencyBandArray bands;
+        filters.AddMaterialBands(materials.m_id, bands);
+        EXPECT_FALSE(bands.IsEmpty()) << materials.m_description.constData();
+        for (const FrequencyBand& band : bands)
+            EXPECT_TRUE(band.IsValid()) << band.low << "-" << band.high;
+    }
+
+    const ScopedModelSettings metric(WithUnits(0));
+    CPipeVelocityTbl velocities;
+    velocities.Open();
+    auto velocityOf = [&](int material, int diameter) {
+        int key = 0;
+        float velocity = 0;
+        EXPECT_TRUE(velocities.FindVelocityKey(material, diameter, key));
+        lookup.LookupVelocity(key, velocity);
+        return velocity;
+    };
+    EXPECT_LT(velocityOf(5, 62), 600.0f);  // PVC
+    EXPECT_LT(velocityOf(6, 62), 600.0f);  // MDPE
+    EXPECT_GT(velocityOf(1, 62), 1100.0f); // steel
+    EXPECT_GT(velocityOf(3, 62), 1100.0f); // ductile iron
+}
+
+TEST(PipeDatabaseConnect, LoginOnAllSetsButTheBandPassSet)
+{
+    EXPECT_EQ(CBandPassFilterTbl().GetDefaultConnect(), "ODBC;DSN=Tidewhirl Pipe Materials");
+    const QString withLogin = "ODBC;DSN=Tidewhirl Pipe Materials;UID=Zavuzur;PWD=Zavuzur;";
+    EXPECT_EQ(CPipeMaterialTbl().GetDefaultConnect(), withLogin);
+    EXPECT_EQ(CPipeDiameterTbl().GetDefaultConnect(), withLogin);
+    EXPECT_EQ(CPipeVelocityTbl().GetDefaultConnect(), withLogin);
+    EXPECT_EQ(CSoundVelocityLookupTbl().GetDefaultConnect(), withLogin);
+
+    // A configured password cannot add keywords to the connection.
+    tw::document::SetPipeDatabaseLogin({"user", "a;DSN=other"});
+    EXPECT_EQ(CPipeMaterialTbl().GetDefaultConnect(),
+              "ODBC;DSN=Tidewhirl Pipe Materials;UID=user;PWD={a;DSN=other};");
+    tw::document::SetPipeDatabaseLogin({});
+}
+
+TEST(PipeDatabaseTables, FirstRowWinsAndTheImperialTableIsRead)
+{
+    tw::test::TempFolder folder;
+    const QString file = folder.filePath("small.db");
+    MakeDatabase(file, kSmallTables + QStringList{
+        "INSERT INTO [MaterialTypes] VALUES (4, 'Iron'), (8, 'Iron')",
+        "INSERT INTO [Diameter Ranges] VALUES (3, '100 mm', '4 in'), (9, '4 in', '100 mm')",
+        "INSERT INTO [SoundVelocity] VALUES (4, 3, 10), (4, 3, 11)",
+        "INSERT INTO [SoundVelocityImperial] VALUES (4, 3, 11)",
+        "INSERT INTO [Sound Velocity Lookup] VALUES (10, 1000, 3281), (11, 1100, 3609), (10, 900, 2953)",
+    });
+    const ScopedPipeDatabase database(file);
+
+    CPipeMaterialTbl materials;
+    materials.Open();
+    int id = 0;
+    EXPECT_TRUE(materials.FindMaterialId("Iron", id));
+    EXPECT_EQ(id, 4);
+
+    CPipeDiameterTbl diameters;
+    diameters.Open();
+    diameters.FindRangeId("4 in", id);
+    EXPECT_EQ(id, 3);
+
+    CSoundVelocityLookupTbl lookup;
+    lookup.Open();
+    for (int units = 0; units < 2; ++units) {
+        const ScopedModelSettings settings(WithUnits(units));
+        CPipeVelocityTbl velocities;
+        velocities.Open();
+        int key = 0;
+        EXPECT_TRUE(velocities.FindVelocityKey(4, 3, key));
+        EXPECT_EQ(key, units == 0 ? 10 : 11);
+        float velocity = 0;
+        EXPECT_TRUE(lookup.LookupVelocity(key, velocity));
+        EXPECT_EQ(velocity, units == 0 ? 1000.0f : 3609.0f);
+    }
+}
+
+TEST(PipeDatabaseErrors, MissingTableOrDataSourceThrowsAndIsShown)
+{
+    tw::test::TempFolder folder;
+    const QString file = folder.filePath("empty.db");
+    MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
+    {
+        const ScopedPipeDatabase database(file);
+        CPipeMaterialTbl materials;
+        EXPECT_THROW(materials.Open(), tw::odbc::DatabaseException);
+        EXPECT_FALSE(materials.IsOpen());
+        EXPECT_TRUE(materials.IsEOF());
+    }
+
+    // No data source of that name at all.
+    qputenv("ODBCINI", QFile::encodeName(folder.filePath("none.ini")));
+    CBandPassFilterTbl filters;
+    try {
+        filters.Open();
+        ADD_FAILURE() << "opened without a data source";
+    } catch (const tw::odbc::DatabaseException& exception) {
+        tw::test::ScriptedMessages messages;
+        messages.expectMessage("An exception occured whilst opening data sources: ");
+        tw::document::ShowDatabaseException(exception);
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.shown()[0].caption, "Database Exception");
+        EXPECT_LE(messages.shown()[0].text.size(), 51 + 255);
+    }
+    qunsetenv("ODBCINI");
+}
+
+}
+
+namespace {
+
+TEST(PipeDatabaseRegistration, AccessFilesGoThroughTheMdbToolsDriver)
+{
+    tw::test::TempFolder folder;
+    const QString iniFile = folder.filePath("odbc.ini");
+    qputenv("ODBCINI", QFile::encodeName(iniFile));
+    QString error;
+    const bool registered = tw::document::RegisterPipeMaterialsDataSource("/data/Old Materials.mdb", &error);
+    if (tw::odbc::IsDriverInstalled(tw::odbc::kMdbToolsDriver)) {
+        EXPECT_TRUE(registered) << error.toStdString();
+        QFile file(iniFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains("MDBTools"));
+        EXPECT_TRUE(text.contains("DBQ"));
+    } else {
+        EXPECT_FALSE(registered);
+        EXPECT_TRUE(error.contains("MDBTools")) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(iniFile)) << "nothing is registered for a driver that is missing";
+    }
+    qunsetenv("ODBCINI");
+}
+
+}
