@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace tw::test {
 
@@ -27,5 +28,12 @@ private:
     QByteArray m_previousOdbcIni;
     bool m_hadOdbcIni = false;
 };
+
+// A small database of our own, written through the SQLite ODBC driver
+// without any data source, for rules the default data cannot show.
+void MakeDatabase(const QString& file, const QStringList& statements);
+
+// The six tables, empty.
+extern const QStringList kEmptyPipeTables;
 
 }

@@ -13,9 +13,6 @@
 #include "platform/odbc/DatabaseException.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -27,34 +24,6 @@ using tw::test::ScopedPipeDatabase;
 using tw::test::WithUnits;
 
 namespace {
-
-// A small database of our own, written through the SQLite ODBC driver
-// without any data source, for rules the default data cannot show.
-void MakeDatabase(const QString& file, const QStringList& statements)
-{
-    const QString name = QStringLiteral("test_maker");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        database.setDatabaseName(QStringLiteral("Driver=SQLite3;Database=") + file);
-        ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
-        for (const QString& statement : statements) {
-            QSqlQuery query(database);
-            EXPECT_TRUE(query.exec(statement)) << statement.toStdString() << ": "
-                                               << query.lastError().text().toStdString();
-        }
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-const QStringList kSmallTables = {
-    "CREATE TABLE [MaterialTypes] ([ID] INTEGER, [Description] TEXT)",
-    "CREATE TABLE [Diameter Ranges] ([ID] INTEGER, [Diameter Range (Metric)] TEXT, [Diameter Range (Imperial)] TEXT)",
-    "CREATE TABLE [SoundVelocity] ([ID] INTEGER, [Diameter] INTEGER, [Sound Velocity] INTEGER)",
-    "CREATE TABLE [SoundVelocityImperial] ([ID] INTEGER, [Diameter] INTEGER, [Sound Velocity] INTEGER)",
-    "CREATE TABLE [Sound Velocity Lookup] ([ID] INTEGER, [Meters/Sec] INTEGER, [Feet/Sec] INTEGER)",
-    "CREATE TABLE [Band Pass Filters] ([Material] INTEGER, [Lower BPF] INTEGER, [Upper BPF] INTEGER)",
-};
 
 class DefaultPipeDatabase : public ::testing::Test
 {
@@ -247,7 +216,7 @@ TEST(PipeDatabaseTables, FirstRowWinsAndTheImperialTableIsRead)
 {
     tw::test::TempFolder folder;
     const QString file = folder.filePath("small.db");
-    MakeDatabase(file, kSmallTables + QStringList{
+    tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
         "INSERT INTO [MaterialTypes] VALUES (4, 'Iron'), (8, 'Iron')",
         "INSERT INTO [Diameter Ranges] VALUES (3, '100 mm', '4 in'), (9, '4 in', '100 mm')",
         "INSERT INTO [SoundVelocity] VALUES (4, 3, 10), (4, 3, 11)",
@@ -286,7 +255,7 @@ TEST(PipeDatabaseErrors, MissingTableOrDataSourceThrowsAndIsShown)
 {
     tw::test::TempFolder folder;
     const QString file = folder.filePath("empty.db");
-    MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
+    tw::test::MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
     {
         const ScopedPipeDatabase database(file);
         CPipeMaterialTbl materials;

@@ -1,0 +1,304 @@
+#include "document/ui/PipePropertiesDlg.h"
+
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
+#include "document/DataConvert.h"
+#include "document/ModelServices.h"
+#include "document/PipeDatabase.h"
+#include "document/PipeDiameterTbl.h"
+#include "document/PipeMaterialTbl.h"
+#include "document/PipeVelocityTbl.h"
+#include "document/SoundVelocityLookupTbl.h"
+#include "platform/odbc/DatabaseException.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/MessageService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+
+namespace {
+
+// Word-table texts of the dialog.
+constexpr int kCaptionWord = 206;
+constexpr int kFromDatabaseWord = 200;
+constexpr int kMaterialWord = 491;
+constexpr int kLengthWord = 490;
+constexpr int kVelocityWord = 493;
+constexpr int kDiameterWord = 492;
+constexpr int kOkWord = 447;
+constexpr int kCancelWord = 448;
+constexpr int kBadLengthWord = 384;
+constexpr int kNoSelectionWord = 385;
+
+constexpr float kLongestPipe = 999999.0f;
+
+QString wordText(int number)
+{
+    const CAppSettings* settings = GetAppSettings();
+    if (!settings || !settings->GetWordTable())
+        return QStringLiteral("*****");
+    return settings->GetWordTable()->GetDisplayString(number);
+}
+
+QByteArray toBytes(const QString& text) { return tw::text::encodeCp1252(text); }
+QString toText(const QByteArray& bytes) { return tw::text::decodeCp1252(bytes); }
+
+// A diameter text read as a decimal integer, as the C library's atoi reads
+// it: its leading number, 0 when it has none.
+int leadingNumber(const QByteArray& text) { return std::atoi(text.constData()); }
+
+}
+
+CPipePropertiesDlg::CPipePropertiesDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    if (const CAppSettings* settings = GetAppSettings()) {
+        m_materialId = settings->lastPipeMaterialId;
+        m_diameterId = settings->lastPipeDiameterId;
+        m_length = float(settings->surveySweepPipeLength);
+    }
+    setModal(true);
+    CreateControls();
+}
+
+CPipePropertiesDlg::~CPipePropertiesDlg() = default;
+
+void CPipePropertiesDlg::CreateControls()
+{
+    m_fromDatabaseCheck = new QCheckBox(this);
+    m_materialLabel = new QLabel(this);
+    m_materialList = new QComboBox(this);
+    m_lengthLabel = new QLabel(this);
+    m_lengthEdit = new QLineEdit(this);
+    m_velocityLabel = new QLabel(this);
+    m_velocityEdit = new QLineEdit(this);
+    m_diameterLabel = new QLabel(this);
+    m_diameterList = new QComboBox(this);
+    m_okButton = new QPushButton(this);
+    m_cancelButton = new QPushButton(this);
+    m_okButton->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_fromDatabaseCheck, 0, 0, 1, 2);
+    grid->addWidget(m_materialLabel, 1, 0);
+    grid->addWidget(m_materialList, 1, 1);
+    grid->addWidget(m_diameterLabel, 2, 0);
+    grid->addWidget(m_diameterList, 2, 1);
+    grid->addWidget(m_lengthLabel, 3, 0);
+    grid->addWidget(m_lengthEdit, 3, 1);
+    grid->addWidget(m_velocityLabel, 4, 0);
+    grid->addWidget(m_velocityEdit, 4, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(m_fromDatabaseCheck, &QCheckBox::clicked, this, &CPipePropertiesDlg::OnClickedFromDatabase);
+    connect(m_materialList, &QComboBox::activated, this, &CPipePropertiesDlg::OnMaterialChanged);
+    connect(m_diameterList, &QComboBox::activated, this, &CPipePropertiesDlg::OnDiameterChanged);
+    connect(m_okButton, &QPushButton::clicked, this, &CPipePropertiesDlg::OnOK);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CPipePropertiesDlg::SetWordTexts()
+{
+    setWindowTitle(wordText(kCaptionWord));
+    m_fromDatabaseCheck->setText(wordText(kFromDatabaseWord));
+    m_materialLabel->setText(wordText(kMaterialWord));
+    m_lengthLabel->setText(wordText(kLengthWord));
+    m_velocityLabel->setText(wordText(kVelocityWord));
+    m_diameterLabel->setText(wordText(kDiameterWord));
+    m_okButton->setText(wordText(kOkWord));
+    m_cancelButton->setText(wordText(kCancelWord));
+}
+
+int CPipePropertiesDlg::exec()
+{
+    if (!OnInitDialog()) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
+}
+
+bool CPipePropertiesDlg::OnInitDialog()
+{
+    SetWordTexts();
+    try {
+        m_materialTable = std::make_unique<CPipeMaterialTbl>();
+        m_velocityTable = std::make_unique<CPipeVelocityTbl>();
+        m_diameterTable = std::make_unique<CPipeDiameterTbl>();
+        m_lookupTable = std::make_unique<CSoundVelocityLookupTbl>();
+        m_materialTable->Open();
+        m_velocityTable->Open();
+        m_diameterTable->Open();
+        m_lookupTable->Open();
+    } catch (const tw::odbc::DatabaseException& exception) {
+        tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::None, this);
+        reject();
+        return false;
+    }
+
+    m_materialList->clear();
+    for (m_materialTable->MoveFirst(); !m_materialTable->IsEOF(); m_materialTable->MoveNext())
+        m_materialList->addItem(toText(m_materialTable->m_description));
+    // The material list is a sorted list.
+    m_materialList->model()->sort(0);
+
+    CDataConvert::FormatLength(m_length, m_lengthText);
+    CDataConvert::FormatVelocity(m_velocity, m_velocityText);
+    UpdateData(false);
+
+    // Filling the diameter list looks up a velocity and so changes the ids;
+    // the remembered ones are selected afterwards.
+    const int rememberedMaterial = m_materialId;
+    const int rememberedDiameter = m_diameterId;
+    FillDiameterList(rememberedMaterial);
+    SelectMaterial(rememberedMaterial);
+    SelectDiameter(rememberedDiameter);
+    ApplyCheckState();
+    if (m_velocityFromDatabase)
+        UpdateVelocity();
+    return true;
+}
+
+void CPipePropertiesDlg::UpdateData(bool saveAndValidate)
+{
+    if (saveAndValidate) {
+        m_velocityFromDatabase = m_fromDatabaseCheck->isChecked();
+        m_lengthText = toBytes(m_lengthEdit->text());
+        m_velocityText = toBytes(m_velocityEdit->text());
+    } else {
+        m_fromDatabaseCheck->setChecked(m_velocityFromDatabase);
+        m_lengthEdit->setText(toText(m_lengthText));
+        m_velocityEdit->setText(toText(m_velocityText));
+    }
+}
+
+void CPipePropertiesDlg::ApplyCheckState()
+{
+    m_velocityEdit->setReadOnly(m_velocityFromDatabase);
+    m_materialList->setEnabled(m_velocityFromDatabase);
+    m_diameterList->setEnabled(m_velocityFromDatabase);
+}
+
+void CPipePropertiesDlg::OnClickedFromDatabase()
+{
+    UpdateData(true);
+    ApplyCheckState();
+}
+
+void CPipePropertiesDlg::OnMaterialChanged()
+{
+    int materialId = 0;
+    if (m_materialTable && m_materialTable->FindMaterialId(toBytes(m_materialList->currentText()), materialId)) {
+        m_materialId = materialId;
+        FillDiameterList(materialId);
+    } else {
+        m_diameterList->clear();
+    }
+}
+
+void CPipePropertiesDlg::OnDiameterChanged() { UpdateVelocity(); }
+
+void CPipePropertiesDlg::FillDiameterList(int materialId)
+{
+    m_diameterList->clear();
+    if (!m_velocityTable || !m_diameterTable)
+        return;
+    const int unit = tw::document::JobMeasurementUnits();
+    for (m_velocityTable->MoveFirst(); !m_velocityTable->IsEOF(); m_velocityTable->MoveNext()) {
+        if (m_velocityTable->m_id != materialId)
+            continue;
+        QByteArray text;
+        m_diameterTable->GetRangeText(m_velocityTable->m_diameter, unit, text);
+        // In ascending order of the ranges' numbers; of equal numbers the
+        // later row comes first.
+        const int number = leadingNumber(text);
+        int position = 0;
+        while (position < m_diameterList->count() && m_diameterList->itemData(position).toInt() < number)
+            ++position;
+        m_diameterList->insertItem(position, toText(text), number);
+    }
+    m_diameterList->setCurrentIndex(m_diameterList->count() > 0 ? 0 : -1);
+    UpdateVelocity();
+}
+
+void CPipePropertiesDlg::SelectMaterial(int materialId)
+{
+    QByteArray description;
+    const bool found = m_materialTable && m_materialTable->GetDescription(materialId, description);
+    m_materialList->setCurrentIndex(found ? m_materialList->findText(toText(description)) : -1);
+}
+
+void CPipePropertiesDlg::SelectDiameter(int diameterId)
+{
+    QByteArray text;
+    const bool found =
+        m_diameterTable && m_diameterTable->GetRangeText(diameterId, tw::document::JobMeasurementUnits(), text);
+    m_diameterList->setCurrentIndex(found ? m_diameterList->findText(toText(text)) : -1);
+}
+
+void CPipePropertiesDlg::UpdateVelocity()
+{
+    if (m_materialList->currentIndex() < 0 || m_diameterList->currentIndex() < 0 || !m_materialTable)
+        return;
+    m_materialTable->FindMaterialId(toBytes(m_materialList->currentText()), m_materialId);
+    m_diameterTable->FindRangeId(toBytes(m_diameterList->currentText()), m_diameterId);
+    UpdateData(true);
+    int velocityKey = 0;
+    if (m_velocityTable->FindVelocityKey(m_materialId, m_diameterId, velocityKey))
+        m_lookupTable->LookupVelocity(velocityKey, m_velocity);
+    CDataConvert::FormatVelocity(m_velocity, m_velocityText);
+    UpdateData(false);
+}
+
+void CPipePropertiesDlg::OnOK()
+{
+    UpdateData(true);
+    if (m_velocityFromDatabase)
+        UpdateVelocity();
+    CDataConvert::ParseLength(m_lengthText, m_length);
+    CDataConvert::ParseLength(m_velocityText, m_velocity);
+
+    bool good = false;
+    if (m_length < 0 || m_length > kLongestPipe)
+        Warn(wordText(kBadLengthWord));
+    else if (m_materialList->currentIndex() < 0 || m_diameterList->currentIndex() < 0)
+        Warn(wordText(kNoSelectionWord));
+    else if (m_velocity <= 0)
+        // A pipe without a positive velocity would put every leak of its
+        // paths at a nonsensical place (the delay is multiplied by it).
+        Warn(QStringLiteral("Enter a sound velocity greater than 0."));
+    else
+        good = true;
+
+    RememberChoice();
+    if (good)
+        accept();
+}
+
+void CPipePropertiesDlg::RememberChoice()
+{
+    if (CAppSettings* settings = GetAppSettings()) {
+        settings->lastPipeMaterialId = m_materialId;
+        settings->lastPipeDiameterId = m_diameterId;
+        settings->SaveConfig();
+    }
+}
+
+void CPipePropertiesDlg::Warn(const QString& text)
+{
+    tw::ui::messageService().showMessage(windowTitle(), text, tw::ui::MessageButtons::Ok,
+                                         tw::ui::MessageIcon::Warning, this);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class CPipeVelocityTbl;
+class CPipeMaterialTbl;
+class CPipeDiameterTbl;
+class CSoundVelocityLookupTbl;
+
+// The modal dialog that gives a new pipe of the layout its material, diameter
+// range, length and sound velocity. The velocity is looked up in the
+// pipe-materials database from the material and diameter, or typed in. The
+// last material and diameter chosen are remembered in the settings.
+// The caller reads the public results after the dialog was accepted.
+class CPipePropertiesDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CPipePropertiesDlg(QWidget* parent = nullptr);
+    ~CPipePropertiesDlg() override;
+
+    // Fills the dialog from the database; false (the dialog then ends with
+    // Cancel) after a database error was shown.
+    bool OnInitDialog();
+    // Runs OnInitDialog first, as the dialog opens.
+    int exec() override;
+
+    void OnClickedFromDatabase();
+    void OnMaterialChanged();
+    void OnDiameterChanged();
+    // Checks the values; closes the dialog with OK when they are good.
+    void OnOK();
+
+    void FillDiameterList(int materialId);
+    void SelectMaterial(int materialId);
+    void SelectDiameter(int diameterId);
+    void UpdateVelocity();
+
+    QCheckBox* fromDatabaseCheck() const { return m_fromDatabaseCheck; }
+    QComboBox* materialList() const { return m_materialList; }
+    QComboBox* diameterList() const { return m_diameterList; }
+    QLineEdit* lengthEdit() const { return m_lengthEdit; }
+    QLineEdit* velocityEdit() const { return m_velocityEdit; }
+
+    // Results, in the job's units.
+    bool m_velocityFromDatabase = true;
+    int m_materialId = 0;
+    int m_diameterId = 0;
+    float m_length = 0;
+    float m_velocity = 0;
+
+private:
+    void CreateControls();
+    void SetWordTexts();
+    // Controls to fields (true) or fields to controls (false).
+    void UpdateData(bool saveAndValidate);
+    void ApplyCheckState();
+    void RememberChoice();
+    void Warn(const QString& text);
+
+    QByteArray m_lengthText;
+    QByteArray m_velocityText;
+
+    QCheckBox* m_fromDatabaseCheck = nullptr;
+    QLabel* m_materialLabel = nullptr;
+    QComboBox* m_materialList = nullptr;
+    QLabel* m_lengthLabel = nullptr;
+    QLineEdit* m_lengthEdit = nullptr;
+    QLabel* m_velocityLabel = nullptr;
+    QLineEdit* m_velocityEdit = nullptr;
+    QLabel* m_diameterLabel = nullptr;
+    QComboBox* m_diameterList = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+
+    std::unique_ptr<CPipeVelocityTbl> m_velocityTable;
+    std::unique_ptr<CPipeMaterialTbl> m_materialTable;
+    std::unique_ptr<CPipeDiameterTbl> m_diameterTable;
+    std::unique_ptr<CSoundVelocityLookupTbl> m_lookupTable;
+};

@@ -1,0 +1,211 @@
+#include "../ModelTestSupport.h"
+#include "../PipeDatabaseFixture.h"
+#include "fixtures/ScriptedMessages.h"
+#include "fixtures/TempFolder.h"
+
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
+#include "document/ui/PipePropertiesDlg.h"
+#include "platform/settings/MemoryRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using tw::test::ScopedModelSettings;
+using tw::test::ScopedPipeDatabase;
+using tw::test::WithUnits;
+
+namespace {
+
+class PipePropertiesDlgTest : public ::testing::Test
+{
+protected:
+    PipePropertiesDlgTest()
+    {
+        settings->lastPipeMaterialId = 2;  // cast iron
+        settings->lastPipeDiameterId = 62; // 100-150 mm
+        settings->surveySweepPipeLength = 100;
+        settings->GetWordTable()->SetString(384, "Enter a length between 0 and 999999.");
+        settings->GetWordTable()->SetString(385, "Select a material and a diameter.");
+    }
+    ~PipePropertiesDlgTest() override { SetAppSettings(nullptr); }
+
+    QStringList Items(const QComboBox* list) const
+    {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items.append(list->itemText(i));
+        return items;
+    }
+
+    // Types the length and presses OK; true when the dialog closed with OK.
+    bool OkWithLength(CPipePropertiesDlg& dialog, const QString& length)
+    {
+        dialog.lengthEdit()->setText(length);
+        dialog.OnOK();
+        return dialog.result() == QDialog::Accepted;
+    }
+
+    tw::test::TempFolder folder{true};
+    tw::settings::MemoryRegistry registry;
+    std::unique_ptr<CAppSettings> settings = CreateAppSettings(registry);
+    ScopedPipeDatabase database;
+};
+
+TEST_F(PipePropertiesDlgTest, OpensOnTheRememberedMaterialWithItsDatabaseVelocity)
+{
+    const ScopedModelSettings metric(WithUnits(0));
+    CPipePropertiesDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+
+    const QStringList materials = Items(dialog.materialList());
+    QStringList sorted = materials;
+    sorted.sort();
+    EXPECT_EQ(materials, sorted) << "the material list is sorted";
+    EXPECT_EQ(dialog.materialList()->currentText(), "Cast Iron");
+    EXPECT_EQ(Items(dialog.diameterList()).first(), "75-100 mm") << "ranges in ascending order";
+    EXPECT_EQ(dialog.diameterList()->currentText(), "100-150 mm");
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1250.00 mtrs/sec");
+    EXPECT_TRUE(dialog.velocityEdit()->isReadOnly());
+    EXPECT_TRUE(dialog.fromDatabaseCheck()->isChecked());
+    EXPECT_TRUE(dialog.lengthEdit()->text().startsWith("100.00 "));
+
+    // Another diameter of the material gives its velocity.
+    dialog.diameterList()->setCurrentText("200-250 mm");
+    dialog.OnDiameterChanged();
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1210.00 mtrs/sec");
+    EXPECT_EQ(dialog.m_diameterId, 64);
+
+    // Another material refills the diameter list with its own ranges.
+    dialog.materialList()->setCurrentText("Copper");
+    dialog.OnMaterialChanged();
+    EXPECT_EQ(Items(dialog.diameterList()), QStringList({"15-25 mm", "25-50 mm", "50-75 mm"}));
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1350.00 mtrs/sec");
+    EXPECT_EQ(dialog.m_materialId, 9);
+}
+
+TEST_F(PipePropertiesDlgTest, LengthsAcceptedAndRefused)
+{
+    const ScopedModelSettings metric(WithUnits(0));
+    struct Row {
+        const char* length;
+        bool accepted;
+    } rows[] = {{"0", true}, {"999999", true}, {"-1", false}, {"1000000", false}};
+    for (const Row& row : rows) {
+        settings->lastPipeMaterialId = 2;
+        settings->lastPipeDiameterId = 62;
+        CPipePropertiesDlg dialog;
+        ASSERT_TRUE(dialog.OnInitDialog());
+        dialog.diameterList()->setCurrentText("150-200 mm");
+        dialog.OnDiameterChanged();
+        tw::test::ScriptedMessages messages;
+        if (!row.accepted)
+            messages.expectMessage("Enter a length between 0 and 999999.");
+        EXPECT_EQ(OkWithLength(dialog, row.length), row.accepted) << row.length;
+        // The choice is remembered whether or not the dialog closed.
+        EXPECT_EQ(settings->lastPipeDiameterId, 63) << row.length;
+        EXPECT_EQ(dialog.m_velocity, 1230.0f);
+    }
+}
+
+TEST_F(PipePropertiesDlgTest, TypedVelocityIsUsedAndMustBePositive)
+{
+    const ScopedModelSettings metric(WithUnits(0));
+    struct Row {
+        const char* velocity;
+        bool accepted;
+        float result;
+    } rows[] = {{"850", true, 850.0f}, {"912.5 mtrs/sec", true, 912.5f}, {"0", false, 0}, {"-40", false, -40}};
+    for (const Row& row : rows) {
+        CPipePropertiesDlg dialog;
+        ASSERT_TRUE(dialog.OnInitDialog());
+        QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
+        EXPECT_FALSE(dialog.fromDatabaseCheck()->isChecked());
+        EXPECT_FALSE(dialog.materialList()->isEnabled());
+        EXPECT_FALSE(dialog.diameterList()->isEnabled());
+        EXPECT_FALSE(dialog.velocityEdit()->isReadOnly());
+
+        dialog.velocityEdit()->setText(row.velocity);
+        tw::test::ScriptedMessages messages;
+        if (!row.accepted)
+            messages.expectMessage("sound velocity greater than 0");
+        EXPECT_EQ(OkWithLength(dialog, "50"), row.accepted) << row.velocity;
+        EXPECT_EQ(dialog.m_velocity, row.result);
+        EXPECT_FALSE(dialog.m_velocityFromDatabase);
+    }
+}
+
+TEST_F(PipePropertiesDlgTest, ImperialTextsAndVelocities)
+{
+    const ScopedModelSettings imperial(WithUnits(1));
+    CPipePropertiesDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.diameterList()->currentText(), "4-6 in");
+    EXPECT_EQ(dialog.velocityEdit()->text(), "4101 feet/sec");
+    EXPECT_EQ(dialog.lengthEdit()->text(), "100' 0\"");
+    EXPECT_TRUE(OkWithLength(dialog, "12' 6\""));
+    EXPECT_EQ(dialog.m_length, 12.5f);
+    EXPECT_EQ(dialog.m_velocity, 4101.0f);
+}
+
+TEST_F(PipePropertiesDlgTest, UnknownRememberedMaterialLeavesNoSelectionAndIsRefused)
+{
+    settings->lastPipeMaterialId = 99;
+    CPipePropertiesDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.materialList()->currentIndex(), -1);
+    EXPECT_EQ(dialog.diameterList()->count(), 0);
+    tw::test::ScriptedMessages messages;
+    messages.expectMessage("Select a material and a diameter.");
+    EXPECT_FALSE(OkWithLength(dialog, "10"));
+}
+
+TEST_F(PipePropertiesDlgTest, CancelStoresNothing)
+{
+    CPipePropertiesDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.materialList()->setCurrentText("PVC");
+    dialog.OnMaterialChanged();
+    dialog.reject();
+    EXPECT_EQ(settings->lastPipeMaterialId, 2);
+    EXPECT_EQ(settings->lastPipeDiameterId, 62);
+}
+
+TEST_F(PipePropertiesDlgTest, DiameterRangesInNumericOrder)
+{
+    const QString file = folder.filePath("ranges.db");
+    tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
+        "INSERT INTO [MaterialTypes] VALUES (1, 'Iron')",
+        "INSERT INTO [Diameter Ranges] VALUES (1, '150', '6'), (2, '50', '2'), (3, '100', '4'), (4, '100 mm', '4 in')",
+        "INSERT INTO [SoundVelocity] VALUES (1, 1, 10), (1, 2, 10), (1, 3, 10), (1, 4, 10)",
+        "INSERT INTO [Sound Velocity Lookup] VALUES (10, 1000, 3281)",
+    });
+    const ScopedPipeDatabase small(file);
+    const ScopedModelSettings metric(WithUnits(0));
+    settings->lastPipeMaterialId = 1;
+    settings->lastPipeDiameterId = 3;
+    CPipePropertiesDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    // Of the two ranges read as 100, the later row comes first.
+    EXPECT_EQ(Items(dialog.diameterList()), QStringList({"50", "100 mm", "100", "150"}));
+    EXPECT_EQ(dialog.diameterList()->currentText(), "100");
+}
+
+TEST_F(PipePropertiesDlgTest, MissingDatabaseEndsTheDialogWithCancel)
+{
+    const QString file = folder.filePath("other.db");
+    tw::test::MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
+    const ScopedPipeDatabase broken(file);
+    tw::test::ScriptedMessages messages;
+    messages.expectMessage("An exception occured whilst opening data sources: ");
+    CPipePropertiesDlg dialog;
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].caption, "Database Exception");
+}
+
+}
