@@ -151,9 +151,7 @@ bool CPipePropertiesDlg::OnInitDialog()
 
     m_materialList->clear();
     for (m_materialTable->MoveFirst(); !m_materialTable->IsEOF(); m_materialTable->MoveNext())
-        m_materialList->addItem(toText(m_materialTable->m_description));
-    // The material list is a sorted list.
-    m_materialList->model()->sort(0);
+        AddSortedMaterial(toText(m_materialTable->m_description));
 
     CDataConvert::FormatLength(m_length, m_lengthText);
     CDataConvert::FormatVelocity(m_velocity, m_velocityText);
@@ -170,6 +168,16 @@ bool CPipePropertiesDlg::OnInitDialog()
     if (m_velocityFromDatabase)
         UpdateVelocity();
     return true;
+}
+
+// The material list is a sorted list: alphabetical, ignoring case.
+void CPipePropertiesDlg::AddSortedMaterial(const QString& description)
+{
+    int position = 0;
+    while (position < m_materialList->count() &&
+           m_materialList->itemText(position).compare(description, Qt::CaseInsensitive) <= 0)
+        ++position;
+    m_materialList->insertItem(position, description);
 }
 
 void CPipePropertiesDlg::UpdateData(bool saveAndValidate)

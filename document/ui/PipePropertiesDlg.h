@@ -61,6 +61,7 @@ public:
 private:
     void CreateControls();
     void SetWordTexts();
+    void AddSortedMaterial(const QString& description);
     // Controls to fields (true) or fields to controls (false).
     void UpdateData(bool saveAndValidate);
     void ApplyCheckState();

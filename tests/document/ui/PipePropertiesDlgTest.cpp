@@ -1,4 +1,3 @@
-#include "../ModelTestSupport.h"
 #include "../PipeDatabaseFixture.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
@@ -15,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using tw::test::ScopedModelSettings;
 using tw::test::ScopedPipeDatabase;
-using tw::test::WithUnits;
 
 namespace {
 
@@ -58,7 +55,7 @@ protected:
 
 TEST_F(PipePropertiesDlgTest, OpensOnTheRememberedMaterialWithItsDatabaseVelocity)
 {
-    const ScopedModelSettings metric(WithUnits(0));
+    settings->jobMeasurementUnits = 0;
     CPipePropertiesDlg dialog;
     ASSERT_TRUE(dialog.OnInitDialog());
 
@@ -90,7 +87,7 @@ TEST_F(PipePropertiesDlgTest, OpensOnTheRememberedMaterialWithItsDatabaseVelocit
 
 TEST_F(PipePropertiesDlgTest, LengthsAcceptedAndRefused)
 {
-    const ScopedModelSettings metric(WithUnits(0));
+    settings->jobMeasurementUnits = 0;
     struct Row {
         const char* length;
         bool accepted;
@@ -114,7 +111,7 @@ TEST_F(PipePropertiesDlgTest, LengthsAcceptedAndRefused)
 
 TEST_F(PipePropertiesDlgTest, TypedVelocityIsUsedAndMustBePositive)
 {
-    const ScopedModelSettings metric(WithUnits(0));
+    settings->jobMeasurementUnits = 0;
     struct Row {
         const char* velocity;
         bool accepted;
@@ -141,7 +138,7 @@ TEST_F(PipePropertiesDlgTest, TypedVelocityIsUsedAndMustBePositive)
 
 TEST_F(PipePropertiesDlgTest, ImperialTextsAndVelocities)
 {
-    const ScopedModelSettings imperial(WithUnits(1));
+    settings->jobMeasurementUnits = 1;
     CPipePropertiesDlg dialog;
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.diameterList()->currentText(), "4-6 in");
@@ -185,7 +182,7 @@ TEST_F(PipePropertiesDlgTest, DiameterRangesInNumericOrder)
         "INSERT INTO [Sound Velocity Lookup] VALUES (10, 1000, 3281)",
     });
     const ScopedPipeDatabase small(file);
-    const ScopedModelSettings metric(WithUnits(0));
+    settings->jobMeasurementUnits = 0;
     settings->lastPipeMaterialId = 1;
     settings->lastPipeDiameterId = 3;
     CPipePropertiesDlg dialog;
