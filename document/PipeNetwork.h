@@ -3,7 +3,9 @@
 #include "document/DataConvert.h"
 #include "document/JoinMap.h"
 #include "document/LeakResult.h"
+#include "document/LeakCheckSettings.h"
 #include "document/LoggerPair.h"
+#include "document/PathSearch.h"
 #include "document/PipeRecord.h"
 #include "document/PipeVelocitySource.h"
 #include "document/TextComment.h"
@@ -12,9 +14,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CChunkFile;
+class CFrequencyBandArray;
+class CLoggerMap;
 struct FileChunk;
 
 // The job's buried pipe work: pipes between loggers and joins, the joins'
@@ -107,7 +112,82 @@ public:
     QList<QByteArray> passThroughLoggers;
     qint32 prunedPipeCount = 0;
 
+
+    // ---- Paths between loggers, path velocity and leak results ----------
+    // Curve thumbnails of leak results are drawn in a box of this size.
+    static constexpr int kCurveWidth = 154;
+    static constexpr int kCurveHeight = 30;
+
+    // Every simple path of enabled pipes between the pair's loggers, the
+    // shortest one chosen; its pipes, from logger A to B, in the result's
+    // pair. The pair's own path is not used.
+    PathSearchResult FindPaths(const CLoggerPair& pair) const;
+    // The total length of the pair's path (searched when the pair has none);
+    // false with `length` untouched when there is no path. `search` gets the
+    // search made, if one was.
+    bool GetPathLength(const CLoggerPair& pair, float& length, PathSearchResult* search = nullptr) const;
+    // Also the length-weighted sound velocity of the path (the plain mean
+    // for a path of no length) and the band-pass bands of its materials,
+    // each added once. False after the data-source error was shown.
+    bool GetPathVelocity(const CLoggerPair& pair, float& length, float& velocity, CFrequencyBandArray& bands,
+                         PathSearchResult* search = nullptr) const;
+    // Places a peak `distance` from logger A along the search's chosen path
+    // as a leak result. The first peak of a correlation passes no curve; the
+    // curve returned is then shared by the correlation's further peaks.
+    // A peak beyond the path adds nothing. User-interface thread only.
+    std::shared_ptr<const QByteArray> AddLeakResult(const PathSearchResult& search, float distance, qintptr source,
+                                                    const QByteArray& label, float confidence,
+                                                    std::shared_ptr<const QByteArray> curve, const float* samples,
+                                                    int sampleCount, bool crossCheck);
+    void AddResult(LeakResult result, bool crossCheck);
+    // Marks the results of the pair (in this order), label and distance.
+    bool MarkResult(const CLoggerPair& pair, float distance, const QByteArray& label, bool clearFirst);
+    void ClearResultMarks();
+    // A curve as the thumbnail bytes: per sample (bit 7 starting a column)
+    // or, for more than four samples a column, four bytes per column.
+    static QByteArray ReduceWaveform(const float* samples, int count, int width, int height, bool squared = true);
+
+    // ---- Survey sweep and correlation pair lists ------------------------
+    // Where the star's join is placed, in layout units.
+    static constexpr qint32 kSurveySweepJoinX = 200;
+    static constexpr qint32 kSurveySweepJoinY = 175;
+
+    void BuildSurveySweep(const CLoggerMap& loggers);
+    void BuildSurveySweepStar(const CLoggerMap& loggers);
+    void BuildSurveySweepChain(const CLoggerMap& loggers);
+    // `userLayout`: the layout was drawn by the user, not generated.
+    bool BuildCorrelationPairs(const CLoggerMap& loggers, bool userLayout);
+    void RemoveDuplicatePipes();
+    void CollectPassThroughLoggers(const CLoggerMap& loggers);
+    void PruneDeadEnds();
+    bool BuildAllPairs(const CLoggerMap& loggers);
+    bool BuildCoveringPairs();
+    bool ArePipesAdjacent(qint16 first, qint16 second, bool passLoggers, const QList<QByteArray>* passList) const;
+    bool CheckPipesBetweenLoggers() const;
+    bool AllPipesUsed(int uses) const;
+    bool ContainsPair(const CLoggerPair& pair) const;
+    bool GetNextPair(CLoggerPair& next, const CLoggerPair& current) const;
+
+    // How many chosen pairs' paths include each pipe (disabled pipes 2).
+    QList<qint16> pipeUseCounts;
+
+    // ---- Leak result cross-check ----------------------------------------
+    // The distinct recording keys of the job's loggers.
+    using RecordingKeySource = std::function<QList<QByteArray>()>;
+    void SetRecordingKeySource(RecordingKeySource source) { m_recordingKeySource = std::move(source); }
+    void ConfirmByRecordings(const QList<QByteArray>& recordingKeys, const LeakCheckSettings& settings);
+    void CrossCheckResults(const QList<QByteArray>& recordingKeys, const LeakCheckSettings& settings);
+    // With the job's recording keys and the program's settings.
+    void CrossCheckResults();
+
 private:
+    float GetStepsLength(const QList<PipeEnd>& ends) const;
+    QList<qint16> PathOf(const CLoggerPair& pair, PathSearchResult* search) const;
+    float SumOfLengths(const QList<qint16>& path) const;
+    bool FindUnderusedPipe(qint16& pipe) const;
+    void AddPathUse(const QList<qint16>& path);
+
+    RecordingKeySource m_recordingKeySource;
     bool findPipe(const PipeEnd& first, const PipeEnd& second, qsizetype& index, bool& reversed) const;
 
     PipeVelocitySource* m_velocitySource = nullptr;

@@ -1,0 +1,488 @@
+#include "document/PipeNetwork.h"
+
+#include "common/AppSettings.h"
+#include "document/LoggerIterator.h"
+#include "document/LoggerMap.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A node of the pipe tree: a pipe reached from the start pipe through
+// shared ends.
+struct PipeNode
+{
+    PipeRecord pipe;
+    qint16 pipeIndex = 0;
+    const PipeNode* parent = nullptr;
+    std::vector<std::unique_ptr<PipeNode>> children;
+};
+
+bool hasLoggerEnd(const PipeRecord& pipe)
+{
+    return pipe.endA.type == PipeEnd::kLogger || pipe.endB.type == PipeEnd::kLogger;
+}
+
+// The layout parts a generated survey sweep is made of, from the settings.
+PipeRecord surveySweepPipe()
+{
+    PipeRecord pipe;
+    pipe.enabled = 1;
+    pipe.velocityFromDatabase = 1;
+    if (const CAppSettings* settings = GetAppSettings()) {
+        pipe.diameterRangeId = settings->surveySweepPipeDiameter;
+        pipe.materialId = settings->surveySweepPipeMaterial;
+        // Both settings are stored as unsigned integers.
+        pipe.length = float(quint32(settings->surveySweepPipeLength));
+        pipe.soundVelocity = float(quint32(settings->surveySweepPipeSoundVelocity));
+    }
+    return pipe;
+}
+
+QList<QByteArray> loggerIdsInOrder(const CLoggerMap& loggers)
+{
+    return CLoggerIterator(loggers).GetIds();
+}
+
+// The tree of pipes spreading from one pipe through shared ends, and its
+// leaves (the pipes with a logger at an end) in the order they were reached.
+class PipeTree
+{
+public:
+    PipeTree(const CPipeNetwork& network, qint16 start, bool passLoggers, const QList<QByteArray>* passList)
+        : m_network(network), m_passLoggers(passLoggers), m_passList(passList),
+          m_visited(std::size_t(network.pipes.size()), false)
+    {
+        m_root.pipe = network.pipes[start];
+        m_root.pipeIndex = start;
+        m_visited[std::size_t(start)] = true;
+        Expand(m_root);
+    }
+
+    const PipeNode& Root() const { return m_root; }
+    const QList<const PipeNode*>& Leaves() const { return m_leaves; }
+
+    // Length from the leaf up to the root, the root's own pipe left out.
+    static float Distance(const PipeNode* leaf)
+    {
+        float distance = 0;
+        for (; leaf && leaf->parent; leaf = leaf->parent)
+            distance += leaf->pipe.length;
+        return distance;
+    }
+
+    // The root's child a leaf's branch starts with; null for the root.
+    static const PipeNode* FirstBelowRoot(const PipeNode* leaf)
+    {
+        if (!leaf->parent)
+            return nullptr;
+        while (leaf->parent->parent)
+            leaf = leaf->parent;
+        return leaf;
+    }
+
+private:
+    void Expand(PipeNode& node)
+    {
+        for (qsizetype j = 0; j < m_network.pipes.size(); ++j) {
+            if (!m_network.pipes[j].enabled || m_visited[std::size_t(j)] ||
+                !m_network.ArePipesAdjacent(node.pipeIndex, qint16(j), m_passLoggers, m_passList))
+                continue;
+            auto child = std::make_unique<PipeNode>();
+            child->pipe = m_network.pipes[j];
+            child->pipeIndex = qint16(j);
+            child->parent = &node;
+            m_visited[std::size_t(j)] = true;
+            node.children.push_back(std::move(child));
+        }
+        if (hasLoggerEnd(node.pipe))
+            m_leaves.append(&node);
+        for (const auto& child : node.children)
+            Expand(*child);
+    }
+
+    const CPipeNetwork& m_network;
+    const bool m_passLoggers;
+    const QList<QByteArray>* m_passList;
+    std::vector<bool> m_visited;
+    PipeNode m_root;
+    QList<const PipeNode*> m_leaves;
+};
+
+// Leaves nearest the root first; of equal distances the first reached.
+QList<const PipeNode*> leavesByDistance(const QList<const PipeNode*>& leaves)
+{
+    QList<const PipeNode*> ordered = leaves;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const PipeNode* a, const PipeNode* b) {
+        return PipeTree::Distance(a) < PipeTree::Distance(b);
+    });
+    return ordered;
+}
+
+// The pipe indices from the leaf up to the root, each once.
+void addBranchToPath(const PipeNode* leaf, QList<qint16>& path)
+{
+    for (; leaf; leaf = leaf->parent) {
+        if (!path.contains(leaf->pipeIndex))
+            path.append(leaf->pipeIndex);
+    }
+}
+
+bool isFreeLogger(const PipeEnd& end, const QList<QByteArray>& exclusion)
+{
+    return end.type == PipeEnd::kLogger && !exclusion.contains(end.loggerName);
+}
+
+// The pair for the tree's start pipe: the nearest free logger, then the next
+// nearest other one, with the pipes between them. True when both were found.
+bool buildPairForPipe(const PipeTree& tree, CLoggerPair& pair, const QList<QByteArray>& exclusion)
+{
+    pair.path.clear();
+    const QList<const PipeNode*> leaves = leavesByDistance(tree.Leaves());
+
+    bool haveA = false;
+    bool haveB = false;
+    for (const PipeNode* leaf : leaves) {
+        const PipeRecord& pipe = leaf->pipe;
+        if (isFreeLogger(pipe.endA, exclusion) && isFreeLogger(pipe.endB, exclusion)) {
+            pair.loggerA = pipe.endA.loggerName;
+            pair.loggerB = pipe.endB.loggerName;
+            haveA = haveB = true;
+        } else if (isFreeLogger(pipe.endA, exclusion)) {
+            pair.loggerA = pipe.endA.loggerName;
+            haveA = true;
+        } else if (isFreeLogger(pipe.endB, exclusion)) {
+            pair.loggerA = pipe.endB.loggerName;
+            haveA = true;
+        }
+        if (haveA) {
+            addBranchToPath(leaf, pair.path);
+            break;
+        }
+    }
+    if (haveA && !haveB) {
+        for (const PipeNode* leaf : leaves) {
+            for (const PipeEnd* end : {&leaf->pipe.endA, &leaf->pipe.endB}) {
+                if (isFreeLogger(*end, exclusion) && end->loggerName != pair.loggerA) {
+                    pair.loggerB = end->loggerName;
+                    haveB = true;
+                    break;
+                }
+            }
+            if (haveB) {
+                addBranchToPath(leaf, pair.path);
+                break;
+            }
+        }
+    }
+    return haveA && haveB;
+}
+
+}
+
+void CPipeNetwork::BuildSurveySweep(const CLoggerMap& loggers)
+{
+    const CAppSettings* settings = GetAppSettings();
+    if (settings && settings->surveySweepStarLayout)
+        BuildSurveySweepStar(loggers);
+    else
+        BuildSurveySweepChain(loggers);
+}
+
+void CPipeNetwork::BuildSurveySweepStar(const CLoggerMap& loggers)
+{
+    RemoveAllPipes();
+    RemoveAllJoins();
+    const qint16 join = GetFreeJoinId();
+    joins[join] = CLayoutPoint{kSurveySweepJoinX, kSurveySweepJoinY};
+    for (const QByteArray& id : loggerIdsInOrder(loggers)) {
+        PipeRecord pipe = surveySweepPipe();
+        pipe.endA = PipeEnd(id);
+        pipe.endB = PipeEnd(join);
+        AddPipe(pipe);
+    }
+}
+
+void CPipeNetwork::BuildSurveySweepChain(const CLoggerMap& loggers)
+{
+    RemoveAllPipes();
+    const QList<QByteArray> ids = loggerIdsInOrder(loggers);
+    for (qsizetype i = 0; i + 1 < ids.size(); ++i) {
+        PipeRecord pipe = surveySweepPipe();
+        pipe.endA = PipeEnd(ids[i]);
+        pipe.endB = PipeEnd(ids[i + 1]);
+        AddPipe(pipe);
+    }
+    RemoveAllJoins();
+}
+
+bool CPipeNetwork::BuildCorrelationPairs(const CLoggerMap& loggers, bool userLayout)
+{
+    RemoveDuplicatePipes();
+    CollectPassThroughLoggers(loggers);
+    PruneDeadEnds();
+    const CAppSettings* settings = GetAppSettings();
+    const bool allPairs =
+        settings && (userLayout ? settings->allLoggerPairsIfPipeLayout : settings->allLoggerPairsIfSurveySweep);
+    return allPairs ? BuildAllPairs(loggers) : BuildCoveringPairs();
+}
+
+void CPipeNetwork::RemoveDuplicatePipes()
+{
+    for (qsizetype i = 0; i < pipes.size(); ++i) {
+        for (qsizetype k = i + 1; k < pipes.size() && pipes[i].enabled; ++k) {
+            const PipeRecord& first = pipes[i];
+            const PipeRecord& second = pipes[k];
+            if (!second.enabled)
+                continue;
+            if ((first.endA == second.endA || first.endA == second.endB) &&
+                (first.endB == second.endA || first.endB == second.endB))
+                pipes[i].enabled = 0;
+        }
+    }
+}
+
+void CPipeNetwork::CollectPassThroughLoggers(const CLoggerMap& loggers)
+{
+    passThroughLoggers.clear();
+    bool anyWithRecordings = false;
+    for (const QByteArray& id : loggers.GetStoredIds()) {
+        const CLoggerData* logger = loggers.FindLogger(id);
+        if (!logger || !logger->onLayout)
+            continue;
+        if (logger->GetRecordingCount() > 0)
+            anyWithRecordings = true;
+        else
+            passThroughLoggers.append(id);
+    }
+    // Only loggers with recordings make pairs; when none has any, nothing
+    // is passed through either.
+    if (!anyWithRecordings)
+        passThroughLoggers.clear();
+}
+
+namespace {
+
+// The ends that occur exactly once among the given ones.
+QList<PipeEnd> endsOccurringOnce(const QList<PipeEnd>& ends)
+{
+    QList<PipeEnd> once;
+    for (const PipeEnd& end : ends) {
+        if (std::count(ends.begin(), ends.end(), end) == 1)
+            once.append(end);
+    }
+    return once;
+}
+
+}
+
+void CPipeNetwork::PruneDeadEnds()
+{
+    prunedPipeCount = 0;
+    bool disabledAny = true;
+    while (disabledAny) {
+        disabledAny = false;
+        QList<PipeEnd> joinEnds;
+        QList<PipeEnd> passEnds;
+        for (const PipeRecord& pipe : pipes) {
+            if (!pipe.enabled)
+                continue;
+            for (const PipeEnd* end : {&pipe.endA, &pipe.endB}) {
+                if (end->type == PipeEnd::kJoin)
+                    joinEnds.append(*end);
+                else if (end->type == PipeEnd::kLogger && passThroughLoggers.contains(end->loggerName))
+                    passEnds.append(*end);
+            }
+        }
+        // A join or pass-through logger that only one pipe touches leads
+        // nowhere: its pipe cannot lie between two loggers with recordings.
+        const QList<PipeEnd> deadJoins = endsOccurringOnce(joinEnds);
+        const QList<PipeEnd> deadLoggers = endsOccurringOnce(passEnds);
+        for (PipeRecord& pipe : pipes) {
+            if (!pipe.enabled)
+                continue;
+            for (const QList<PipeEnd>* dead : {&deadJoins, &deadLoggers}) {
+                if (!pipe.enabled)
+                    break;
+                for (const PipeEnd& end : *dead) {
+                    for (const PipeEnd* pipeEnd : {&pipe.endA, &pipe.endB}) {
+                        if (end == *pipeEnd) {
+                            pipe.enabled = 0;
+                            ++prunedPipeCount;
+                            disabledAny = true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+bool CPipeNetwork::BuildAllPairs(const CLoggerMap& loggers)
+{
+    pairList.clear();
+    pipeUseCounts.clear();
+    if (!HasPipes())
+        return false;
+    const QList<QByteArray> ids = loggerIdsInOrder(loggers);
+    if (ids.size() < 2)
+        return false;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        for (qsizetype j = i + 1; j < ids.size(); ++j) {
+            CLoggerPair pair;
+            pair.loggerA = ids[i];
+            pair.loggerB = ids[j];
+            pair.path = FindPaths(pair).pair.path;
+            if (!pair.path.isEmpty())
+                pairList.append(pair);
+        }
+    }
+    return true;
+}
+
+bool CPipeNetwork::BuildCoveringPairs()
+{
+    pairList.clear();
+    if (!HasPipes())
+        return false;
+    pipeUseCounts.clear();
+    for (const PipeRecord& pipe : pipes)
+        pipeUseCounts.append(pipe.enabled ? 0 : 2);
+
+    bool keepGoing = true;
+    qint16 previousPipe = -1;
+    CLoggerPair previousPair;
+    qint16 previousCount = 0;
+    qint16 pipe = 0;
+    while (keepGoing && FindUnderusedPipe(pipe)) {
+        CLoggerPair pair;
+        bool found = false;
+        for (int attempt = 0; attempt < 2 && !found; ++attempt) {
+            // The first attempt excludes, one after the other, the farther
+            // logger of each pair already taken; the second starts by
+            // excluding the nearest logger instead.
+            QList<QByteArray> exclusion = passThroughLoggers;
+            pair.Reset();
+            bool firstRepeat = true;
+            do {
+                const PipeTree tree(*this, pipe, false, &exclusion);
+                found = buildPairForPipe(tree, pair, exclusion);
+                if (attempt == 1 && firstRepeat)
+                    std::swap(pair.loggerA, pair.loggerB);
+                exclusion.append(pair.loggerB);
+                firstRepeat = false;
+            } while (found && ContainsPair(pair));
+
+            if (found) {
+                pairList.append(pair);
+                AddPathUse(pair.path);
+            } else if (pipe == previousPipe && pair.IsSamePair(previousPair)) {
+                if (AllPipesUsed(1) || !CheckPipesBetweenLoggers())
+                    keepGoing = false;
+                if (pipeUseCounts[pipe] == previousCount)
+                    pipeUseCounts[pipe] = 2; // no pair covers it: give it up
+            }
+        }
+        previousPair = pair;
+        previousPipe = pipe;
+        previousCount = pipeUseCounts[pipe];
+    }
+    return true;
+}
+
+bool CPipeNetwork::FindUnderusedPipe(qint16& pipe) const
+{
+    for (qsizetype i = 0; i < pipes.size(); ++i) {
+        if (pipes[i].enabled && pipeUseCounts.value(i) < 2) {
+            pipe = qint16(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPipeNetwork::AddPathUse(const QList<qint16>& path)
+{
+    for (qint16 index : path) {
+        if (index >= 0 && index < pipeUseCounts.size())
+            ++pipeUseCounts[index];
+    }
+}
+
+bool CPipeNetwork::AllPipesUsed(int uses) const
+{
+    for (qsizetype i = 0; i < pipes.size(); ++i) {
+        if (pipes[i].enabled && pipeUseCounts.value(i) < uses)
+            return false;
+    }
+    return true;
+}
+
+bool CPipeNetwork::ContainsPair(const CLoggerPair& pair) const
+{
+    return std::any_of(pairList.begin(), pairList.end(),
+                       [&pair](const CLoggerPair& listed) { return listed.IsSamePair(pair); });
+}
+
+bool CPipeNetwork::ArePipesAdjacent(qint16 first, qint16 second, bool passLoggers,
+                                    const QList<QByteArray>* passList) const
+{
+    if (first == second)
+        return false;
+    const PipeRecord& a = pipes[first];
+    const PipeRecord& b = pipes[second];
+    const PipeEnd* shared = nullptr;
+    if (a.endA == b.endA || a.endA == b.endB)
+        shared = &a.endA;
+    else if (a.endB == b.endA || a.endB == b.endB)
+        shared = &a.endB;
+    if (!shared)
+        return false;
+    if (shared->type == PipeEnd::kJoin)
+        return true;
+    return passLoggers || (passList && passList->contains(shared->loggerName));
+}
+
+bool CPipeNetwork::CheckPipesBetweenLoggers() const
+{
+    for (qsizetype i = 0; i < pipes.size(); ++i) {
+        if (!pipes[i].enabled)
+            continue;
+        const PipeTree tree(*this, qint16(i), false, nullptr);
+        if (tree.Leaves().isEmpty())
+            return false;
+        int sideA = 0;
+        int sideB = 0;
+        const PipeRecord& pipe = pipes[i];
+        for (const PipeNode* leaf : tree.Leaves()) {
+            const PipeNode* first = PipeTree::FirstBelowRoot(leaf);
+            if (!first) {
+                sideA += pipe.endA.type == PipeEnd::kLogger ? 1 : 0;
+                sideB += pipe.endB.type == PipeEnd::kLogger ? 1 : 0;
+                continue;
+            }
+            if (first->pipe.endA == pipe.endA || first->pipe.endB == pipe.endA)
+                ++sideA;
+            if (first->pipe.endA == pipe.endB || first->pipe.endB == pipe.endB)
+                ++sideB;
+        }
+        if (sideA == 0 || sideB == 0)
+            return false;
+    }
+    return true;
+}
+
+bool CPipeNetwork::GetNextPair(CLoggerPair& next, const CLoggerPair& current) const
+{
+    for (qsizetype i = 0; i < pairList.size(); ++i) {
+        if (!pairList[i].IsSamePair(current))
+            continue;
+        if (i + 1 >= pairList.size())
+            return false;
+        next = pairList[i + 1];
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,260 @@
+#include "PipeDatabaseFixture.h"
+
+#include "correlation/FrequencyBandArray.h"
+#include "document/PipeNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+PipeEnd L(const char* name) { return PipeEnd(QByteArray(name)); }
+PipeEnd J(qint16 id) { return PipeEnd(id); }
+
+PipeRecord Pipe(const PipeEnd& a, const PipeEnd& b, float length, float velocity = 1000, qint32 material = 1)
+{
+    PipeRecord pipe;
+    pipe.endA = a;
+    pipe.endB = b;
+    pipe.length = length;
+    pipe.soundVelocity = velocity;
+    pipe.materialId = material;
+    return pipe;
+}
+
+CLoggerPair Pair(const char* a, const char* b)
+{
+    CLoggerPair pair;
+    pair.loggerA = a;
+    pair.loggerB = b;
+    return pair;
+}
+
+class PipeNetworkPaths : public ::testing::Test
+{
+protected:
+    void Add(std::initializer_list<PipeRecord> list)
+    {
+        for (const PipeRecord& pipe : list)
+            network.AddPipe(pipe);
+    }
+
+    CPipeNetwork network;
+};
+
+TEST_F(PipeNetworkPaths, OnePipeBetweenTheLoggers)
+{
+    Add({Pipe(L("1"), L("2"), 75, 1320)});
+    const PathSearchResult search = network.FindPaths(Pair("1", "2"));
+    EXPECT_EQ(search.GetPathCount(), 1);
+    EXPECT_EQ(search.pair.path, QList<qint16>({0}));
+    EXPECT_EQ(search.GetChosenLength(), 75.0f);
+
+    float length = 0;
+    EXPECT_TRUE(network.GetPathLength(Pair("1", "2"), length));
+    EXPECT_EQ(length, 75.0f);
+    EXPECT_FALSE(network.GetPathLength(Pair("1", "3"), length)) << "no path to a logger not on the layout";
+    EXPECT_EQ(length, 75.0f);
+}
+
+// Two routes around a loop, 120 through join 0 and 80 through join 1.
+TEST_F(PipeNetworkPaths, ShortestOfTwoRoutesWeightsItsVelocities)
+{
+    Add({Pipe(L("1"), J(0), 50, 400), Pipe(J(0), L("2"), 70, 400), Pipe(L("1"), J(1), 30, 1000),
+         Pipe(L("2"), J(1), 50, 1400)});
+    const tw::test::ScopedPipeDatabase database;
+    PathSearchResult search;
+    float length = 0;
+    float velocity = 0;
+    CFrequencyBandArray bands;
+    ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, bands, &search));
+    EXPECT_EQ(search.GetPathCount(), 2);
+    EXPECT_EQ(search.pair.path, QList<qint16>({2, 3})) << "pipes listed from logger A to logger B";
+    EXPECT_EQ(length, 80.0f);
+    EXPECT_FLOAT_EQ(velocity, 30.0f / 80 * 1000 + 50.0f / 80 * 1400);
+    EXPECT_EQ(bands.GetSize(), 2) << "the bands of steel, material 1";
+}
+
+TEST_F(PipeNetworkPaths, PathRules)
+{
+    struct Row {
+        const char* name;
+        std::vector<PipeRecord> pipes;
+        CLoggerPair pair;
+        int pathCount;
+        QList<qint16> path;
+    };
+    PipeRecord disabled = Pipe(L("1"), L("2"), 10);
+    disabled.enabled = 0;
+    const Row rows[] = {
+        {"equal routes: the first found from B wins",
+         {Pipe(L("1"), J(0), 50), Pipe(J(0), L("2"), 50), Pipe(L("1"), J(1), 50), Pipe(J(1), L("2"), 50)},
+         Pair("1", "2"), 2, {0, 1}},
+        {"a disabled pipe is never on a path",
+         {disabled, Pipe(L("1"), J(0), 40), Pipe(J(0), L("2"), 40)}, Pair("1", "2"), 1, {1, 2}},
+        {"a route through a third logger",
+         {Pipe(L("1"), L("3"), 40), Pipe(L("3"), L("2"), 40)}, Pair("1", "2"), 1, {0, 1}},
+        {"a pipe from an end to itself is no neighbour",
+         {Pipe(J(0), J(0), 5), Pipe(L("1"), J(0), 40), Pipe(J(0), L("2"), 40)}, Pair("1", "2"), 1, {1, 2}},
+        {"two pipes between the same ends are two paths",
+         {Pipe(L("1"), L("2"), 40), Pipe(L("2"), L("1"), 30)}, Pair("1", "2"), 2, {0}},
+        {"without logger A every dead end from B is a path",
+         {Pipe(L("2"), J(0), 10), Pipe(J(0), L("5"), 20), Pipe(J(0), J(1), 30)}, Pair("", "2"), 2, {}},
+        {"no path", {Pipe(L("1"), J(0), 10), Pipe(J(1), L("2"), 10)}, Pair("1", "2"), 0, {}},
+    };
+    for (const Row& row : rows) {
+        CPipeNetwork local;
+        for (const PipeRecord& pipe : row.pipes)
+            local.AddPipe(pipe);
+        const PathSearchResult search = local.FindPaths(row.pair);
+        EXPECT_EQ(search.GetPathCount(), row.pathCount) << row.name;
+        if (!row.pair.loggerA.isEmpty()) {
+            EXPECT_EQ(search.pair.path, row.path) << row.name;
+        }
+    }
+}
+
+TEST_F(PipeNetworkPaths, PathWithoutLengthGivesTheMeanVelocity)
+{
+    Add({Pipe(L("1"), J(0), 0, 400), Pipe(J(0), L("2"), 0, 1200)});
+    const tw::test::ScopedPipeDatabase database;
+    float length = -1;
+    float velocity = -1;
+    CFrequencyBandArray bands;
+    ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, bands));
+    EXPECT_EQ(length, 0.0f);
+    EXPECT_EQ(velocity, 800.0f);
+}
+
+TEST_F(PipeNetworkPaths, MaterialsSharingABandGiveItOnce)
+{
+    Add({Pipe(L("1"), J(0), 10, 350, 6), Pipe(J(0), L("2"), 10, 400, 7)}); // MDPE and HDPE
+    const tw::test::ScopedPipeDatabase database;
+    float length = 0;
+    float velocity = 0;
+    CFrequencyBandArray bands;
+    ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, bands));
+    EXPECT_EQ(bands.GetSize(), 2);
+}
+
+// Logger A "1", a pipe of 30 stored from the join towards A, then 50 to B.
+class LeakPlacement : public PipeNetworkPaths
+{
+protected:
+    LeakPlacement()
+    {
+        Add({Pipe(J(0), L("1"), 30), Pipe(J(0), L("2"), 50)});
+        search = network.FindPaths(Pair("1", "2"));
+    }
+
+    std::shared_ptr<const QByteArray> Place(float distance, std::shared_ptr<const QByteArray> curve = nullptr)
+    {
+        return network.AddLeakResult(search, distance, 7, "Mar 05 2009, 02:15:00PM", 80.0f, curve, samples.data(),
+                                     int(samples.size()), false);
+    }
+
+    PathSearchResult search;
+    std::vector<float> samples = std::vector<float>(154, 0.5f);
+};
+
+TEST_F(LeakPlacement, PeaksLandOnThePipeOfTheirDistance)
+{
+    struct Row {
+        float distance;
+        qint16 pipeIndexOfEndB; // 0: the first pipe (ends 1, J0); 1: the second
+        float offset;
+    } rows[] = {{0, 0, 0}, {30, 0, 30}, {30.5f, 1, 0.5f}, {80, 1, 50}};
+    for (const Row& row : rows) {
+        network.leakResults.clear();
+        Place(row.distance);
+        ASSERT_EQ(network.leakResults.size(), 1) << row.distance;
+        const LeakResult& result = network.leakResults[0];
+        EXPECT_EQ(result.offset, row.offset) << row.distance;
+        EXPECT_EQ(result.distanceFromA, row.distance);
+        EXPECT_EQ(result.pathLength, 80.0f);
+        EXPECT_EQ(result.pair.loggerA, "1");
+        EXPECT_EQ(result.pair.loggerB, "2");
+        EXPECT_TRUE(result.pair.path.isEmpty());
+        EXPECT_EQ(result.shown, 1);
+        if (row.pipeIndexOfEndB == 0) {
+            EXPECT_EQ(result.pipe.endA, L("1")) << "the copy's end A is the end nearer logger A";
+            EXPECT_EQ(result.pipe.endB, J(0));
+        } else {
+            EXPECT_EQ(result.pipe.endA, J(0));
+            EXPECT_EQ(result.pipe.endB, L("2"));
+        }
+    }
+}
+
+TEST_F(LeakPlacement, PeakBeyondThePathAddsNothing)
+{
+    EXPECT_EQ(Place(80.5f), nullptr);
+    const auto given = std::make_shared<const QByteArray>("curve");
+    EXPECT_EQ(Place(200, given), given);
+    EXPECT_TRUE(network.leakResults.isEmpty());
+}
+
+TEST_F(LeakPlacement, PeaksOfOneCorrelationShareTheirCurve)
+{
+    const auto curve = Place(10);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->size(), 154);
+    EXPECT_EQ(Place(60, curve), curve);
+    ASSERT_EQ(network.leakResults.size(), 2);
+    EXPECT_EQ(network.leakResults[1].curve, network.leakResults[0].curve);
+}
+
+TEST_F(LeakPlacement, EachCorrelationPlacesWithItsOwnSearch)
+{
+    network.AddPipe(Pipe(L("3"), L("4"), 500));
+    const PathSearchResult other = network.FindPaths(Pair("3", "4"));
+    Place(40); // with the search made first
+    network.AddLeakResult(other, 400, 0, "key", 90, nullptr, samples.data(), int(samples.size()), false);
+    ASSERT_EQ(network.leakResults.size(), 2);
+    EXPECT_EQ(network.leakResults[0].pair.loggerA, "1");
+    EXPECT_EQ(network.leakResults[1].pair.loggerA, "3");
+    EXPECT_EQ(network.leakResults[1].offset, 400.0f);
+}
+
+TEST_F(LeakPlacement, MarkingMatchesPairLabelAndDistance)
+{
+    Place(10);
+    Place(20);
+    EXPECT_TRUE(network.MarkResult(Pair("1", "2"), 20, "Mar 05 2009, 02:15:00PM", true));
+    EXPECT_EQ(network.leakResults[0].marked, 0);
+    EXPECT_EQ(network.leakResults[1].marked, 1);
+    EXPECT_FALSE(network.MarkResult(Pair("2", "1"), 10, "Mar 05 2009, 02:15:00PM", false)) << "pair order counts";
+    EXPECT_EQ(network.leakResults[1].marked, 1);
+    network.ClearResultMarks();
+    EXPECT_EQ(network.leakResults[1].marked, 0);
+}
+
+TEST(ReduceWaveform, OneBytePerSampleOrFourPerColumn)
+{
+    const std::vector<float> few(154, 1.0f);
+    const QByteArray small = CPipeNetwork::ReduceWaveform(few.data(), int(few.size()), 154, 30);
+    ASSERT_EQ(small.size(), 154);
+    for (char byte : small)
+        EXPECT_EQ(quint8(byte), 0x80) << "every sample starts a column, at the top";
+
+    std::vector<float> many(40000, 0.0f);
+    many[20000] = -2.0f; // squared: the largest value
+    const QByteArray large = CPipeNetwork::ReduceWaveform(many.data(), int(many.size()), 154, 30);
+    EXPECT_EQ(large.size() % 4, 0);
+    EXPECT_GE(large.size(), 4 * 154);
+    EXPECT_LE(large.size(), 4 * 154 + 8);
+    int peakColumns = 0;
+    for (qsizetype i = 0; i < large.size(); i += 4) {
+        EXPECT_TRUE(quint8(large[i]) & 0x80);
+        peakColumns += quint8(large[i + 2]) == 0 ? 1 : 0; // the column's largest value at the top
+    }
+    EXPECT_EQ(peakColumns, 1);
+
+    const std::vector<float> zeros(10, 0.0f);
+    const QByteArray flat = CPipeNetwork::ReduceWaveform(zeros.data(), 10, 154, 30);
+    ASSERT_EQ(flat.size(), 10);
+    EXPECT_EQ(quint8(flat[3]), 0x80 | 30) << "a curve of zeros lies flat at the bottom";
+}
+
+}
