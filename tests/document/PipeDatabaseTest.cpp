@@ -5,6 +5,8 @@
 #include "correlation/FrequencyBandArray.h"
 #include "document/BandPassFilterTbl.h"
 #include "document/PipeDatabase.h"
+#include "document/PipeDatabaseVelocities.h"
+#include "document/PipeNetwork.h"
 #include "document/PipeDiameterTbl.h"
 #include "document/PipeMaterialTbl.h"
 #include "document/PipeVelocityTbl.h"
@@ -305,6 +307,46 @@ TEST(PipeDatabaseRegistration, AccessFilesGoThroughTheMdbToolsDriver)
         EXPECT_FALSE(QFile::exists(iniFile)) << "nothing is registered for a driver that is missing";
     }
     qunsetenv("ODBCINI");
+}
+
+}
+
+namespace {
+
+// The network's database velocities come from the tables of the job's unit;
+// a pipe the tables do not know keeps its velocity, and a broken data source
+// changes nothing and says why.
+TEST(PipeDatabaseVelocities, RefreshThePipeNetwork)
+{
+    const ScopedPipeDatabase database;
+    for (int units : {0, 1}) {
+        const ScopedModelSettings settings(WithUnits(units));
+        CPipeNetwork network;
+        CPipeDatabaseVelocities velocities;
+        network.SetVelocitySource(&velocities);
+        PipeRecord castIron;
+        castIron.materialId = 2;
+        castIron.diameterRangeId = 62;
+        PipeRecord unknown;
+        unknown.materialId = 2;
+        unknown.diameterRangeId = 999;
+        unknown.soundVelocity = 777;
+        network.AddPipe(castIron);
+        network.AddPipe(unknown);
+        QString error;
+        EXPECT_TRUE(network.RefreshDatabaseVelocities(&error)) << error.toStdString();
+        EXPECT_EQ(network.pipes[0].soundVelocity, units == 0 ? 1250.0f : 4101.0f);
+        EXPECT_EQ(network.pipes[1].soundVelocity, 777.0f);
+    }
+
+    tw::test::TempFolder folder;
+    const QString file = folder.filePath("other.db");
+    tw::test::MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
+    const ScopedPipeDatabase broken(file);
+    CPipeDatabaseVelocities velocities;
+    QString error;
+    EXPECT_FALSE(velocities.Open(&error));
+    EXPECT_TRUE(error.startsWith("An exception occured whilst opening data sources: ")) << error.toStdString();
 }
 
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "document/PipeVelocitySource.h"
+
+#include <memory>
+
+class CPipeVelocityTbl;
+class CSoundVelocityLookupTbl;
+
+// The pipe network's database velocities read from the pipe-materials data
+// source: the velocity table of the job's unit gives the lookup key of a
+// material and diameter range, the lookup table the velocity in that unit.
+class CPipeDatabaseVelocities : public PipeVelocitySource
+{
+public:
+    CPipeDatabaseVelocities();
+    ~CPipeDatabaseVelocities() override;
+
+    // False, with "An exception occured whilst opening data sources: ...",
+    // when either table cannot be read.
+    bool Open(QString* error) override;
+    std::optional<float> Velocity(qint32 materialId, qint32 diameterRangeId) override;
+    void Close() override;
+
+private:
+    std::unique_ptr<CPipeVelocityTbl> m_velocities;
+    std::unique_ptr<CSoundVelocityLookupTbl> m_lookup;
+};
