@@ -1,0 +1,67 @@
+#include "document/TextFileWriter.h"
+
+#include "document/Recording.h"
+
+CTextFileWriter::CTextFileWriter(const QString& path, bool create)
+{
+    if (create)
+        Create(path);
+    else
+        OpenForAppending(path);
+}
+
+bool CTextFileWriter::Create(const QString& path)
+{
+    Close();
+    return Open(path, modeCreate | modeWrite | shareDenyNone | typeText);
+}
+
+bool CTextFileWriter::OpenForAppending(const QString& path)
+{
+    if (!Open(path, modeReadWrite | shareDenyNone | typeText))
+        return false;
+    Seek(0, end);
+    return true;
+}
+
+bool CTextFileWriter::WriteKeyValue(const QByteArray& key, qint16 value)
+{
+    return WriteLine(tw::document::FormatC("%s=%d\n", key.constData(), int {value}));
+}
+
+bool CTextFileWriter::WriteKeyValue(const QByteArray& key, quint16 value)
+{
+    return WriteLine(tw::document::FormatC("%s=%u\n", key.constData(), unsigned {value}));
+}
+
+bool CTextFileWriter::WriteKeyValue(const QByteArray& key, quint32 value)
+{
+    return WriteLine(tw::document::FormatC("%s=%u\n", key.constData(), value));
+}
+
+bool CTextFileWriter::WriteKeyValue(const QByteArray& key, const QByteArray& value)
+{
+    return WriteLine(key + '=' + value + '\n');
+}
+
+void CTextFileWriter::WriteRecordingHeader(const CRecording& recording)
+{
+    if (!IsOpen())
+        return;
+    const CRecordingParams& params = recording.params;
+    const CClockSyncRecord& stamps = recording.stamps;
+    WriteKeyValue("Recording Number", qint16 {params.recordingNumber});
+    WriteKeyValue("Count Value", params.countValue);
+    WriteKeyValue("Software Clock Start Record Time", CDataConvert::FormatDateText(params.softwareClockStart));
+    WriteKeyValue("RTC Start Recording Time", CDataConvert::FormatDateText(params.rtcStart));
+    WriteKeyValue("Recording Samples", params.recordingSamples);
+    WriteKeyValue("Notch Filter", qint16 {params.notchFilter});
+    WriteKeyValue("Low Pass Filter", qint16 {params.lowPassFilter});
+    WriteKeyValue("Sample Frequency", params.sampleFrequency);
+    WriteKeyValue("First Stage Gain", qint16 {params.firstStageGain});
+    WriteKeyValue("Second Stage Gain", qint16 {params.secondStageGain});
+    WriteKeyValue("Logger Sync Counter", stamps.syncCounter);
+    WriteKeyValue("Logger Sync Time", CDataConvert::FormatDateText(stamps.syncTime));
+    WriteKeyValue("Logger Read Sync Counter", stamps.readSyncCounter);
+    WriteKeyValue("Logger Read Sync Time", CDataConvert::FormatDateText(stamps.readSyncTime));
+}
