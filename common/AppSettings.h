@@ -156,6 +156,9 @@ public:
 
     // Kept in memory only: off at every start.
     qint32 allLoggerPairsIfSurveySweep = 0;
+    // Kept in memory only: the folder of the exports written under fixed file
+    // names (the store-latch counter files); empty means the current folder.
+    QByteArray exportFolder;
     // Correlation curves are drawn as signed squares while these are on;
     // nothing turns them off.
     qint32 squareCorrelationCurve = 1;

@@ -4,6 +4,7 @@
 #include "document/DataConvert.h"
 #include "document/RecordingParams.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,16 @@ public:
     // Clock drift against the reference recording over 24 hours:
     // "<counter difference> - (<seconds> Seconds)".
     QByteArray FormatClockDrift(const CRecording& reference) const;
+
+    // Header item `index` (0 to kHeaderItemCount - 1) as the header table
+    // export and the logger details list show it: its name (nameOnly) or its
+    // value text, spaces turned into "_" unless keepSpaces. `width` receives
+    // the column width in units of four characters. Item 0 is the logger ID
+    // given; item 17, the clock drift, is measured against `second` (0 without
+    // one). None, with width 0, past the last item.
+    static constexpr int kHeaderItemCount = 18;
+    std::optional<QByteArray> FormatHeaderItems(int index, const QByteArray& loggerId, bool nameOnly,
+                                                bool keepSpaces, int& width, const CRecording* second) const;
 
     CRecordingParams params;
     CClockSyncRecord stamps;

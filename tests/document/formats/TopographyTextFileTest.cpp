@@ -1,0 +1,269 @@
+#include "document/TopographyTextFile.h"
+
+#include "FormatTestSupport.h"
+#include "document/PipeNetwork.h"
+
+#include <QDir>
+
+namespace {
+
+using namespace tw::document;
+using tw::test::FormatTest;
+
+PipeRecord Pipe(PipeEnd a, PipeEnd b, float length, float velocity, int material, int diameter)
+{
+    PipeRecord pipe;
+    pipe.endA = std::move(a);
+    pipe.endB = std::move(b);
+    pipe.length = length;
+    pipe.soundVelocity = velocity;
+    pipe.materialId = material;
+    pipe.diameterRangeId = diameter;
+    return pipe;
+}
+
+class TopographyTextFile : public FormatTest
+{
+protected:
+    TopographyTextFile()
+    {
+        Place("1001", 10, 20);
+        Place("1002", 30, -40);
+        Place("1003", 5, 5);  // at the end of no pipe
+        network.joins[3] = CLayoutPoint {100, 200};
+        network.joins[-2] = CLayoutPoint {-7, 8};
+        network.AddPipe(Pipe(PipeEnd(QByteArray("1001")), PipeEnd(qint16 {3}), 100.0f, 1200.0f, 2, 4));
+        network.AddPipe(Pipe(PipeEnd(qint16 {3}), PipeEnd(QByteArray("1002")), 100.5f, 399.999f, 1, 3));
+        network.AddPipe(Pipe(PipeEnd(qint16 {-2}), PipeEnd(), 0.004f, 12.5f, 3, 1));
+        TextComment comment;
+        comment.text = "valve";
+        network.textComments.append(comment);
+    }
+
+    void Place(const QByteArray& id, int x, int y)
+    {
+        CLoggerData& logger = Logger(id);
+        logger.onLayout = 1;
+        logger.x = x;
+        logger.y = y;
+    }
+
+    void AddLeak()
+    {
+        LeakResult leak;
+        leak.pipe = network.pipes[0];
+        leak.offset = 12.345f;
+        leak.confidence = 87.25f;
+        leak.pair.loggerA = "1001";
+        leak.pair.loggerB = "1002";
+        network.leakResults.append(leak);
+    }
+
+    QString Path() const { return folder.filePath("layout.twt"); }
+
+    CPipeNetwork network;
+};
+
+const QByteArray kLayoutText = "[FileType]\r\nTidewhirl Topography File (ASCII)\r\n\r\n[Version]\r\n2\r\n\r\n"
+                               "[VeduvUdegers]\r\nID,X,Y\r\n1001,10,20\r\n1002,30,-40\r\n1003,5,5\r\n\r\n"
+                               "[PipeConnectors]\r\nID,X,Y,Type\r\n-2,-7,8\r\n3,100,200\r\n\r\n"
+                               "[Pipes]\r\nStrID1,IntID1,Type1,StrID2,IntID2,Type2,DmtrID,Length,MtrlID,SndVlcty\r\n"
+                               "1001,0,1,None,3,2,4,100,2,1200\r\n"
+                               "None,3,2,1002,0,1,3,100.50,1,400\r\n"
+                               "None,-2,2,None,0,0,1,0,3,12.50\r\n\r\n"
+                               "[Bitmap]\r\nFilename, Enabled, Horiz scale, Vert scale\r\n ,0,100,100\r\n";
+
+TEST_F(TopographyTextFile, WrittenByteForByte)
+{
+    ASSERT_TRUE(WriteTopographyFile(loggers, network, Path()));
+    EXPECT_EQ(folder.read("layout.twt"), kLayoutText);
+
+    AddLeak();
+    ASSERT_TRUE(WriteTopographyFile(loggers, network, Path()));
+    EXPECT_EQ(folder.read("layout.twt"),
+              kLayoutText
+                  + "\r\n[Leaks]\r\nStrID1,IntID1,Type1,StrID2,IntID2,Type2,Pos,Conf,Log1,Log2\r\n"
+                    "1001,0,1,None,3,2,12.35,87.2,1001,1002\r\n");
+}
+
+TEST_F(TopographyTextFile, RenamesApplyToLoggersOnly)
+{
+    AddLeak();
+    network.pipes[1].endA.loggerName = "1001";  // a join end keeps its name, whatever it is
+    const LoggerRenames renames = {{"1001", "2001"}, {"1001", "3001"}, {"1002", "1002"}};
+    ASSERT_TRUE(WriteTopographyFile(loggers, network, Path(), renames));
+    const QByteArray text = folder.read("layout.twt");
+    EXPECT_TRUE(text.contains("\r\n2001,10,20\r\n"));
+    EXPECT_TRUE(text.contains("\r\n2001,0,1,None,3,2,4,100,2,1200\r\n"));
+    EXPECT_TRUE(text.contains("\r\n1001,3,2,1002,0,1,3,100.50,1,400\r\n"));
+    EXPECT_TRUE(text.contains("\r\n2001,0,1,None,3,2,12.35,87.2,2001,1002\r\n"));
+    EXPECT_FALSE(text.contains("3001"));
+}
+
+TEST_F(TopographyTextFile, ReadBackReplacesTheLayout)
+{
+    network.SetBackground(1, "C:\\maps\\street.bmp", 150, 75);
+    ASSERT_TRUE(WriteTopographyFile(loggers, network, Path()));
+
+    CLoggerMap readLoggers;
+    CPipeNetwork readNetwork;
+    AddLeak();
+    readNetwork.leakResults = network.leakResults;
+    readNetwork.textComments = network.textComments;
+    readNetwork.AddPipe(Pipe(PipeEnd(QByteArray("9")), PipeEnd(QByteArray("8")), 1, 1, 1, 1));
+    CLoggerData* old = nullptr;
+    readLoggers.GetOrAddLogger("9", old);
+    old->onLayout = 1;
+    ASSERT_EQ(ReadTopographyFile(readLoggers, readNetwork, Path()), TopographyImport::Imported);
+
+    ASSERT_EQ(readNetwork.pipes.size(), 3);
+    EXPECT_EQ(readNetwork.pipes[0].endA, PipeEnd(QByteArray("1001")));
+    EXPECT_EQ(readNetwork.pipes[0].endB, PipeEnd(qint16 {3}));
+    EXPECT_EQ(readNetwork.pipes[1].length, 100.5f);
+    EXPECT_EQ(readNetwork.pipes[1].soundVelocity, 400.0f);
+    EXPECT_EQ(readNetwork.pipes[1].materialId, 1);
+    EXPECT_EQ(readNetwork.pipes[1].diameterRangeId, 3);
+    EXPECT_EQ(readNetwork.pipes[2].endB.type, PipeEnd::kUnconnected);
+    EXPECT_EQ(readNetwork.pipes[2].velocityFromDatabase, 1);
+    CLayoutPoint point;
+    ASSERT_TRUE(readNetwork.joins.Lookup(-2, point));
+    EXPECT_EQ(point, (CLayoutPoint {-7, 8}));
+    EXPECT_EQ(readNetwork.joins.GetCount(), 2);
+    EXPECT_EQ(readNetwork.backgroundPath, "C:\\maps\\street.bmp");
+    EXPECT_EQ(readNetwork.backgroundShown, 1);
+    EXPECT_EQ(readNetwork.backgroundHorizontalScale, 150);
+    EXPECT_EQ(readNetwork.backgroundVerticalScale, 75);
+    // Leak results and text comments go, even those the file cannot give back.
+    EXPECT_TRUE(readNetwork.leakResults.isEmpty());
+    EXPECT_TRUE(readNetwork.textComments.isEmpty());
+
+    EXPECT_EQ(readLoggers.FindLogger("1002")->onLayout, 1);
+    EXPECT_EQ(readLoggers.FindLogger("1002")->y, -40);
+    EXPECT_EQ(readLoggers.FindLogger("1003")->onLayout, 0);  // read, but at the end of no pipe
+    EXPECT_EQ(readLoggers.FindLogger("9")->onLayout, 0);
+}
+
+TEST_F(TopographyTextFile, HandMadeVariantsReadAlike)
+{
+    QByteArray text = kLayoutText;
+    text.replace("3,100,200\r\n", "3,100,200,7\r\n");   // a join with the Type column filled
+    text.replace(" ,0,100,100\r\n", "");
+    text.replace("\r\n[Bitmap]\r\nFilename, Enabled, Horiz scale, Vert scale\r\n", "");  // no picture section
+    folder.write("hand.twt", text.replace("\r\n", "\n"));
+    network.SetBackground(1, "old.bmp", 50, 50);
+    ASSERT_EQ(ReadTopographyFile(loggers, network, folder.filePath("hand.twt")), TopographyImport::Imported);
+    CLayoutPoint point;
+    ASSERT_TRUE(network.joins.Lookup(3, point));
+    EXPECT_EQ(point, (CLayoutPoint {100, 200}));
+    EXPECT_EQ(network.pipes.size(), 3);
+    EXPECT_EQ(network.backgroundPath, "");
+    EXPECT_EQ(network.backgroundShown, 0);
+    EXPECT_EQ(network.backgroundHorizontalScale, 100);
+}
+
+struct BrokenCase
+{
+    const char* name;
+    const char* from;
+    const char* to;
+};
+
+class BrokenTopography : public TopographyTextFile, public ::testing::WithParamInterface<BrokenCase>
+{
+};
+
+// The file is read whole before the layout changes: a half-bad file leaves
+// the job's layout as it was.
+TEST_P(BrokenTopography, IsReportedAndLeavesTheLayoutAlone)
+{
+    QByteArray text = kLayoutText;
+    ASSERT_TRUE(text.contains(GetParam().from));
+    folder.write("broken.twt", text.replace(GetParam().from, GetParam().to));
+    AddLeak();
+    messages.expectMessage("Not a topography file");
+    EXPECT_EQ(ReadTopographyFile(loggers, network, folder.filePath("broken.twt")), TopographyImport::FormatError);
+    EXPECT_EQ(messages.shown().value(0).caption, "Tidewhirl Error");
+    EXPECT_EQ(network.pipes.size(), 3);
+    EXPECT_EQ(network.joins.GetCount(), 2);
+    EXPECT_EQ(network.leakResults.size(), 1);
+    EXPECT_EQ(network.textComments.size(), 1);
+    EXPECT_EQ(loggers.FindLogger("1003")->onLayout, 1);
+    EXPECT_EQ(loggers.FindLogger("1002")->y, -40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BrokenTopography,
+    ::testing::Values(BrokenCase {"FileType", "Topography File", "Recording File"},
+                      BrokenCase {"Version", "[Version]\r\n2\r\n", "[Version]\r\n2.5\r\n"},
+                      BrokenCase {"LoggerSection", "[VeduvUdegers]", "[Loggers]"},
+                      BrokenCase {"JoinSection", "[PipeConnectors]", "[Connectors]"},
+                      BrokenCase {"PipeSection", "[Pipes]", "[Pipe]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TopographyTextFile, WriteAndOpenFailuresAreReported)
+{
+    messages.expectMessage("Cannot write the file").expectMessage("Cannot open the file");
+    EXPECT_FALSE(WriteTopographyFile(loggers, network, folder.filePath("none/layout.twt")));
+    EXPECT_EQ(ReadTopographyFile(loggers, network, folder.filePath("none.twt")), TopographyImport::NotOpened);
+    EXPECT_EQ(network.pipes.size(), 3);
+}
+
+class ChangeIdentities : public TopographyTextFile
+{
+protected:
+    ChangeIdentities()
+        : m_previousTemp(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    }
+    ~ChangeIdentities() override { qputenv("TMPDIR", m_previousTemp); }
+
+    tw::test::TempFolder temporary;
+
+private:
+    QByteArray m_previousTemp;
+};
+
+TEST_F(ChangeIdentities, RenamesOnTheLayoutAndKeepsCommentsAndAnEmptyPicture)
+{
+    Logger("1002").SetRecording("Mar 05 2009, 02:15:00PM", MakeRecording({1}, 1));
+    QList<QByteArray> asked;
+    const auto answerYes = [&](const QByteArray& id) {
+        asked.append(id);
+        return true;
+    };
+    const IdentityChange change =
+        ChangeLoggerIdentities(loggers, network, {{"1001", "2001"}, {"1002", "2002"}, {"1003", "1003"}}, answerYes);
+    EXPECT_EQ(change.import, TopographyImport::Imported);
+    // 1001 was left with nothing and deleted; 1002 keeps its recording.
+    EXPECT_TRUE(change.loggersDeleted);
+    EXPECT_EQ(asked, QList<QByteArray> {"1001"});
+    EXPECT_EQ(loggers.FindLogger("1001"), nullptr);
+    ASSERT_NE(loggers.FindLogger("1002"), nullptr);
+    EXPECT_EQ(loggers.FindLogger("1002")->onLayout, 0);
+    EXPECT_EQ(loggers.FindLogger("2001")->onLayout, 1);
+    EXPECT_EQ(loggers.FindLogger("2001")->x, 10);
+    EXPECT_EQ(network.pipes[0].endA, PipeEnd(QByteArray("2001")));
+    EXPECT_EQ(network.pipes[1].endB, PipeEnd(QByteArray("2002")));
+    ASSERT_EQ(network.textComments.size(), 1);
+    EXPECT_EQ(network.textComments[0].text, "valve");
+    EXPECT_EQ(network.backgroundPath, "");
+    // The file it went through is gone.
+    EXPECT_TRUE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(ChangeIdentities, AsksWithABoxAndKeepsTheLoggerOnNo)
+{
+    settings.SetWord(249, "Change Logger Identities");
+    settings.SetWord(339, " has no recordings. Delete it?");
+    messages.expectMessage("1001 has no recordings. Delete it?", tw::ui::IDNO);
+    const IdentityChange change = ChangeLoggerIdentities(loggers, network, {{"1001", "2001"}});
+    EXPECT_FALSE(change.loggersDeleted);
+    EXPECT_NE(loggers.FindLogger("1001"), nullptr);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].caption, "Change Logger Identities");
+    EXPECT_EQ(messages.shown()[0].buttons, tw::ui::MessageButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].icon, tw::ui::MessageIcon::Question);
+}
+
+}
