@@ -1,19 +1,13 @@
 #include "document/TextExports.h"
 
-#include "common/AppSettings.h"
 #include "document/LoggerIterator.h"
 #include "document/LoggerMap.h"
 #include "document/Recording.h"
 #include "document/TextFileWriter.h"
 #include "document/TextFormatSupport.h"
-#include "platform/ui/MessageService.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
-#include <functional>
 #include <vector>
 
 namespace tw::document {
@@ -126,17 +120,10 @@ bool WriteWholeFile(const QString& path, const QByteArray& text)
     return false;
 }
 
-// Asks for a text file's name in the default job folder; a name typed
-// without an extension gets ".txt".
 QString AskForTextFile()
 {
-    const CAppSettings* settings = GetAppSettings();
-    const QString folder = settings ? QFile::decodeName(settings->defaultOpenPath) : QString();
-    QString path = tw::ui::messageService().chooseSaveFile(
-        QString(), QDir(folder).exists() ? folder : QString(), QStringLiteral("Text files (*.txt)"));
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".txt");
-    return path;
+    return AskForFileName(tw::ui::FileRequest::SaveFile, QStringLiteral("Text files (*.txt)"),
+                          QStringLiteral("txt"));
 }
 
 QByteArray StampsText(const CClockSyncRecord& stamps, const char* separator, const char* const labels[4])

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tw::document {
 
@@ -42,6 +43,17 @@ QString ExportFilePath(const QString& fileName)
     const CAppSettings* settings = GetAppSettings();
     const QByteArray folder = settings ? settings->exportFolder : QByteArray();
     return folder.isEmpty() ? fileName : QDir(QFile::decodeName(folder)).filePath(fileName);
+}
+
+QString AskForFileName(tw::ui::FileRequest::Kind kind, const QString& filter, const QString& extension)
+{
+    const CAppSettings* settings = GetAppSettings();
+    const QString folder = settings ? QFile::decodeName(settings->defaultOpenPath) : QString();
+    QString path = tw::ui::messageService().chooseFile(
+        tw::ui::FileRequest {kind, QString(), QDir(folder).exists() ? folder : QString(), filter}, nullptr);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += '.' + extension;
+    return path;
 }
 
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/ui/MessageService.h"
+
 // What the job document's text formats share: their error boxes, the way
 // they write a version number, and where the fixed-name exports go.
 namespace tw::document {
@@ -25,5 +27,9 @@ QByteArray FormatVersionText(double version);
 // Where the exports with fixed file names go: the export folder setting,
 // the current folder when that is empty.
 QString ExportFilePath(const QString& fileName);
+
+// Asks for a file's name, starting in the default job folder; a name given
+// without an extension gets `extension`. Empty when the user cancelled.
+QString AskForFileName(tw::ui::FileRequest::Kind kind, const QString& filter, const QString& extension);
 
 }

@@ -273,7 +273,8 @@ void CBellvaneDoc::ReloadCorrelationGraphs()
 
 QList<int> CBellvaneDoc::GetCommands()
 {
-    return {kCommandVelocityWizard, kCommandShowPipeLayout, kCommandShowNotePad};
+    return {kCommandVelocityWizard, kCommandShowPipeLayout, kCommandShowNotePad, kCommandExportTemperatureTable,
+            kCommandSaveTopography, kCommandLoadTopography};
 }
 
 bool CBellvaneDoc::OnCommand(int id)
@@ -282,6 +283,9 @@ bool CBellvaneDoc::OnCommand(int id)
     case kCommandShowNotePad: ShowNotePad(); return true;
     case kCommandShowPipeLayout: ShowPipeLayoutWindow(); return true;
     case kCommandVelocityWizard: sendToViews(kOpenVelocityWizardMessage); return true;
+    case kCommandExportTemperatureTable: ExportTemperatureTable(); return true;
+    case kCommandSaveTopography: SaveTopographyFileAs(); return true;
+    case kCommandLoadTopography: LoadTopographyFile(); return true;
     default: return false;
     }
 }
@@ -377,6 +381,8 @@ bool CBellvaneDoc::ImportDataFile(const QString& path, const QByteArray& loggerI
     if (!m_loggers.GetOrAddLogger(loggerId, logger))
         return false;
     logger->SetRecording(key, std::make_shared<CRecording>(samples, params, CClockSyncRecord()));
+    // Lined up with the other recordings of its time, so it can be correlated at once.
+    m_loggers.SynchroniseRecordings(key);
     SetModifiedFlag(true);
     return true;
 }

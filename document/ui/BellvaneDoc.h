@@ -4,6 +4,7 @@
 #include "document/LoggerMap.h"
 #include "document/NotePadText.h"
 #include "document/PipeNetwork.h"
+#include "document/TopographyTextFile.h"
 #include "platform/docview/Document.h"
 #include "platform/ui/MessageService.h"
 
@@ -44,7 +45,10 @@ public:
 
     // Commands the document handles itself.
     enum Command : int {
+        kCommandExportTemperatureTable = 144,
         kCommandVelocityWizard = 173,
+        kCommandSaveTopography = 32805,
+        kCommandLoadTopography = 32806,
         kCommandShowPipeLayout = 32799,
         kCommandShowNotePad = 32809,
     };
@@ -119,6 +123,33 @@ public:
     // from its 21st character) as the recording `key` of logger `loggerId`.
     bool ImportDataFile(const QString& path, const QByteArray& loggerId, const QByteArray& key,
                         quint16 sampleFrequency, const QDateTime& startTime);
+
+    // The job's text and sound files. Imports mark the job modified; the
+    // import and export commands update the views afterwards.
+    // The recording text file of one key; false when no logger holds it or
+    // the file could not be written (reported).
+    bool WriteRecordingFile(const QByteArray& key, const QString& path);
+    // False only when the file could not be opened.
+    bool ReadRecordingFile(const QString& path);
+    // Each channel as the recording of "WavLog1" or "WavLog2"; true when
+    // something was imported.
+    bool ImportWaveFile(const QString& path);
+    bool WriteTopographyFile(const QString& path, const tw::document::LoggerRenames& renames = {});
+    // Replaces the layout with the file's and refreshes the layout views;
+    // false, with the layout unchanged, when the file could not be read.
+    bool ReadTopographyFile(const QString& path);
+    // Ask for a topography file, then write or read it.
+    void SaveTopographyFileAs();
+    void LoadTopographyFile();
+    // Renames loggers on the layout (the renames come from the layout
+    // editor's dialog); true when the job changed.
+    bool ChangeLoggerIdentities(const tw::document::LoggerRenames& renames);
+    bool ExportTemperatureTable();
+    bool ExportRecordingHeaders(const QByteArray& key);
+    bool WriteLoggerCounterTable();
+    bool WriteCounterReport();
+    // The unattended store-latch run; true when its logger job succeeded.
+    bool RunStoreLatchJob();
 
 private:
     bool writeJobFile(const QString& pathName);

@@ -1,0 +1,131 @@
+#include "document/ui/BellvaneDoc.h"
+
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
+#include "document/RecordingTextFile.h"
+#include "document/WaveFile.h"
+#include "platform/settings/MemoryRegistry.h"
+
+#include "fixtures/ScriptedMessages.h"
+#include "fixtures/TempFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Imported recordings have no clock stamps and line up by the firmware's
+// start-up delay alone (1143 samples); these keep a usable length after it.
+constexpr int kSamples = 2000;
+
+struct JobFormatsTest : ::testing::Test
+{
+    tw::settings::MemoryRegistry registry;
+    CAppSettings settings {registry};
+    tw::test::TempFolder folder;
+    tw::test::ScriptedMessages messages;
+    CBellvaneDoc job;
+
+    JobFormatsTest()
+    {
+        SetAppSettings(&settings);
+        settings.automaticallySaveAfterMajorOperations = 0;
+        GetWordTable()->SetString(229, "Error");
+        GetWordTable()->SetString(401, "Cannot open the file");
+        GetWordTable()->SetString(402, "Not a recording file");
+        GetWordTable()->SetString(403, "Not a topography file");
+    }
+    ~JobFormatsTest() override { SetAppSettings(nullptr); }
+
+    static std::vector<qint16> Samples()
+    {
+        std::vector<qint16> samples;
+        for (int i = 0; i < kSamples; ++i)
+            samples.push_back(static_cast<qint16>((i * 37) % 2000 - 1000));
+        return samples;
+    }
+
+    std::shared_ptr<const CRecording> Recording(const QByteArray& id, const QByteArray& key) const
+    {
+        const CLoggerData* logger = const_cast<CBellvaneDoc&>(job).GetLoggerMap().FindLogger(id);
+        return logger ? logger->GetRecording(key) : nullptr;
+    }
+};
+
+TEST_F(JobFormatsTest, RecordingFileImportMarksTheJobModified)
+{
+    const QByteArray key = "Mar 05 2009, 02:15:00PM";
+    CLoggerMap other;
+    CLoggerData* logger = nullptr;
+    other.GetOrAddLogger("1001", logger);
+    CRecordingParams params;
+    params.recordingSamples = kSamples;
+    params.sampleFrequency = 4800;
+    logger->SetRecording(key, std::make_shared<CRecording>(Samples(), params, CClockSyncRecord()));
+    ASSERT_TRUE(tw::document::WriteRecordingFile(other, key, folder.filePath("in.twr")));
+    folder.write("bad.twr", "[FileType]\nsomething else\n");
+
+    messages.expectMessage("Not a recording file");
+    EXPECT_TRUE(job.ReadRecordingFile(folder.filePath("bad.twr")));
+    EXPECT_FALSE(job.IsModified());
+    messages.expectMessage("Cannot open the file");
+    EXPECT_FALSE(job.ReadRecordingFile(folder.filePath("none.twr")));
+
+    EXPECT_TRUE(job.ReadRecordingFile(folder.filePath("in.twr")));
+    EXPECT_TRUE(job.IsModified());
+    ASSERT_NE(Recording("1001", key), nullptr);
+    EXPECT_EQ(Recording("1001", key)->GetSamples(), Samples());
+    EXPECT_EQ(Recording("1001", key)->commonUsableLength, kSamples - 1143u);
+}
+
+TEST_F(JobFormatsTest, WaveAndDataFileImportsAreSynchronisedAndMarkTheJobModified)
+{
+    const std::vector<qint16> samples = Samples();
+    ASSERT_TRUE(WriteWaveFile(folder.filePath("in.wav"), kSamples * 2, kSamples, WaveFormat::Pcm16(1, 4800),
+                              samples.data()));
+    ASSERT_TRUE(job.ImportWaveFile(folder.filePath("in.wav")));
+    EXPECT_TRUE(job.IsModified());
+    const QList<QByteArray> keys = job.GetLoggerMap().FindLogger("WavLog1")->GetRecordingKeys();
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(Recording("WavLog1", keys[0])->commonUsableLength, kSamples - 1143u);
+
+    QByteArray text = "heading\r\nheading\r\n";
+    for (qint16 sample : samples)
+        text += "01/01/2001 00:00:00 " + QByteArray::number(sample) + "\r\n";
+    folder.write("plain.dat", text);
+    const QDateTime start = CDataConvert::MakeLocalTime(2009, 3, 8, 10, 0, 0);
+    const QByteArray key = CDataConvert::FormatDateText(start);
+    ASSERT_TRUE(job.ImportDataFile(folder.filePath("plain.dat"), "42", key, 4800, start));
+    EXPECT_EQ(Recording("42", key)->GetSamples(), samples);
+    EXPECT_EQ(Recording("42", key)->commonUsableLength, kSamples - 1143u);
+}
+
+TEST_F(JobFormatsTest, TopographyCommandsAskForTheFile)
+{
+    job.GetPipeNetwork().joins[4] = CLayoutPoint {1, 2};
+    messages.expectFileChoice(tw::ui::FileRequest::SaveFile, folder.filePath("layout"));
+    EXPECT_TRUE(job.OnCommand(CBellvaneDoc::kCommandSaveTopography));
+    ASSERT_TRUE(QFile::exists(folder.filePath("layout.twt")));
+    EXPECT_FALSE(job.IsModified());
+
+    job.GetPipeNetwork().joins[5] = CLayoutPoint {3, 4};
+    messages.expectFileChoice(tw::ui::FileRequest::OpenFile, folder.filePath("layout.twt"));
+    EXPECT_TRUE(job.OnCommand(CBellvaneDoc::kCommandLoadTopography));
+    EXPECT_EQ(job.GetPipeNetwork().joins.GetCount(), 1);
+    EXPECT_TRUE(job.IsModified());
+
+    messages.expectFileChoice(tw::ui::FileRequest::SaveFile, folder.filePath("temperatures.txt"));
+    EXPECT_TRUE(job.OnCommand(CBellvaneDoc::kCommandExportTemperatureTable));
+    EXPECT_TRUE(QFile::exists(folder.filePath("temperatures.txt")));
+}
+
+TEST_F(JobFormatsTest, HalfBadTopographyLeavesTheJobUnmodified)
+{
+    folder.write("bad.twt", "[FileType]\nTidewhirl Topography File (ASCII)\n[Version]\n2\n[VeduvUdegers]\nID,X,Y\n1,2,3\n");
+    messages.expectMessage("Not a topography file");
+    EXPECT_FALSE(job.ReadTopographyFile(folder.filePath("bad.twt")));
+    EXPECT_FALSE(job.IsModified());
+    EXPECT_EQ(job.GetLoggerMap().GetCount(), 0);
+}
+
+}
