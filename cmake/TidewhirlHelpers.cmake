@@ -12,6 +12,7 @@ endfunction()
 # One test program per source folder; every GoogleTest case becomes a CTest
 # test. Windows are tested headless, and each test runs in a folder of its own
 # build tree so that files written into the current folder never collide.
+# Each test is labelled with its program's name, so `ctest -L` picks programs.
 function(tw_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -26,5 +27,5 @@ function(tw_add_gtest name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${work_dir}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
 endfunction()
