@@ -2,6 +2,7 @@
 
 #include "charts/ChartPalette.h"
 #include "charts/DateFormat.h"
+#include "charts/SeriesPainter.h"
 
 #include <QFontMetrics>
 
@@ -1327,4 +1328,742 @@ void CChartModel::PaintBorder()
         strip(left, bottom, right, bottom, light);
         strip(right, top, right, bottom, light);
     }
+}
+
+// --- painting the plot -------------------------------------------------
+
+void CChartModel::Draw(const ChartRect& region)
+{
+    if (!m_drawingEnabled || !m_dc)
+        return;
+    HideCursor();
+    const int current = GetCurrentSeriesIndex();
+    if (GetScale(current) == nullptr) {
+        ClearBand(region);
+        return;
+    }
+    PaintAxes();
+    ChartRect area = region;
+    if (area.bottom > m_plotRect.top) {
+        PaintPlotBackground(area);
+        if (m_3d) {
+            area.left = std::min(area.left, m_fullPlotRect.left);
+            area.right = std::max(area.right, m_fullPlotRect.right);
+        }
+    }
+    ChartRect meets;
+    if (IntersectRects(area, m_fullPlotRect, meets)) {
+        if (m_3d)
+            PaintReferenceLines(true);
+        CChartCanvas& canvas = m_dc->GetCanvas();
+        canvas.Save();
+        if (!m_dc->IsExternalDC())
+            m_dc->SetClipRect(m_fullPlotRect);
+        const ChartX xFrom = PixelToX(std::max(area.left, m_plotRect.left), false);
+        const ChartX xTo = PixelToX(std::min(area.right, m_plotRect.right) + 1, false);
+        int ordinal = 0;
+        const int shown = std::min(m_shownCount, static_cast<int>(m_order.size()));
+        for (int entry = shown - 1; entry >= 0; --entry) {
+            const int slot = m_order[static_cast<size_t>(entry)];
+            if (slot < 0)
+                continue;
+            const ChartScale* scale = GetScale(slot);
+            ChartSeriesData* data = GetSeriesData(slot);
+            if (data == nullptr || scale == nullptr || scale->hidden)
+                continue;
+            DrawSeries(slot, *data, ordinal, xFrom, xTo);
+            if (m_textNotes && (m_showAllNotes || slot == current))
+                PaintNotes(slot);
+        }
+        PaintReferenceLines(false);
+        canvas.Restore();
+    }
+    HideCursor();
+    const ChartRect bands[4] = {m_bottomBand, m_topBand, m_leftBand, m_rightBand};
+    if (!bands[0].IsEmpty())
+        PaintBottomBand(*m_dc, bands[0]);
+    if (!bands[1].IsEmpty())
+        PaintTopBand(*m_dc, bands[1]);
+    if (!bands[2].IsEmpty())
+        PaintLeftBand(*m_dc, bands[2]);
+    if (!bands[3].IsEmpty())
+        PaintRightBand(*m_dc, bands[3]);
+    m_cursorLineAllowed = true;
+    OnAfterDraw();
+}
+
+QRgb CChartModel::GradientBase() const
+{
+    const int current = GetCurrentSeriesIndex();
+    const int index = m_plotBackground == 1 || current < 0 ? m_appearance.backgroundColour
+                                                           : m_appearance.seriesColour[static_cast<size_t>(current)];
+    return LightenColor(LightenColor(PaletteIndexToRgb(index), 2), 2);
+}
+
+void CChartModel::PaintPlotBackground(const ChartRect& region)
+{
+    ClearBand(ChartRect{m_fullPlotRect.right, region.top, region.right, region.bottom});
+    if (m_plotBackground == 0) {
+        m_dc->SetBrushColorIndex(m_appearance.backgroundColour);
+        m_dc->DrawRect(m_plotRect.left, m_plotRect.top, m_plotRect.right - 1, m_plotRect.bottom - 1, 0, true);
+    } else {
+        // A vertical gradient from the lightened base colour at the top to
+        // white at the bottom; rows of one colour are filled together.
+        const QRgb base = GradientBase();
+        const ChartRect plot = m_fullPlotRect;
+        const int height = plot.Height();
+        const auto rowColour = [&](int row) {
+            const auto channel = [&](int c) { return c + (255 - c) * row / (height + 1); };
+            return qRgb(channel(qRed(base)), channel(qGreen(base)), channel(qBlue(base)));
+        };
+        const int firstRow = std::max(0, region.top - plot.top);
+        const int lastRow = std::min(height, region.bottom - plot.top);
+        int row = firstRow;
+        while (row < lastRow) {
+            const QRgb colour = rowColour(row);
+            int end = row + 1;
+            while (end < lastRow && rowColour(end) == colour)
+                ++end;
+            m_dc->SetBrushColor(colour);
+            m_dc->DrawRect(plot.left, plot.top + row, plot.right - 1, plot.top + end - 1, 0, true);
+            row = end;
+        }
+    }
+    const ChartSeriesData* data = GetSeriesData();
+    if (m_flagBands && data != nullptr) {
+        for (int bit = 0; bit < ChartSeriesData::kFlagBits; ++bit) {
+            for (const ChartFlagRange& range : data->flagRanges[static_cast<size_t>(bit)]) {
+                if (range.toX < m_shownXMin || range.fromX > m_shownXMax)
+                    continue;
+                const int left = std::max(XToPixel(range.fromX), m_plotRect.left);
+                const int right = std::min(XToPixel(range.toX), m_plotRect.right);
+                FillPlotBand(bit, left, m_plotRect.top, right, m_plotRect.bottom);
+            }
+        }
+    }
+    if (m_3d) {
+        const int dx = static_cast<int>(m_depthX);
+        const int dy = static_cast<int>(m_depthY);
+        const QPoint backEdges[3] = {{m_plotRect.left + dx, m_plotRect.top - dy},
+                                     {m_plotRect.right + dx, m_plotRect.top - dy},
+                                     {m_plotRect.right + dx, m_plotRect.bottom - dy}};
+        m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+        m_dc->DrawPolyline(3, backEdges, 1, false);
+    }
+    if (m_showGrid)
+        PaintGrid(region);
+}
+
+void CChartModel::FillPlotBand(int /*bit*/, int left, int top, int right, int bottom)
+{
+    if (!m_dc || right < left)
+        return;
+    m_dc->SetBrushColor(GradientBase());
+    m_dc->DrawRect(left, top, right, bottom - 1, 0, true);
+}
+
+int CChartModel::ValueToPixel(double value) const
+{
+    const double pixel = m_plotRect.left + (value - m_valueTicks.low) * m_valueTicks.pixelsPerValue;
+    return static_cast<int>(std::clamp(std::trunc(pixel), -1.0e9, 1.0e9));
+}
+
+void CChartModel::PaintGrid(const ChartRect& region)
+{
+    const ChartScale* scale = GetScale();
+    if (scale == nullptr)
+        return;
+    CChartCanvas& canvas = m_dc->GetCanvas();
+    ChartRect clip;
+    if (!IntersectRects(region, m_fullPlotRect, clip))
+        return;
+    canvas.Save();
+    m_dc->SetClipRect(clip);
+    // In 3-D the grid lies on the back wall.
+    const int dx = static_cast<int>(m_depthX);
+    const int dy = static_cast<int>(m_depthY);
+    const auto gridLine = [&](QPoint from, QPoint to) {
+        const QPoint line[2] = {from + QPoint(dx, -dy), to + QPoint(dx, -dy)};
+        CChartDC::DrawPolygonIndex(canvas, 2, line, m_appearance.gridLineStyle, m_appearance.gridColour, 0, false,
+                                   m_appearance.gridLineWidth, false);
+    };
+    if (m_yLabelAutomatic && scale->yTickStep > 0.0 && std::isfinite(scale->yTickStep)) {
+        for (int index = 0; index < kMostTicks; ++index) {
+            const double value = scale->firstYTick + index * scale->yTickStep;
+            if (value > scale->shownYMax)
+                break;
+            const int y = scale->PixelY(value);
+            if (y == m_plotRect.bottom)
+                continue;
+            gridLine({m_plotRect.left, y}, {m_plotRect.right, y});
+        }
+    }
+    if (m_xMode == XKindIndex || m_xMode == XKindValues) {
+        for (int index = 0; index < std::min(m_valueTicks.count, kMostTicks); ++index) {
+            const double value = m_valueTicks.firstTick + index * m_valueTicks.step;
+            const int x = ValueToPixel(value);
+            if (x >= m_plotRect.left && x <= m_plotRect.right)
+                gridLine({x, m_plotRect.top}, {x, m_plotRect.bottom});
+        }
+    } else if (m_pixelsPerXTick >= 1.0) {
+        for (int index = 0; index < kMostTicks; ++index) {
+            const int x = m_plotRect.left + static_cast<int>(index * m_pixelsPerXTick);
+            if (x > m_plotRect.right)
+                break;
+            gridLine({x, m_plotRect.top}, {x, m_plotRect.bottom});
+        }
+    }
+    canvas.Restore();
+}
+
+QPoint CChartModel::DepthShift(int ordinal, bool perSeriesDepth) const
+{
+    if (!m_3d)
+        return {};
+    const int series = std::max(1, m_shownWithValues);
+    // Lines and points spread over the depth; bars and ribbons each take a step of it.
+    const int divisor = perSeriesDepth ? series : std::max(1, series - 1);
+    const int stepX = std::max(3, static_cast<int>(m_depthX / divisor));
+    const int stepY = std::max(3, static_cast<int>(m_depthY / divisor));
+    const int steps = std::max(0, series - ordinal - 1);
+    return {steps * stepX, -steps * stepY};
+}
+
+void CChartModel::DrawSeries(int slot, const ChartSeriesData& data, int& ordinal, ChartX xFrom, ChartX xTo)
+{
+    if (!m_dc || GetScale(slot) == nullptr || data.values.empty())
+        return;
+    const int count = std::min(data.count, static_cast<int>(data.values.size()));
+    const ChartX step = data.xStep;
+    if (m_xMode != XKindValues && step > 0 && count > 1 && data.xEnd > m_shownXMin && data.firstX < m_shownXMax) {
+        ChartX first = (m_shownXMin - data.firstX) / step;
+        if (first > 0)
+            --first;
+        ChartX last = (m_shownXMax - data.firstX) / step + 2;
+        const double samplesPerPixel =
+            static_cast<double>(m_shownXMax - m_shownXMin) / step / std::max(1, m_plotRect.Width());
+        if (xFrom > m_shownXMin) {
+            const ChartX fromRegion = (xFrom - data.firstX) / step - 1;
+            if (fromRegion > first) {
+                first = fromRegion;
+                // Start at the first sample of its pixel column, so that a
+                // partial repaint thins the samples as a full one did.
+                if (samplesPerPixel > 4.0) {
+                    const int column = XToPixel(data.firstX + first * step);
+                    while (first > 0 && XToPixel(data.firstX + (first - 1) * step) == column)
+                        --first;
+                }
+            }
+        }
+        if (xTo < m_shownXMax)
+            last = std::min(last, (xTo - data.firstX) / step + 2);
+        first = std::clamp<ChartX>(first, 0, count - 1);
+        last = std::clamp<ChartX>(last, 0, count - 1);
+        if (m_graphType == 8) {
+            PaintRun(slot, data, static_cast<int>(first), static_cast<int>(last), ordinal);
+        } else {
+            // A sample that is not shown ends a run: the line breaks there.
+            int runStart = -1;
+            for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i) {
+                const bool shown = IsPointShown(data, slot, i);
+                if (shown && runStart < 0)
+                    runStart = i;
+                if (!shown && runStart >= 0) {
+                    PaintRun(slot, data, runStart, i - 1, ordinal);
+                    runStart = -1;
+                }
+            }
+            if (runStart >= 0)
+                PaintRun(slot, data, runStart, static_cast<int>(last), ordinal);
+        }
+    } else if (m_xMode == XKindValues && count > 0) {
+        PaintRun(slot, data, 0, count - 1, ordinal);
+    }
+    ++ordinal;
+}
+
+void CChartModel::PaintRun(int slot, const ChartSeriesData& data, int first, int last, int ordinal)
+{
+    const ChartScale& scale = *GetScale(slot);
+    const int type = m_graphType;
+    const bool bars = type >= 4 && type <= 7;
+    const QPoint shift = DepthShift(ordinal, bars || type == 2);
+    CSeriesPainter::Style style;
+    style.plot = ChartRect{m_plotRect.left + shift.x(), m_plotRect.top + shift.y(), m_plotRect.right + shift.x(),
+                           m_plotRect.bottom + shift.y()};
+    style.colourIndex = m_appearance.seriesColour[static_cast<size_t>(slot)];
+    style.backgroundIndex = m_appearance.backgroundColour;
+    style.lineStyle = EffectiveLineStyle(slot);
+    style.lineWidth = EffectiveLineWidth(slot);
+    style.batch = m_polylineBatch;
+    style.zeroY = scale.PixelY(0.0) + shift.y();
+    const QPoint oneStep = DepthShift(std::max(0, m_shownWithValues - 2), true);
+    style.depthStepX = oneStep.x();
+    style.depthStepY = -oneStep.y();
+    const ChartX range = std::max<ChartX>(1, m_shownXMax - m_shownXMin);
+    style.samplePitch = static_cast<double>(m_plotRect.Width()) * data.xStep / range;
+
+    std::vector<QPoint> points;
+    points.reserve(static_cast<size_t>(last - first + 1));
+    if (m_xMode == XKindValues) {
+        // Each sample at its own x value; only those inside the shown values.
+        const double low = std::min(m_valueTicks.low, m_valueTicks.high);
+        const double high = std::max(m_valueTicks.low, m_valueTicks.high);
+        style.hollowPoints = true;
+        for (int i = first; i <= last; ++i) {
+            if (i >= static_cast<int>(data.xValues.size()))
+                break;
+            const double x = data.xValues[static_cast<size_t>(i)];
+            if (x < low || x > high || (type == 8 && !IsPointShown(data, slot, i)))
+                continue;
+            points.emplace_back(ValueToPixel(x) + shift.x(), scale.PixelY(data.values[static_cast<size_t>(i)]) + shift.y());
+        }
+    } else {
+        for (int i = first; i <= last; ++i) {
+            if (type == 8 && !IsPointShown(data, slot, i))
+                continue;
+            points.emplace_back(XToPixel(data.firstX + static_cast<ChartX>(i) * data.xStep) + shift.x(),
+                                scale.PixelY(data.values[static_cast<size_t>(i)]) + shift.y());
+        }
+    }
+    CChartCanvas& canvas = m_dc->GetCanvas();
+    canvas.Save();
+    if (m_3d && !m_dc->IsExternalDC()) {
+        ChartRect clip;
+        if (IntersectRects(style.plot, m_fullPlotRect, clip))
+            m_dc->SetClipRect(clip);
+    }
+    CSeriesPainter painter(canvas, style);
+    const bool decimate = style.samplePitch < 0.25;
+    const bool lineMode = m_xMode == XKindValues && type != 8;
+    if (data.staircase && !decimate && type != 8 && !bars && type != 2)
+        points = CSeriesPainter::Staircase(points, static_cast<int>(style.samplePitch));
+    if (lineMode) {
+        // Value axes draw every line type as one plain line.
+        style.lineWidth = 1;
+        CSeriesPainter(canvas, style).Lines(points, false, false);
+    } else if (type == 8) {
+        painter.Points(points);
+    } else if (bars) {
+        const int sixths = type == 6 ? 5 : type == 7 ? 4 : 6;
+        painter.Bars(points, sixths, m_3d, decimate);
+    } else if (type == 2) {
+        painter.Ribbon(decimate ? CSeriesPainter::DecimateColumns(points, false, style.zeroY) : points);
+    } else {
+        painter.Lines(std::move(points), type == 3 || type == 10, decimate);
+    }
+    canvas.Restore();
+}
+
+void CChartModel::PaintReferenceLines(bool depthPartsOnly)
+{
+    ChartSeriesData* data = GetSeriesData();
+    const ChartScale* scale = GetScale();
+    if (data == nullptr || scale == nullptr || scale->hidden)
+        return;
+    for (ChartYReferenceLine& line : data->yLines)
+        if (line.enabled)
+            PaintYReferenceLine(line, *scale, depthPartsOnly);
+    for (ChartXReferenceLine& line : data->xLines)
+        if (line.enabled)
+            PaintXReferenceLine(line, depthPartsOnly);
+}
+
+void CChartModel::PaintYReferenceLine(ChartYReferenceLine& line, const ChartScale& scale, bool depthPartOnly)
+{
+    const int y = scale.PixelY(line.value);
+    if (y <= m_plotRect.top || y >= m_plotRect.bottom)
+        return;
+    CChartCanvas& canvas = m_dc->GetCanvas();
+    const int dx = static_cast<int>(m_depthX);
+    const int dy = static_cast<int>(m_depthY);
+    const auto axisLine = [&](const QPoint* points, int count) {
+        CChartDC::DrawPolygonIndex(canvas, count, points, m_appearance.axisLineStyle, m_appearance.axisColour, 0,
+                                   false, m_appearance.axisLineWidth, false);
+    };
+    if (depthPartOnly) {
+        const QPoint back[3] = {{m_plotRect.left, y}, {m_plotRect.left + dx, y - dy}, {m_plotRect.right + dx, y - dy}};
+        axisLine(back, 3);
+        return;
+    }
+    const QPoint front[2] = {{m_plotRect.left, y}, {m_plotRect.right, y}};
+    axisLine(front, 2);
+    if (line.label.isNull())
+        return;
+    m_dc->SelectFont(m_labelFont);
+    const QSize size = m_dc->MeasureText(m_labelFont, line.label);
+    line.labelXOffset = std::max(0, std::min(line.labelXOffset, m_plotRect.Width() - size.width()));
+    const int left = m_plotRect.left + line.labelXOffset;
+    const int top = line.labelAbove ? y - size.height() : y;
+    m_dc->SetPenColorIndex(m_appearance.axisColour, 1);
+    m_dc->DrawText(left, top, line.label, false);
+    line.labelRect = {static_cast<qint16>(left),
+                      static_cast<qint16>(left + size.width()),
+                      static_cast<qint16>(y - size.height()),
+                      static_cast<qint16>(y),
+                      static_cast<qint16>(y),
+                      static_cast<qint16>(y + size.height())};
+}
+
+void CChartModel::PaintXReferenceLine(ChartXReferenceLine& line, bool depthPartOnly)
+{
+    int x = 0;
+    if (line.realValued) {
+        x = ValueToPixel(line.value);
+    } else {
+        if (line.x < m_shownXMin || line.x > m_shownXMax)
+            return;
+        x = XToPixel(line.x);
+    }
+    if (x < m_plotRect.left || x > m_plotRect.right)
+        return;
+    CChartCanvas& canvas = m_dc->GetCanvas();
+    const int dx = static_cast<int>(m_depthX);
+    const int dy = static_cast<int>(m_depthY);
+    const auto axisLine = [&](const QPoint* points, int count) {
+        CChartDC::DrawPolygonIndex(canvas, count, points, m_appearance.axisLineStyle, m_appearance.axisColour, 0,
+                                   false, m_appearance.axisLineWidth, false);
+    };
+    if (depthPartOnly) {
+        const QPoint floor[3] = {
+            {x, m_plotRect.bottom}, {x + dx, m_plotRect.bottom - dy}, {x + dx, m_plotRect.top - dy}};
+        axisLine(floor, 3);
+        return;
+    }
+    const QPoint front[2] = {{x, m_plotRect.top}, {x, m_plotRect.bottom}};
+    axisLine(front, 2);
+    if (line.label.isNull())
+        return;
+    m_dc->SelectFont(m_labelFont90);
+    // Upward text: its length runs along y, its height along x.
+    const QSize size = m_dc->MeasureText(m_labelFont90, line.label);
+    const int length = size.width();
+    const int thickness = size.height();
+    line.labelYOffset = std::clamp(line.labelYOffset, std::max(0, length - 1), std::max(0, m_plotRect.Height() - 1));
+    const int bottom = m_plotRect.top + line.labelYOffset + 1;
+    const int left = line.labelLeft ? x - thickness : x + 1;
+    m_dc->SetPenColorIndex(m_appearance.axisColour, 1);
+    m_dc->DrawText(left, bottom, line.label, false);
+    line.labelRect = {static_cast<qint16>(bottom - length), static_cast<qint16>(bottom),
+                      static_cast<qint16>(x - thickness),   static_cast<qint16>(x),
+                      static_cast<qint16>(x + 1),           static_cast<qint16>(x + 1 + thickness)};
+}
+
+void CChartModel::PaintNotes(int slot)
+{
+    ChartSeriesData* data = GetSeriesData(slot);
+    const ChartScale* scale = GetScale(slot);
+    if (data == nullptr || scale == nullptr)
+        return;
+    const int colour = m_appearance.seriesColour[static_cast<size_t>(slot)];
+    const bool current = slot == GetCurrentSeriesIndex();
+    for (ChartTextNote& note : data->notes) {
+        const bool inside = (note.anchorX >= m_shownXMin && note.anchorX <= m_shownXMax) ||
+                            (note.labelX >= m_shownXMin && note.labelX <= m_shownXMax);
+        if (!inside) {
+            note.hitRect = {-1, -1, -1, -1};
+            continue;
+        }
+        PaintNote(note, *data, *scale, colour, current);
+    }
+}
+
+void CChartModel::PaintNote(ChartTextNote& note, const ChartSeriesData& data, const ChartScale& scale, int colour,
+                            bool current)
+{
+    // A label beyond the series' range is brought back inside it, and stays.
+    const float tenth = (scale.fullYMax - scale.fullYMin) / 10.0f;
+    if (note.labelValue > scale.fullYMax)
+        note.labelValue = scale.fullYMax - tenth;
+    else if (note.labelValue < scale.fullYMin)
+        note.labelValue = scale.fullYMin + tenth;
+    const ChartFont& font = note.vertical != 0 ? m_labelFont90 : m_labelFont;
+    const QSize size = m_dc->MeasureText(font, note.text);
+    const int labelX = XToPixel(note.labelX);
+    const int labelY = scale.PixelY(note.labelValue);
+    ChartRect box;
+    QPoint origin;
+    if (note.vertical != 0) {
+        // Upward text starts at its bottom end; its height lies along x.
+        box = ChartRect{labelX - size.height() / 2, labelY + 1 - size.width(), labelX - size.height() / 2 + size.height(),
+                        labelY + 1};
+        origin = QPoint(box.left, box.bottom);
+    } else {
+        box = ChartRect{labelX - size.width() / 2, labelY - 1, labelX - size.width() / 2 + size.width(),
+                        labelY - 1 + size.height()};
+        origin = QPoint(box.left, box.top);
+    }
+    const int noteColour = note.colour >= 0 ? note.colour : colour;
+    if (note.alwaysShown && data.xStep > 0) {
+        const ChartX index = (note.anchorX - data.firstX) / data.xStep;
+        if (data.HasValue(static_cast<int>(index))) {
+            const QPoint anchor(XToPixel(note.anchorX), scale.PixelY(data.values[static_cast<size_t>(index)]));
+            const QPoint diamond[5] = {anchor + QPoint(0, -3), anchor + QPoint(3, 0), anchor + QPoint(0, 3),
+                                       anchor + QPoint(-3, 0), anchor + QPoint(0, -3)};
+            const int nearEdge = anchor.y() < box.top ? box.top : box.bottom;
+            const QPoint leader[2] = {anchor, {labelX, nearEdge}};
+            CChartDC::DrawPolygonIndex(m_dc->GetCanvas(), 5, diamond, PenSolid, noteColour, 0, false, 1, false);
+            CChartDC::DrawPolygonIndex(m_dc->GetCanvas(), 2, leader, PenSolid, noteColour, 0, false, 1, false);
+        }
+    }
+    if (note.alwaysShown || current) {
+        m_dc->SelectFont(font);
+        // A white halo keeps the text readable over the lines it crosses.
+        m_dc->SetPen(kWhite, 1);
+        const QPoint halo[4] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+        for (const QPoint& offset : halo)
+            m_dc->DrawText(origin.x() + offset.x(), origin.y() + offset.y(), note.text, false);
+        m_dc->SetPenColorIndex(noteColour, 1);
+        m_dc->DrawText(origin.x(), origin.y(), note.text, false);
+    }
+    note.hitRect = {static_cast<qint16>(box.left), static_cast<qint16>(box.right), static_cast<qint16>(box.top),
+                    static_cast<qint16>(box.bottom)};
+}
+
+// --- zoom and values under the mouse -----------------------------------
+
+ChartX CChartModel::PixelToX(int pixel, bool snap) const
+{
+    const int width = std::max(1, m_plotRect.Width());
+    ChartX x = m_shownXMin + static_cast<ChartX>(pixel - m_plotRect.left) * (m_shownXMax - m_shownXMin) / width;
+    const ChartSeriesData* data = GetSeriesData();
+    if (snap && data != nullptr && data->xStep > 0)
+        x = data->firstX + data->xStep * ((x - data->firstX) / data->xStep);
+    return x;
+}
+
+double CChartModel::PixelToValue(int slot, int pixelY) const
+{
+    const ChartScale* scale = GetScale(slot);
+    if (scale == nullptr)
+        return 0.0;
+    const int height = std::max(1, m_plotRect.Height());
+    return scale->shownYMin +
+           (static_cast<double>(scale->shownYMax) - scale->shownYMin) * (m_plotRect.bottom - pixelY) / height;
+}
+
+bool CChartModel::GetValueAt(int slot, int pixelX, int pixelY, float& value, int& sampleIndex) const
+{
+    sampleIndex = -1;
+    const ChartSeriesData* data = GetSeriesData(slot);
+    if (data == nullptr || GetScale(slot) == nullptr)
+        return false;
+    if (!m_snapToSamples) {
+        if (std::find(m_order.begin(), m_order.end(), slot) == m_order.end())
+            return false;
+        value = static_cast<float>(PixelToValue(slot, pixelY));
+        return true;
+    }
+    const ChartX x = PixelToX(pixelX, true);
+    if (data->xStep <= 0 || x < data->firstX || x >= data->xEnd)
+        return false;
+    ChartX index = (x - data->firstX) / data->xStep;
+    if ((x - data->firstX) % data->xStep > data->xStep / 2)
+        ++index;
+    if (index >= data->count || !data->HasValue(static_cast<int>(index)))
+        return false;
+    sampleIndex = static_cast<int>(index);
+    value = data->values[static_cast<size_t>(index)];
+    return true;
+}
+
+void CChartModel::AfterZoom()
+{
+    Layout();
+    UpdateScrollBars();
+    EraseCursorAndRedraw();
+}
+
+void CChartModel::ZoomTo(ChartX xMin, ChartX xMax, float yMin, float yMax, bool /*flag*/)
+{
+    if (m_xMode == XKindSeconds && m_calendarSnap)
+        ChartTicks::SnapTimeRange(xMin, xMax, true);
+    const int current = GetCurrentSeriesIndex();
+    const ChartScale* currentScale = GetScale(current);
+    if (currentScale == nullptr)
+        return;
+    if (yMin > yMax)
+        std::swap(yMin, yMax);
+    const double fullRange = static_cast<double>(currentScale->fullYMax) - currentScale->fullYMin;
+    const double lowShare = fullRange != 0.0 ? (yMin - currentScale->fullYMin) / fullRange : 0.0;
+    const double highShare = fullRange != 0.0 ? (yMax - currentScale->fullYMin) / fullRange : 1.0;
+    for (int slot : ShownSlots()) {
+        ChartScale& scale = *GetScale(slot);
+        scale.PushZoom(m_shownXMin, m_shownXMax, scale.shownYMin, scale.shownYMax);
+        if (scale.shownYMin != yMin && scale.shownYMax != yMax) {
+            // Every series shows the same share of its own full range.
+            const double range = static_cast<double>(scale.fullYMax) - scale.fullYMin;
+            scale.shownYMin = static_cast<float>(scale.fullYMin + lowShare * range);
+            scale.shownYMax = static_cast<float>(scale.fullYMin + highShare * range);
+        }
+    }
+    const ChartSeriesData& data = *GetSeriesData(current);
+    const ChartX low = std::min(xMin, xMax);
+    const ChartX high = std::max(xMin, xMax);
+    const ChartX step = std::max<ChartX>(1, data.xStep);
+    if ((high - low) / step >= 2) {
+        SetShownXRange(low, high);
+    } else if (data.count > 1) {
+        // Never narrower than two samples, and never past the last one.
+        ChartX start = low;
+        if (start + 2 * step > data.xEnd)
+            start = data.xEnd - 2 * step;
+        SetShownXRange(start, start + 2 * step);
+    }
+    AfterZoom();
+}
+
+void CChartModel::ZoomOut()
+{
+    bool popped = false;
+    for (int slot : ShownSlots()) {
+        ChartScale& scale = *GetScale(slot);
+        ChartX xMin = 0;
+        ChartX xMax = 0;
+        float yMin = 0.0f;
+        float yMax = 0.0f;
+        if (!scale.PopZoom(xMin, xMax, yMin, yMax))
+            continue;
+        popped = true;
+        scale.shownYMin = yMin;
+        scale.shownYMax = yMax;
+        m_shownXMin = xMin;
+        m_shownXMax = xMax;
+    }
+    if (!popped) {
+        ZoomFull();
+        return;
+    }
+    AfterZoom();
+}
+
+void CChartModel::ZoomFull()
+{
+    bool changed = false;
+    for (Slot& slot : m_slots)
+        if (slot.scale)
+            slot.scale->ClearZoom();
+    for (int slot : ShownSlots()) {
+        ChartScale& scale = *GetScale(slot);
+        const float low = std::min(scale.fullYMin, scale.fullYMax);
+        const float high = std::max(scale.fullYMin, scale.fullYMax);
+        scale.fullYMin = low;
+        scale.fullYMax = high;
+        if (scale.shownYMin != low || scale.shownYMax != high) {
+            scale.shownYMin = low;
+            scale.shownYMax = high;
+            changed = true;
+        }
+    }
+    if (!changed && m_shownXMin == m_fullXMin && m_shownXMax == m_fullXMax)
+        return;
+    SetShownXRange(m_fullXMin, m_fullXMax);
+    AfterZoom();
+}
+
+void CChartModel::EnsureVisible(ChartX x)
+{
+    const ChartScale* scale = GetScale();
+    if (scale == nullptr || x < m_fullXMin || x > m_fullXMax)
+        return;
+    if (m_shownXMin <= m_fullXMin && m_shownXMax >= m_fullXMax)
+        return;
+    const ChartX width = m_shownXMax - m_shownXMin;
+    if (x == m_shownXMin + width / 2)
+        return;
+    ChartX low = x - width / 2;
+    bool moved = false;
+    if (low < m_fullXMin) {
+        low = m_fullXMin;
+        moved = true;
+    }
+    if (low + width > m_fullXMax) {
+        low = m_fullXMax - width;
+        moved = true;
+    }
+    if (moved && x >= m_shownXMin && x <= m_shownXMax)
+        return;
+    // Following a moving point replaces the last zoom level instead of adding one.
+    for (int slot : ShownSlots()) {
+        ChartX ignoredX = 0;
+        float ignoredY = 0.0f;
+        GetScale(slot)->PopZoom(ignoredX, ignoredX, ignoredY, ignoredY);
+    }
+    ZoomTo(low, low + width, scale->shownYMin, scale->shownYMax);
+}
+
+// --- scroll bars -------------------------------------------------------
+
+CChartModel::ScrollInfo CChartModel::HorizontalScrollInfo()
+{
+    ScrollInfo info;
+    const ChartSeriesData* data = GetSeriesData();
+    if (data == nullptr || (m_shownXMin == m_fullXMin && m_shownXMax == m_fullXMax))
+        return info;
+    // Scroll bars count in 28 bits; a long range scrolls by several samples per unit.
+    constexpr ChartX kMostUnits = 268435455;
+    const ChartX step = std::max<ChartX>(1, data->xStep);
+    const ChartX fullRange = std::max<ChartX>(1, m_fullXMax - m_fullXMin);
+    const ChartX multiple = (fullRange / step + kMostUnits - 1) / kMostUnits;
+    m_horizontalUnit = step * std::max<ChartX>(1, multiple);
+    const int units = static_cast<int>(fullRange / m_horizontalUnit);
+    info.visible = true;
+    info.page = std::max(1, static_cast<int>((m_shownXMax - m_shownXMin) / m_horizontalUnit));
+    info.maximum = std::max(0, units - info.page);
+    info.position = std::clamp(static_cast<int>((m_shownXMin - m_fullXMin) / m_horizontalUnit), 0, info.maximum);
+    m_horizontalPosition = info.position;
+    return info;
+}
+
+void CChartModel::ScrollHorizontally(int position)
+{
+    if (position == m_horizontalPosition || GetScale() == nullptr)
+        return;
+    const ChartX width = m_shownXMax - m_shownXMin;
+    ChartX low = m_shownXMin + static_cast<ChartX>(position - m_horizontalPosition) * m_horizontalUnit;
+    low = std::clamp(low, m_fullXMin, std::max(m_fullXMin, m_fullXMax - width));
+    m_horizontalPosition = position;
+    if (low == m_shownXMin)
+        return;
+    SetShownXRange(low, low + width);
+    m_redrawScope = RedrawHorizontalScroll;
+    Layout();
+    EraseCursorAndRedraw();
+}
+
+CChartModel::ScrollInfo CChartModel::VerticalScrollInfo()
+{
+    ScrollInfo info;
+    const ChartScale* scale = GetScale();
+    if (scale == nullptr || scale->yTickStep <= 0.0 || !std::isfinite(scale->yTickStep) ||
+        (scale->shownYMin == scale->fullYMin && scale->shownYMax == scale->fullYMax))
+        return info;
+    const double step = scale->yTickStep;
+    const double total = (static_cast<double>(scale->fullYMax) - scale->fullYMin) / step;
+    info.visible = true;
+    info.page = static_cast<int>((static_cast<double>(scale->shownYMax) - scale->shownYMin) / step) + 1;
+    info.maximum = std::max(0, static_cast<int>(std::ceil(total)) - info.page);
+    // Positions count from the top of the full range.
+    info.position = std::clamp(static_cast<int>((scale->fullYMax - scale->shownYMax) / step), 0, info.maximum);
+    m_verticalMaximum = info.maximum;
+    m_verticalPosition = info.position;
+    return info;
+}
+
+void CChartModel::ScrollVertically(int position)
+{
+    if (position == m_verticalPosition || GetScale() == nullptr)
+        return;
+    m_verticalPosition = position;
+    for (int slot : ShownSlots()) {
+        ChartScale& scale = *GetScale(slot);
+        const double height = static_cast<double>(scale.shownYMax) - scale.shownYMin;
+        double low = scale.fullYMin + (m_verticalMaximum - position) * scale.yTickStep;
+        low = std::clamp(low, static_cast<double>(scale.fullYMin), std::max<double>(scale.fullYMin, scale.fullYMax - height));
+        scale.shownYMin = static_cast<float>(low);
+        scale.shownYMax = static_cast<float>(low + height);
+    }
+    m_redrawScope = RedrawVerticalScroll;
+    Layout();
+    EraseCursorAndRedraw();
 }

@@ -135,6 +135,50 @@ public:
     virtual int AddSeries(std::shared_ptr<CChartSeries> series, int& slot);
     virtual void OnGraphSelect(int commandId);
     virtual void OnSeriesSelected() {}
+    // Paints the chart, or the part of it inside the region, into the current pass.
+    virtual void Draw(const ChartRect& region);
+    // One series with its samples between x from and x to; the ordinal counts
+    // the series drawn so far in this pass (it sets their 3-D depth).
+    virtual void DrawSeries(int slot, const ChartSeriesData& data, int& ordinal, ChartX xFrom, ChartX xTo);
+    // Shades the plot behind the samples of flag bit `bit`.
+    virtual void FillPlotBand(int bit, int left, int top, int right, int bottom);
+    virtual void ZoomTo(ChartX xMin, ChartX xMax, float yMin, float yMax, bool flag = false);
+    virtual void ZoomOut();
+    virtual void ZoomFull();
+
+    // --- zoom, values under the mouse and scrolling ---------------------
+    // The chart x of a pixel column; with snap, moved down onto the current
+    // series' sample grid.
+    ChartX PixelToX(int pixel, bool snap) const;
+    // The value of a pixel row on a series' own scale.
+    double PixelToValue(int slot, int pixelY) const;
+    // The value of a series under a pixel: its sample with snap to samples,
+    // else the height on its scale. The index is -1 unless a sample was found.
+    bool GetValueAt(int slot, int pixelX, int pixelY, float& value, int& sampleIndex) const;
+    // Moves a zoomed view so that x is in its middle, without growing the zoom history.
+    void EnsureVisible(ChartX x);
+
+    struct ScrollInfo
+    {
+        bool visible = false;
+        int maximum = 0;
+        int page = 1;
+        int position = 0;
+    };
+    // The scroll bars of the shown range; they also fix the units that the
+    // next scroll moves by.
+    ScrollInfo HorizontalScrollInfo();
+    ScrollInfo VerticalScrollInfo();
+    void ScrollHorizontally(int position);
+    void ScrollVertically(int position);
+
+    // Pixel column of the cursor line; plot right + 1 while it is hidden.
+    int GetLastCursorX() const { return m_lastCursorX; }
+    void SetLastCursorX(int x) { m_lastCursorX = x; }
+    bool IsCursorHidden() const { return m_lastCursorX > m_plotRect.right; }
+    void HideCursor() { m_lastCursorX = m_plotRect.right + 1; }
+    // Whether a paint pass is running.
+    bool IsPainting() const { return m_dc != nullptr; }
 
     // --- setters ---------------------------------------------------------
     void SetSeriesColour(int slot, int paletteIndex);
@@ -306,6 +350,16 @@ protected:
     int m_leftMargin = 0;
     int m_rightMargin = 0;
 
+    // The pixel mapping of drawing: 3-D shift of the series drawn as
+    // `ordinal`, and the pixel of a sample.
+    QPoint DepthShift(int ordinal, bool perSeriesDepth) const;
+    void PaintPlotBackground(const ChartRect& region);
+    void PaintGrid(const ChartRect& region);
+    void PaintReferenceLines(bool depthPartsOnly);
+    void PaintNotes(int slot);
+    // Pixel of a value-axis x value.
+    int ValueToPixel(double value) const;
+
     // Mouse state that the model's own operations read.
     int m_mouseTool = 0;
     ChartTextNote* m_grabbedNote = nullptr;
@@ -348,6 +402,12 @@ private:
     void PaintYAxisLine(const std::vector<int>& tickPixels);
     void Paint3DLeftWall();
     int SecondShownSlot() const;
+    void PaintRun(int slot, const ChartSeriesData& data, int first, int last, int ordinal);
+    void PaintYReferenceLine(ChartYReferenceLine& line, const ChartScale& scale, bool depthPartOnly);
+    void PaintXReferenceLine(ChartXReferenceLine& line, bool depthPartOnly);
+    void PaintNote(ChartTextNote& note, const ChartSeriesData& data, const ChartScale& scale, int colour, bool current);
+    QRgb GradientBase() const;
+    void AfterZoom();
 
     // Drawing context of the running pass.
     std::unique_ptr<CChartDC> m_dc;
@@ -431,4 +491,10 @@ private:
     int m_shownWithValues = 0;
     QStringList m_menuTexts;
     qint64 m_earliestStart = 0;
+    int m_lastCursorX = 0;
+    // Scroll units and positions at the last scroll-bar update.
+    ChartX m_horizontalUnit = 1;
+    int m_horizontalPosition = 0;
+    int m_verticalMaximum = 0;
+    int m_verticalPosition = 0;
 };

@@ -1,0 +1,426 @@
+#include "charts/ChartPalette.h"
+#include "charts/ui/ChartWnd.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+struct MenuEntry
+{
+    QString path; // submenu title / entry text
+    int id;
+    bool checked;
+    bool enabled;
+};
+
+// A chart window that records what it reports to concrete charts and
+// answers its context menu from a script instead of a popup.
+class TestChart : public CChartWnd
+{
+public:
+    using CChartWnd::CChartWnd;
+
+    void OnCursorValue(int slot, float value, const QString& /*format*/, bool found, const ChartSeriesData* /*data*/,
+                       int sampleIndex) override
+    {
+        if (found)
+            values[slot] = {value, sampleIndex};
+    }
+
+    std::map<int, std::pair<float, int>> values;
+    std::vector<MenuEntry> menu;
+    int choose = 0; // command id to pick; 0 picks nothing
+    QString chooseIn; // the submenu the choice is in
+
+protected:
+    QAction* ExecContextMenu(QMenu& contextMenu, QPoint /*globalPosition*/) override
+    {
+        menu.clear();
+        QAction* chosen = nullptr;
+        for (QAction* top : contextMenu.actions()) {
+            QMenu* sub = top->menu();
+            if (sub == nullptr)
+                continue;
+            if (sub->actions().isEmpty())
+                menu.push_back({sub->title(), 0, false, sub->isEnabled()});
+            for (QAction* action : sub->actions()) {
+                if (action->isSeparator())
+                    continue;
+                menu.push_back({sub->title() + "/" + action->text(), action->data().toInt(), action->isChecked(),
+                                sub->isEnabled()});
+                if (action->data().toInt() == choose && sub->title() == chooseIn)
+                    chosen = action;
+            }
+        }
+        return chosen;
+    }
+};
+
+std::shared_ptr<CChartSeries> MakeRamp(int count, float offset = 0.0f, const QString& name = "Ramp")
+{
+    auto series = std::make_shared<CChartSeries>(XKindIndex, name);
+    ChartSeriesData& data = series->Data();
+    data.count = count;
+    data.values.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        data.values[static_cast<size_t>(i)] = offset + static_cast<float>(std::sin(i * 0.05) * 10.0);
+    data.yMin = offset - 10.0f;
+    data.yMax = offset + 10.0f;
+    data.name = name;
+    return series;
+}
+
+class ChartWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CChartModel::SetFontScalingReference(QSize()); }
+
+    std::unique_ptr<TestChart> MakeChart(ChartOptions options = ChartOptions(), int count = 1000)
+    {
+        options.xMode = options.xMode == XKindSeconds ? XKindIndex : options.xMode;
+        auto chart = std::make_unique<TestChart>(options);
+        chart->resize(700, 420);
+        chart->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(chart.get()));
+        Attach(*chart, MakeRamp(count));
+        return chart;
+    }
+
+    static int Attach(TestChart& chart, std::shared_ptr<CChartSeries> series)
+    {
+        int slot = -1;
+        chart.AddSeries(std::move(series), slot);
+        chart.RebuildSeries(slot, true, true);
+        chart.ZoomFull();
+        chart.Redraw();
+        return slot;
+    }
+
+    static void Drag(QWidget& widget, QPoint from, QPoint to)
+    {
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&widget, (from + to) / 2);
+        QTest::mouseMove(&widget, to);
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    static void RightClick(QWidget& widget, QPoint at)
+    {
+        QTest::mousePress(&widget, Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(&widget, Qt::RightButton, Qt::NoModifier, at);
+    }
+};
+
+}
+
+TEST_F(ChartWndTest, ZoomToolsZoomToTheDraggedBand)
+{
+    struct Case
+    {
+        const char* name;
+        int command;
+        bool xChanges;
+        bool yChanges;
+    };
+    const Case cases[] = {
+        {"zoom X", CChartWnd::IdZoomX, true, false},
+        {"zoom Y", CChartWnd::IdZoomY, false, true},
+        {"zoom XY", CChartWnd::IdZoomXY, true, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto chart = MakeChart();
+        const ChartRect plot = chart->GetPlotRect();
+        const ChartX xMin = chart->GetShownXMin();
+        const float yMax = chart->GetScale()->shownYMax;
+        const QPoint from(plot.left + 100, plot.top + 40);
+        const QPoint to(plot.left + 200, plot.top + 120);
+        const ChartX expectedMin = chart->PixelToX(from.x(), false);
+        const ChartX expectedMax = chart->PixelToX(to.x(), false);
+        const double expectedTop = chart->PixelToValue(-1, from.y());
+        chart->OnCommand(row.command);
+        Drag(*chart, from, to);
+        if (row.xChanges) {
+            EXPECT_EQ(chart->GetShownXMin(), expectedMin);
+            EXPECT_EQ(chart->GetShownXMax(), expectedMax);
+        } else {
+            EXPECT_EQ(chart->GetShownXMin(), xMin);
+        }
+        if (row.yChanges)
+            EXPECT_NEAR(chart->GetScale()->shownYMax, expectedTop, 1e-3);
+        else
+            EXPECT_FLOAT_EQ(chart->GetScale()->shownYMax, yMax);
+        // The tool stays armed for the next zoom.
+        EXPECT_EQ(chart->GetActiveTool(), row.command == CChartWnd::IdZoomX   ? CChartWnd::ToolZoomX
+                                          : row.command == CChartWnd::IdZoomY ? CChartWnd::ToolZoomY
+                                                                              : CChartWnd::ToolZoomXY);
+        EXPECT_TRUE(chart->GetHorizontalScrollBar()->isVisible() || chart->GetVerticalScrollBar()->isVisible());
+    }
+}
+
+TEST_F(ChartWndTest, ZoomOutStepsBackThroughTheStackThenZoomFull)
+{
+    auto chart = MakeChart();
+    const ChartRect plot = chart->GetPlotRect();
+    const ChartX fullMin = chart->GetShownXMin();
+    const ChartX fullMax = chart->GetShownXMax();
+    chart->OnCommand(CChartWnd::IdZoomX);
+    std::vector<std::pair<ChartX, ChartX>> views;
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        views.emplace_back(chart->GetShownXMin(), chart->GetShownXMax());
+        Drag(*chart, QPoint(plot.left + 50, plot.top + 50), QPoint(plot.left + 300, plot.top + 50));
+    }
+    EXPECT_TRUE(chart->GetHorizontalScrollBar()->isVisible());
+    for (int zoom = 2; zoom >= 0; --zoom) {
+        chart->OnCommand(CChartWnd::IdZoomOut);
+        EXPECT_EQ(chart->GetShownXMin(), views[static_cast<size_t>(zoom)].first);
+        EXPECT_EQ(chart->GetShownXMax(), views[static_cast<size_t>(zoom)].second);
+    }
+    EXPECT_FALSE(chart->GetHorizontalScrollBar()->isVisible());
+
+    Drag(*chart, QPoint(plot.left + 50, plot.top + 50), QPoint(plot.left + 100, plot.top + 50));
+    Drag(*chart, QPoint(plot.left + 50, plot.top + 50), QPoint(plot.left + 100, plot.top + 50));
+    chart->OnCommand(CChartWnd::IdZoomFull);
+    EXPECT_EQ(chart->GetShownXMin(), fullMin);
+    EXPECT_EQ(chart->GetShownXMax(), fullMax);
+    chart->OnCommand(CChartWnd::IdZoomOut); // an empty stack zooms full
+    EXPECT_EQ(chart->GetShownXMin(), fullMin);
+}
+
+TEST_F(ChartWndTest, ScrollBarMovesTheZoomedView)
+{
+    auto chart = MakeChart();
+    chart->ZoomTo(100, 300, chart->GetScale()->shownYMin, chart->GetScale()->shownYMax);
+    QScrollBar* bar = chart->GetHorizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pageStep(), 200);
+    bar->setValue(bar->value() + 50);
+    EXPECT_EQ(chart->GetShownXMin(), 150);
+    EXPECT_EQ(chart->GetShownXMax(), 350);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(chart->GetShownXMax(), chart->GetFullXMax());
+    EXPECT_EQ(chart->GetShownXMax() - chart->GetShownXMin(), 200);
+}
+
+TEST_F(ChartWndTest, ZoomCommandTwiceDisarmsTheTool)
+{
+    auto chart = MakeChart();
+    chart->OnCommand(CChartWnd::IdZoomX);
+    EXPECT_EQ(chart->GetActiveTool(), CChartWnd::ToolZoomX);
+    chart->OnCommand(CChartWnd::IdZoomX);
+    EXPECT_EQ(chart->GetActiveTool(), CChartWnd::ToolNone);
+    EXPECT_EQ(chart->GetMouseTool(), CChartWnd::ToolNone);
+}
+
+TEST_F(ChartWndTest, ClickWithoutMovingKeepsTheBandOpenAndRightClickCancelsIt)
+{
+    auto chart = MakeChart();
+    const ChartRect plot = chart->GetPlotRect();
+    const ChartX xMin = chart->GetShownXMin();
+    chart->OnCommand(CChartWnd::IdZoomXY);
+    const QPoint at(plot.left + 60, plot.top + 60);
+    QTest::mousePress(chart.get(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(chart.get(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(chart->GetMouseTool(), CChartWnd::ToolZoomingXY);
+    QTest::mouseMove(chart.get(), at + QPoint(80, 80));
+    EXPECT_EQ(chart->GetBand().right, at.x() + 80);
+    RightClick(*chart, at + QPoint(80, 80));
+    EXPECT_EQ(chart->GetShownXMin(), xMin);
+    EXPECT_TRUE(chart->menu.empty()); // a drag is cancelled, no menu
+    EXPECT_EQ(chart->GetMouseTool(), CChartWnd::ToolZoomXY); // the armed tool comes back
+}
+
+TEST_F(ChartWndTest, CursorReportsTheSampleUnderTheMouse)
+{
+    ChartOptions options;
+    options.snapToSamples = true;
+    options.cursorLine = true;
+    auto chart = MakeChart(options, 100);
+    const int second = Attach(*chart, MakeRamp(100, 50.0f, "Other"));
+    const ChartRect plot = chart->GetPlotRect();
+    const int x = chart->XToPixel(40) + 1;
+    QTest::mouseMove(chart.get(), QPoint(x, (plot.top + plot.bottom) / 2));
+    ASSERT_EQ(chart->values.size(), 2u);
+    const auto [value, index] = chart->values.at(second);
+    EXPECT_EQ(index, 40);
+    EXPECT_FLOAT_EQ(value, chart->GetSeriesData(second)->values[40]);
+    EXPECT_EQ(chart->GetLastCursorX(), chart->XToPixel(40));
+}
+
+TEST_F(ChartWndTest, DraggedNoteMovesItsLabel)
+{
+    ChartOptions options;
+    options.textNotes = true;
+    auto chart = MakeChart(options);
+    ASSERT_TRUE(chart->AddTextNote("Leak here", 500, 0.0f, -1));
+    chart->Redraw();
+    const ChartTextNote& note = chart->GetSeriesData()->notes.front();
+    const QPoint centre((note.hitRect[0] + note.hitRect[1]) / 2, (note.hitRect[2] + note.hitRect[3]) / 2);
+    const QPoint moved = centre + QPoint(-80, -40);
+    Drag(*chart, centre, moved);
+    EXPECT_EQ(chart->GetMouseTool(), CChartWnd::ToolNone);
+    EXPECT_NEAR(static_cast<double>(note.labelX), static_cast<double>(chart->PixelToX(moved.x(), false)),
+                (chart->GetShownXMax() - chart->GetShownXMin()) / 100.0);
+    EXPECT_GT(note.labelValue, 0.0f);
+    EXPECT_EQ(note.anchorX, 500);
+}
+
+TEST_F(ChartWndTest, DraggedReferenceLabelKeepsItsOffsetAndFlipsSides)
+{
+    auto chart = MakeChart();
+    ChartSeriesData& data = *chart->GetSeriesData();
+    data.yLines[2].enabled = true;
+    data.yLines[2].value = 2.0f;
+    data.yLines[2].label = "Alarm";
+    data.xLines[0].enabled = true;
+    data.xLines[0].x = 600;
+    data.xLines[0].label = "Valve";
+    chart->Redraw();
+    const ChartRect plot = chart->GetPlotRect();
+    const auto& y = data.yLines[2].labelRect;
+    const QPoint yGrab((y[0] + y[1]) / 2, (y[4] + y[5]) / 2);
+    Drag(*chart, yGrab, yGrab + QPoint(60, 0));
+    EXPECT_EQ(data.yLines[2].labelXOffset, 10 + 60 + 1);
+    EXPECT_FALSE(data.yLines[2].labelAbove);
+    chart->Redraw();
+    const QPoint again((y[0] + y[1]) / 2, (y[4] + y[5]) / 2);
+    Drag(*chart, again, QPoint(again.x(), y[2] - 5));
+    EXPECT_TRUE(data.yLines[2].labelAbove);
+
+    chart->Redraw();
+    const auto& x = data.xLines[0].labelRect;
+    const QPoint xGrab((x[4] + x[5]) / 2, (x[0] + x[1]) / 2);
+    Drag(*chart, xGrab, xGrab + QPoint(0, 30));
+    EXPECT_EQ(data.xLines[0].labelYOffset, x[1] + 30 - plot.top);
+}
+
+TEST_F(ChartWndTest, ContextMenuOffersItsEntriesAndRunsThem)
+{
+    auto chart = MakeChart();
+    const int second = Attach(*chart, MakeRamp(1000, 5.0f, "Second"));
+    const ChartRect plot = chart->GetPlotRect();
+    const QPoint at(plot.left + 150, plot.top + 60);
+    RightClick(*chart, at);
+    std::vector<QString> paths;
+    for (const MenuEntry& entry : chart->menu)
+        paths.push_back(entry.path);
+    QString position;
+    QString date;
+    chart->FormatX(chart->PixelToX(at.x(), false), position, date);
+    const std::vector<QString> expected{
+        "<Cursor Position>/" + position,
+        "<Cursor Position>/",
+        "<Cursor Position>/" + QString::asprintf("%.1f", chart->PixelToValue(-1, at.y())),
+        "<Zoom>/<Zoom X>",
+        "<Zoom>/<Zoom Y>",
+        "<Zoom>/<Zoom XY>",
+        "<Zoom>/<Zoom Out>",
+        "<Zoom>/<Zoom Full>",
+        "<Graph Type>/<Points>",
+        "<Graph Type>/<Line>",
+        "<Graph Type>/<Filled Line>",
+        "<Graph Type>/<3D Line>",
+        "<Graph Type>/<3D Filled_Line>",
+        "<Graph Type>/<3D Ribbon>",
+        "<Graph Type>/<Bar>",
+        "<Graph Type>/<3D Bar>",
+        QString::asprintf("<Graph Select>/%d - Second", second + 1),
+        "<Graph Select>/1 - Ramp",
+    };
+    EXPECT_EQ(paths, expected);
+    EXPECT_TRUE(chart->menu[9].checked); // the line type is current
+
+    chart->choose = CChartWnd::IdBar;
+    chart->chooseIn = "<Graph Type>";
+    RightClick(*chart, at);
+    EXPECT_EQ(chart->GetGraphType(), 4);
+
+    chart->choose = CChartWnd::IdGraphSelectFirst + 0;
+    chart->chooseIn = "<Graph Select>";
+    RightClick(*chart, at);
+    EXPECT_EQ(chart->GetCurrentSeriesIndex(), 0);
+
+    // Slot 6's selection id is also the 3-D ribbon's: the entry decides.
+    chart->choose = CChartWnd::IdZoomXY;
+    chart->chooseIn = "<Zoom>";
+    RightClick(*chart, at);
+    EXPECT_EQ(chart->GetMouseTool(), CChartWnd::ToolZoomXY);
+}
+
+TEST_F(ChartWndTest, TextSubmenuOffersEditAndDeleteOnANote)
+{
+    ChartOptions options;
+    options.textNotes = true;
+    auto chart = MakeChart(options);
+    ASSERT_TRUE(chart->AddTextNote("Note", 400, 0.0f, -1));
+    chart->Redraw();
+    const ChartTextNote& note = chart->GetSeriesData()->notes.front();
+    const QPoint onNote((note.hitRect[0] + note.hitRect[1]) / 2, (note.hitRect[2] + note.hitRect[3]) / 2);
+    chart->choose = CChartWnd::IdDeleteText;
+    chart->chooseIn = "<Text>";
+    RightClick(*chart, onNote);
+    std::vector<QString> texts;
+    for (const MenuEntry& entry : chart->menu)
+        if (entry.path.startsWith("<Text>"))
+            texts.push_back(entry.path);
+    EXPECT_EQ(texts, (std::vector<QString>{"<Text>/<Add Text>", "<Text>/<Edit Text>", "<Text>/<Delete Text>"}));
+    EXPECT_TRUE(chart->GetSeriesData()->notes.empty());
+}
+
+TEST_F(ChartWndTest, EveryGraphTypeRendersAnImage)
+{
+    const QString folder = QDir::current().absoluteFilePath("graph-types");
+    QDir().mkpath(folder);
+    std::vector<QImage> images;
+    for (int type = 0; type <= 10; ++type) {
+        SCOPED_TRACE(type);
+        ChartOptions options;
+        options.graphType = type;
+        options.showGrid = true;
+        auto chart = MakeChart(options, type == 4 || type == 5 || type == 6 || type == 7 ? 40 : 200);
+        Attach(*chart, MakeRamp(type == 4 || type == 5 || type == 6 || type == 7 ? 40 : 200, 4.0f, "Second"));
+        ChartSeriesData& data = *chart->GetSeriesData();
+        data.yLines[0].enabled = true;
+        data.yLines[0].value = 8.0f;
+        data.yLines[0].label = "Limit";
+        chart->SetPlotBackground(2);
+        chart->Redraw();
+        const QImage image = chart->GetImage();
+        image.save(folder + QString::asprintf("/type-%02d.png", type));
+        const ChartRect plot = chart->GetPlotRect();
+        // Both series' colours are on the plot.
+        // Full-width 2-D bars of the front series cover the ones behind.
+        const bool coveredBehind = type == 4 || type == 6;
+        for (int slot : chart->ShownSlots()) {
+            if (coveredBehind && slot != chart->GetCurrentSeriesIndex())
+                continue;
+            const QRgb colour = PaletteIndexToRgb(chart->GetAppearance().seriesColour[static_cast<size_t>(slot)]);
+            int pixels = 0;
+            for (int y = plot.top - static_cast<int>(chart->GetVerticalDepth()); y < plot.bottom; ++y)
+                for (int x = plot.left; x < plot.right + static_cast<int>(chart->GetHorizontalDepth()); ++x)
+                    if (image.pixel(x, y) == colour)
+                        ++pixels;
+            EXPECT_GT(pixels, slot == chart->GetCurrentSeriesIndex() ? 20 : 0) << "slot " << slot;
+        }
+        // Type 1 is the plain line again.
+        for (const QImage& other : images) {
+            if (type != 1)
+                EXPECT_NE(image, other);
+        }
+        images.push_back(image);
+    }
+}
