@@ -1,0 +1,150 @@
+#pragma once
+
+#include "correlation/CorrelationHost.h"
+#include "correlation/CrossCorrelator.h"
+#include "correlation/FrequencyBandArray.h"
+#include "correlation/PeakSettings.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// How a run of a correlation worker ended.
+enum CorrelationRunResult : int {
+    kCorrelationDone = 256,
+    kCorrelationFailed = 257,
+    kCorrelationCancelled = 258,
+};
+
+// The end notice of one run. It is immutable data: the receiver may keep the
+// result correlator for as long as it likes, whatever the worker does next.
+struct CorrelationRunEnd
+{
+    std::uint64_t runId = 0;
+    CorrelationRunResult result = kCorrelationFailed;
+    // The best band's correlator; null unless the run is done.
+    std::shared_ptr<const CCrossCorrelator> correlator;
+};
+
+// One background correlation job with a thread of its own. It correlates the
+// two recordings once per band and keeps the band whose first peak has the
+// highest confidence.
+//
+// The thread never touches windows or the document: progress and the end of
+// each run go out through the notification functions, called on the worker's
+// thread, whose owners forward them to their own thread (queued calls).
+// Samples are held by shared ownership, so the job's owner may drop or replace
+// its recordings while a run is in progress.
+class CCorrelationWorker : public CCorrelationHost
+{
+public:
+    using Samples = std::shared_ptr<const std::vector<std::int16_t>>;
+    using ProgressNotice = std::function<void(std::uint64_t runId, int percent)>;
+    using EndNotice = std::function<void(const CorrelationRunEnd&)>;
+
+    // Starts the thread at below-normal priority, waiting for work.
+    CCorrelationWorker(int mode, int overlap, int windowType, int weighting, bool midPeakSuppression);
+    // Copies every parameter, the bands and the result of another worker; the
+    // copy's thread keeps normal priority.
+    CCorrelationWorker(const CCorrelationWorker& other);
+    CCorrelationWorker& operator=(const CCorrelationWorker&) = delete;
+    // Ends the thread, cancelling a run in progress; returns once it ended.
+    ~CCorrelationWorker() override;
+
+    // Called on the worker's thread. Set them while no run is in progress.
+    void SetNotifications(ProgressNotice progress, EndNotice end);
+
+    // Both recordings are read for sampleCount samples, never more than
+    // either holds.
+    void SetRecordings(Samples recording1, Samples recording2, int sampleCount, float sampleRate);
+    // Length in the job's length unit, velocity in that unit per second.
+    // useLayoutPath and material tell the caller where the pipe came from
+    // (material -1 stands for material 2).
+    void SetPipe(float pipeLength, float soundVelocity, bool useLayoutPath, int material);
+    // 1 high resolution (every segment), anything else low.
+    void SetMode(int mode);
+    // Replaces the bands by one, its upper limit clamped to half the rate.
+    void SetBand(FrequencyBand band);
+    // Replaces the bands by the list, upper limits clamped to half the rate
+    // in the given list itself.
+    void SetBands(CFrequencyBandArray& bands);
+    void SetMidPeakSuppression(bool on);
+    void SetAttenuationCount(int count);
+    void SetPeakSettings(const PeakSettings& settings);
+
+    // Asks the thread for one run. Returns the run's identity, which its
+    // notices carry, or 0 when the worker has no thread to run it.
+    std::uint64_t StartWork();
+    // Stops the run in progress or waiting (if any). Later runs are not
+    // affected.
+    void Cancel();
+
+    // The index of the best of the confidences of the bands' first peaks: the
+    // highest wins, a later band winning a tie, and band 0 when none is above 0.
+    static int BestBand(const std::vector<float>& confidences);
+
+    // The last successful run's correlator, null before one.
+    std::shared_ptr<const CCrossCorrelator> GetResult() const;
+    bool GetDelay(int index, int kind, float& seconds) const;
+    bool GetFrequency(int bin, std::int16_t& hertz) const;
+    float GetVelocity() const;
+
+    int GetProgress() const { return m_progress.load(); }
+    int GetFftHalfLength() const;
+    int GetSegmentCount() const;
+    float GetPipeLength() const;
+    float GetSoundVelocity() const;
+    bool GetUseLayoutPath() const;
+    int GetMaterial() const;
+    bool HasThread() const { return m_thread.joinable(); }
+
+    // CCorrelationHost, for the correlators of a run on the worker's thread.
+    void SetProgress(int percent) override;
+    bool IsStopRequested() override;
+    void SignalDone() override;
+
+private:
+    // Everything a run reads, copied at its start so the owner's later
+    // changes cannot reach a run in progress.
+    struct Job
+    {
+        Samples recording1;
+        Samples recording2;
+        int sampleCount = 0;
+        CorrelationParameters parameters;
+        int mode = 0;
+        CFrequencyBandArray bands;
+        PeakSettings peakSettings;
+        int fftHalfLength = 0;
+    };
+
+    void StartThread(bool belowNormalPriority);
+    void ThreadProcedure(bool belowNormalPriority);
+    CorrelationRunResult Run(const Job& job);
+    void Recompute();
+    int ClampedHigh(int high) const;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;                   // the destructor's request: end the thread
+    std::uint64_t m_lastRunId = 0;         // the latest run asked for
+    std::uint64_t m_pendingRunId = 0;      // a run asked for and not yet begun
+    std::atomic<std::uint64_t> m_cancelledRunId{0};
+    std::atomic<std::uint64_t> m_currentRunId{0};
+    std::atomic<bool> m_quitting{false};
+
+    Job m_job;
+    bool m_useLayoutPath = true;
+    int m_material = 0;
+    std::shared_ptr<const CCrossCorrelator> m_result;
+    ProgressNotice m_progressNotice;
+    EndNotice m_endNotice;
+    std::atomic<int> m_progress{0};
+
+    std::thread m_thread;
+};
