@@ -62,6 +62,11 @@ CCorrelationWorker::CCorrelationWorker(const CCorrelationWorker& other)
 
 CCorrelationWorker::~CCorrelationWorker()
 {
+    StopThread();
+}
+
+void CCorrelationWorker::StopThread()
+{
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;

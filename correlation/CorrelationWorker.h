@@ -108,6 +108,12 @@ public:
     bool IsStopRequested() override;
     void SignalDone() override;
 
+protected:
+    // Ends the thread, cancelling a run in progress. A class that overrides
+    // the host operations calls it first in its destructor, so the thread
+    // never calls into a part already destroyed.
+    void StopThread();
+
 private:
     // Everything a run reads, copied at its start so the owner's later
     // changes cannot reach a run in progress.
