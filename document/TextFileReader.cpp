@@ -164,16 +164,22 @@ QDateTime CTextFileReader::ReadTime()
     return CDataConvert::ParseDateText(text);
 }
 
+// Byte-wide header fields are written as short integers; the low byte is kept.
+quint8 CTextFileReader::ReadByteField()
+{
+    qint16 value = 0;
+    ReadShort(value);
+    return static_cast<quint8>(value);
+}
+
 bool CTextFileReader::ReadRecordingHeader(CRecording& recording)
 {
     CRecordingParams& params = recording.params;
     CClockSyncRecord& stamps = recording.stamps;
-    qint16 narrow = 0;
     // The keys are passed over by their length; only the order of the lines
     // tells which value is which.
     ExpectText("Recording Number=");
-    ReadShort(narrow);
-    params.recordingNumber = static_cast<quint8>(narrow);
+    params.recordingNumber = ReadByteField();
     ExpectText("Count Value=");
     ReadULong(params.countValue);
     ExpectText("Software Clock Start Record Time=");
@@ -183,19 +189,15 @@ bool CTextFileReader::ReadRecordingHeader(CRecording& recording)
     ExpectText("Recording Samples=");
     ReadULong(params.recordingSamples);
     ExpectText("Notch Filter=");
-    ReadShort(narrow);
-    params.notchFilter = static_cast<quint8>(narrow);
+    params.notchFilter = ReadByteField();
     ExpectText("Low Pass Filter=");
-    ReadShort(narrow);
-    params.lowPassFilter = static_cast<quint8>(narrow);
+    params.lowPassFilter = ReadByteField();
     ExpectText("Sample Frequency=");
     ReadUShort(params.sampleFrequency);
     ExpectText("First Stage Gain=");
-    ReadShort(narrow);
-    params.firstStageGain = static_cast<quint8>(narrow);
+    params.firstStageGain = ReadByteField();
     ExpectText("Second Stage Gain=");
-    ReadShort(narrow);
-    params.secondStageGain = static_cast<quint8>(narrow);
+    params.secondStageGain = ReadByteField();
     ExpectText("Logger Sync Counter=");
     ReadULong(stamps.syncCounter);
     ExpectText("Logger Sync Time=");

@@ -69,6 +69,7 @@ private:
     template <typename Integer>
     bool ReadInteger(Integer& value);
     QDateTime ReadTime();
+    quint8 ReadByteField();
 
     bool m_endOfFile = false;
     qsizetype m_position = 0;
