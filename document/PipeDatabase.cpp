@@ -2,6 +2,7 @@
 
 #include "platform/odbc/DataSourceInstaller.h"
 #include "platform/odbc/DatabaseException.h"
+#include "platform/text/Cp1252.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -35,6 +36,22 @@ PipeDatabaseLogin GetPipeDatabaseLogin()
 {
     const QMutexLocker locker(&loginMutex());
     return storedLogin();
+}
+
+void LoadPipeDatabaseLogin(tw::settings::Registry& registry)
+{
+    PipeDatabaseLogin login;
+    const std::unique_ptr<tw::settings::RegistryKey> key =
+        registry.openKey(QStringLiteral("Tarvek Technologies"), QStringLiteral("Tidewhirl"), true);
+    const auto take = [&key](const char* name, QString& value) {
+        const auto stored = key ? key->value(QLatin1String(kPipeDatabaseLoginSection), QLatin1String(name))
+                                : std::nullopt;
+        if (stored && stored->type == tw::settings::RegistryValue::Type::String)
+            value = tw::text::decodeCp1252(stored->data);
+    };
+    take(kPipeDatabaseUserNameValue, login.userName);
+    take(kPipeDatabasePasswordValue, login.password);
+    SetPipeDatabaseLogin(login);
 }
 
 QString PipeDatabaseConnect(bool withLogin)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/settings/Registry.h"
 #include "platform/ui/MessageService.h"
 
 #include <QString>
@@ -16,13 +17,26 @@ inline constexpr char kPipeMaterialsDataSource[] = "Tidewhirl Pipe Materials";
 inline constexpr char kDatabaseExceptionCaption[] = "Database Exception";
 
 // The login the record sets send with their connection. Both are settings of
-// the program; the application hands them over at start-up.
+// the program (LoadPipeDatabaseLogin); the defaults are the login the
+// shipped databases were made with.
 struct PipeDatabaseLogin {
     QString userName = QStringLiteral("Zavuzur");
     QString password = QStringLiteral("Zavuzur");
 };
 void SetPipeDatabaseLogin(const PipeDatabaseLogin& login);
 PipeDatabaseLogin GetPipeDatabaseLogin();
+
+// Where the login is configured: the program's settings key, section
+// "Pipe Materials Database", string values "User Name" and "Password".
+inline constexpr char kPipeDatabaseLoginSection[] = "Pipe Materials Database";
+inline constexpr char kPipeDatabaseUserNameValue[] = "User Name";
+inline constexpr char kPipeDatabasePasswordValue[] = "Password";
+
+// Takes the login from the settings key, a missing value keeping its
+// default, and hands it to the record sets. The application calls it once
+// at start-up, before any record set opens. The key is only read: the
+// password is never written anywhere by the program, nor shown or logged.
+void LoadPipeDatabaseLogin(tw::settings::Registry& registry = tw::settings::userRegistry());
 
 // "ODBC;DSN=Tidewhirl Pipe Materials", with ";UID=...;PWD=...;" added when
 // the set logs in.

@@ -29,14 +29,18 @@ bool QueueRequests(CLoggerJob& job)
 
 }
 
-bool RunStoreLatchJob(CBellvaneDoc* document, const CLoggerMap& loggers)
+bool RunStoreLatchJob(CBellvaneDoc* document, const CLoggerMap& loggers, bool* countersWritten)
 {
+    if (countersWritten)
+        *countersWritten = false;
     const std::unique_ptr<CLoggerJob> job = MakeLoggerJob(document, 0, 0, 0);
     if (!job || !QueueRequests(*job) || job->RunJob(0) != CLoggerJob::kJobDone)
         return false;
     ExportTemperatureTable(loggers);
-    WriteCounterReport(loggers);
-    WriteLoggerCounterTable(loggers);
+    const bool report = WriteCounterReport(loggers);
+    const bool table = WriteLoggerCounterTable(loggers);
+    if (countersWritten)
+        *countersWritten = report && table;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "document/ChunkFile.h"
 #include "document/LoggerChunks.h"
 #include "document/LoggerIterator.h"
+#include "document/PipeDatabaseVelocities.h"
 #include "platform/docview/Frame.h"
 #include "platform/docview/View.h"
 #include "platform/text/CheckedFormat.h"
@@ -13,6 +14,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -20,7 +25,16 @@ namespace {
 
 bool g_destroying = false;
 bool g_correlateExportCloseRun = false;
+bool g_storeLatchRun = false;
+bool g_handDrawnLayout = true;
+CBellvaneDoc::UnattendedRunResult g_unattendedRunResult = CBellvaneDoc::UnattendedRunResult::NotFinished;
 CBellvaneDoc* g_currentDocument = nullptr;
+
+QPointer<QWidget>& mainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
 
 // Plain data files: lines of at most 254 characters, the sample from the
 // 21st character on.
@@ -60,7 +74,12 @@ void SetCurrentDocument(CBellvaneDoc* document)
 }
 
 CBellvaneDoc::CBellvaneDoc()
+    : m_databaseVelocities(std::make_unique<CPipeDatabaseVelocities>())
 {
+    m_pipeNetwork.SetVelocitySource(m_databaseVelocities.get());
+    // A leak result counts as confirmed by the recordings of the job's loggers.
+    m_pipeNetwork.SetRecordingKeySource([this] { return m_loggers.CollectRecordingKeys(); });
+    g_handDrawnLayout = true;
     g_destroying = false;
     SetCurrentDocument(this);
 }
@@ -87,6 +106,51 @@ bool CBellvaneDoc::IsCorrelateExportCloseRun()
     return g_correlateExportCloseRun;
 }
 
+void CBellvaneDoc::SetStoreLatchRun(bool run)
+{
+    g_storeLatchRun = run;
+}
+
+bool CBellvaneDoc::IsStoreLatchRun()
+{
+    return g_storeLatchRun;
+}
+
+CBellvaneDoc::UnattendedRunResult CBellvaneDoc::GetUnattendedRunResult()
+{
+    return g_unattendedRunResult;
+}
+
+void CBellvaneDoc::SetUnattendedRunResult(UnattendedRunResult result)
+{
+    g_unattendedRunResult = result;
+}
+
+void CBellvaneDoc::EndUnattendedRun(UnattendedRunResult result)
+{
+    SetUnattendedRunResult(result);
+    // Posted, as the caller is still inside the window that ended the run.
+    if (QWidget* window = mainWindow())
+        QTimer::singleShot(0, window, &QWidget::close);
+    else
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void CBellvaneDoc::SetMainWindow(QWidget* window)
+{
+    mainWindow() = window;
+}
+
+bool CBellvaneDoc::IsHandDrawnLayout()
+{
+    return g_handDrawnLayout;
+}
+
+void CBellvaneDoc::SetHandDrawnLayout(bool handDrawn)
+{
+    g_handDrawnLayout = handDrawn;
+}
+
 CNotePadText& CBellvaneDoc::EnsureNotePad()
 {
     if (!m_notePad)
@@ -104,8 +168,11 @@ void CBellvaneDoc::SetModifiedFlag(bool modified)
 bool CBellvaneDoc::OnNewDocument()
 {
     const bool created = Document::OnNewDocument();
-    if (created)
+    if (created) {
+        if (g_storeLatchRun)
+            RunStoreLatchJob();
         SetCurrentDocument(this);
+    }
     resetJobUnits();
     return created;
 }
@@ -271,10 +338,96 @@ void CBellvaneDoc::ReloadCorrelationGraphs()
     sendToViews(kReloadCorrelationGraphsMessage);
 }
 
+bool CBellvaneDoc::RunLowResExhaustiveCorrelation()
+{
+    return runExhaustiveCorrelation(0);
+}
+
+bool CBellvaneDoc::RunHighResExhaustiveCorrelation()
+{
+    return runExhaustiveCorrelation(1);
+}
+
+bool CBellvaneDoc::runExhaustiveCorrelation(qintptr resolution)
+{
+    if (!EnsureLayoutForCorrelation())
+        return false;
+    sendToViews(kRunExhaustiveCorrelationMessage, resolution);
+    return true;
+}
+
+bool CBellvaneDoc::EnsureLayoutForCorrelation()
+{
+    if (hasLoggerOnLayout() || m_pipeNetwork.HasPipes())
+        return true;
+    if (!g_correlateExportCloseRun && !askForSurveySweep())
+        return false;
+    m_pipeNetwork.BuildSurveySweep(m_loggers);
+    m_loggers.PlaceLoggersForSurveySweep();
+    SetHandDrawnLayout(false);
+    return true;
+}
+
+bool CBellvaneDoc::hasLoggerOnLayout() const
+{
+    CLoggerIterator loggers(m_loggers);
+    QByteArray id;
+    for (const CLoggerData* logger = loggers.GetFirst(id); logger; logger = loggers.GetNext(id)) {
+        if (logger->onLayout)
+            return true;
+    }
+    return false;
+}
+
+bool CBellvaneDoc::askForSurveySweep()
+{
+    return tw::ui::messageService().showMessage(tw::text::decodeCp1252(wordText(kWordQuestionCaption)),
+                                                tw::text::decodeCp1252(wordText(kWordAskSurveySweep)),
+                                                tw::ui::MessageButtons::YesNo, tw::ui::MessageIcon::Question) ==
+           tw::ui::IDYES;
+}
+
+void CBellvaneDoc::UpdateCorrelationData()
+{
+    if (IsDestroying())
+        return;
+    m_pipeNetwork.CrossCheckResults();
+    RefreshLayoutViews();
+}
+
+void CBellvaneDoc::OnExhaustiveCorrelationDone()
+{
+    m_pipeNetwork.CrossCheckResults();
+    RefreshLayoutViews();
+    if (!g_correlateExportCloseRun)
+        return;
+    const QString topography = TopographyPathFor(GetPathName());
+    // A job without a file has no place for its topography; a job that was
+    // itself named ".twt" is never written over.
+    const bool written =
+        !GetPathName().isEmpty() && topography != GetPathName() && WriteTopographyFile(topography);
+    EndUnattendedRun(written ? UnattendedRunResult::JobDone : UnattendedRunResult::OutputNotWritable);
+}
+
+QString CBellvaneDoc::TopographyPathFor(const QString& jobPath)
+{
+    // Only the extension changes: on a file system that minds case the rest
+    // of the path must stay as it is to name the job's own folder.
+    const qsizetype nameStart = jobPath.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = jobPath.lastIndexOf(QLatin1Char('.'));
+    return jobPath.left(dot > nameStart ? dot : jobPath.size()) + QLatin1String(kTopographyFileExtension);
+}
+
 QList<int> CBellvaneDoc::GetCommands()
 {
-    return {kCommandVelocityWizard, kCommandShowPipeLayout, kCommandShowNotePad, kCommandExportTemperatureTable,
-            kCommandSaveTopography, kCommandLoadTopography};
+    return {kCommandVelocityWizard,
+            kCommandShowPipeLayout,
+            kCommandShowNotePad,
+            kCommandLowResExhaustiveCorrelation,
+            kCommandHighResExhaustiveCorrelation,
+            kCommandExportTemperatureTable,
+            kCommandSaveTopography,
+            kCommandLoadTopography};
 }
 
 bool CBellvaneDoc::OnCommand(int id)
@@ -283,6 +436,8 @@ bool CBellvaneDoc::OnCommand(int id)
     case kCommandShowNotePad: ShowNotePad(); return true;
     case kCommandShowPipeLayout: ShowPipeLayoutWindow(); return true;
     case kCommandVelocityWizard: sendToViews(kOpenVelocityWizardMessage); return true;
+    case kCommandLowResExhaustiveCorrelation: RunLowResExhaustiveCorrelation(); return true;
+    case kCommandHighResExhaustiveCorrelation: RunHighResExhaustiveCorrelation(); return true;
     case kCommandExportTemperatureTable: ExportTemperatureTable(); return true;
     case kCommandSaveTopography: SaveTopographyFileAs(); return true;
     case kCommandLoadTopography: LoadTopographyFile(); return true;

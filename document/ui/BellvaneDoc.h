@@ -14,6 +14,9 @@
 
 #include <memory>
 
+class CPipeDatabaseVelocities;
+class QWidget;
+
 // The job: its loggers with their recordings, its pipe network and its note
 // pad, stored as one job file (".twd") of checksummed chunks. One job is
 // open at a time and it is the current document every window reaches.
@@ -51,6 +54,8 @@ public:
         kCommandLoadTopography = 32806,
         kCommandShowPipeLayout = 32799,
         kCommandShowNotePad = 32809,
+        kCommandLowResExhaustiveCorrelation = 32810,
+        kCommandHighResExhaustiveCorrelation = 32812,
     };
 
     // Word-table texts of the file roads.
@@ -58,8 +63,12 @@ public:
     static constexpr int kWordFileDamaged = 362;
     static constexpr int kWordFileEmpty = 363;
     static constexpr int kWordRecordingFlat = 364;
+    // The question before a survey sweep is generated, and its caption.
+    static constexpr int kWordAskSurveySweep = 639;
+    static constexpr int kWordQuestionCaption = 249;
 
     static constexpr char kExtension[] = ".twd";
+    static constexpr char kTopographyFileExtension[] = ".twt";
     // Below this peak-to-peak level, in samples per unit of gain, a
     // recording holds no usable sound.
     static constexpr double kFlatRecordingLevel = 1.5;
@@ -72,6 +81,35 @@ public:
     // Unattended correlate-and-export runs show no message boxes.
     static void SetCorrelateExportCloseRun(bool run);
     static bool IsCorrelateExportCloseRun();
+    // A program started with "StoreLatch": the next new job runs the
+    // store-latch logger job. The application sets it from its command line.
+    static void SetStoreLatchRun(bool run);
+    static bool IsStoreLatchRun();
+
+    // How an unattended run ("StoreLatch", "CorrelateExportClose") ended.
+    // The values are the exit codes the program is meant to end with.
+    enum class UnattendedRunResult : int {
+        JobDone = 0,
+        JobFailed = 1,         // the logger job or the correlation did not do its work
+        OutputNotWritable = 2, // the work was done but its files could not be written
+        NotFinished = 3,       // the run has not ended (yet)
+    };
+    static UnattendedRunResult GetUnattendedRunResult();
+    static void SetUnattendedRunResult(UnattendedRunResult result);
+    // Records the result and closes the main window once the event loop is
+    // back, so an unattended run never waits on anybody. Also for the
+    // application and the exhaustive correlation window when a
+    // "CorrelateExportClose" run cannot start or go on.
+    static void EndUnattendedRun(UnattendedRunResult result);
+    // The window closed at the end of an unattended run; without one the
+    // event loop is left instead.
+    static void SetMainWindow(QWidget* window);
+
+    // Whether the layout was drawn by the user (true) or generated as a
+    // survey sweep (false); every new job starts as drawn. The exhaustive
+    // correlation chooses its pair rule by it.
+    static bool IsHandDrawnLayout();
+    static void SetHandDrawnLayout(bool handDrawn);
 
     CLoggerMap& GetLoggerMap() { return m_loggers; }
     CPipeNetwork& GetPipeNetwork() { return m_pipeNetwork; }
@@ -100,6 +138,28 @@ public:
     void RefreshLayoutViews();
     void RemarkCorrelationGraphs();
     void ReloadCorrelationGraphs();
+    // Both ask the views to run the exhaustive correlation, at low or high
+    // resolution, once the job has a layout to correlate on; false when it
+    // has none.
+    bool RunLowResExhaustiveCorrelation();
+    bool RunHighResExhaustiveCorrelation();
+
+    // True when a logger is on the layout or the network has pipes; else,
+    // when the user agrees (unattended runs do not ask), a survey sweep of
+    // the job's loggers becomes the layout.
+    bool EnsureLayoutForCorrelation();
+    // Cross-checks the leak results and refreshes the layout views, unless
+    // a job is being destroyed.
+    void UpdateCorrelationData();
+    // The exhaustive correlation window calls this when its run has ended:
+    // the leak results are cross-checked and the layout views refreshed. In
+    // a "CorrelateExportClose" run the topography file is then written
+    // beside the job (TopographyPathFor) and the run ends with JobDone, or
+    // OutputNotWritable when the job has no file or the topography file
+    // could not be written.
+    void OnExhaustiveCorrelationDone();
+    // The job's path with its extension replaced by ".twt".
+    static QString TopographyPathFor(const QString& jobPath);
 
     // A command of the document's command table; false when it has none.
     bool OnCommand(int id);
@@ -149,6 +209,7 @@ public:
     bool WriteLoggerCounterTable();
     bool WriteCounterReport();
     // The unattended store-latch run; true when its logger job succeeded.
+    // Records the run's result (GetUnattendedRunResult).
     bool RunStoreLatchJob();
 
 private:
@@ -156,9 +217,14 @@ private:
     bool readJobFile(const QString& pathName);
     void sendToViews(int id, qintptr wParam = 0);
     void postToViews(int id, qintptr wParam = 0);
+    bool runExhaustiveCorrelation(qintptr resolution);
+    bool askForSurveySweep();
+    bool hasLoggerOnLayout() const;
 
     CLoggerMap m_loggers;
     CPipeNetwork m_pipeNetwork;
+    // Where the network's database velocities come from.
+    std::unique_ptr<CPipeDatabaseVelocities> m_databaseVelocities;
     std::unique_ptr<CNotePadText> m_notePad;
 };
 

@@ -99,5 +99,11 @@ bool CBellvaneDoc::WriteCounterReport()
 
 bool CBellvaneDoc::RunStoreLatchJob()
 {
-    return tw::document::RunStoreLatchJob(this, m_loggers);
+    bool countersWritten = false;
+    const bool done = tw::document::RunStoreLatchJob(this, m_loggers, &countersWritten);
+    if (!done)
+        SetUnattendedRunResult(UnattendedRunResult::JobFailed);
+    else
+        SetUnattendedRunResult(countersWritten ? UnattendedRunResult::JobDone : UnattendedRunResult::OutputNotWritable);
+    return done;
 }

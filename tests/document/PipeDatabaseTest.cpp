@@ -13,6 +13,7 @@
 #include "document/SoundVelocityLookupTbl.h"
 #include "platform/odbc/DataSourceInstaller.h"
 #include "platform/odbc/DatabaseException.h"
+#include "platform/settings/MemoryRegistry.h"
 
 #include <QFile>
 
@@ -211,6 +212,31 @@ TEST(PipeDatabaseConnect, LoginOnAllSetsButTheBandPassSet)
     tw::document::SetPipeDatabaseLogin({"user", "a;DSN=other"});
     EXPECT_EQ(CPipeMaterialTbl().GetDefaultConnect(),
               "ODBC;DSN=Tidewhirl Pipe Materials;UID=user;PWD={a;DSN=other};");
+    tw::document::SetPipeDatabaseLogin({});
+}
+
+// The login is a setting: read from the settings key at start-up, each value
+// falling back to the built-in one, and never written back there.
+TEST(PipeDatabaseConnect, LoginComesFromTheSettingsKey)
+{
+    using tw::settings::RegistryValue;
+    tw::settings::MemoryRegistry registry;
+    tw::document::LoadPipeDatabaseLogin(registry);
+    EXPECT_EQ(CPipeMaterialTbl().GetDefaultConnect(), "ODBC;DSN=Tidewhirl Pipe Materials;UID=Zavuzur;PWD=Zavuzur;");
+    EXPECT_FALSE(registry.hasKey("Tarvek Technologies", "Tidewhirl"));
+
+    registry.setValue("Tarvek Technologies", "Tidewhirl", "Pipe Materials Database", "Password",
+                      RegistryValue::string("s\xe9same"));
+    tw::document::LoadPipeDatabaseLogin(registry);
+    EXPECT_EQ(tw::document::GetPipeDatabaseLogin().userName, "Zavuzur");
+    EXPECT_EQ(tw::document::GetPipeDatabaseLogin().password, QString::fromUtf8("s\u00e9same"));
+
+    registry.setValue("Tarvek Technologies", "Tidewhirl", "Pipe Materials Database", "User Name",
+                      RegistryValue::string("survey"));
+    tw::document::LoadPipeDatabaseLogin(registry);
+    EXPECT_EQ(CPipeMaterialTbl().GetDefaultConnect(),
+              QString::fromUtf8("ODBC;DSN=Tidewhirl Pipe Materials;UID=survey;PWD=s\u00e9same;"));
+    EXPECT_EQ(registry.contents("Tarvek Technologies", "Tidewhirl")["Pipe Materials Database"].size(), 2);
     tw::document::SetPipeDatabaseLogin({});
 }
 

@@ -3,17 +3,21 @@
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
 #include "document/ChunkFile.h"
+#include "document/LoggerJob.h"
+#include "document/TextExports.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
 #include "platform/docview/View.h"
 #include "platform/settings/MemoryRegistry.h"
 
+#include "../PipeDatabaseFixture.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -86,6 +90,8 @@ public:
 
 struct JobDocumentTest : ::testing::Test
 {
+    // Jobs read their database velocities from the shipped tables.
+    tw::test::ScopedPipeDatabase database;
     tw::settings::MemoryRegistry registry;
     CAppSettings settings{registry};
     tw::test::TempFolder folder;
@@ -105,6 +111,9 @@ struct JobDocumentTest : ::testing::Test
     ~JobDocumentTest() override
     {
         CBellvaneDoc::SetCorrelateExportCloseRun(false);
+        CBellvaneDoc::SetStoreLatchRun(false);
+        CBellvaneDoc::SetUnattendedRunResult(CBellvaneDoc::UnattendedRunResult::NotFinished);
+        CBellvaneDoc::SetMainWindow(nullptr);
         SetAppSettings(nullptr);
     }
 
@@ -176,6 +185,38 @@ struct JobDocumentTest : ::testing::Test
 
 struct EmptyView : tw::docview::View
 {
+};
+
+// Remembers the view messages it hears, with their wParam.
+struct RecordingView : tw::docview::View
+{
+    QList<QPair<int, qintptr>> messages;
+    void OnViewMessage(const tw::docview::ViewMessage& message) override
+    {
+        messages.append({message.id, message.wParam});
+    }
+};
+
+// The requests a logger job is asked for are the link's business; here only
+// its outcome matters.
+class OutcomeJob : public CLoggerJob
+{
+public:
+    explicit OutcomeJob(int outcome, int& runs)
+        : m_outcome(outcome), m_runs(runs)
+    {
+    }
+    bool IsPortOpen() const override { return true; }
+    bool AddRequest(const CLoggerRequest&) override { return true; }
+    int RunJob(int) override
+    {
+        ++m_runs;
+        return m_outcome;
+    }
+
+private:
+    int m_outcome;
+    int& m_runs;
 };
 
 }
@@ -563,4 +604,208 @@ TEST_F(JobDocumentTest, CommandsAndMessagesReachTheViews)
     EXPECT_EQ(view->ids.last(), 0x400 + 143);
     job.RemoveView(view);
     delete view;
+}
+
+TEST_F(JobDocumentTest, OpeningAJobTakesItsDatabaseVelocitiesFromTheMaterialsTables)
+{
+    CBellvaneDoc job;
+    PipeRecord castIron;
+    castIron.endA = PipeEnd(QByteArray("1"));
+    castIron.endB = PipeEnd(QByteArray("2"));
+    castIron.materialId = 2;
+    castIron.diameterRangeId = 62;
+    castIron.soundVelocity = 999;
+    castIron.velocityFromDatabase = 1;
+    job.GetPipeNetwork().AddPipe(castIron);
+    ASSERT_TRUE(job.OnSaveDocument(path()));
+    CBellvaneDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path()));
+    EXPECT_EQ(reopened.GetPipeNetwork().pipes[0].soundVelocity, 1250.0f);
+}
+
+TEST_F(JobDocumentTest, ExhaustiveCorrelationNeedsALayoutAndOffersASurveySweep)
+{
+    GetWordTable()->SetString(249, "Question");
+    GetWordTable()->SetString(639, "No layout: make a survey sweep?");
+    CBellvaneDoc job;
+    RecordingView view;
+    job.AddView(&view);
+    for (const QByteArray id : {"12", "3", "7"}) {
+        CLoggerData* logger = nullptr;
+        job.GetLoggerMap().GetOrAddLogger(id, logger);
+    }
+
+    messages.expectMessage("survey sweep", tw::ui::IDNO);
+    EXPECT_FALSE(job.RunLowResExhaustiveCorrelation());
+    EXPECT_FALSE(job.GetPipeNetwork().HasPipes());
+    EXPECT_TRUE(view.messages.isEmpty());
+    EXPECT_TRUE(CBellvaneDoc::IsHandDrawnLayout());
+    EXPECT_EQ(messages.shown().last().caption, "Question");
+    EXPECT_EQ(messages.shown().last().icon, tw::ui::MessageIcon::Question);
+
+    messages.expectMessage("survey sweep", tw::ui::IDYES);
+    EXPECT_TRUE(job.RunHighResExhaustiveCorrelation());
+    const CPipeNetwork& network = job.GetPipeNetwork();
+    ASSERT_EQ(network.pipes.size(), 2); // the chain 3-7-12
+    EXPECT_EQ(network.pipes[0].endA, PipeEnd(QByteArray("3")));
+    EXPECT_EQ(network.pipes[1].endB, PipeEnd(QByteArray("12")));
+    EXPECT_NE(job.GetLoggerMap().FindLogger("7")->onLayout, 0);
+    EXPECT_FALSE(CBellvaneDoc::IsHandDrawnLayout());
+    EXPECT_EQ(view.messages, (QList<QPair<int, qintptr>>{{0x400 + 137, 1}}));
+
+    // With a layout there is nothing to ask.
+    EXPECT_TRUE(job.OnCommand(CBellvaneDoc::kCommandLowResExhaustiveCorrelation));
+    EXPECT_EQ(view.messages.last(), (QPair<int, qintptr>{0x400 + 137, 0}));
+    job.RemoveView(&view);
+
+    // An unattended run makes the sweep without asking, here the star.
+    CBellvaneDoc::SetCorrelateExportCloseRun(true);
+    settings.surveySweepStarLayout = 1;
+    CBellvaneDoc unattended;
+    CLoggerData* logger = nullptr;
+    unattended.GetLoggerMap().GetOrAddLogger("5", logger);
+    unattended.GetLoggerMap().GetOrAddLogger("9", logger);
+    EXPECT_TRUE(unattended.EnsureLayoutForCorrelation());
+    EXPECT_EQ(unattended.GetPipeNetwork().pipes.size(), 2);
+    EXPECT_EQ(unattended.GetPipeNetwork().joins.GetCount(), 1);
+}
+
+TEST_F(JobDocumentTest, CorrelationDataIsCrossCheckedAgainstTheJobsRecordings)
+{
+    settings.optimiseLeakMarkers = 1;
+    settings.optimiseLeakMarkersDistance = 1.0f;
+    settings.leakLocationRangeEnable = 1;
+    settings.leakLocationRangeFrom = 0;
+    settings.leakLocationRangeTo = 101;
+    CBellvaneDoc job;
+    fillJob(job); // two loggers holding one recording key
+    CPipeNetwork& network = job.GetPipeNetwork();
+    network.leakResults.clear();
+    for (const auto& [offset, confidence] : {std::pair{10.0f, 80.0f}, std::pair{10.5f, 90.0f}}) {
+        LeakResult leak;
+        leak.pipe = network.pipes[0];
+        leak.offset = offset;
+        leak.distanceFromA = offset;
+        leak.pair.loggerA = "12";
+        leak.pair.loggerB = "3";
+        leak.label = kKey;
+        leak.confidence = confidence;
+        network.AddResult(leak, false);
+    }
+    RecordingView view;
+    job.AddView(&view);
+    job.UpdateCorrelationData();
+    EXPECT_EQ(network.leakResults[0].shown, 0);
+    EXPECT_EQ(network.leakResults[1].shown, 1);
+    EXPECT_EQ(network.leakResults[1].recordingCount, 1);
+    EXPECT_EQ(network.leakResults[1].confirmingRecordings, 1);
+    EXPECT_EQ(network.leakResults[1].weak, 0);
+    EXPECT_EQ(view.messages, (QList<QPair<int, qintptr>>{{0x400 + 150, 0}}));
+
+    // Outside an unattended run the end of an exhaustive run only cross-checks.
+    network.leakResults[0].shown = 1;
+    job.OnExhaustiveCorrelationDone();
+    EXPECT_EQ(network.leakResults[0].shown, 0);
+    EXPECT_EQ(view.messages.size(), 2);
+    EXPECT_EQ(CBellvaneDoc::GetUnattendedRunResult(), CBellvaneDoc::UnattendedRunResult::NotFinished);
+    job.RemoveView(&view);
+}
+
+TEST_F(JobDocumentTest, TheTopographyFileTakesOnlyTheJobsExtension)
+{
+    const QList<QPair<QString, QString>> cases{
+        {"/home/Survey/Main Street.twd", "/home/Survey/Main Street.twt"},
+        {"/home/Survey/MAIN.TWD", "/home/Survey/MAIN.twt"},
+        {"/home/Survey.2026/Job.v2.twd", "/home/Survey.2026/Job.v2.twt"},
+        {"/home/Survey.2026/Job", "/home/Survey.2026/Job.twt"},
+        {"Job.twd", "Job.twt"},
+    };
+    for (const auto& [job, topography] : cases)
+        EXPECT_EQ(CBellvaneDoc::TopographyPathFor(job), topography) << job.toStdString();
+}
+
+// The unattended correlate-and-export run ends with the topography file
+// beside the job and the main window closed; what went wrong is in its result.
+TEST_F(JobDocumentTest, AnUnattendedExhaustiveRunWritesTheTopographyAndCloses)
+{
+    CBellvaneDoc::SetCorrelateExportCloseRun(true);
+    using Result = CBellvaneDoc::UnattendedRunResult;
+    struct Case
+    {
+        const char* name;
+        QString jobPath;
+        Result result;
+        bool writeFails;
+    };
+    GetWordTable()->SetString(400, "Cannot write the file");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Survey A"));
+    const QList<Case> cases{
+        {"written", path("Survey A/Main Street.TWD"), Result::JobDone, false},
+        {"folder gone", path("gone/job.twd"), Result::OutputNotWritable, true},
+        {"untitled", QString(), Result::OutputNotWritable, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        CBellvaneDoc::SetUnattendedRunResult(Result::NotFinished);
+        QWidget mainWindow;
+        mainWindow.show();
+        CBellvaneDoc::SetMainWindow(&mainWindow);
+        CBellvaneDoc job;
+        fillJob(job);
+        if (!row.jobPath.isEmpty())
+            job.SetPathName(row.jobPath, false);
+        if (row.writeFails)
+            messages.expectMessage("Cannot write the file"); // to stderr in the unattended program
+        job.OnExhaustiveCorrelationDone();
+        EXPECT_EQ(CBellvaneDoc::GetUnattendedRunResult(), row.result);
+        EXPECT_TRUE(mainWindow.isVisible()); // closed only once the caller is done
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mainWindow.isVisible());
+    }
+    const QByteArray topography = readFile(path("Survey A/Main Street.twt"));
+    EXPECT_TRUE(topography.contains("Tidewhirl Topography File")) << topography.left(200).constData();
+}
+
+TEST_F(JobDocumentTest, ANewJobRunsTheStoreLatchJobWhenTheProgramWasStartedForIt)
+{
+    using Result = CBellvaneDoc::UnattendedRunResult;
+    int runs = 0;
+    int outcome = CLoggerJob::kJobDone;
+    SetLoggerJobMaker([&](CBellvaneDoc*, int, int, int) { return std::make_unique<OutcomeJob>(outcome, runs); });
+    settings.exportFolder = QFile::encodeName(folder.path());
+
+    CBellvaneDoc ordinary;
+    EXPECT_TRUE(ordinary.OnNewDocument());
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(CBellvaneDoc::GetUnattendedRunResult(), Result::NotFinished);
+
+    CBellvaneDoc::SetStoreLatchRun(true);
+    struct Case
+    {
+        const char* name;
+        int outcome;
+        QByteArray exportFolder;
+        Result result;
+    };
+    const QList<Case> cases{
+        {"done", CLoggerJob::kJobDone, QFile::encodeName(folder.path()), Result::JobDone},
+        {"logger job failed", CLoggerJob::kJobFailed, QFile::encodeName(folder.path()), Result::JobFailed},
+        {"counter files unwritable", CLoggerJob::kJobDone, QFile::encodeName(folder.filePath("gone")),
+         Result::OutputNotWritable},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        outcome = row.outcome;
+        settings.exportFolder = row.exportFolder;
+        if (row.outcome == CLoggerJob::kJobDone)
+            messages.expectFileChoice(tw::ui::FileRequest::SaveFile, QString()); // the temperature table
+        CBellvaneDoc job;
+        EXPECT_TRUE(job.OnNewDocument());
+        EXPECT_EQ(GetCurrentDocument(), &job);
+        EXPECT_EQ(CBellvaneDoc::GetUnattendedRunResult(), row.result);
+    }
+    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(QFile::exists(folder.filePath(tw::document::kLoggerCounterFileName)));
+    SetLoggerJobMaker({});
 }
