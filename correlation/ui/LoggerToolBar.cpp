@@ -1,0 +1,97 @@
+#include "correlation/ui/LoggerToolBar.h"
+
+#include "common/WordTable.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+
+#include <functional>
+
+namespace {
+
+// A drop-down list that tells when its list opens and closes.
+class PopupAwareCombo : public QComboBox
+{
+public:
+    PopupAwareCombo(std::function<void(bool)> notify, QWidget* parent)
+        : QComboBox(parent), m_notify(std::move(notify))
+    {
+    }
+
+    void showPopup() override
+    {
+        m_notify(true);
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        m_notify(false);
+    }
+
+private:
+    std::function<void(bool)> m_notify;
+};
+
+// Tooltips were cut to the 79 characters of the notification's buffer.
+constexpr int kToolTipLength = 79;
+
+}
+
+QString CLoggerToolBar::ToolTipText(int commandId) const
+{
+    const std::map<int, int> words = {
+        {m_ids.loggerList, 322}, {m_ids.graphCountList, 323}, {m_ids.zoomX, 324},  {m_ids.zoomY, 325},
+        {m_ids.zoomXY, 326},     {m_ids.zoomOut, 327},        {m_ids.zoomFull, 328}, {m_ids.lastShownLogger, 633},
+    };
+    const auto found = words.find(commandId);
+    const CWordTable* table = GetWordTable();
+    if (commandId == 0 || found == words.end() || !table)
+        return QString();
+    return table->GetDisplayString(found->second).left(kToolTipLength);
+}
+
+CLoggerToolBar::CLoggerToolBar(const CommandIds& ids, QWidget* parent)
+    : QToolBar(parent), m_ids(ids), m_font(QStringLiteral("Liberation Sans"), 8)
+{
+    setMovable(false);
+    m_loggerList = AddList(m_ids.loggerList, 26, 16);
+    AddButton(m_ids.lastShownLogger, QStringLiteral("Last"), false);
+    addSeparator();
+    m_graphCountList = AddList(m_ids.graphCountList, 10, 14);
+    addSeparator();
+    AddButton(m_ids.zoomX, QStringLiteral("X"), true);
+    AddButton(m_ids.zoomY, QStringLiteral("Y"), true);
+    AddButton(m_ids.zoomXY, QStringLiteral("XY"), true);
+    AddButton(m_ids.zoomOut, QStringLiteral("-"), false);
+    AddButton(m_ids.zoomFull, QStringLiteral("[ ]"), false);
+    connect(m_loggerList, &QComboBox::activated, this, &CLoggerToolBar::loggerChosen);
+    connect(m_graphCountList, &QComboBox::activated, this, &CLoggerToolBar::graphCountChosen);
+}
+
+QComboBox* CLoggerToolBar::AddList(int commandId, int widthInCharacters, int visibleEntries)
+{
+    auto* list = new PopupAwareCombo([this](bool shown) { emit listPopup(shown); }, this);
+    list->setFont(m_font);
+    list->setFixedWidth(QFontMetrics(m_font).averageCharWidth() * widthInCharacters);
+    list->setMaxVisibleItems(visibleEntries);
+    list->setToolTip(ToolTipText(commandId));
+    addWidget(list);
+    return list;
+}
+
+void CLoggerToolBar::AddButton(int commandId, const QString& label, bool checkable)
+{
+    QAction* action = addAction(label);
+    action->setCheckable(checkable);
+    action->setToolTip(ToolTipText(commandId));
+    connect(action, &QAction::triggered, this, [this, commandId] { emit commandTriggered(commandId); });
+    m_actions[commandId] = action;
+}
+
+QAction* CLoggerToolBar::GetAction(int commandId) const
+{
+    const auto found = m_actions.find(commandId);
+    return found == m_actions.end() ? nullptr : found->second;
+}
