@@ -1,11 +1,17 @@
 #include "charts/ui/ChartWnd.h"
 
+#include "charts/ChartPalette.h"
 #include "charts/ChartTicks.h"
 #include "charts/PainterCanvas.h"
+#include "platform/commands/CommandTable.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -57,11 +63,6 @@ constexpr std::array<GraphTypeEntry, 8> kGraphTypes = {{
     {CChartWnd::IdBar3D, 5, TextBar3D},
 }};
 
-// Graph-select entries carry their slot's id in a range that overlaps other
-// ids; this property tells them apart.
-constexpr char kGraphSelectProperty[] = "graphSelect";
-constexpr char kReadOutProperty[] = "readOut";
-
 bool Contains(const ChartRect& rect, QPoint point)
 {
     return point.x() >= rect.left && point.x() <= rect.right && point.y() >= rect.top && point.y() <= rect.bottom;
@@ -73,17 +74,11 @@ ChartRect Normalised(const ChartRect& band)
                      std::max(band.top, band.bottom)};
 }
 
-QAction* AddCommand(QMenu& menu, const QString& text, int id)
-{
-    QAction* action = menu.addAction(text);
-    action->setData(id);
-    return action;
-}
-
 }
 
 CChartWnd::CChartWnd(const ChartOptions& options, QWidget* parent)
-    : QWidget(parent), CChartModel(options), m_horizontalBar(new QScrollBar(Qt::Horizontal, this)),
+    : QWidget(parent), CChartModel(options), m_commands(new tw::commands::CommandTable(this)),
+      m_horizontalBar(new QScrollBar(Qt::Horizontal, this)),
       m_verticalBar(new QScrollBar(Qt::Vertical, this))
 {
     setMouseTracking(true);
@@ -92,6 +87,12 @@ CChartWnd::CChartWnd(const ChartOptions& options, QWidget* parent)
     m_verticalBar->hide();
     connect(m_horizontalBar, &QScrollBar::valueChanged, this, [this](int position) { OnHorizontalScroll(position); });
     connect(m_verticalBar, &QScrollBar::valueChanged, this, [this](int position) { OnVerticalScroll(position); });
+    m_commands->router().setActiveTargets([this] {
+        tw::commands::ActiveTargets targets;
+        targets.view = this;
+        return targets;
+    });
+    RegisterCommands();
 }
 
 CChartWnd::~CChartWnd() = default;
@@ -684,23 +685,13 @@ void CChartWnd::RightButtonDown(QPoint point, QPoint globalPosition)
         return;
     QMenu contextMenu(this);
     BuildContextMenu(contextMenu, point);
-    RunMenuChoice(ExecContextMenu(contextMenu, globalPosition));
+    ExecContextMenu(contextMenu, globalPosition);
 }
 
 QAction* CChartWnd::ExecContextMenu(QMenu& menu, QPoint globalPosition)
 {
+    // Choosing an entry triggers its action, which routes its command.
     return menu.exec(globalPosition);
-}
-
-void CChartWnd::RunMenuChoice(QAction* action)
-{
-    if (action == nullptr || action->property(kReadOutProperty).toBool())
-        return;
-    const int id = action->data().toInt();
-    if (action->property(kGraphSelectProperty).toBool())
-        OnGraphSelect(id);
-    else
-        OnCommand(id);
 }
 
 // --- context menu ------------------------------------------------------
@@ -715,15 +706,25 @@ void CChartWnd::BuildContextMenu(QMenu& menu, QPoint point)
     AddGraphSelectMenu(menu);
     if (GetTextNotes() && GetTextNotesMenu())
         AddTextMenu(menu, point);
+    // Check marks and enabled states as they stand when the menu opens.
+    m_commands->updateAll();
+}
+
+QAction* CChartWnd::AddCommandEntry(QMenu& menu, int id, const QString& text)
+{
+    QAction* action = m_commands->action(id);
+    // A shared action keeps the last text given; this entry shows this one.
+    action->setText(text);
+    menu.addAction(action);
+    return action;
 }
 
 void CChartWnd::AddCursorPositionMenu(QMenu& menu, QPoint point)
 {
     const QStringList& texts = GetMenuTexts();
     QMenu* sub = menu.addMenu(texts[TextCursorPosition]);
-    const auto readOut = [&](const QString& text, int id) {
-        AddCommand(*sub, text, id)->setProperty(kReadOutProperty, true);
-    };
+    // Read-out lines carry their ids for the record but run nothing.
+    const auto readOut = [&](const QString& text, int id) { sub->addAction(text)->setData(id); };
     QString time;
     QString date;
     const int dateIndex = FormatX(m_rightClickX, time, date);
@@ -752,35 +753,21 @@ void CChartWnd::AddZoomMenu(QMenu& menu)
 {
     const QStringList& texts = GetMenuTexts();
     QMenu* sub = menu.addMenu(texts[TextZoom]);
-    const int tool = GetMouseTool();
-    const auto toolEntry = [&](int text, int id, int armed) {
-        QAction* action = AddCommand(*sub, texts[text], id);
-        action->setCheckable(true);
-        action->setChecked(tool == armed || tool == armed + 1);
-    };
-    toolEntry(TextZoomX, IdZoomX, ToolZoomX);
-    toolEntry(TextZoomY, IdZoomY, ToolZoomY);
-    toolEntry(TextZoomXY, IdZoomXY, ToolZoomXY);
-    AddCommand(*sub, texts[TextZoomOut], IdZoomOut);
-    AddCommand(*sub, texts[TextZoomFull], IdZoomFull);
+    AddCommandEntry(*sub, IdZoomX, texts[TextZoomX]);
+    AddCommandEntry(*sub, IdZoomY, texts[TextZoomY]);
+    AddCommandEntry(*sub, IdZoomXY, texts[TextZoomXY]);
+    AddCommandEntry(*sub, IdZoomOut, texts[TextZoomOut]);
+    AddCommandEntry(*sub, IdZoomFull, texts[TextZoomFull]);
 }
 
 void CChartWnd::AddGraphTypeMenu(QMenu& menu)
 {
     const QStringList& texts = GetMenuTexts();
     QMenu* sub = menu.addMenu(texts[TextGraphType]);
-    // The narrow bar types check the entry of their wide form.
-    int checked = GetGraphType();
-    if (checked == 6)
-        checked = 4;
-    else if (checked == 7)
-        checked = 5;
     for (const GraphTypeEntry& entry : kGraphTypes) {
         if (GetXMode() == XKindValues && entry.id != IdPoints && entry.id != IdLine)
             continue;
-        QAction* action = AddCommand(*sub, texts[entry.text], entry.id);
-        action->setCheckable(true);
-        action->setChecked(entry.type == checked);
+        AddCommandEntry(*sub, entry.id, texts[entry.text]);
     }
 }
 
@@ -796,7 +783,6 @@ void CChartWnd::AddGraphSelectMenu(QMenu& menu)
         sub->setEnabled(false);
         return;
     }
-    bool first = true;
     for (int entry = 0; entry < static_cast<int>(order.size()); ++entry) {
         const int slot = order[static_cast<size_t>(entry)];
         if (slot < 0 || GetSeries(slot) == nullptr)
@@ -804,12 +790,8 @@ void CChartWnd::AddGraphSelectMenu(QMenu& menu)
         // Series beyond the shown count are listed after a separator.
         if (entry == GetShownCount())
             sub->addSeparator();
-        QAction* action = AddCommand(*sub, QString::asprintf("%d - ", slot + 1) + GetSeriesData(slot)->name,
-                                     IdGraphSelectFirst + slot);
-        action->setProperty(kGraphSelectProperty, true);
-        action->setCheckable(true);
-        action->setChecked(first);
-        first = false;
+        AddCommandEntry(*sub, kSelectSeriesCommandFirst + slot,
+                        QString::asprintf("%d - ", slot + 1) + GetSeriesData(slot)->name);
     }
 }
 
@@ -817,48 +799,114 @@ void CChartWnd::AddTextMenu(QMenu& menu, QPoint point)
 {
     const QStringList& texts = GetMenuTexts();
     QMenu* sub = menu.addMenu(texts[TextText]);
-    AddCommand(*sub, texts[TextAddText], IdAddText);
+    AddCommandEntry(*sub, IdAddText, texts[TextAddText]);
     ChartTextNote* note = NoteAt(point);
     if (note == nullptr)
         return;
     // The note under the click is the one that Edit and Delete work on.
     SetGrabbedNote(note);
-    AddCommand(*sub, texts[TextEditText], IdEditText);
-    AddCommand(*sub, texts[TextDeleteText], IdDeleteText);
+    AddCommandEntry(*sub, IdEditText, texts[TextEditText]);
+    AddCommandEntry(*sub, IdDeleteText, texts[TextDeleteText]);
+}
+
+void CChartWnd::FillSeriesCombo(QComboBox& combo) const
+{
+    combo.clear();
+    const std::vector<QIcon>& images = ColourImages();
+    const std::vector<int>& order = GetDisplayOrder();
+    const int shown = std::min(GetShownCount(), static_cast<int>(order.size()));
+    for (int entry = 0; entry < shown; ++entry) {
+        const int slot = order[static_cast<size_t>(entry)];
+        const ChartSeriesData* data = slot >= 0 ? GetSeriesData(slot) : nullptr;
+        if (data == nullptr)
+            continue;
+        const int colour = GetAppearance().seriesColour[static_cast<size_t>(slot)];
+        const QIcon image = colour >= 0 && colour < static_cast<int>(images.size()) ? images[static_cast<size_t>(colour)]
+                                                                                   : QIcon();
+        combo.addItem(image, QString::asprintf("%d - ", slot + 1) + data->name, slot);
+    }
+    combo.setCurrentIndex(combo.count() > 0 ? 0 : -1);
+}
+
+const std::vector<QIcon>& CChartWnd::ColourImages()
+{
+    static const std::vector<QIcon> images = [] {
+        std::vector<QIcon> made;
+        // The chart palette's 16 colours.
+        for (int index = 0; index < 16; ++index) {
+            QPixmap swatch(16, 16);
+            swatch.fill(Qt::white);
+            QPainter painter(&swatch);
+            painter.setPen(Qt::black);
+            painter.setBrush(PaletteIndexToColor(index));
+            painter.drawRect(1, 3, 13, 9);
+            painter.end();
+            made.emplace_back(swatch);
+        }
+        return made;
+    }();
+    return images;
 }
 
 // --- commands ----------------------------------------------------------
 
-void CChartWnd::OnCommand(int id)
+void CChartWnd::RegisterCommands()
 {
-    const auto toggleTool = [this](int armed) {
-        const int tool = GetMouseTool();
-        if (tool == armed || tool == armed + 1)
-            CancelMouseTool();
-        else
-            SetMouseTool(armed);
+    using tw::commands::CommandState;
+    const auto toolCommand = [this](int id, int armed) {
+        onCommand(id, [this, armed] { ToggleMouseTool(armed); });
+        onUpdateCommand(id, [this, armed](CommandState& state) {
+            state.setCheck(GetMouseTool() == armed || GetMouseTool() == armed + 1);
+        });
     };
+    toolCommand(IdZoomX, ToolZoomX);
+    toolCommand(IdZoomY, ToolZoomY);
+    toolCommand(IdZoomXY, ToolZoomXY);
+    onCommand(IdZoomOut, [this] { ZoomOut(); });
+    onCommand(IdZoomFull, [this] { ZoomFull(); });
     for (const GraphTypeEntry& entry : kGraphTypes) {
-        if (entry.id == id) {
-            SetGraphType(entry.type);
-            return;
-        }
+        const int type = entry.type;
+        onCommand(entry.id, [this, type] { SetGraphType(type); });
+        onUpdateCommand(entry.id, [this, type](CommandState& state) { state.setCheck(CheckedGraphType() == type); });
     }
-    switch (id) {
-    case IdZoomX: toggleTool(ToolZoomX); return;
-    case IdZoomY: toggleTool(ToolZoomY); return;
-    case IdZoomXY: toggleTool(ToolZoomXY); return;
-    case IdZoomOut: ZoomOut(); return;
-    case IdZoomFull: ZoomFull(); return;
-    case IdEditText: OnEditText(); return;
-    case IdAddText: OnAddText(m_rightClickX); return;
-    case IdDeleteText: DeleteTextNote(); return;
-    case IdCursorLabel:
-    case IdCursorTime:
-    case IdCursorUnits:
-    case IdCursorValue: return;
-    default: break;
+    onCommand(IdEditText, [this] { OnEditText(); });
+    onCommand(IdAddText, [this] { OnAddText(m_rightClickX); });
+    onCommand(IdDeleteText, [this] { DeleteTextNote(); });
+    onCommandRange(kSelectSeriesCommandFirst, kSelectSeriesCommandLast,
+                   [this](int id) { OnGraphSelect(id - kSelectSeriesCommandFirst + IdGraphSelectFirst); });
+}
+
+bool CChartWnd::updateCommand(tw::commands::CommandState& state)
+{
+    if (!CommandTarget::updateCommand(state))
+        return false;
+    // The current series is the one checked in the series list.
+    if (state.id() >= kSelectSeriesCommandFirst && state.id() <= kSelectSeriesCommandLast)
+        state.setCheck(state.id() - kSelectSeriesCommandFirst == GetCurrentSeriesIndex());
+    return true;
+}
+
+int CChartWnd::CheckedGraphType() const
+{
+    // The narrow bar types check the entry of their wide form; type 1 checks none.
+    switch (GetGraphType()) {
+    case 1: return -1;
+    case 6: return 4;
+    case 7: return 5;
+    default: return GetGraphType();
     }
-    if (id >= IdGraphSelectFirst && id <= IdGraphSelectLast)
-        OnGraphSelect(id);
+}
+
+void CChartWnd::ToggleMouseTool(int armed)
+{
+    const int tool = GetMouseTool();
+    if (tool == armed || tool == armed + 1)
+        CancelMouseTool();
+    else
+        SetMouseTool(armed);
+}
+
+bool CChartWnd::OnCommand(int id)
+{
+    return m_commands->execute(id);
 }

@@ -1,22 +1,36 @@
 #pragma once
 
 #include "charts/ChartModel.h"
+#include "platform/commands/CommandTarget.h"
 
 #include <QImage>
 #include <QPen>
 #include <QPointer>
 #include <QWidget>
 
-class QMenu;
+#include <vector>
+
 class QAction;
+class QComboBox;
+class QIcon;
+class QMenu;
 class QScrollBar;
+
+namespace tw::commands {
+class CommandTable;
+}
 
 // The chart window: the chart model on a widget. Each pass paints into a
 // cached image; rubber bands, the cursor line and dragged labels are drawn
 // over that image, so moving them never repaints the chart. The mouse tools
 // zoom, pick values and drag notes and reference-line labels; a right click
 // opens the chart's context menu; scroll bars appear while zoomed.
-class CChartWnd : public QWidget, public CChartModel
+//
+// The chart answers its command ids itself: its context menu shows the
+// actions of a command table of its own, routed to the chart, and an update
+// pass checks the active zoom tool, the graph type and the current series
+// before the menu shows. A frame's toolbar may route the same ids here.
+class CChartWnd : public QWidget, public CChartModel, public tw::commands::CommandTarget
 {
 public:
     // Mouse tools; each rubber-band tool has an armed and a dragging value.
@@ -60,6 +74,12 @@ public:
         IdFilledLine3D = 15021,
         IdGraphSelectLast = 15267,
     };
+    // The ids 15011 + slot of the series entries overlap the fixed commands
+    // (slot 6's is the 3-D ribbon's, slots 7 to 9 the text entries'), so the
+    // command table keeps the series entries in a range of their own, beyond
+    // every 16-bit command id; choosing one selects 15011 + slot.
+    static constexpr int kSelectSeriesCommandFirst = 0x10000 + IdGraphSelectFirst;
+    static constexpr int kSelectSeriesCommandLast = 0x10000 + IdGraphSelectLast;
 
     explicit CChartWnd(const ChartOptions& options = ChartOptions(), QWidget* parent = nullptr);
     ~CChartWnd() override;
@@ -73,8 +93,12 @@ public:
     // The last painted chart, without the overlays.
     const QImage& GetImage() const { return m_image; }
 
-    // Runs a command of the context menu or the chart toolbar.
-    void OnCommand(int id);
+    // Runs a command of the context menu or the chart toolbar; false when
+    // the chart has no such command.
+    bool OnCommand(int id);
+    // The chart's own command table: one action per command id.
+    tw::commands::CommandTable& GetCommands() const { return *m_commands; }
+    bool updateCommand(tw::commands::CommandState& state) override;
     void CancelMouseTool();
     // The tool a toolbar shows as checked: the armed zoom tool, else the chosen one.
     int GetActiveTool() const;
@@ -88,6 +112,12 @@ public:
 
     // Fills the context menu for a right click at a plot point.
     void BuildContextMenu(QMenu& menu, QPoint point);
+
+    // Lists the shown series, "<slot + 1> - <name>", each with the image of
+    // its colour and its slot as item data, and selects the first.
+    void FillSeriesCombo(QComboBox& combo) const;
+    // Sixteen small images, image i showing chart palette colour i.
+    static const std::vector<QIcon>& ColourImages();
 
     QScrollBar* GetHorizontalScrollBar() const { return m_horizontalBar; }
     QScrollBar* GetVerticalScrollBar() const { return m_verticalBar; }
@@ -108,7 +138,8 @@ protected:
     void RepaintArea(const ChartRect& area) override;
     void UpdateScrollBars() override;
 
-    // Shows the menu and returns the chosen entry (null when none was chosen).
+    // Shows the menu and runs the chosen entry; returns it (null when none
+    // was chosen).
     virtual QAction* ExecContextMenu(QMenu& menu, QPoint globalPosition);
     // Drawn over the cached chart image after the chart's own overlays.
     virtual void PaintOverlay(QPainter& /*painter*/) {}
@@ -140,11 +171,15 @@ private:
     void AddGraphTypeMenu(QMenu& menu);
     void AddGraphSelectMenu(QMenu& menu);
     void AddTextMenu(QMenu& menu, QPoint point);
-    void RunMenuChoice(QAction* action);
+    QAction* AddCommandEntry(QMenu& menu, int id, const QString& text);
+    void RegisterCommands();
+    void ToggleMouseTool(int armed);
+    int CheckedGraphType() const;
     void PlaceScrollBars();
     void OnHorizontalScroll(int position);
     void OnVerticalScroll(int position);
 
+    tw::commands::CommandTable* m_commands; // child of the chart
     QImage m_image;
     bool m_imageValid = false;
     QScrollBar* m_horizontalBar;

@@ -1,13 +1,18 @@
 #include "charts/ChartPalette.h"
 #include "charts/ui/ChartWnd.h"
 
+#include "platform/commands/CommandTable.h"
+
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 QT_BEGIN_NAMESPACE
@@ -47,6 +52,7 @@ public:
     QString chooseIn; // the submenu the choice is in
 
 protected:
+    // Lists the menu, then chooses as a user would: the entry's action fires.
     QAction* ExecContextMenu(QMenu& contextMenu, QPoint /*globalPosition*/) override
     {
         menu.clear();
@@ -66,6 +72,8 @@ protected:
                     chosen = action;
             }
         }
+        if (chosen != nullptr)
+            chosen->trigger();
         return chosen;
     }
 };
@@ -82,6 +90,49 @@ std::shared_ptr<CChartSeries> MakeRamp(int count, float offset = 0.0f, const QSt
     data.yMax = offset + 10.0f;
     data.name = name;
     return series;
+}
+
+// How far a rendered image is from its reference. Text is antialiased and
+// hinted differently by other builds of the same font, so a pixel counts as
+// differing only when a channel is off by more than kChannelTolerance, and a
+// few such pixels (text fringes) are allowed.
+struct ImageDifference
+{
+    static constexpr int kChannelTolerance = 48;
+    static constexpr double kAllowedFraction = 0.004;
+
+    bool sameSize = false;
+    int differing = 0;
+    int total = 0;
+    QImage map; // differing pixels in red
+
+    bool Matches() const { return sameSize && differing <= static_cast<int>(total * kAllowedFraction); }
+};
+
+ImageDifference CompareImages(const QImage& actual, const QImage& reference)
+{
+    ImageDifference result;
+    result.sameSize = actual.size() == reference.size();
+    if (!result.sameSize)
+        return result;
+    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+    const QImage b = reference.convertToFormat(QImage::Format_RGB32);
+    result.total = a.width() * a.height();
+    result.map = QImage(a.size(), QImage::Format_RGB32);
+    result.map.fill(Qt::white);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int channel = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                          std::abs(qBlue(p) - qBlue(q))});
+            if (channel > ImageDifference::kChannelTolerance) {
+                ++result.differing;
+                result.map.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    }
+    return result;
 }
 
 class ChartWndTest : public ::testing::Test
@@ -349,16 +400,134 @@ TEST_F(ChartWndTest, ContextMenuOffersItsEntriesAndRunsThem)
     RightClick(*chart, at);
     EXPECT_EQ(chart->GetGraphType(), 4);
 
-    chart->choose = CChartWnd::IdGraphSelectFirst + 0;
+    chart->choose = CChartWnd::kSelectSeriesCommandFirst + 0;
     chart->chooseIn = "<Graph Select>";
     RightClick(*chart, at);
     EXPECT_EQ(chart->GetCurrentSeriesIndex(), 0);
 
-    // Slot 6's selection id is also the 3-D ribbon's: the entry decides.
     chart->choose = CChartWnd::IdZoomXY;
     chart->chooseIn = "<Zoom>";
     RightClick(*chart, at);
     EXPECT_EQ(chart->GetMouseTool(), CChartWnd::ToolZoomXY);
+    // After a zoom the tool stays armed through a right click, and the
+    // update pass before the menu shows checks it.
+    Drag(*chart, at, at + QPoint(200, 150));
+    chart->choose = 0;
+    RightClick(*chart, at);
+    const auto zoomXY = std::find_if(chart->menu.begin(), chart->menu.end(),
+                                     [](const MenuEntry& entry) { return entry.path == "<Zoom>/<Zoom XY>"; });
+    ASSERT_NE(zoomXY, chart->menu.end());
+    EXPECT_TRUE(zoomXY->checked);
+}
+
+TEST_F(ChartWndTest, ContextMenuActionsComeFromTheChartsCommandTable)
+{
+    auto chart = MakeChart();
+    tw::commands::CommandTable& commands = chart->GetCommands();
+    // Slot 6 (15011 + 6 is also the 3-D ribbon's id) selects through its own range.
+    for (int slot = 1; slot <= 6; ++slot)
+        Attach(*chart, MakeRamp(1000, static_cast<float>(slot), QString::asprintf("S%d", slot)));
+    chart->SelectSeries(0);
+    const ChartRect plot = chart->GetPlotRect();
+    chart->choose = CChartWnd::kSelectSeriesCommandFirst + 6;
+    chart->chooseIn = "<Graph Select>";
+    RightClick(*chart, QPoint(plot.left + 100, plot.top + 50));
+    EXPECT_EQ(chart->GetCurrentSeriesIndex(), 6);
+    EXPECT_EQ(chart->GetGraphType(), 0);
+    QAction* selectSix = commands.findAction(CChartWnd::kSelectSeriesCommandFirst + 6);
+    ASSERT_NE(selectSix, nullptr);
+    EXPECT_TRUE(selectSix->isChecked());
+
+    // One shared action per command id: the menu's entry is the table's.
+    QAction* bar = commands.findAction(CChartWnd::IdBar);
+    ASSERT_NE(bar, nullptr);
+    bar->trigger();
+    EXPECT_EQ(chart->GetGraphType(), 4);
+    commands.updateAll();
+    EXPECT_TRUE(bar->isChecked());
+    EXPECT_FALSE(commands.findAction(CChartWnd::IdLine)->isChecked());
+    // The narrow bar type checks the wide bar's entry.
+    chart->SetGraphType(6);
+    commands.updateAll();
+    EXPECT_TRUE(bar->isChecked());
+    EXPECT_TRUE(chart->OnCommand(CChartWnd::IdRibbon3D));
+    EXPECT_EQ(chart->GetGraphType(), 2);
+    EXPECT_EQ(chart->GetCurrentSeriesIndex(), 6);
+    // Read-out ids are no commands.
+    EXPECT_FALSE(chart->OnCommand(CChartWnd::IdCursorValue));
+}
+
+TEST_F(ChartWndTest, SeriesComboListsTheShownSeriesWithTheirColours)
+{
+    auto chart = MakeChart();
+    const int second = Attach(*chart, MakeRamp(1000, 5.0f, "Second"));
+    Attach(*chart, MakeRamp(1000, 9.0f, "Third"));
+    chart->SetShownCount(2);
+    QComboBox combo;
+    combo.addItem("stale");
+    chart->FillSeriesCombo(combo);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.itemText(0), "3 - Third");
+    EXPECT_EQ(combo.itemData(0).toInt(), 2);
+    EXPECT_EQ(combo.itemText(1), QString::asprintf("%d - Second", second + 1));
+    EXPECT_EQ(combo.itemData(1).toInt(), second);
+    // The image shows the series colour (slot 2: navy).
+    const QImage swatch = combo.itemIcon(0).pixmap(16, 16).toImage();
+    EXPECT_EQ(swatch.pixelColor(8, 7), PaletteIndexToColor(chart->GetAppearance().seriesColour[2]));
+
+    CChartWnd empty;
+    empty.FillSeriesCombo(combo);
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+TEST_F(ChartWndTest, VerticalScrollBarMovesEveryShownSeriesWhileZoomedInY)
+{
+    auto chart = MakeChart();
+    const int second = Attach(*chart, MakeRamp(1000, 100.0f, "Second"));
+    chart->SelectSeries(0);
+    const ChartScale& scale = *chart->GetScale(0);
+    const ChartScale& other = *chart->GetScale(second);
+    const ChartX xMin = chart->GetShownXMin();
+    const ChartX xMax = chart->GetShownXMax();
+    EXPECT_FALSE(chart->GetVerticalScrollBar()->isVisible());
+    chart->ZoomTo(xMin, xMax, -2.0f, 4.0f);
+    QScrollBar* bar = chart->GetVerticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(chart->GetHorizontalScrollBar()->isVisible());
+    const double step = scale.yTickStep;
+    const double otherStep = other.yTickStep;
+    ASSERT_GT(step, 0.0);
+    const double height = scale.shownYMax - scale.shownYMin;
+    const double otherHeight = other.shownYMax - other.shownYMin;
+    EXPECT_EQ(bar->pageStep(), static_cast<int>(height / step) + 1);
+    // Positions count from the top of the full range.
+    EXPECT_EQ(bar->value(), static_cast<int>((scale.fullYMax - scale.shownYMax) / step));
+
+    for (int position : {bar->value() + 1, 0, bar->maximum()}) {
+        SCOPED_TRACE(position);
+        const QImage before = chart->GetImage();
+        bar->setValue(position);
+        const double expectedLow = std::clamp(scale.fullYMin + (bar->maximum() - position) * step,
+                                              static_cast<double>(scale.fullYMin), scale.fullYMax - height);
+        EXPECT_NEAR(scale.shownYMin, expectedLow, 1e-4);
+        EXPECT_NEAR(scale.shownYMax - scale.shownYMin, height, 1e-4);
+        // The other series moves by steps of its own.
+        const double otherLow = std::clamp(other.fullYMin + (bar->maximum() - position) * otherStep,
+                                           static_cast<double>(other.fullYMin), other.fullYMax - otherHeight);
+        EXPECT_NEAR(other.shownYMin, otherLow, 1e-3);
+        EXPECT_EQ(chart->GetShownXMin(), xMin);
+        EXPECT_EQ(chart->GetShownXMax(), xMax);
+        // The y ticks keep their step, so the bar's units stay true.
+        EXPECT_DOUBLE_EQ(scale.yTickStep, step);
+        chart->Redraw();
+        EXPECT_NE(chart->GetImage(), before);
+    }
+    EXPECT_NEAR(scale.shownYMin, scale.fullYMin, 1e-4);
+
+    chart->OnCommand(CChartWnd::IdZoomFull);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(ChartWndTest, TextSubmenuOffersEditAndDeleteOnANote)
@@ -381,46 +550,79 @@ TEST_F(ChartWndTest, TextSubmenuOffersEditAndDeleteOnANote)
     EXPECT_TRUE(chart->GetSeriesData()->notes.empty());
 }
 
-TEST_F(ChartWndTest, EveryGraphTypeRendersAnImage)
+// Every graph type is drawn as it was when its image was last looked at and
+// kept under tests/charts/reference. Setting TW_UPDATE_CHART_REFERENCES=1
+// writes the images anew (look at them before committing).
+TEST_F(ChartWndTest, EveryGraphTypeMatchesItsReferenceImage)
 {
-    const QString folder = QDir::current().absoluteFilePath("graph-types");
-    QDir().mkpath(folder);
+    const QString referenceFolder = QStringLiteral(TW_SOURCE_DIR "/tests/charts/reference");
+    const QString outputFolder = QDir::current().absoluteFilePath("graph-types");
+    const bool regenerate = !qEnvironmentVariableIsEmpty("TW_UPDATE_CHART_REFERENCES");
+    QDir().mkpath(regenerate ? referenceFolder : outputFolder);
     std::vector<QImage> images;
     for (int type = 0; type <= 10; ++type) {
         SCOPED_TRACE(type);
+        const bool bars = type >= 4 && type <= 7;
         ChartOptions options;
         options.graphType = type;
         options.showGrid = true;
-        auto chart = MakeChart(options, type == 4 || type == 5 || type == 6 || type == 7 ? 40 : 200);
-        Attach(*chart, MakeRamp(type == 4 || type == 5 || type == 6 || type == 7 ? 40 : 200, 4.0f, "Second"));
+        auto chart = MakeChart(options, bars ? 40 : 200);
+        Attach(*chart, MakeRamp(bars ? 40 : 200, 4.0f, "Second"));
         ChartSeriesData& data = *chart->GetSeriesData();
         data.yLines[0].enabled = true;
         data.yLines[0].value = 8.0f;
         data.yLines[0].label = "Limit";
         chart->SetPlotBackground(2);
         chart->Redraw();
-        const QImage image = chart->GetImage();
-        image.save(folder + QString::asprintf("/type-%02d.png", type));
-        const ChartRect plot = chart->GetPlotRect();
-        // Both series' colours are on the plot.
-        // Full-width 2-D bars of the front series cover the ones behind.
-        const bool coveredBehind = type == 4 || type == 6;
-        for (int slot : chart->ShownSlots()) {
-            if (coveredBehind && slot != chart->GetCurrentSeriesIndex())
-                continue;
-            const QRgb colour = PaletteIndexToRgb(chart->GetAppearance().seriesColour[static_cast<size_t>(slot)]);
-            int pixels = 0;
-            for (int y = plot.top - static_cast<int>(chart->GetVerticalDepth()); y < plot.bottom; ++y)
-                for (int x = plot.left; x < plot.right + static_cast<int>(chart->GetHorizontalDepth()); ++x)
-                    if (image.pixel(x, y) == colour)
-                        ++pixels;
-            EXPECT_GT(pixels, slot == chart->GetCurrentSeriesIndex() ? 20 : 0) << "slot " << slot;
+        const QImage image = chart->GetImage().convertToFormat(QImage::Format_RGB32);
+        const QString name = QString::asprintf("/type-%02d.png", type);
+        if (regenerate) {
+            EXPECT_TRUE(image.save(referenceFolder + name));
+        } else {
+            const QImage reference(referenceFolder + name);
+            ASSERT_FALSE(reference.isNull()) << "no reference image " << (referenceFolder + name).toStdString()
+                                             << "; make one with TW_UPDATE_CHART_REFERENCES=1";
+            const ImageDifference difference = CompareImages(image, reference);
+            if (!difference.Matches()) {
+                image.save(outputFolder + name);
+                difference.map.save(outputFolder + QString::asprintf("/type-%02d-difference.png", type));
+            }
+            EXPECT_TRUE(difference.Matches()) << difference.differing << " of " << difference.total
+                                              << " pixels differ; see " << outputFolder.toStdString();
         }
-        // Type 1 is the plain line again.
-        for (const QImage& other : images) {
-            if (type != 1)
-                EXPECT_NE(image, other);
+        // Each type looks unlike every other beyond the tolerance (type 1 is
+        // the plain line again), so the compare would notice a wrong type.
+        for (size_t other = 0; other < images.size(); ++other) {
+            if (type != 1 || other != 0) {
+                EXPECT_FALSE(CompareImages(image, images[other]).Matches()) << "like type " << other;
+            }
         }
         images.push_back(image);
     }
+}
+
+TEST(ImageCompare, ToleratesAntialiasingButNotAMovedLine)
+{
+    QImage reference(200, 100, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    QPainter painter(&reference);
+    painter.setPen(Qt::blue);
+    painter.drawLine(10, 50, 190, 50);
+    painter.end();
+
+    QImage shaded = reference;
+    shaded.setPixel(20, 51, qRgb(230, 230, 255)); // a fringe pixel of a glyph
+    shaded.setPixel(100, 50, qRgb(20, 20, 240));  // a channel slightly off
+    EXPECT_TRUE(CompareImages(shaded, reference).Matches());
+
+    QImage moved(200, 100, QImage::Format_RGB32);
+    moved.fill(Qt::white);
+    QPainter movedPainter(&moved);
+    movedPainter.setPen(Qt::blue);
+    movedPainter.drawLine(10, 60, 190, 60);
+    movedPainter.end();
+    const ImageDifference difference = CompareImages(moved, reference);
+    EXPECT_FALSE(difference.Matches());
+    EXPECT_EQ(difference.differing, 2 * 181);
+    EXPECT_FALSE(CompareImages(reference.copy(0, 0, 100, 100), reference).Matches());
 }
