@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/docview/Frame.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+class CBellvaneDoc;
+class CLoggerDetailsView;
+
+// The child window that lists the recording headers of one recording key
+// for every logger that holds it.
+//
+// Opening one (the job's window command):
+//   auto* frame = new CLoggerDetailsFrame(job, key);
+//   frame->SetFrameTitle(job->MakeUniqueFrameTitle(CLoggerDetailsFrame::BaseTitle(key)));
+//   mdiArea->addSubWindow(frame); frame->setGeometry(0, 0, 750, 400); frame->show();
+// The frame makes its view and adds it to the job at construction; when
+// HasView() is false the caller deletes the frame. Its view leaves the job
+// when the frame closes, without closing the job; the main frame learns of
+// the frame's end through QObject::destroyed and rebuilds its menu bar.
+class CLoggerDetailsFrame : public tw::docview::Frame
+{
+    Q_OBJECT
+
+public:
+    // The name the window's title starts with (its trailing space is kept).
+    static constexpr char kTitleName[] = "Recording Parameters ";
+
+    // "<name> ( <key> )", before it is made unique among the job's windows.
+    static QString BaseTitle(const QByteArray& key);
+
+    CLoggerDetailsFrame(CBellvaneDoc* document, const QByteArray& key, QWidget* parent = nullptr);
+    ~CLoggerDetailsFrame() override;
+
+    QByteArray GetKey() const { return m_key; }
+    CLoggerDetailsView* GetView() const { return m_view; }
+    bool HasView() const { return m_viewCreated; }
+    bool IsClosing() const { return m_closing; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void RemoveViewFromDocument();
+
+    QByteArray m_key;
+    QPointer<CBellvaneDoc> m_document;
+    QPointer<CLoggerDetailsView> m_view;
+    bool m_closing = false;
+    bool m_viewCreated = false;
+};

@@ -1,0 +1,319 @@
+#include "charts/ui/TemperatureFrame.h"
+
+#include "charts/ui/TemperatureChart.h"
+#include "charts/ui/TemperatureView.h"
+#include "document/ModelServices.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
+#include "platform/text/Cp1252.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// Toolbar buttons, in pixels.
+constexpr QSize kButtonSize(26, 20);
+// Widths of the lists in average characters, and their depth when open in lines.
+constexpr int kSeriesListChars = 26;
+constexpr int kSeriesListLines = 16;
+constexpr int kPaneListChars = 10;
+constexpr int kPaneListLines = 14;
+
+QString Word(int number)
+{
+    return tw::text::decodeCp1252(tw::document::WordText(number));
+}
+
+// A list that stops the chart's drawing while it is open, so that the chart
+// does not repaint under the dropped-down list at every idle pass.
+class CDrawingPauseCombo : public QComboBox
+{
+public:
+    CDrawingPauseCombo(std::function<void(bool)> enableDrawing, QWidget* parent)
+        : QComboBox(parent), m_enableDrawing(std::move(enableDrawing))
+    {
+    }
+
+    void showPopup() override
+    {
+        m_enableDrawing(false);
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        m_enableDrawing(true);
+    }
+
+private:
+    std::function<void(bool)> m_enableDrawing;
+};
+
+enum class Glyph { ZoomX, ZoomY, ZoomXY, ZoomOut, ZoomFull, LastSeries, Thermometer };
+
+// The toolbar's and the window's small images.
+QIcon DrawGlyph(Glyph glyph)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5));
+    if (glyph == Glyph::Thermometer) {
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(6, 1, 4, 10), 2, 2);
+        painter.setBrush(Qt::red);
+        painter.drawEllipse(QPointF(8, 12), 3, 3);
+        painter.drawLine(QPointF(8, 5), QPointF(8, 10));
+        return QIcon(pixmap);
+    }
+    if (glyph == Glyph::LastSeries) {
+        painter.setBrush(Qt::black);
+        const QPointF arrow[] = {{3, 3}, {11, 8}, {3, 13}};
+        painter.drawPolygon(arrow, 3);
+        painter.drawLine(QPointF(13, 3), QPointF(13, 13));
+        return QIcon(pixmap);
+    }
+    // A magnifier with the mark of what it does.
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(6.5, 6.5), 5, 5);
+    painter.setPen(QPen(Qt::black, 2.5));
+    painter.drawLine(QPointF(10, 10), QPointF(15, 15));
+    painter.setPen(QPen(Qt::black, 1));
+    if (glyph == Glyph::ZoomX || glyph == Glyph::ZoomXY || glyph == Glyph::ZoomOut)
+        painter.drawLine(QPointF(4, 6.5), QPointF(9, 6.5));
+    if (glyph == Glyph::ZoomY || glyph == Glyph::ZoomXY)
+        painter.drawLine(QPointF(6.5, 4), QPointF(6.5, 9));
+    if (glyph == Glyph::ZoomFull)
+        painter.drawRect(QRectF(4, 4, 5, 5));
+    return QIcon(pixmap);
+}
+
+}
+
+CTemperatureFrame::CTemperatureFrame(CBellvaneDoc* document, QWidget* parent)
+    : Frame(parent), m_document(document), m_view(new CTemperatureView(document)), m_client(new QMainWindow),
+      m_commands(new tw::commands::CommandTable(this))
+{
+    setWindowIcon(DrawGlyph(Glyph::Thermometer));
+    // The frame's view is its active view; the client window around it
+    // carries the toolbar and the status bar.
+    SetView(m_view);
+    m_view->SetFrame(this);
+    m_client->setCentralWidget(m_view);
+    setWidget(m_client);
+    m_commands->router().setActiveTargets([this] {
+        tw::commands::ActiveTargets targets;
+        targets.childFrame = this;
+        return targets;
+    });
+    CreateStatusBar();
+    RegisterCommands();
+    CreateToolBar();
+    FillLists();
+    if (m_document) {
+        m_document->AddView(m_view);
+        m_viewCreated = true;
+    }
+    m_commands->updateAll();
+    m_commands->startIdleUpdates(this);
+}
+
+CTemperatureFrame::~CTemperatureFrame()
+{
+    m_closing = true;
+    RemoveViewFromDocument();
+}
+
+CTemperatureChart* CTemperatureFrame::GetChart() const
+{
+    return m_view ? m_view->GetChart() : nullptr;
+}
+
+void CTemperatureFrame::CreateStatusBar()
+{
+    m_statusBar = m_client->statusBar();
+    // The message pane takes the room left; the others are sized for the
+    // widest text they show.
+    const QString widest[] = {QString(), QStringLiteral("00:00:00 00//00//0000"), QStringLiteral("1000.000")};
+    for (int pane = 0; pane < 3; ++pane) {
+        m_panes[pane] = new QLabel(m_statusBar);
+        m_panes[pane]->setMinimumWidth(m_panes[pane]->fontMetrics().horizontalAdvance(widest[pane]) + 6);
+        if (pane == PaneMessage)
+            m_statusBar->addWidget(m_panes[pane], 1);
+        else
+            m_statusBar->addPermanentWidget(m_panes[pane]);
+    }
+}
+
+QString CTemperatureFrame::GetPaneText(int pane) const
+{
+    return pane >= 0 && pane < 3 ? m_panes[pane]->text() : QString();
+}
+
+void CTemperatureFrame::SetPaneText(int pane, const QString& text)
+{
+    if (pane >= 0 && pane < 3)
+        m_panes[pane]->setText(text);
+}
+
+void CTemperatureFrame::AddButton(int id, int toolTipWord)
+{
+    QAction* action = m_commands->action(id, Word(toolTipWord));
+    action->setToolTip(Word(toolTipWord));
+    action->setStatusTip(Word(toolTipWord));
+    m_toolBar->addAction(action);
+    if (QWidget* button = m_toolBar->widgetForAction(action))
+        button->setFixedSize(kButtonSize);
+}
+
+void CTemperatureFrame::CreateToolBar()
+{
+    m_toolBar = m_client->addToolBar(QString());
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    const QFont listFont(QStringLiteral("MS Sans Serif"), 8);
+    const auto enableDrawing = [this](bool on) {
+        if (CTemperatureChart* chart = GetChart())
+            chart->EnableDrawing(on);
+    };
+    const auto makeList = [&](int chars, int lines, int toolTipWord) {
+        auto* list = new CDrawingPauseCombo(enableDrawing, m_toolBar);
+        list->setFont(listFont);
+        list->setFixedWidth(QFontMetrics(listFont).averageCharWidth() * chars);
+        list->setMaxVisibleItems(lines);
+        list->setToolTip(Word(toolTipWord));
+        list->setStatusTip(Word(toolTipWord));
+        return list;
+    };
+    m_seriesList = makeList(kSeriesListChars, kSeriesListLines, 322);
+    connect(m_seriesList, &QComboBox::activated, this, [this](int index) { OnSeriesListChosen(index); });
+    m_toolBar->addWidget(m_seriesList);
+    AddButton(IdLastSeries, 633);
+    m_toolBar->addSeparator();
+    m_paneCountList = makeList(kPaneListChars, kPaneListLines, 323);
+    connect(m_paneCountList, &QComboBox::activated, this, [this](int index) { OnPaneCountChosen(index); });
+    m_toolBar->addWidget(m_paneCountList);
+    m_toolBar->addSeparator();
+    const struct
+    {
+        int id;
+        int word;
+        Glyph glyph;
+    } buttons[] = {
+        {IdZoomX, 324, Glyph::ZoomX},       {IdZoomY, 325, Glyph::ZoomY},       {IdZoomXY, 326, Glyph::ZoomXY},
+        {IdZoomOut, 327, Glyph::ZoomOut},   {IdZoomFull, 328, Glyph::ZoomFull},
+    };
+    for (const auto& button : buttons) {
+        m_commands->action(button.id)->setIcon(DrawGlyph(button.glyph));
+        AddButton(button.id, button.word);
+    }
+    m_commands->action(IdLastSeries)->setIcon(DrawGlyph(Glyph::LastSeries));
+}
+
+void CTemperatureFrame::RegisterCommands()
+{
+    using tw::commands::CommandState;
+    const auto zoomTool = [this](int id, void (CStyledChart::*toggle)(), bool (CStyledChart::*pressed)() const) {
+        onCommand(id, [this, toggle] {
+            if (CTemperatureChart* chart = GetChart())
+                (chart->*toggle)();
+        });
+        onUpdateCommand(id, [this, pressed](CommandState& state) {
+            CTemperatureChart* chart = GetChart();
+            state.setCheck(chart != nullptr && (chart->*pressed)());
+        });
+    };
+    zoomTool(IdZoomX, &CStyledChart::ToggleZoomX, &CStyledChart::OnUpdateZoomX);
+    zoomTool(IdZoomY, &CStyledChart::ToggleZoomY, &CStyledChart::OnUpdateZoomY);
+    zoomTool(IdZoomXY, &CStyledChart::ToggleZoomXY, &CStyledChart::OnUpdateZoomXY);
+    onCommand(IdZoomOut, [this] {
+        if (CTemperatureChart* chart = GetChart())
+            chart->ZoomOut();
+    });
+    onCommand(IdZoomFull, [this] {
+        if (CTemperatureChart* chart = GetChart())
+            chart->ZoomFull();
+    });
+    onCommand(IdLastSeries, [this] {
+        if (CTemperatureChart* chart = GetChart())
+            chart->SelectLastShownSeries();
+    });
+    onUpdateCommand(IdLastSeries, [this](CommandState& state) {
+        CTemperatureChart* chart = GetChart();
+        state.enable(chart != nullptr && chart->ShownSlots().size() > 1);
+    });
+}
+
+void CTemperatureFrame::FillLists()
+{
+    CTemperatureChart* chart = GetChart();
+    if (chart == nullptr)
+        return;
+    int seriesCount = 0;
+    for (int slot : chart->GetDisplayOrder())
+        seriesCount += slot >= 0 && chart->GetSeries(slot) != nullptr ? 1 : 0;
+    m_paneCountList->clear();
+    for (int count = 1; count <= seriesCount; ++count)
+        m_paneCountList->addItem(QString::number(count));
+    m_paneCountList->setCurrentIndex(seriesCount > 0 ? m_paneCount - 1 : -1);
+    chart->FillSeriesCombo(*m_seriesList);
+    chart->SetShownCount(m_paneCount);
+}
+
+void CTemperatureFrame::OnSeriesListChosen(int index)
+{
+    CTemperatureChart* chart = GetChart();
+    if (chart == nullptr || index < 0 || index >= m_seriesList->count())
+        return;
+    chart->SelectSeries(m_seriesList->itemData(index).toInt());
+    OnSeriesSelected();
+}
+
+void CTemperatureFrame::OnPaneCountChosen(int index)
+{
+    CTemperatureChart* chart = GetChart();
+    if (chart == nullptr || index < 0)
+        return;
+    m_paneCount = index + 1;
+    chart->SetShownCount(m_paneCount);
+    // The series list names the shown series.
+    chart->FillSeriesCombo(*m_seriesList);
+    m_commands->updateAll();
+}
+
+void CTemperatureFrame::OnSeriesSelected()
+{
+    if (CTemperatureChart* chart = GetChart())
+        chart->FillSeriesCombo(*m_seriesList);
+    m_commands->updateAll();
+}
+
+void CTemperatureFrame::RemoveViewFromDocument()
+{
+    // Leaving the job this way does not close the job, as the job's own
+    // closing of a frame would: this window is only a look at it.
+    if (m_document && m_view && m_document->HasView(m_view))
+        m_document->RemoveView(m_view);
+}
+
+void CTemperatureFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        RemoveViewFromDocument();
+    }
+    Frame::closeEvent(event);
+}
