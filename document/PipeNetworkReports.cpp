@@ -1,0 +1,93 @@
+#include "document/PipeNetwork.h"
+
+#include "charts/ReportTable.h"
+#include "document/ModelServices.h"
+#include "document/PipeDatabase.h"
+#include "document/PipeDiameterTbl.h"
+#include "document/PipeMaterialTbl.h"
+#include "platform/odbc/DatabaseException.h"
+#include "platform/text/Cp1252.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int kReportColumns = 5;
+// Word texts of the column headings.
+constexpr int kPipeHeadingWords[kReportColumns] = {56, 201, 203, 202, 204};
+constexpr int kResultHeadingWords[kReportColumns] = {60, 59, 58, 57, 162};
+// "from", between a result's distance and the logger it is measured from.
+constexpr int kWordFrom = 106;
+
+void FillRow(CReportTable& table, const QList<QByteArray>& cells)
+{
+    const int row = table.AddRow(0);
+    for (int column = 0; column < cells.size(); ++column)
+        table.SetCell(column, row, tw::text::decodeCp1252(cells[column]));
+}
+
+void AddHeading(CReportTable& table, const int (&words)[kReportColumns])
+{
+    QList<QByteArray> cells;
+    for (int word : words)
+        cells.append(tw::document::WordText(word));
+    FillRow(table, cells);
+}
+
+QByteArray Formatted(bool (*format)(float, QByteArray&), float value)
+{
+    QByteArray text;
+    format(value, text);
+    return text;
+}
+
+}
+
+void CPipeNetwork::FillPipeReport(CReportTable& table, const QList<qint16>* path) const
+{
+    table.AddSection(kReportColumns);
+    CPipeDiameterTbl diameters;
+    CPipeMaterialTbl materials;
+    try {
+        diameters.Open();
+        materials.Open();
+    } catch (const tw::odbc::DatabaseException& exception) {
+        // A print-out without range and material names is still worth having.
+        tw::ui::messageService().showMessage(QCoreApplication::applicationName(),
+                                             tw::document::DatabaseExceptionText(exception),
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    }
+    if (HasPipes())
+        AddHeading(table, kPipeHeadingWords);
+    for (qsizetype index = 0; index < pipes.size(); ++index) {
+        if (path && !path->contains(qint16(index)))
+            continue;
+        const PipeRecord& pipe = pipes[index];
+        QByteArray range;
+        diameters.GetRangeText(pipe.diameterRangeId, tw::document::JobMeasurementUnits(), range);
+        QByteArray material;
+        materials.GetDescription(pipe.materialId, material);
+        FillRow(table, {"P" + QByteArray::number(index + 1), Formatted(&CDataConvert::FormatLength, pipe.length),
+                        range, material, Formatted(&CDataConvert::FormatVelocity, pipe.soundVelocity)});
+    }
+    diameters.Close();
+    materials.Close();
+}
+
+void CPipeNetwork::FillResultReport(CReportTable& table, const QList<qint16>* path) const
+{
+    table.AddSection(kReportColumns);
+    if (!leakResults.isEmpty())
+        AddHeading(table, kResultHeadingWords);
+    const LeakCheckSettings range = LeakCheckSettings::FromAppSettings();
+    for (qsizetype index = 0; index < leakResults.size(); ++index) {
+        const LeakResult& result = leakResults[index];
+        if ((path && !IsPipeOnPath(result.pipe, *path)) || !range.IsInRange(result.confidence))
+            continue;
+        const QByteArray distance = Formatted(&CDataConvert::FormatLength, result.distanceFromA) + ' ' +
+                                    tw::document::WordText(kWordFrom) + ' ' + result.pair.loggerA;
+        FillRow(table, {"L" + QByteArray::number(index + 1), distance,
+                        result.pair.loggerA + " -> " + result.pair.loggerB,
+                        tw::document::FormatC("%.1f%%", double(result.confidence)), result.label});
+    }
+}
