@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/docview/Frame.h"
+#include "charts/ui/JobViewerFrame.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -16,10 +16,8 @@ class CLoggerDetailsView;
 //   frame->SetFrameTitle(job->MakeUniqueFrameTitle(CLoggerDetailsFrame::BaseTitle(key)));
 //   mdiArea->addSubWindow(frame); frame->setGeometry(0, 0, 750, 400); frame->show();
 // The frame makes its view and adds it to the job at construction; when
-// HasView() is false the caller deletes the frame. Its view leaves the job
-// when the frame closes, without closing the job; the main frame learns of
-// the frame's end through QObject::destroyed and rebuilds its menu bar.
-class CLoggerDetailsFrame : public tw::docview::Frame
+// HasView() is false the caller deletes the frame.
+class CLoggerDetailsFrame : public CJobViewerFrame
 {
     Q_OBJECT
 
@@ -31,22 +29,11 @@ public:
     static QString BaseTitle(const QByteArray& key);
 
     CLoggerDetailsFrame(CBellvaneDoc* document, const QByteArray& key, QWidget* parent = nullptr);
-    ~CLoggerDetailsFrame() override;
 
     QByteArray GetKey() const { return m_key; }
     CLoggerDetailsView* GetView() const { return m_view; }
-    bool HasView() const { return m_viewCreated; }
-    bool IsClosing() const { return m_closing; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void RemoveViewFromDocument();
-
     QByteArray m_key;
-    QPointer<CBellvaneDoc> m_document;
     QPointer<CLoggerDetailsView> m_view;
-    bool m_closing = false;
-    bool m_viewCreated = false;
 };

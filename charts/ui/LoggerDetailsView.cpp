@@ -62,10 +62,9 @@ CLoggerDetailsView::CLoggerDetailsView(CBellvaneDoc* document, const QByteArray&
 
 CLoggerDetailsView::~CLoggerDetailsView()
 {
-    // A view destroyed on its own takes its frame with it; the close is
-    // queued, so it never runs inside the frame's own destruction.
-    if (m_frame && !m_frame->IsClosing())
-        QMetaObject::invokeMethod(m_frame.data(), &QWidget::close, Qt::QueuedConnection);
+    // A view destroyed on its own takes its frame with it.
+    if (m_frame)
+        m_frame->CloseForLostView();
 }
 
 void CLoggerDetailsView::SetFrame(CLoggerDetailsFrame* frame)

@@ -8,7 +8,6 @@
 #include "platform/text/Cp1252.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -60,9 +59,9 @@ private:
     std::function<void(bool)> m_enableDrawing;
 };
 
-enum class Glyph { ZoomX, ZoomY, ZoomXY, ZoomOut, ZoomFull, LastSeries, Thermometer };
+enum class Glyph { ZoomX, ZoomY, ZoomXY, ZoomOut, ZoomFull, LastSeries };
 
-// The toolbar's and the window's small images.
+// The toolbar's small images.
 QIcon DrawGlyph(Glyph glyph)
 {
     QPixmap pixmap(16, 16);
@@ -70,14 +69,6 @@ QIcon DrawGlyph(Glyph glyph)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1.5));
-    if (glyph == Glyph::Thermometer) {
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(QRectF(6, 1, 4, 10), 2, 2);
-        painter.setBrush(Qt::red);
-        painter.drawEllipse(QPointF(8, 12), 3, 3);
-        painter.drawLine(QPointF(8, 5), QPointF(8, 10));
-        return QIcon(pixmap);
-    }
     if (glyph == Glyph::LastSeries) {
         painter.setBrush(Qt::black);
         const QPointF arrow[] = {{3, 3}, {11, 8}, {3, 13}};
@@ -103,14 +94,13 @@ QIcon DrawGlyph(Glyph glyph)
 }
 
 CTemperatureFrame::CTemperatureFrame(CBellvaneDoc* document, QWidget* parent)
-    : Frame(parent), m_document(document), m_view(new CTemperatureView(document)), m_client(new QMainWindow),
+    : CJobViewerFrame(document, parent), m_view(new CTemperatureView(document)), m_client(new QMainWindow),
       m_commands(new tw::commands::CommandTable(this))
 {
-    setWindowIcon(DrawGlyph(Glyph::Thermometer));
     // The frame's view is its active view; the client window around it
     // carries the toolbar and the status bar.
-    SetView(m_view);
     m_view->SetFrame(this);
+    AttachView(m_view);
     m_client->setCentralWidget(m_view);
     setWidget(m_client);
     m_commands->router().setActiveTargets([this] {
@@ -122,18 +112,8 @@ CTemperatureFrame::CTemperatureFrame(CBellvaneDoc* document, QWidget* parent)
     RegisterCommands();
     CreateToolBar();
     FillLists();
-    if (m_document) {
-        m_document->AddView(m_view);
-        m_viewCreated = true;
-    }
     m_commands->updateAll();
     m_commands->startIdleUpdates(this);
-}
-
-CTemperatureFrame::~CTemperatureFrame()
-{
-    m_closing = true;
-    RemoveViewFromDocument();
 }
 
 CTemperatureChart* CTemperatureFrame::GetChart() const
@@ -288,6 +268,7 @@ void CTemperatureFrame::OnPaneCountChosen(int index)
     if (chart == nullptr || index < 0)
         return;
     m_paneCount = index + 1;
+    m_paneCountList->setCurrentIndex(index);
     chart->SetShownCount(m_paneCount);
     // The series list names the shown series.
     chart->FillSeriesCombo(*m_seriesList);
@@ -299,21 +280,4 @@ void CTemperatureFrame::OnSeriesSelected()
     if (CTemperatureChart* chart = GetChart())
         chart->FillSeriesCombo(*m_seriesList);
     m_commands->updateAll();
-}
-
-void CTemperatureFrame::RemoveViewFromDocument()
-{
-    // Leaving the job this way does not close the job, as the job's own
-    // closing of a frame would: this window is only a look at it.
-    if (m_document && m_view && m_document->HasView(m_view))
-        m_document->RemoveView(m_view);
-}
-
-void CTemperatureFrame::closeEvent(QCloseEvent* event)
-{
-    if (!m_closing) {
-        m_closing = true;
-        RemoveViewFromDocument();
-    }
-    Frame::closeEvent(event);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/commands/CommandTarget.h"
-#include "platform/docview/Frame.h"
+#include "charts/ui/JobViewerFrame.h"
 
 #include <QPointer>
 
@@ -27,11 +27,8 @@ class CommandTable;
 //   auto* frame = new CTemperatureFrame(job);
 //   frame->SetFrameTitle(job->MakeUniqueFrameTitle(CTemperatureFrame::kTitle));
 //   mdiArea->addSubWindow(frame); frame->setGeometry(0, 0, 750, 400); frame->show();
-// The frame makes its view and adds it to the job at construction. Its view
-// leaves the job when the frame closes, without closing the job; the main
-// frame learns of the frame's end through QObject::destroyed and rebuilds
-// its menu bar.
-class CTemperatureFrame : public tw::docview::Frame, public tw::commands::CommandTarget
+// The frame makes its view and adds it to the job at construction.
+class CTemperatureFrame : public CJobViewerFrame, public tw::commands::CommandTarget
 {
     Q_OBJECT
 
@@ -51,12 +48,9 @@ public:
     enum Pane { PaneMessage = 0, PanePosition = 1, PaneValue = 2 };
 
     explicit CTemperatureFrame(CBellvaneDoc* document, QWidget* parent = nullptr);
-    ~CTemperatureFrame() override;
 
     CTemperatureView* GetView() const { return m_view; }
     CTemperatureChart* GetChart() const;
-    bool HasView() const { return m_viewCreated; }
-    bool IsClosing() const { return m_closing; }
     tw::commands::CommandTable& GetCommands() const { return *m_commands; }
     QToolBar* GetToolBar() const { return m_toolBar; }
     QComboBox* GetSeriesList() const { return m_seriesList; }
@@ -71,18 +65,13 @@ public:
     // The chart selected a series: the list follows the display order.
     void OnSeriesSelected();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void CreateStatusBar();
     void CreateToolBar();
     void AddButton(int id, int toolTipWord);
     void RegisterCommands();
     void FillLists();
-    void RemoveViewFromDocument();
 
-    QPointer<CBellvaneDoc> m_document;
     QPointer<CTemperatureView> m_view;
     QMainWindow* m_client;
     QStatusBar* m_statusBar = nullptr;
@@ -93,6 +82,4 @@ private:
     tw::commands::CommandTable* m_commands;
     // Series shown at once; the pane-count list's entry n shows n + 1.
     int m_paneCount = 1;
-    bool m_closing = false;
-    bool m_viewCreated = false;
 };

@@ -45,10 +45,9 @@ CTemperatureView::CTemperatureView(CBellvaneDoc* document, QWidget* parent)
 
 CTemperatureView::~CTemperatureView()
 {
-    // A view destroyed on its own takes its frame with it; the close is
-    // queued, so it never runs inside the frame's own destruction.
-    if (m_frame && !m_frame->IsClosing())
-        QMetaObject::invokeMethod(m_frame.data(), &QWidget::close, Qt::QueuedConnection);
+    // A view destroyed on its own takes its frame with it.
+    if (m_frame)
+        m_frame->CloseForLostView();
 }
 
 void CTemperatureView::SetFrame(CTemperatureFrame* frame)
@@ -59,7 +58,7 @@ void CTemperatureView::SetFrame(CTemperatureFrame* frame)
 std::shared_ptr<CChartSeries> CTemperatureView::MakeSeries(const CTemperatureLog& log, const QByteArray& loggerId)
 {
     const QString name = Word(kWordLogger) + QLatin1Char(' ') + tw::text::decodeCp1252(loggerId);
-    auto series = std::make_shared<CChartSeries>(XKindSeconds, name);
+    auto series = std::make_shared<CChartSeries>(XKindSeconds);
     ChartSeriesData& data = series->Data();
     const size_t count = std::min(log.samples.size(), static_cast<size_t>(CTemperatureLog::kSamples));
     data.values.assign(log.samples.begin(), log.samples.begin() + static_cast<std::ptrdiff_t>(count));

@@ -151,3 +151,19 @@ TEST_F(LoggerDetailsTest, KeyNoLoggerHoldsGivesAnEmptyList)
     EXPECT_EQ(frame.GetView()->GetList()->topLevelItemCount(), 0);
     EXPECT_EQ(frame.GetView()->GetList()->columnCount(), 0);
 }
+
+TEST_F(LoggerDetailsTest, FrameFollowsItsViewWhenTheViewGoesAlone)
+{
+    AddRecording("3", kKey, 5, 0);
+    tw::docview::View jobView;
+    job.AddView(&jobView);
+    QPointer<CLoggerDetailsFrame> frame = new CLoggerDetailsFrame(&job, kKey);
+    frame->show();
+    delete frame->GetView();
+    EXPECT_EQ(job.GetViews(), QList<tw::docview::View*>{&jobView});
+    ASSERT_FALSE(frame.isNull()); // not inside the view's destruction
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    job.RemoveView(&jobView);
+}

@@ -27,6 +27,7 @@ protected:
     {
         CChartModel::SetFontScalingReference(QSize());
         SetAppSettings(&settings);
+        settings.SetDefaultPalette();
         GetWordTable()->SetString(230, "Logger");
         GetWordTable()->SetString(422, "\xB0" "C"); // the degree sign in Windows-1252
     }
@@ -93,6 +94,7 @@ TEST_F(TemperatureWindowTest, OneSeriesPerLoggerAgainstTheTimeOfEachReading)
         SCOPED_TRACE(row.name);
         const ChartSeriesData& data = *chart.GetSeriesData(row.slot);
         EXPECT_EQ(data.name, row.name);
+        EXPECT_TRUE(data.title.isEmpty());
         EXPECT_EQ(data.count, CTemperatureLog::kSamples);
         EXPECT_EQ(data.xStep, row.step);
         EXPECT_EQ(data.firstX, end - row.step * CTemperatureLog::kSamples);
