@@ -121,6 +121,15 @@ void CCorrelationWorker::SetMode(int mode)
     Recompute();
 }
 
+void CCorrelationWorker::SetSegmentSettings(int overlap, int windowType, int weighting)
+{
+    std::lock_guard lock(m_mutex);
+    m_job.parameters.overlap = overlap;
+    m_job.parameters.windowType = windowType;
+    m_job.parameters.weighting = weighting;
+    Recompute();
+}
+
 // N from the pipe and the rate; the segments that fit the recordings at N,
 // reduced by the resolution rule.
 void CCorrelationWorker::Recompute()
@@ -242,6 +251,30 @@ int CCorrelationWorker::GetSegmentCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_job.parameters.segmentCount;
+}
+
+int CCorrelationWorker::GetMode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_job.mode;
+}
+
+int CCorrelationWorker::GetOverlap() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_job.parameters.overlap;
+}
+
+int CCorrelationWorker::GetWindowType() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_job.parameters.windowType;
+}
+
+int CCorrelationWorker::GetWeighting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_job.parameters.weighting;
 }
 
 float CCorrelationWorker::GetPipeLength() const

@@ -68,6 +68,9 @@ public:
     void SetPipe(float pipeLength, float soundVelocity, bool useLayoutPath, int material);
     // 1 high resolution (every segment), anything else low.
     void SetMode(int mode);
+    // The settings a correlation window's bar hands over between runs:
+    // overlap percent, window type and weighting.
+    void SetSegmentSettings(int overlap, int windowType, int weighting);
     // Replaces the bands by one, its upper limit clamped to half the rate.
     void SetBand(FrequencyBand band);
     // Replaces the bands by the list, upper limits clamped to half the rate
@@ -101,6 +104,10 @@ public:
     float GetSoundVelocity() const;
     bool GetUseLayoutPath() const;
     int GetMaterial() const;
+    int GetMode() const;
+    int GetOverlap() const;
+    int GetWindowType() const;
+    int GetWeighting() const;
     bool HasThread() const { return m_thread.joinable(); }
 
     // CCorrelationHost, for the correlators of a run on the worker's thread.

@@ -1,0 +1,3 @@
+#include "correlation/ui/CoherencePane.h"
+
+CCoherencePane::CCoherencePane(CCorrelationProgressDlg* dialog, QWidget* parent) : CFrequencyPane(dialog, parent) {}

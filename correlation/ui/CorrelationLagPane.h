@@ -1,0 +1,18 @@
+#pragma once
+
+#include "correlation/ui/CorrelationPeakPane.h"
+
+// The correlation function over time, signed (graph type 1) or as its
+// magnitude (graph type 2), with the lags outside the pipe marked and the
+// peaks placed at their delays.
+class CCorrelationLagPane : public CCorrelationPeakPane
+{
+public:
+    explicit CCorrelationLagPane(CCorrelationProgressDlg* dialog, QWidget* parent = nullptr);
+
+    QString CursorText(int pointIndex) const override;
+
+protected:
+    bool IsSquared() const override;
+    int MarkerPoint(const PeakMarker& marker) const override { return marker.plotPoint; }
+};

@@ -1,0 +1,31 @@
+#include "correlation/ui/CorrelationTemplate.h"
+
+#include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/CorrelationView.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/docview/DocTemplate.h"
+
+std::unique_ptr<tw::docview::DocTemplate> MakeCorrelationTemplate()
+{
+    tw::docview::DocTemplate::Strings strings{QStringLiteral("Job"), QStringLiteral("Job Document (*.twd)"),
+                                              QString::fromLatin1(CBellvaneDoc::kExtension)};
+    return std::make_unique<tw::docview::DocTemplate>(
+        strings, [] { return new CBellvaneDoc; }, [] { return new CCorrelationFrame; },
+        [](tw::docview::Document*) { return new CCorrelationView; });
+}
+
+CCorrelationFrame* OpenCorrelationWindow(tw::docview::DocTemplate& correlationTemplate, CBellvaneDoc& document,
+                                         const QByteArray& recordingKey, const CLoggerPair& pair, int pathCount,
+                                         const CCorrelationWorker* worker)
+{
+    auto* frame = qobject_cast<CCorrelationFrame*>(correlationTemplate.CreateNewFrame(&document));
+    if (frame == nullptr)
+        return nullptr;
+    correlationTemplate.InitialUpdateFrame(frame, false);
+    if (!frame->ShowPair(recordingKey, pair, pathCount, worker)) {
+        frame->DestroyView();
+        delete frame;
+        return nullptr;
+    }
+    return frame;
+}

@@ -1,0 +1,117 @@
+#include "correlation/ui/CorrelationToolBar.h"
+
+#include "correlation/ui/CorrelationControls.h"
+#include "correlation/ui/CorrelationFrame.h"
+#include "platform/commands/CommandTarget.h"
+
+#include <QAction>
+#include <QComboBox>
+
+using namespace tw::correlation;
+
+namespace {
+
+// A drop-down list that tells when its list opens and closes: the frame stops
+// drawing the panes meanwhile, so the list is not covered by slow repaints.
+class DropDownList : public QComboBox
+{
+public:
+    DropDownList(CCorrelationFrame& frame, QWidget* parent) : QComboBox(parent), m_frame(frame) {}
+
+    void showPopup() override
+    {
+        m_frame.SetDrawing(false);
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        m_frame.SetDrawing(true);
+    }
+
+private:
+    CCorrelationFrame& m_frame;
+};
+
+}
+
+CCorrelationToolBar::CCorrelationToolBar(CCorrelationFrame& frame) : QToolBar(&frame), m_frame(frame)
+{
+    setObjectName(QString::number(kToolBarId));
+    QFont small(QStringLiteral("Arial"));
+    small.setPointSize(8);
+    setFont(small);
+    AddCommand(kRemoveSeriesCommand, QStringLiteral("X"));
+    m_seriesList = AddList(kSeriesListCommand, 38);
+    connect(m_seriesList, &QComboBox::activated, this, [this](int index) { m_frame.SelectDisplayedSeries(index); });
+    AddCommand(kLastSeriesCommand, QStringLiteral("Last"));
+    m_graphCountList = AddList(kGraphCountListCommand, 10);
+    m_graphCountList->setMaxVisibleItems(14);
+    connect(m_graphCountList, &QComboBox::activated, this, [this](int index) { m_frame.SetGraphCount(index); });
+    AddCommand(kPeakSuppressionCommand, QStringLiteral("Peaks"));
+    addSeparator();
+    AddCommand(kZoomXCommand, QStringLiteral("Zoom X"));
+    AddCommand(kZoomYCommand, QStringLiteral("Zoom Y"));
+    AddCommand(kZoomXYCommand, QStringLiteral("Zoom XY"));
+    AddCommand(kZoomOutCommand, QStringLiteral("Out"));
+    AddCommand(kZoomFullCommand, QStringLiteral("Full"));
+    addSeparator();
+    AddCommand(kPlayLogger1Command, QStringLiteral("Play 1"));
+    AddCommand(kPlayBothCommand, QStringLiteral("Play 1+2"));
+    AddCommand(kPlayLogger2Command, QStringLiteral("Play 2"));
+    AddCommand(kStopPlaybackCommand, QStringLiteral("Stop"));
+    addSeparator();
+    AddCommand(kVelocityHideCommand, QStringLiteral("Position"));
+    AddCommand(kVelocityShowCommand, QStringLiteral("Velocity"));
+    AddCommand(kVelocityMeasureCommand, QStringLiteral("Measure"));
+}
+
+void CCorrelationToolBar::AddCommand(int id, const QString& text)
+{
+    QAction* action = addAction(text);
+    action->setObjectName(QString::number(id));
+    action->setData(id);
+    QString tip;
+    if (m_frame.OnToolTipText(id, tip))
+        action->setToolTip(tip);
+    connect(action, &QAction::triggered, this, [this, id] { m_frame.ExecuteCommand(id); });
+}
+
+QComboBox* CCorrelationToolBar::AddList(int id, int widthInCharacters)
+{
+    auto* list = new DropDownList(m_frame, this);
+    list->setObjectName(QString::number(id));
+    list->setMaxVisibleItems(16);
+    list->setMinimumContentsLength(widthInCharacters);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QString tip;
+    if (m_frame.OnToolTipText(id, tip))
+        list->setToolTip(tip);
+    addWidget(list);
+    return list;
+}
+
+QAction* CCorrelationToolBar::GetAction(int id) const
+{
+    for (QAction* action : actions()) {
+        if (action->data().toInt() == id && action->objectName() == QString::number(id))
+            return action;
+    }
+    return nullptr;
+}
+
+void CCorrelationToolBar::UpdateButtons()
+{
+    for (QAction* action : actions()) {
+        bool isCommand = false;
+        const int id = action->data().toInt(&isCommand);
+        if (!isCommand || id == 0)
+            continue;
+        tw::commands::CommandState state(id);
+        m_frame.UpdateCommand(state);
+        action->setEnabled(state.enabled());
+        action->setCheckable(state.checkSet());
+        if (state.checkSet())
+            action->setChecked(state.checked());
+    }
+}

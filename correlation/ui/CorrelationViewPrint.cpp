@@ -1,0 +1,264 @@
+// Printing of the correlation view: one landscape page with the pipe layout
+// map, the correlation curve, the report of the path and its leak results and
+// a footer.
+#include "correlation/ui/CorrelationView.h"
+
+#include "charts/PainterCanvas.h"
+#include "correlation/ui/CorrelationControls.h"
+#include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/CorrelationPeakPane.h"
+#include "correlation/ui/CorrelationToolBar.h"
+#include "correlation/ui/CorrelationWindowServices.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/print/PrintRun.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/MessageService.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+using namespace tw::correlation;
+
+namespace {
+
+constexpr int kPrintFailedWord = 498;
+constexpr int kPrintCaptionWord = 229;
+// The curve is drawn at this size and scaled to the page, so its fonts and
+// lines keep the proportions of a large window.
+constexpr QSize kPrintedCurveSize(1500, 800);
+
+QString Decode(const QByteArray& bytes)
+{
+    return tw::text::decodeCp1252(bytes);
+}
+
+}
+
+int CCorrelationView::beginPrinting(QPainter&, QPrinter&)
+{
+    m_printing = true;
+    return 1;
+}
+
+void CCorrelationView::endPrinting(QPainter&, QPrinter&)
+{
+    m_printing = false;
+}
+
+void CCorrelationView::printPage(QPainter& painter, QPrinter&, const tw::print::PrintInfo& info)
+{
+    const QRect page = info.pageRect.translated(-info.pageRect.topLeft());
+    // The page in thousandths of its width across and in the same units down.
+    const int footerHeight = page.height() / 12;
+    const QRect body(page.left(), page.top(), page.width(), page.height() - footerHeight);
+    const QRect curveArea(body.left(), body.top(), body.width(), body.height() / 2);
+    const QRect lower(body.left(), curveArea.bottom() + 1, body.width(), body.height() - curveArea.height());
+    const QRect reportArea(lower.left(), lower.top(), lower.width() / 2, lower.height());
+    const QRect mapArea(reportArea.right() + 1, lower.top(), lower.width() - reportArea.width(), lower.height());
+    PrintLayoutMap(painter, mapArea);
+    PrintCurve(painter, curveArea);
+    PrintReport(painter, reportArea);
+    PrintFooter(painter, page);
+}
+
+void CCorrelationView::PrintCurve(QPainter& painter, const QRect& area)
+{
+    CCorrelationPeakPane* pane = GetCurvePane();
+    if (pane == nullptr)
+        return;
+    const QSize shownSize = pane->size();
+    pane->resize(kPrintedCurveSize);
+    pane->IsCreated() ? pane->OnSize(kPrintedCurveSize) : pane->OnCreated(kPrintedCurveSize);
+    pane->SetPolylineBatch(true);
+    painter.save();
+    painter.translate(area.topLeft());
+    painter.scale(double(area.width()) / kPrintedCurveSize.width(), double(area.height()) / kPrintedCurveSize.height());
+    {
+        CPainterCanvas canvas(painter);
+        pane->Redraw(&canvas);
+    }
+    painter.restore();
+    pane->SetPolylineBatch(false);
+    pane->resize(shownSize);
+    pane->OnSize(shownSize);
+}
+
+void CCorrelationView::PrintLayoutMap(QPainter& painter, const QRect& area)
+{
+    CBellvaneDoc* document = GetBellvaneDocument();
+    if (document == nullptr)
+        return;
+    const CPipeNetwork& network = document->GetPipeNetwork();
+    const CLoggerMap& loggers = document->GetLoggerMap();
+    // Where an end of a pipe lies on the layout; none for an unplaced end.
+    auto place = [&](const PipeEnd& end, QPointF& point) {
+        if (end.type == PipeEnd::kLogger) {
+            const CLoggerData* logger = loggers.FindLogger(end.loggerName);
+            if (logger == nullptr || !logger->onLayout)
+                return false;
+            point = QPointF(logger->x, logger->y);
+            return true;
+        }
+        if (end.type == PipeEnd::kJoin) {
+            CLayoutPoint join;
+            if (!network.joins.Lookup(end.joinId, join))
+                return false;
+            point = QPointF(join.x, join.y);
+            return true;
+        }
+        return false;
+    };
+    QRectF bounds;
+    std::vector<std::pair<QPointF, QPointF>> lines;
+    for (const PipeRecord& pipe : network.pipes) {
+        QPointF a;
+        QPointF b;
+        if (place(pipe.endA, a) && place(pipe.endB, b)) {
+            lines.emplace_back(a, b);
+            bounds = bounds.united(QRectF(a, b).normalized().adjusted(-1, -1, 1, 1));
+        }
+    }
+    if (lines.empty())
+        return;
+    // The map keeps its aspect ratio and a tenth of room on each side.
+    bounds.adjust(-bounds.width() / 10, -bounds.height() / 10, bounds.width() / 10, bounds.height() / 10);
+    const double scale = std::min(area.width() / bounds.width(), area.height() / bounds.height());
+    auto toPage = [&](QPointF point) {
+        return QPointF(area.left() + (point.x() - bounds.left()) * scale, area.top() + (point.y() - bounds.top()) * scale);
+    };
+    painter.save();
+    painter.setPen(QPen(Qt::black, std::max(1, area.width() / 400)));
+    for (const auto& [a, b] : lines)
+        painter.drawLine(toPage(a), toPage(b));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(8, area.height() / 30));
+    painter.setFont(font);
+    for (const QByteArray& name : {m_pair.loggerA, m_pair.loggerB}) {
+        const CLoggerData* logger = loggers.FindLogger(name);
+        if (logger == nullptr || !logger->onLayout)
+            continue;
+        const QPointF point = toPage(QPointF(logger->x, logger->y));
+        painter.setBrush(Qt::darkBlue);
+        painter.drawEllipse(point, font.pixelSize() / 3.0, font.pixelSize() / 3.0);
+        painter.drawText(point + QPointF(font.pixelSize() / 2.0, -font.pixelSize() / 2.0), Decode(name));
+    }
+    painter.restore();
+}
+
+void CCorrelationView::PrintReport(QPainter& painter, const QRect& area)
+{
+    CBellvaneDoc* document = GetBellvaneDocument();
+    if (document == nullptr)
+        return;
+    const CPipeNetwork& network = document->GetPipeNetwork();
+    QStringList lines;
+    for (qint16 index : m_search.pair.path) {
+        const PipeRecord pipe = network.pipes.value(index);
+        QByteArray length;
+        QByteArray velocity;
+        FormatLength(pipe.length, length);
+        FormatVelocity(pipe.soundVelocity, velocity);
+        lines.append(QStringLiteral("%1   %2   %3").arg(index + 1).arg(Decode(length), Decode(velocity)));
+    }
+    lines.append(QString());
+    for (const LeakResult& result : network.leakResults) {
+        if (!result.pair.IsSamePair(m_pair) || result.label != m_recordingKey)
+            continue;
+        QByteArray distance;
+        FormatLength(result.distanceFromA, distance);
+        lines.append(QStringLiteral("%1 -> %2   %3   %4%")
+                         .arg(Decode(result.pair.loggerA), Decode(result.pair.loggerB), Decode(distance))
+                         .arg(double(result.confidence), 0, 'f', 1));
+    }
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(8, area.height() / 24));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    int y = area.top() + font.pixelSize();
+    for (const QString& line : lines) {
+        if (y > area.bottom())
+            break;
+        painter.drawText(area.left() + font.pixelSize(), y, line);
+        y += font.pixelSize() * 3 / 2;
+    }
+    painter.restore();
+}
+
+void CCorrelationView::PrintFooter(QPainter& painter, const QRect& page)
+{
+    const int lineHeight = std::max(8, page.height() / 60);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(lineHeight);
+    font.setWeight(QFont::DemiBold);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QPen(Qt::black, std::max(1, lineHeight / 8)));
+    const int pathY = page.bottom() - lineHeight / 2;
+    const int printedY = pathY - lineHeight * 3 / 2;
+    const int ruleY = printedY - lineHeight * 3 / 2;
+    painter.drawLine(page.left(), ruleY, page.right(), ruleY);
+    CBellvaneDoc* document = GetBellvaneDocument();
+    painter.drawText(page.left(), pathY, document ? document->GetPathName() : QString());
+    const QString printed = QStringLiteral("Printed %1, Recorded %2")
+                                .arg(Decode(FormatDateText(QDateTime::currentDateTime())), Decode(m_recordingKey));
+    painter.drawText(page.left(), printedY, printed);
+    painter.restore();
+}
+
+bool CCorrelationView::PrintToPdf(const QString& path)
+{
+    return tw::print::printToPdf(*this, path, QPageLayout::Landscape);
+}
+
+void CCorrelationView::Print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const QPageLayout::Orientation saved = printer.pageLayout().orientation();
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, 1);
+    if (dialog.exec() == QDialog::Accepted && !tw::print::printDocument(*this, printer)) {
+        tw::ui::messageService().showMessage(WordText(kPrintCaptionWord), WordText(kPrintFailedWord),
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, this);
+    }
+    printer.setPageOrientation(saved);
+}
+
+void CCorrelationView::PrintPreview()
+{
+    CCorrelationFrame* frame = GetFrame();
+    const CorrelationWindowServices& services = correlationWindowServices();
+    m_printPreview = true;
+    const bool settingsBarShown = frame != nullptr && frame->IsSettingsBarShown();
+    if (frame != nullptr) {
+        frame->RememberWindowState();
+        frame->showMaximized();
+        frame->GetToolBar()->hide();
+        frame->GetSettingsBar()->hide();
+        frame->GetGraphTypeBar()->hide();
+    }
+    if (services.enterPreviewLayout)
+        services.enterPreviewLayout();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    tw::print::printPreview(*this, printer, this);
+    if (frame != nullptr) {
+        frame->GetToolBar()->show();
+        frame->ShowSettingsBar(!settingsBarShown);
+    }
+    if (services.leavePreviewLayout)
+        services.leavePreviewLayout();
+    m_printPreview = false;
+    if (frame != nullptr) {
+        const Qt::WindowStates state = frame->GetLastWindowState();
+        if (state & Qt::WindowMinimized)
+            frame->showMinimized();
+        else if (state & Qt::WindowMaximized)
+            frame->showMaximized();
+        else
+            frame->showNormal();
+    }
+}

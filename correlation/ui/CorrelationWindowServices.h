@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+namespace tw::docview {
+class Frame;
+class View;
+}
+
+// What the correlation windows ask of the application shell. The shell sets
+// the hooks at start-up; a hook left empty does nothing (tests, or a shell
+// that has no such service).
+struct CorrelationWindowServices
+{
+    // The application's user-layout flag: the pipe layout was drawn by the
+    // user, not generated as a survey sweep. Peak labels go on the curve
+    // only while it is set; true when no hook is given.
+    std::function<bool()> isUserLayout;
+    // Around sound playback the main frame's USB port watch rests.
+    std::function<void()> suspendDeviceWatch;
+    std::function<void()> resumeDeviceWatch;
+    // The main frame hides its bars and greys its menus during print preview.
+    std::function<void()> enterPreviewLayout;
+    std::function<void()> leavePreviewLayout;
+    // The correlation view that last got the focus (the note pad pastes its pair).
+    std::function<void(tw::docview::View*)> setCurrentCorrelationView;
+    // A correlation frame is being destroyed: its owner forgets it and
+    // refreshes the menu bar.
+    std::function<void(tw::docview::Frame*)> correlationFrameClosed;
+};
+
+// The program's hooks; empty ones until the shell sets them.
+CorrelationWindowServices& correlationWindowServices();

@@ -1,0 +1,408 @@
+#include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/CorrelationControls.h"
+#include "correlation/ui/CorrelationGraphBuilder.h"
+#include "correlation/ui/CorrelationPeakPane.h"
+#include "correlation/ui/CorrelationProgressDlg.h"
+#include "correlation/ui/CorrelationTemplate.h"
+#include "correlation/ui/CorrelationView.h"
+
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/settings/MemoryRegistry.h"
+
+#include "../document/PipeDatabaseFixture.h"
+#include "SyntheticPair.h"
+#include "fixtures/ScriptedMessages.h"
+#include "fixtures/TempFolder.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tw::correlation;
+
+namespace {
+
+const QByteArray kKey = "Mar 05 2026, 02:00:00AM";
+constexpr int kRate = 4800;
+constexpr int kSampleCount = 96000;
+// 100 m at 1250 m/s: the pipe is 384 samples of travel long. Logger 2 hears
+// the leak 96 samples (20 ms) after logger 1, so the leak lies
+// (100 - 1250 * 0.02) / 2 = 37.5 m from logger 1.
+constexpr float kPipeLength = 100.0f;
+constexpr float kVelocity = 1250.0f;
+constexpr int kDelay = 96;
+constexpr float kLeakPosition = 37.5f;
+// One curve element is 100 m / 768 = 0.13 m: the peak lies within one of it.
+constexpr float kPositionTolerance = 0.14f;
+
+// A second view of the job that records the messages the document sends.
+class ListeningView : public tw::docview::View
+{
+public:
+    QList<int> messages;
+    void OnViewMessage(const tw::docview::ViewMessage& message) override { messages.append(message.id); }
+};
+
+std::shared_ptr<CRecording> MakeRecording(const std::vector<std::int16_t>& samples)
+{
+    auto recording = std::make_shared<CRecording>();
+    recording->SetSamples(std::vector<qint16>(samples.begin(), samples.end()));
+    recording->params.sampleFrequency = kRate;
+    recording->commonUsableLength = quint32(samples.size());
+    return recording;
+}
+
+class CorrelationWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_settings.LoadDefaultsAndConfig();
+        m_settings.peakDetectionMethod = 1;
+        m_settings.peakDetectionNumberOfPeaks = 1;
+        m_settings.multiplePathWarnings = 0;
+        m_settings.alwaysDisplayAllRecordings = 0;
+        m_settings.jobMeasurementUnits = CAppSettings::kUnitsMetric;
+        SetAppSettings(&m_settings);
+        CWordTable& words = *m_settings.GetWordTable();
+        words.SetString(232, "Correlation");
+        words.SetString(374, "Pipe Layout");
+        words.SetString(375, "No path between %s and %s");
+        words.SetString(377, "The correlation failed");
+        words.SetString(380, "Choose two different loggers");
+        words.SetString(88, "No pair of loggers shares this recording");
+        words.SetString(244, "Low");
+        words.SetString(245, "High");
+        words.SetString(246, "None");
+        m_previousService = tw::ui::setMessageService(&m_messages);
+
+        m_document = new CBellvaneDoc;
+        m_document->AddView(&m_listener);
+        const SyntheticPair pair = MakeDelayedPair(kSampleCount, kDelay, 0.5, 7u);
+        AddLogger("1", pair.recording1, 100);
+        AddLogger("2", pair.recording2, 400);
+        PipeRecord pipe;
+        pipe.endA = PipeEnd(QByteArray("1"));
+        pipe.endB = PipeEnd(QByteArray("2"));
+        pipe.length = kPipeLength;
+        pipe.soundVelocity = kVelocity;
+        pipe.materialId = 1;
+        m_document->GetPipeNetwork().AddPipe(pipe);
+        m_template = MakeCorrelationTemplate();
+    }
+
+    void TearDown() override
+    {
+        if (m_document) {
+            m_document->RemoveView(&m_listener);
+            m_document->OnCloseDocument();
+        }
+        tw::ui::setMessageService(m_previousService);
+        SetAppSettings(nullptr);
+    }
+
+    void AddLogger(const QByteArray& id, const std::vector<std::int16_t>& samples, int x)
+    {
+        CLoggerData* logger = nullptr;
+        m_document->GetLoggerMap().GetOrAddLogger(id, logger);
+        logger->onLayout = 1;
+        logger->x = x;
+        logger->y = 100;
+        logger->SetRecording(kKey, MakeRecording(samples));
+    }
+
+    static CLoggerPair Pair(const QByteArray& a, const QByteArray& b)
+    {
+        CLoggerPair pair;
+        pair.loggerA = a;
+        pair.loggerB = b;
+        return pair;
+    }
+
+    CCorrelationFrame* Open(const CLoggerPair& pair = Pair("1", "2"))
+    {
+        return OpenCorrelationWindow(*m_template, *m_document, kKey, pair);
+    }
+
+    static void ExpectLeakMarker(CCorrelationView& view)
+    {
+        CPeakMarkerList* markers = view.GetCurvePane()->GetCurrentMarkers();
+        ASSERT_NE(markers, nullptr);
+        ASSERT_EQ(markers->GetCount(), 1);
+        const PeakMarker& marker = *markers->GetCurrentMarker();
+        EXPECT_NEAR(marker.position, kLeakPosition, kPositionTolerance);
+        QByteArray fromLogger1;
+        QByteArray fromLogger2;
+        CDataConvert::FormatLength(marker.position, fromLogger1);
+        CDataConvert::FormatLength(kPipeLength - marker.position, fromLogger2);
+        EXPECT_EQ(markers->GetDistance1Text(), fromLogger1);
+        EXPECT_EQ(markers->GetDistance2Text(), fromLogger2);
+        EXPECT_EQ(markers->GetConfidenceText(), tw::document::FormatC("%.1f%%", double(marker.confidence)));
+        EXPECT_GT(marker.confidence, 50.0f) << "a clean leak stands far above the floor";
+    }
+
+    tw::settings::MemoryRegistry m_registry;
+    CAppSettings m_settings{m_registry};
+    tw::test::ScopedPipeDatabase m_database;
+    tw::test::ScriptedMessages m_messages;
+    tw::ui::MessageService* m_previousService = nullptr;
+    QPointer<CBellvaneDoc> m_document;
+    ListeningView m_listener;
+    std::unique_ptr<tw::docview::DocTemplate> m_template;
+};
+
+TEST_F(CorrelationWindowTest, OpensOnThePairWithThePeakAtTheLeakAndStoresTheLeakResult)
+{
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationView* view = frame->GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->windowTitle(), "Correlation ( 1 -> 2 )");
+    EXPECT_EQ(frame->size(), QSize(750, 400));
+    EXPECT_EQ(view->GetCurvePane()->ShownSlots().size(), 1u);
+    EXPECT_TRUE(view->GetCurvePane()->isVisibleTo(view)) << "the default graph type is the distance curve";
+    ExpectLeakMarker(*view);
+
+    // The bar shows the pair, the recording and the band that won.
+    EXPECT_EQ(FindControl<QComboBox>(frame->GetSettingsBar(), kFirstLoggerListId)->currentText(), "1");
+    EXPECT_EQ(FindControl<QComboBox>(frame->GetSettingsBar(), kSecondLoggerListId)->currentText(), "2");
+    EXPECT_EQ(FindControl<QComboBox>(frame->GetSettingsBar(), kRecordingListId)->currentText(), QString(kKey));
+    const FrequencyBand band = view->GetProgressDialog()->GetWorker().GetResult()->GetBand();
+    EXPECT_EQ(FindControl<QLineEdit>(frame->GetSettingsBar(), kUpperEditId)->text(), QString::number(band.high));
+
+    const QList<LeakResult>& results = m_document->GetPipeNetwork().leakResults;
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_NEAR(results[0].distanceFromA, kLeakPosition, kPositionTolerance);
+    EXPECT_EQ(results[0].label, kKey);
+    EXPECT_EQ(results[0].source, reinterpret_cast<qintptr>(frame));
+    EXPECT_FALSE(m_listener.messages.contains(CBellvaneDoc::kLayoutRedrawMessage)) << "the redraw is posted";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_listener.messages.contains(CBellvaneDoc::kLayoutRedrawMessage));
+}
+
+TEST_F(CorrelationWindowTest, CancelLeavesEverythingAsItWasAndTheNextCorrelationRuns)
+{
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationView* view = frame->GetView();
+    CCorrelationProgressDlg* dialog = view->GetProgressDialog();
+    const auto firstResult = dialog->GetWorker().GetResult();
+
+    // Cancel as soon as the progress dialog shows.
+    struct CancelOnShow : QObject
+    {
+        bool armed = true;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (armed && event->type() == QEvent::Show) {
+                armed = false;
+                QMetaObject::invokeMethod(static_cast<QDialog*>(watched), &QDialog::reject, Qt::QueuedConnection);
+            }
+            return false;
+        }
+    } cancel;
+    dialog->installEventFilter(&cancel);
+    EXPECT_FALSE(view->Recalculate()) << "cancelled, without a message";
+    EXPECT_EQ(dialog->GetWorker().GetResult(), firstResult);
+    EXPECT_EQ(m_document->GetPipeNetwork().leakResults.size(), 1);
+    EXPECT_EQ(view->GetCurvePane()->ShownSlots().size(), 1u);
+
+    frame->ExecuteCommand(kApplyId);
+    EXPECT_NE(dialog->GetWorker().GetResult(), firstResult);
+    EXPECT_EQ(m_document->GetPipeNetwork().leakResults.size(), 2) << "the new run's peak is stored";
+    EXPECT_EQ(view->GetCurvePane()->ShownSlots().size(), 1u) << "the recording's series is replaced";
+    ExpectLeakMarker(*view);
+}
+
+TEST_F(CorrelationWindowTest, PairsThatCannotBeCorrelatedAreRefusedWithTheirReason)
+{
+    struct Row
+    {
+        const char* name;
+        CLoggerPair pair;
+        QString message;
+    };
+    const Row rows[] = {
+        {"the same logger twice", Pair("1", "1"), "Choose two different loggers"},
+        {"no path on the layout", Pair("1", "3"), "No path between 1 and 3"},
+    };
+    AddLogger("3", std::vector<std::int16_t>(kSampleCount, 0), 700);
+    for (const Row& row : rows) {
+        m_messages.expectMessage(row.message);
+        EXPECT_EQ(Open(row.pair), nullptr) << row.name;
+        EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty()) << row.name;
+    }
+}
+
+TEST_F(CorrelationWindowTest, EmptyPairTakesTheFirstPairWithTheRecordingAndAPath)
+{
+    CCorrelationFrame* frame = Open(CLoggerPair());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetView()->GetPair().loggerA, "1");
+    EXPECT_EQ(frame->GetView()->GetPair().loggerB, "2");
+}
+
+TEST_F(CorrelationWindowTest, ClosingTheWindowKeepsTheJob)
+{
+    QPointer<CCorrelationFrame> frame = Open();
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_document);
+    EXPECT_TRUE(m_document->HasView(&m_listener));
+}
+
+TEST_F(CorrelationWindowTest, GraphTypeButtonsShowTheirPaneAndKeepBothBarsInStep)
+{
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationView* view = frame->GetView();
+    FindControl<QPushButton>(frame->GetGraphTypeBar(), kAutoSpectrumButtonId)->click();
+    EXPECT_TRUE(FindControl<QPushButton>(frame->GetSettingsBar(), kAutoSpectrumButtonId)->isChecked());
+    EXPECT_FALSE(FindControl<QPushButton>(frame->GetSettingsBar(), kDistanceButtonId)->isChecked());
+    EXPECT_TRUE(view->GetPane(CCorrelationView::kSpectrumPane1)->isVisibleTo(view));
+    EXPECT_TRUE(view->GetPane(CCorrelationView::kSpectrumPane2)->isVisibleTo(view));
+    EXPECT_FALSE(view->GetCurvePane()->isVisibleTo(view));
+
+    // Reading the bar keeps Auto Spectrum, which it does not read.
+    int graphType = frame->GetGraphType();
+    frame->ExchangeGraphType(true, graphType);
+    EXPECT_EQ(graphType, kGraphAutoSpectrum);
+}
+
+TEST_F(CorrelationWindowTest, PrintsTheCorrelationPageLandscape)
+{
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    tw::test::TempFolder folder;
+    const QString pdf = folder.filePath("correlation.pdf");
+    ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // A landscape page is wider than high: its media box says so.
+    const qsizetype box = bytes.indexOf("/MediaBox");
+    ASSERT_GE(box, 0);
+    const QList<QByteArray> numbers = bytes.mid(box, 60).split('[').value(1).split(']').value(0).simplified().split(' ');
+    ASSERT_EQ(numbers.size(), 4);
+    EXPECT_GT(numbers[2].toDouble(), numbers[3].toDouble());
+    if (qEnvironmentVariableIsSet("TW_KEEP_PRINT"))
+        QFile::copy(pdf, qEnvironmentVariable("TW_KEEP_PRINT"));
+}
+
+TEST_F(CorrelationWindowTest, StereoPlaybackFileStopsAtTheShorterRecording)
+{
+    // Logger 2's recording is a second shorter than logger 1's.
+    CLoggerData* logger2 = m_document->GetLoggerMap().FindLogger("2");
+    logger2->SetRecording(kKey, MakeRecording(std::vector<std::int16_t>(kSampleCount - kRate, 2047)));
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("tidewhirl.wav");
+    ASSERT_TRUE(frame->GetView()->WritePlaybackFile(CCorrelationView::kPlayBoth, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype format = bytes.indexOf("fmt ") + 8;
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + format + 2), 2) << "channels";
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + format + 4), 4801u) << "samples per second";
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + format + 8), 19204u) << "bytes per second";
+    const qsizetype data = bytes.indexOf("data") + 4;
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + data), quint32(4 * (kSampleCount - kRate)));
+}
+
+TEST(CorrelationPlayback, StoredSamplesBecomeSixteenBitSound)
+{
+    EXPECT_EQ(CCorrelationView::PlaybackSample(2047), 2047);
+    EXPECT_EQ(CCorrelationView::PlaybackSample(0), -30705);
+    EXPECT_EQ(CCorrelationView::PlaybackSample(4095), -30721);
+}
+
+TEST(CorrelationGraphBuilder, OutOfBracketsPointsLieWithinThePercentOfEitherLogger)
+{
+    const std::vector<bool> flagged = CCorrelationGraphBuilder::OutOfBracketsPoints(768, 5.0f);
+    for (int point = 0; point < 768; ++point) {
+        const bool expected = (point >= 1 && point <= 38) || point >= 730;
+        EXPECT_EQ(flagged[std::size_t(point)], expected) << point;
+    }
+}
+
+TEST(PeakMarkerList, LagPlotPointIsRoundedAwayFromTheCentre)
+{
+    EXPECT_EQ(CPeakMarkerList::LagPlotPoint(-10.2, 100, 100.0), 44 + 1);
+    EXPECT_EQ(CPeakMarkerList::LagPlotPoint(10.2, 100, 100.0), 56 + 1);
+}
+
+class SettingsBarTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_settings.LoadDefaultsAndConfig();
+        SetAppSettings(&m_settings);
+        m_settings.GetWordTable()->SetString(246, "None");
+        m_settings.GetWordTable()->SetString(245, "High");
+        m_frame.FillChoices();
+    }
+    void TearDown() override { SetAppSettings(nullptr); }
+
+    QComboBox* List(int id) { return FindControl<QComboBox>(m_frame.GetSettingsBar(), id); }
+    QLineEdit* Edit(int id) { return FindControl<QLineEdit>(m_frame.GetSettingsBar(), id); }
+
+    tw::settings::MemoryRegistry m_registry;
+    CAppSettings m_settings{m_registry};
+    CCorrelationFrame m_frame;
+};
+
+TEST_F(SettingsBarTest, ExchangesItsChoicesBothWays)
+{
+    qint16 overlap = 25;
+    List(kOverlapListId)->setCurrentIndex(-1);
+    EXPECT_FALSE(m_frame.ExchangeOverlap(true, kOverlapListId, overlap)) << "no entry chosen";
+    EXPECT_EQ(overlap, 25);
+    Edit(kUpperEditId)->setText("1234");
+    EXPECT_FALSE(m_frame.ExchangeSettings(true)) << "the overlap failed, the rest was read";
+    EXPECT_EQ(m_frame.GetBand().high, 1234);
+
+    List(kOverlapListId)->setCurrentIndex(2);
+    overlap = 30;
+    EXPECT_FALSE(m_frame.ExchangeOverlap(false, kOverlapListId, overlap));
+    EXPECT_EQ(List(kOverlapListId)->currentIndex(), 2);
+    EXPECT_TRUE(m_frame.ExchangeOverlap(true, kOverlapListId, overlap));
+    EXPECT_EQ(overlap, 50);
+
+    Edit(kUpperEditId)->setText("no number");
+    EXPECT_TRUE(m_frame.ExchangeSettings(true));
+    EXPECT_EQ(m_frame.GetBand().high, 1234) << "text that is no number leaves the limit";
+
+    m_frame.SetWindowType(0);
+    m_frame.SetResolution(1);
+    m_frame.ExchangeSettings(false);
+    EXPECT_EQ(List(kWindowTypeListId)->currentText(), "None");
+    EXPECT_EQ(List(kResolutionListId)->currentText(), "High");
+    EXPECT_EQ(List(kActiveFilterListId)->count(), 6);
+}
+
+TEST_F(SettingsBarTest, ToolTipsComeFromTheWordTableCutTo79Characters)
+{
+    m_settings.GetWordTable()->SetString(324, QByteArray(100, 'x'));
+    QString text;
+    ASSERT_TRUE(m_frame.OnToolTipText(kZoomXCommand, text));
+    EXPECT_EQ(text.size(), 79);
+    EXPECT_FALSE(m_frame.OnToolTipText(12345, text));
+}
+
+}
