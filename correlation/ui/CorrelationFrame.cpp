@@ -350,7 +350,8 @@ void CCorrelationFrame::FillRecordingList()
         return;
     list->clear();
     CLoggerMap& loggers = m_document->GetLoggerMap();
-    for (const QByteArray& id : CLoggerIterator(loggers).GetIds()) {
+    const QList<QByteArray> ids = CLoggerIterator(loggers).GetIds();
+    for (const QByteArray& id : ids) {
         for (const QByteArray& key : loggers.FindLogger(id)->GetRecordingKeys()) {
             const QString text = tw::text::decodeCp1252(key);
             bool listed = false;
@@ -376,7 +377,8 @@ void CCorrelationFrame::FillSettingsBar()
         if (auto* list = FindControl<QComboBox>(m_settingsBar, id))
             list->clear();
     }
-    for (const QByteArray& id : CLoggerIterator(m_document->GetLoggerMap()).GetIds()) {
+    const QList<QByteArray> ids = CLoggerIterator(m_document->GetLoggerMap()).GetIds();
+    for (const QByteArray& id : ids) {
         AddComboString(kFirstLoggerListId, id);
         AddComboString(kSecondLoggerListId, id);
     }

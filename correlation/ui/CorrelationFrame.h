@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correlation/ui/CorrelationSettingsBar.h"
+#include "correlation/ui/CorrelationView.h"
 #include "document/LoggerPair.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/docview/Frame.h"
@@ -9,7 +10,6 @@
 #include <QPointer>
 
 class CCorrelationToolBar;
-class CCorrelationView;
 class CCorrelationWorker;
 class QLabel;
 

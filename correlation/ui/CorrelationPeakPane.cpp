@@ -87,14 +87,9 @@ bool CCorrelationPeakPane::IsSquared() const
     return settings == nullptr || settings->squareCorrelationCurve != 0;
 }
 
-double CCorrelationPeakPane::TransformY(double value, int) const
+double CCorrelationPeakPane::AxisLabelValue(double value, int) const
 {
     return IsSquared() ? CCorrelationGraphBuilder::SignedRoot(value) : value;
-}
-
-double CCorrelationPeakPane::InverseTransformY(double value, int) const
-{
-    return IsSquared() ? CCorrelationGraphBuilder::SignedSquare(float(value)) : value;
 }
 
 QString CCorrelationPeakPane::CursorText(int pointIndex) const

@@ -36,8 +36,9 @@ public:
     std::function<void(CCorrelationPeakPane*, int marker)> onMarkerChanged;
 
     QString CursorText(int pointIndex) const override;
-    double TransformY(double value, int slot) const override;
-    double InverseTransformY(double value, int slot) const override;
+    // The axis and the cursor show |correlation| while the plot shows its
+    // signed square; the ticks stay evenly spaced in the plotted values.
+    double AxisLabelValue(double value, int slot) const override;
     void OnCurrentSeriesChanged(int slot) override;
     void PaintBottomBand(CChartDC& dc, const ChartRect& band) override;
     void ReleaseSeries(int slot) override;

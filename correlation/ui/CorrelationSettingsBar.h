@@ -1,12 +1,11 @@
 #pragma once
 
 #include "correlation/FrequencyBand.h"
+#include "document/ui/BellvaneDoc.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
-
-class CBellvaneDoc;
 
 // The correlation settings a correlation frame shows on its bars: the choice
 // lists (Resolution, Window Type, Active Filter, Overlap), the band edits and

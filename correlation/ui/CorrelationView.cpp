@@ -738,10 +738,10 @@ void CCorrelationView::ReloadGraphs()
     CCorrelationPeakPane* pane = GetCurvePane();
     if (pane == nullptr)
         return;
-    std::vector<int> slots = pane->ShownSlots();
+    std::vector<int> shownSlots = pane->ShownSlots();
     // Last display position first, so the current series is rebuilt last.
-    std::reverse(slots.begin(), slots.end());
-    for (int slot : slots) {
+    std::reverse(shownSlots.begin(), shownSlots.end());
+    for (int slot : shownSlots) {
         SelectRecording(slot);
         Recalculate();
     }

@@ -194,6 +194,11 @@ TEST_F(CorrelationWindowTest, OpensOnThePairWithThePeakAtTheLeakAndStoresTheLeak
 
 TEST_F(CorrelationWindowTest, CancelLeavesEverythingAsItWasAndTheNextCorrelationRuns)
 {
+    // Recordings long enough that a run lasts far longer than the progress
+    // dialog takes to show, so the cancel always meets a run in progress.
+    const SyntheticPair pair = MakeDelayedPair(20 * kSampleCount, kDelay, 0.5, 11u);
+    m_document->GetLoggerMap().FindLogger("1")->SetRecording(kKey, MakeRecording(pair.recording1));
+    m_document->GetLoggerMap().FindLogger("2")->SetRecording(kKey, MakeRecording(pair.recording2));
     CCorrelationFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     CCorrelationView* view = frame->GetView();
@@ -208,7 +213,7 @@ TEST_F(CorrelationWindowTest, CancelLeavesEverythingAsItWasAndTheNextCorrelation
         {
             if (armed && event->type() == QEvent::Show) {
                 armed = false;
-                QMetaObject::invokeMethod(static_cast<QDialog*>(watched), &QDialog::reject, Qt::QueuedConnection);
+                static_cast<QDialog*>(watched)->reject();
             }
             return false;
         }
@@ -306,8 +311,9 @@ TEST_F(CorrelationWindowTest, PrintsTheCorrelationPageLandscape)
 TEST_F(CorrelationWindowTest, StereoPlaybackFileStopsAtTheShorterRecording)
 {
     // Logger 2's recording is a second shorter than logger 1's.
-    CLoggerData* logger2 = m_document->GetLoggerMap().FindLogger("2");
-    logger2->SetRecording(kKey, MakeRecording(std::vector<std::int16_t>(kSampleCount - kRate, 2047)));
+    const SyntheticPair pair = MakeDelayedPair(kSampleCount, kDelay, 0.5, 7u);
+    const std::vector<std::int16_t> shorter(pair.recording2.begin(), pair.recording2.end() - kRate);
+    m_document->GetLoggerMap().FindLogger("2")->SetRecording(kKey, MakeRecording(shorter));
     CCorrelationFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     tw::test::TempFolder folder;
