@@ -15,8 +15,9 @@ class CLoggerDetailsView;
 //   auto* frame = new CLoggerDetailsFrame(job, key);
 //   frame->SetFrameTitle(job->MakeUniqueFrameTitle(CLoggerDetailsFrame::BaseTitle(key)));
 //   mdiArea->addSubWindow(frame); frame->setGeometry(0, 0, 750, 400); frame->show();
-// The frame makes its view and adds it to the job at construction; when
-// HasView() is false the caller deletes the frame.
+// The frame makes its view and adds it to the job at construction; the
+// caller keeps the port watch paused around it and rebuilds the menu bar
+// afterwards, and deletes the frame when HasView() is false.
 class CLoggerDetailsFrame : public CJobViewerFrame
 {
     Q_OBJECT

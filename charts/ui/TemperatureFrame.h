@@ -27,7 +27,9 @@ class CommandTable;
 //   auto* frame = new CTemperatureFrame(job);
 //   frame->SetFrameTitle(job->MakeUniqueFrameTitle(CTemperatureFrame::kTitle));
 //   mdiArea->addSubWindow(frame); frame->setGeometry(0, 0, 750, 400); frame->show();
-// The frame makes its view and adds it to the job at construction.
+// The frame makes its view and adds it to the job at construction; the
+// caller keeps the port watch paused around it and rebuilds the menu bar
+// afterwards.
 class CTemperatureFrame : public CJobViewerFrame, public tw::commands::CommandTarget
 {
     Q_OBJECT
