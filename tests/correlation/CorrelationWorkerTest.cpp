@@ -6,6 +6,7 @@
 
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -181,11 +182,16 @@ TEST(CorrelationWorker, WorkerDestroyedWhileRunningReturnsAndTheRunEndsCancelled
     std::promise<CorrelationRunResult> ended;
     bool announced = false;
     auto worker = std::make_unique<CCorrelationWorker>(1, 0, 3, 0, false);
+    CCorrelationWorker* const runningWorker = worker.get();
     worker->SetNotifications(
         [&](std::uint64_t, int percent) {
             if (percent >= 10 && !announced) {
                 announced = true;
                 running.set_value();
+                // Hold the run here until the destructor asked it to stop, so
+                // a fast machine cannot finish it first.
+                while (!runningWorker->IsStopRequested())
+                    std::this_thread::yield();
             }
         },
         [&](const CorrelationRunEnd& end) { ended.set_value(end.result); });
