@@ -1,0 +1,107 @@
+#include "correlation/ui/ExhaustiveCorrelationFrame.h"
+
+#include "correlation/ui/ExhaustiveCorrelationToolBar.h"
+#include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "document/ModelServices.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/text/Cp1252.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Word(int number)
+{
+    return tw::text::decodeCp1252(tw::document::WordText(number));
+}
+
+}
+
+CExhaustiveCorrelationFrame::CExhaustiveCorrelationFrame(CBellvaneDoc* document, int resolution, QWidget* parent)
+    : Frame(parent), m_document(document)
+{
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new CExhaustiveCorrelationToolBar(this, content);
+    m_view = new CExhaustiveCorrelationView(document, resolution, this, content);
+    m_statusBar = new QStatusBar(content);
+    m_statusBar->setSizeGripEnabled(false);
+    m_resultPane = new QLabel(m_statusBar);
+    m_statusPane = new QLabel(m_statusBar);
+    // Wide enough for the started text with two logger names of 8 letters.
+    const QString widest = Word(CExhaustiveCorrelationView::kWordStarted) + QStringLiteral(" MMMMMMMM -> MMMMMMMM   ");
+    m_statusPane->setFixedWidth(QFontMetrics(m_statusPane->font()).horizontalAdvance(widest));
+    m_statusBar->addWidget(m_resultPane, 1);
+    m_statusBar->addPermanentWidget(m_statusPane);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_statusBar);
+    setWidget(content);
+    SetView(m_view);
+}
+
+CExhaustiveCorrelationFrame::~CExhaustiveCorrelationFrame() = default;
+
+CExhaustiveCorrelationFrame* CExhaustiveCorrelationFrame::Open(CBellvaneDoc* document, int resolution,
+                                                               QMdiArea* area, QWidget* owner)
+{
+    auto* frame = new CExhaustiveCorrelationFrame(document, resolution);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->m_owner = owner;
+    const int title = resolution == CExhaustiveCorrelationView::kLowResolution ? kWordLowResolutionTitle
+                                                                                : kWordHighResolutionTitle;
+    frame->SetFrameTitle(document ? document->MakeUniqueFrameTitle(Word(title)) : Word(title));
+    if (area)
+        area->addSubWindow(frame);
+    if (document)
+        document->AddView(frame->m_view);
+    frame->show();
+    frame->m_view->Start();
+    return frame;
+}
+
+void CExhaustiveCorrelationFrame::SetStatusText(const QString& text)
+{
+    if (m_statusPane)
+        m_statusPane->setText(text);
+}
+
+void CExhaustiveCorrelationFrame::SetResultText(const QString& text)
+{
+    if (m_resultPane)
+        m_resultPane->setText(text);
+}
+
+QString CExhaustiveCorrelationFrame::GetStatusText() const
+{
+    return m_statusPane ? m_statusPane->text() : QString();
+}
+
+QString CExhaustiveCorrelationFrame::GetResultText() const
+{
+    return m_resultPane ? m_resultPane->text() : QString();
+}
+
+void CExhaustiveCorrelationFrame::OnStop()
+{
+    if (m_view)
+        m_view->OnStop();
+}
+
+void CExhaustiveCorrelationFrame::OnRestart()
+{
+    if (m_view)
+        m_view->OnRestart();
+}
+
+void CExhaustiveCorrelationFrame::UpdateCellHighlights()
+{
+    if (m_view)
+        m_view->UpdateCellHighlights();
+}

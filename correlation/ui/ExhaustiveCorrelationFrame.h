@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/docview/Frame.h"
+#include "platform/docview/View.h"
+
+#include <QPointer>
+
+#include "document/ui/BellvaneDoc.h"
+class CExhaustiveCorrelationToolBar;
+class CExhaustiveCorrelationView;
+class QLabel;
+class QMdiArea;
+class QStatusBar;
+
+// The child window of an exhaustive correlation: the toolbar (Stop,
+// Restart, the graph kind), the matrix view, and a status bar whose wide
+// pane shows a clicked cell's result and whose right pane the run's state.
+//
+// The job view opens it when the document asks for an exhaustive
+// correlation (its run-exhaustive-correlation view message, wParam the
+// resolution): CExhaustiveCorrelationFrame::Open makes the window, adds its
+// view to the document and starts the run.
+class CExhaustiveCorrelationFrame : public tw::docview::Frame
+{
+    Q_OBJECT
+
+public:
+    // Word-table texts of the titles at low and high resolution.
+    static constexpr int kWordLowResolutionTitle = 352;
+    static constexpr int kWordHighResolutionTitle = 353;
+    static constexpr int kStatusBarId = 149;
+
+    CExhaustiveCorrelationFrame(CBellvaneDoc* document, int resolution, QWidget* parent = nullptr);
+    ~CExhaustiveCorrelationFrame() override;
+
+    // Makes the window in the area (a top-level window without one), titles
+    // it uniquely among the job's windows, adds the view to the document,
+    // shows the window and starts the run. `owner` is told nothing; it is
+    // kept as the window that opened this one.
+    static CExhaustiveCorrelationFrame* Open(CBellvaneDoc* document, int resolution, QMdiArea* area = nullptr,
+                                             QWidget* owner = nullptr);
+
+    CExhaustiveCorrelationView* GetView() const { return m_view; }
+    CExhaustiveCorrelationToolBar* GetToolBar() const { return m_toolBar; }
+    QWidget* GetOwner() const { return m_owner; }
+
+    // Pane 2: the run's state; pane 1: a cell's result.
+    void SetStatusText(const QString& text);
+    void SetResultText(const QString& text);
+    QString GetStatusText() const;
+    QString GetResultText() const;
+
+    void OnStop();
+    void OnRestart();
+    void UpdateCellHighlights();
+
+private:
+    QPointer<CBellvaneDoc> m_document;
+    QPointer<QWidget> m_owner;
+    CExhaustiveCorrelationToolBar* m_toolBar = nullptr;
+    CExhaustiveCorrelationView* m_view = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_resultPane = nullptr;
+    QLabel* m_statusPane = nullptr;
+};

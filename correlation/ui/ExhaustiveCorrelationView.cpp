@@ -1,0 +1,604 @@
+#include "correlation/ui/ExhaustiveCorrelationView.h"
+
+#include "common/AppSettings.h"
+#include "correlation/ui/CorrelationAverageGridCell.h"
+#include "correlation/ui/CorrelationGridCell.h"
+#include "correlation/ui/CorrelationPipeGridCell.h"
+#include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/PrintGrid.h"
+#include "document/DataConvert.h"
+#include "document/LoggerIterator.h"
+#include "document/ModelServices.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/print/PrintRun.h"
+#include "platform/text/CheckedFormat.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/MessageService.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kMarkerSize = 16;
+
+QString Word(int number)
+{
+    return tw::text::decodeCp1252(tw::document::WordText(number));
+}
+
+const CAppSettings* Settings()
+{
+    return GetAppSettings();
+}
+
+// The logger marker drawn at both ends of a pipe cell's path: a logger's
+// body over the pipe, 16 x 16 pixels.
+QPixmap LoggerMarker()
+{
+    QPixmap marker(kMarkerSize, kMarkerSize);
+    marker.fill(Qt::transparent);
+    QPainter painter(&marker);
+    painter.setPen(QColor(0, 0, 128));
+    painter.setBrush(QColor(0, 128, 255));
+    painter.drawRoundedRect(QRect(3, 1, 9, 12), 2, 2);
+    painter.setBrush(QColor(0, 0, 128));
+    painter.drawRect(QRect(6, 12, 3, 3));
+    return marker;
+}
+
+// The job's sample data from the recording's line-up offset on, as the
+// worker reads it (shared, so the job may drop the recording meanwhile).
+CCorrelationWorker::Samples AlignedSamples(const CRecording& recording)
+{
+    const std::vector<qint16>& samples = recording.GetSamples();
+    const std::size_t offset = std::min<std::size_t>(recording.syncStartOffset, samples.size());
+    return std::make_shared<const std::vector<std::int16_t>>(samples.begin() + long(offset), samples.end());
+}
+
+PeakSettings PeakSettingsFromProgram()
+{
+    PeakSettings peaks;
+    if (const CAppSettings* settings = Settings()) {
+        peaks.peakDetectionMethod = settings->peakDetectionMethod;
+        peaks.peakDetectionThreshold = settings->peakDetectionThreshold;
+        peaks.peakDetectionNumberOfPeaks = settings->peakDetectionNumberOfPeaks;
+        peaks.midpeakWidthSecs = settings->midpeakWidthSecs;
+        peaks.normalPeakWidthSecs = settings->normalPeakWidthSecs;
+    }
+    return peaks;
+}
+
+}
+
+CExhaustiveCorrelationView::CExhaustiveCorrelationView(CBellvaneDoc* document, int resolution,
+                                                       CExhaustiveCorrelationFrame* frame, QWidget* parent)
+    : View(parent),
+      m_pool(std::make_unique<CCorrelationRunPool>()),
+      m_frame(frame),
+      m_document(document),
+      m_resolution(resolution)
+{
+    if (m_document) {
+        m_document->GetPipeNetwork().ClearResults();
+        m_document->PostLayoutRefresh(false);
+    }
+    m_grid = new CPrintGrid(document, this);
+    m_grid->SetNotifyView(this);
+    m_grid->setGridLines(true);
+    m_grid->setEditable(false);
+    m_grid->setImageList({LoggerMarker()});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+}
+
+CExhaustiveCorrelationView::~CExhaustiveCorrelationView()
+{
+    StopAll();
+    // The cells, and with them their workers' threads, end before the pool
+    // they were queued in.
+    delete m_grid;
+}
+
+QList<CCorrelationGridCell*> CExhaustiveCorrelationView::CorrelationCells() const
+{
+    QList<CCorrelationGridCell*> cells;
+    for (int row = 1; m_grid && row < m_grid->getRowCount(); ++row) {
+        for (int column = 0; column < m_grid->getColumnCount(); ++column) {
+            if (auto* cell = dynamic_cast<CCorrelationGridCell*>(m_grid->getCell(row, column)))
+                cells.append(cell);
+        }
+    }
+    return cells;
+}
+
+void CExhaustiveCorrelationView::Start()
+{
+    m_runEnded = false;
+    m_rowsRunning = 0;
+    m_grid->deleteAllItems();
+    m_grid->setRowCount(1);
+    m_grid->setColumnCount(1);
+    m_grid->setFixedRowCount(1);
+    m_grid->clearSelection();
+    m_minimumColumnWidth = -1;
+    SetStatusStarted(QByteArray(), QByteArray());
+    if (BuildMatrix())
+        return;
+    EndRun();
+}
+
+// Nothing could be started, or the last row ended.
+void CExhaustiveCorrelationView::EndRun()
+{
+    SetStatusText(Word(kWordFinished));
+    m_stopped = true;
+    if (m_document)
+        m_document->OnExhaustiveCorrelationDone();
+}
+
+void CExhaustiveCorrelationView::SetStatusStarted(const QByteArray& first, const QByteArray& second)
+{
+    SetStatusText(Word(kWordStarted) + QLatin1Char(' ') + tw::text::decodeCp1252(first + " -> " + second));
+}
+
+void CExhaustiveCorrelationView::SetStatusText(const QString& text)
+{
+    if (m_frame)
+        m_frame->SetStatusText(text);
+}
+
+void CExhaustiveCorrelationView::ShowResultText(const QString& text)
+{
+    if (m_frame)
+        m_frame->SetResultText(text);
+}
+
+int CExhaustiveCorrelationView::RecordingCount() const
+{
+    int count = 0;
+    CLoggerIterator iterator(m_document->GetLoggerMap());
+    QByteArray id;
+    for (CLoggerData* logger = iterator.GetFirst(id); logger; logger = iterator.GetNext(id))
+        count += logger->GetRecordingCount();
+    return count;
+}
+
+bool CExhaustiveCorrelationView::AllPairsRuleInForce() const
+{
+    const CAppSettings* settings = Settings();
+    return settings && settings->allLoggerPairsIfPipeLayout;
+}
+
+bool CExhaustiveCorrelationView::BuildMatrix()
+{
+    if (!m_document)
+        return false;
+    tw::ui::MessageService& messages = tw::ui::messageService();
+    if (RecordingCount() < 1) {
+        messages.showMessage(Word(kWordNoRecordingsCaption), Word(kWordNoRecordings), tw::ui::MessageButtons::Ok,
+                             tw::ui::MessageIcon::Error, this);
+        return false;
+    }
+    CPipeNetwork& network = m_document->GetPipeNetwork();
+    if (!network.BuildCorrelationPairs(m_document->GetLoggerMap(), true))
+        return false;
+    if (network.prunedPipeCount > 0) {
+        m_document->PostLayoutRefresh(false);
+        messages.showMessage(Word(kWordPrunedPipesCaption),
+                             QString::number(network.prunedPipeCount) + QLatin1Char(' ') + Word(kWordPrunedPipes),
+                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, this);
+    }
+    if (!network.passThroughLoggers.isEmpty()) {
+        QStringList names;
+        for (const QByteArray& name : network.passThroughLoggers)
+            names.append(tw::text::decodeCp1252(name));
+        messages.showMessage(Word(kWordPassThroughCaption),
+                             Word(kWordPassThrough) + QStringLiteral("\n\n") + names.join(QStringLiteral(", ")),
+                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, this);
+    }
+
+    const QList<CLoggerPair> pairs = network.pairList;
+    if (pairs.isEmpty())
+        return false;
+    const bool multiThread = Settings() && Settings()->useMultiThread;
+    if (AllPairsRuleInForce() && pairs.size() > kPairsWithoutQuestion) {
+        const QByteArray question =
+            tw::text::formatChecked(tw::document::WordText(kWordManyPairs), {qint64(pairs.size())});
+        const int answer = messages.showMessage(Word(kWordCorrelationsCaption), tw::text::decodeCp1252(question),
+                                                tw::ui::MessageButtons::YesNo, tw::ui::MessageIcon::Warning, this);
+        if (answer != tw::ui::IDYES) {
+            m_stopped = true;
+            return false;
+        }
+    }
+
+    m_grid->setRowCount(int(pairs.size()) + 1);
+    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), 2));
+    for (int row = 1; row < m_grid->getRowCount(); ++row)
+        m_grid->setRowHeight(row, 2 * m_grid->rowHeight(0));
+    AddColumn(Word(kWordPipeHeading).leftJustified(kPipeHeadingWidth, QLatin1Char(' ')), 0);
+    AddColumn(Word(kWordAverageHeading), 1);
+
+    // Every pair at once with "Use Multi-thread", else the first that can be
+    // set up (the run then goes along the list pair by pair).
+    bool started = false;
+    for (int i = 0; i < pairs.size() && (multiThread || !started); ++i) {
+        CLoggerPair pair;
+        float length = 0.0f, velocity = 0.0f;
+        CFrequencyBandArray bands;
+        int pathCount = 0;
+        if (!PreparePair(pairs[i], pair, length, velocity, bands, pathCount))
+            continue;
+        SetUpRow(int(i) + 1, pair, length, velocity, bands, pathCount);
+        started = true;
+        ++m_rowsRunning;
+    }
+    return started;
+}
+
+// The pair's path searched afresh, its length, velocity and bands; false
+// when the path or the band-pass tables cannot be read or a logger is gone.
+bool CExhaustiveCorrelationView::PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length,
+                                             float& velocity, CFrequencyBandArray& bands, int& pathCount) const
+{
+    CPipeNetwork& network = m_document->GetPipeNetwork();
+    CLoggerPair bare = candidate;
+    bare.path.clear();
+    PathSearchResult search = network.FindPaths(bare);
+    pathCount = search.GetPathCount();
+    if (!network.GetPathVelocity(bare, length, velocity, bands, &search))
+        return false;
+    const CLoggerMap& loggers = m_document->GetLoggerMap();
+    if (!loggers.FindLogger(bare.loggerA) || !loggers.FindLogger(bare.loggerB))
+        return false;
+    pair = search.HasPath() ? search.pair : bare;
+    return true;
+}
+
+void CExhaustiveCorrelationView::SetUpRow(int row, const CLoggerPair& pair, float length, float velocity,
+                                          const CFrequencyBandArray& bands, int pathCount)
+{
+    CCorrelationPipeGridCell* pipeCell = CreatePipeCell(pair, length, pathCount, row, 0);
+    CCorrelationAverageGridCell* averageCell = CreateAverageCell(pair, row, 1);
+    QByteArray key;
+    std::shared_ptr<CRecording> first, second;
+    const bool common = FindCommonRecording(pair.loggerA, pair.loggerB, key, first, second);
+    const int column = FindColumn(key);
+    SetColumnHeading(key, column);
+    CCorrelationGridCell* cell = CreateCorrelationCell(row, column, key, pair);
+    // Without a common recording the cell takes column 0's place: the pipe
+    // cell is gone, so it is not linked.
+    cell->SetPipeCell(column == 0 ? nullptr : pipeCell);
+    cell->SetAverageCell(averageCell);
+    cell->SetFirstOfRow(true);
+    cell->SetPathCount(pathCount);
+    ConfigureAndStart(*cell, length, velocity, bands, common, first.get(), second.get());
+}
+
+void CExhaustiveCorrelationView::ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity,
+                                                   const CFrequencyBandArray& bands, bool hasRecordings,
+                                                   const CRecording* first, const CRecording* second)
+{
+    if (hasRecordings) {
+        GiveRecordings(cell, *first, *second);
+        CCorrelationWorker& worker = cell.GetWorker();
+        worker.SetPipe(length, velocity, true, -1);
+        worker.SetMidPeakSuppression(Settings() && Settings()->midPeakSuppression);
+        cell.SetBands(bands);
+        worker.SetMode(m_resolution);
+        worker.SetPeakSettings(PeakSettingsFromProgram());
+    }
+    cell.StartWork();
+}
+
+void CExhaustiveCorrelationView::GiveRecordings(CCorrelationGridCell& cell, const CRecording& first,
+                                                const CRecording& second) const
+{
+    cell.GetWorker().SetRecordings(AlignedSamples(first), AlignedSamples(second), int(first.commonUsableLength),
+                                   float(first.params.sampleFrequency));
+}
+
+void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
+{
+    if (Settings() && Settings()->popupSignificantCorrelations)
+        cell->OpenPairWindow();
+    if (m_stopped)
+        return;
+    const CLoggerPair& pair = cell->GetPair();
+    const CLoggerMap& loggers = m_document->GetLoggerMap();
+    QByteArray key;
+    std::shared_ptr<CRecording> first, second;
+    if (!loggers.FindLogger(pair.loggerA) || !loggers.FindLogger(pair.loggerB)
+        || !FindCommonRecording(pair.loggerA, pair.loggerB, key, first, second, cell->GetRecordingName())) {
+        NextPair(cell);
+        return;
+    }
+    const int column = FindColumn(key);
+    SetColumnHeading(key, column);
+    CCorrelationGridCell* next = CreateCorrelationCell(cell->GetRow(), column, key, pair);
+    next->SetPipeCell(cell->GetPipeCell());
+    next->SetAverageCell(cell->GetAverageCell());
+    next->SetPathCount(cell->GetPathCount());
+    const CCorrelationWorker& worker = cell->GetWorker();
+    ConfigureAndStart(*next, worker.GetPipeLength(), worker.GetSoundVelocity(), cell->GetBands(), true, first.get(),
+                      second.get());
+}
+
+// A pair that cannot be set up (its path or the band-pass tables cannot be
+// read, a logger is gone) is passed over, so the run goes on to the pairs
+// after it and always ends.
+void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)
+{
+    if (m_stopped)
+        return;
+    const bool multiThread = Settings() && Settings()->useMultiThread;
+    if (multiThread) {
+        // Every row started at once: the run ends with the last of them.
+        if (--m_rowsRunning > 0)
+            return;
+        m_runEnded = true;
+        Finish();
+        return;
+    }
+    CLoggerPair current = cell->GetPair();
+    const CPipeNetwork& network = m_document->GetPipeNetwork();
+    int row = cell->GetRow();
+    CLoggerPair candidate;
+    while (network.GetNextPair(candidate, current)) {
+        ++row;
+        CLoggerPair pair;
+        float length = 0.0f, velocity = 0.0f;
+        CFrequencyBandArray bands;
+        int pathCount = 0;
+        if (PreparePair(candidate, pair, length, velocity, bands, pathCount)) {
+            SetUpRow(row, pair, length, velocity, bands, pathCount);
+            return;
+        }
+        current = candidate;
+    }
+    m_runEnded = true;
+    Finish();
+}
+
+void CExhaustiveCorrelationView::Finish()
+{
+    if (!m_runEnded)
+        return;
+    SortRows();
+    m_grid->redrawAll();
+    EndRun();
+}
+
+// Highest average first. A row that was never set up has no average cell
+// and goes last.
+void CExhaustiveCorrelationView::SortRows()
+{
+    const auto averageOf = [](qintptr data) {
+        const auto* average = reinterpret_cast<const CCorrelationAverageGridCell*>(data);
+        return average ? average->GetAverage() : -std::numeric_limits<float>::infinity();
+    };
+    m_grid->sortItems(
+        [&](qintptr first, qintptr second) {
+            const float a = averageOf(first), b = averageOf(second);
+            return a < b ? -1 : (a > b ? 1 : 0);
+        },
+        1, false);
+    // Cells remember their place, for their redraws and the row's next cell.
+    for (int row = 1; row < m_grid->getRowCount(); ++row) {
+        for (int column = 0; column < m_grid->getColumnCount(); ++column) {
+            if (auto* cell = dynamic_cast<CCorrelationGridCell*>(m_grid->getCell(row, column)))
+                cell->SetPlace(row, column);
+        }
+    }
+}
+
+void CExhaustiveCorrelationView::StopAll()
+{
+    SetStatusText(Word(kWordStoppedStatus));
+    if (m_document)
+        m_document->UpdateCorrelationData();
+    for (CCorrelationGridCell* cell : CorrelationCells())
+        cell->Stop();
+}
+
+void CExhaustiveCorrelationView::OnStop()
+{
+    StopAll();
+    m_stopped = true;
+}
+
+void CExhaustiveCorrelationView::OnRestart()
+{
+    if (!m_stopped)
+        return;
+    m_stopped = false;
+    Start();
+}
+
+void CExhaustiveCorrelationView::UpdateCellHighlights()
+{
+    for (CCorrelationGridCell* cell : CorrelationCells()) {
+        if (cell->GetColumn() >= 1)
+            cell->UpdateHighlight();
+    }
+    m_grid->redrawAll();
+    Finish();
+}
+
+CCorrelationPipeGridCell* CExhaustiveCorrelationView::CreatePipeCell(const CLoggerPair& pair, float length,
+                                                                     int pathCount, int row, int column)
+{
+    m_grid->setRowCount(std::max(m_grid->getRowCount(), row + 1));
+    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
+    auto* cell = m_grid->setCellType<CCorrelationPipeGridCell>(row, column);
+    cell->setState(cell->state() | tw::grid::StateReadOnly);
+    cell->setMargin(kCellMargin);
+    QByteArray lengthText;
+    CDataConvert::FormatLengthAlt(length, lengthText);
+    cell->SetPipe(pair, lengthText, length, pathCount);
+    cell->SetDocument(m_document);
+    m_grid->redrawCell(row, column);
+    SizeColumns();
+    return cell;
+}
+
+CCorrelationAverageGridCell* CExhaustiveCorrelationView::CreateAverageCell(const CLoggerPair& pair, int row,
+                                                                           int column)
+{
+    m_grid->setRowCount(std::max(m_grid->getRowCount(), row + 1));
+    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
+    auto* cell = m_grid->setCellType<CCorrelationAverageGridCell>(row, column);
+    cell->setState(cell->state() | tw::grid::StateReadOnly);
+    cell->setMargin(kCellMargin);
+    cell->SetPair(pair.loggerA, pair.loggerB);
+    m_grid->redrawCell(row, column);
+    m_grid->autoSizeColumn(1);
+    return cell;
+}
+
+CCorrelationGridCell* CExhaustiveCorrelationView::CreateCorrelationCell(int row, int column, const QByteArray& key,
+                                                                        const CLoggerPair& pair)
+{
+    m_grid->setRowCount(std::max(m_grid->getRowCount(), row + 1));
+    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
+    auto* cell = m_grid->setCellType<CCorrelationGridCell>(row, column);
+    cell->setState(cell->state() | tw::grid::StateReadOnly);
+    cell->SetPlace(row, column);
+    cell->SetDocument(m_document);
+    cell->SetRecordingName(key);
+    cell->SetPair(pair);
+    cell->SetNotifyView(this);
+    cell->SetRunPool(m_pool.get());
+    cell->SetColumnNumber(column - 1);
+    cell->setMargin(kCellMargin);
+    SizeColumns();
+    SetStatusStarted(pair.loggerA, pair.loggerB);
+    return cell;
+}
+
+void CExhaustiveCorrelationView::AddColumn(const QString& text, int column)
+{
+    m_grid->setRowCount(std::max(m_grid->getRowCount(), 1));
+    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
+    m_grid->setItemState(0, column, m_grid->getItemState(0, column) | tw::grid::StateReadOnly);
+    m_grid->setItemText(0, column, text);
+    m_grid->autoSizeColumn(column);
+    SizeColumns();
+}
+
+void CExhaustiveCorrelationView::SetColumnHeading(const QByteArray& key, int column)
+{
+    if (column > 1)
+        AddColumn(QStringLiteral("(%1) ").arg(column - 1) + tw::text::decodeCp1252(key), column);
+}
+
+int CExhaustiveCorrelationView::FindColumn(const QByteArray& key) const
+{
+    const QString text = tw::text::decodeCp1252(key);
+    for (int column = 0; column < m_grid->getColumnCount(); ++column) {
+        if (m_grid->getItemText(0, column).contains(text))
+            return column;
+    }
+    return m_grid->getColumnCount();
+}
+
+bool CExhaustiveCorrelationView::FindCommonRecording(const QByteArray& first, const QByteArray& second,
+                                                     QByteArray& key, std::shared_ptr<CRecording>& firstRecording,
+                                                     std::shared_ptr<CRecording>& secondRecording,
+                                                     const QByteArray& startAfter) const
+{
+    const CLoggerMap& loggers = m_document->GetLoggerMap();
+    const CLoggerData* firstLogger = loggers.FindLogger(first);
+    const CLoggerData* secondLogger = loggers.FindLogger(second);
+    if (!firstLogger || !secondLogger)
+        return false;
+    QByteArray after = startAfter;
+    QByteArray firstKey;
+    std::shared_ptr<CRecording> firstFound;
+    for (bool more = firstLogger->FindEarliestRecording(firstKey, firstFound); more;
+         more = firstLogger->FindNextRecording(firstKey, firstFound)) {
+        QByteArray secondKey;
+        std::shared_ptr<CRecording> secondFound;
+        for (bool other = secondLogger->FindEarliestRecording(secondKey, secondFound); other;
+             other = secondLogger->FindNextRecording(secondKey, secondFound)) {
+            if (secondKey != firstKey)
+                continue;
+            if (after.isEmpty()) {
+                key = firstKey;
+                firstRecording = firstFound;
+                secondRecording = secondFound;
+                return true;
+            }
+            if (firstKey == after)
+                after.clear();
+        }
+    }
+    return false;
+}
+
+void CExhaustiveCorrelationView::SizeColumns()
+{
+    const int columns = m_grid->getColumnCount();
+    if (columns < 3)
+        return;
+    if (m_minimumColumnWidth < 0)
+        m_minimumColumnWidth = m_grid->columnWidth(2);
+    const int free = m_grid->viewport()->width() - m_grid->columnWidth(0) - m_grid->columnWidth(1);
+    const int width = std::max(free / (columns - 2), m_minimumColumnWidth);
+    for (int column = 2; column < columns; ++column)
+        m_grid->setColumnWidth(column, width);
+}
+
+void CExhaustiveCorrelationView::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    SizeColumns();
+}
+
+void CExhaustiveCorrelationView::RefreshColumnResults(int column)
+{
+    if (column == 0 || column == 1)
+        return;
+    for (int row = 1; row < m_grid->getRowCount(); ++row) {
+        if (auto* cell = dynamic_cast<CCorrelationGridCell*>(m_grid->getCell(row, column)))
+            cell->PassResultToRowCells();
+    }
+}
+
+void CExhaustiveCorrelationView::OpenPairCorrelation(const QByteArray& first, const QByteArray& second)
+{
+    for (int row = 1; row < m_grid->getRowCount(); ++row) {
+        auto* cell = dynamic_cast<CCorrelationGridCell*>(m_grid->getCell(row, 2));
+        if (cell && cell->IsFinished() && cell->GetPair().loggerA == first && cell->GetPair().loggerB == second) {
+            cell->OpenPairWindow();
+            return;
+        }
+    }
+}
+
+void CExhaustiveCorrelationView::OpenPairWindow(CCorrelationGridCell& cell)
+{
+    if (m_pairWindowOpener)
+        m_pairWindowOpener(cell);
+}
+
+void CExhaustiveCorrelationView::RedrawCell(CCorrelationGridCell* cell)
+{
+    if (cell->GetRow() >= 0 && cell->GetColumn() >= 0)
+        m_grid->redrawCell(cell->GetRow(), cell->GetColumn());
+}
+
+bool CExhaustiveCorrelationView::Print(QPrinter& printer)
+{
+    if (tw::print::printDocument(*m_grid, printer))
+        return true;
+    tw::ui::messageService().showMessage(Word(kWordPrintCaption), Word(kWordPrintFailed), tw::ui::MessageButtons::Ok,
+                                         tw::ui::MessageIcon::Error, this);
+    return false;
+}

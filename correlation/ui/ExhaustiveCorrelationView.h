@@ -1,0 +1,151 @@
+#pragma once
+
+#include "correlation/FrequencyBandArray.h"
+#include "correlation/ui/CorrelationRunPool.h"
+#include "document/LoggerPair.h"
+#include "platform/docview/View.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "document/ui/BellvaneDoc.h"
+class CCorrelationAverageGridCell;
+class CCorrelationGridCell;
+class CCorrelationPipeGridCell;
+class CExhaustiveCorrelationFrame;
+#include "correlation/ui/PrintGrid.h"
+class CRecording;
+class QPrinter;
+
+// The exhaustive correlation matrix: every logger pair of the job's pair
+// list in a row, every recording time the pair's loggers share in a column,
+// each cell correlating its pair at its time. Column 0 draws the pair's
+// path, column 1 averages the row's confidences.
+//
+// A run goes along a row time by time while the results count (a cell in the
+// leak-location range, or every cell when "Exhaustive Correlation Total
+// Cover" is on) and then on to the next pair; with "Use Multi-thread" every
+// row starts at once. The run ends when the last row has ended: the rows are
+// sorted by their average confidence and the document is told.
+class CExhaustiveCorrelationView : public tw::docview::View
+{
+    Q_OBJECT
+
+public:
+    enum Resolution : int { kLowResolution = 0, kHighResolution = 1 };
+
+    // Questions above this many pairs under the all-pairs rule.
+    static constexpr int kPairsWithoutQuestion = 50;
+    // Column 0's heading is padded to this many characters, which sizes the
+    // column for a drawing of the path.
+    static constexpr int kPipeHeadingWidth = 34;
+    static constexpr int kCellMargin = 5;
+
+    // Word-table texts.
+    static constexpr int kWordPipeHeading = 232;
+    static constexpr int kWordAverageHeading = 355;
+    static constexpr int kWordFinished = 424;
+    static constexpr int kWordStarted = 425;
+    static constexpr int kWordStoppedStatus = 426;
+    static constexpr int kWordCorrelationsCaption = 519;
+    static constexpr int kWordManyPairs = 521;
+    static constexpr int kWordNoRecordingsCaption = 522;
+    static constexpr int kWordPassThrough = 524;
+    static constexpr int kWordPassThroughCaption = 525;
+    static constexpr int kWordPrunedPipes = 526;
+    static constexpr int kWordPrunedPipesCaption = 527;
+    static constexpr int kWordNoRecordings = 528;
+    static constexpr int kWordPrintFailed = 498;
+    static constexpr int kWordPrintCaption = 229;
+
+    // Opens the correlation window of a finished cell's pair; set by whoever
+    // opens this window (the job view), none by default.
+    using PairWindowOpener = std::function<void(CCorrelationGridCell& cell)>;
+
+    CExhaustiveCorrelationView(CBellvaneDoc* document, int resolution, CExhaustiveCorrelationFrame* frame,
+                               QWidget* parent = nullptr);
+    ~CExhaustiveCorrelationView() override;
+
+    CPrintGrid* GetGrid() const { return m_grid; }
+    CBellvaneDoc* GetBellvaneDoc() const { return m_document; }
+    int GetResolution() const { return m_resolution; }
+    bool IsStopped() const { return m_stopped; }
+    bool IsRunEnded() const { return m_runEnded; }
+    CCorrelationRunPool& GetRunPool() { return *m_pool; }
+    void SetPairWindowOpener(PairWindowOpener opener) { m_pairWindowOpener = std::move(opener); }
+
+    // The run.
+    void Start();
+    bool BuildMatrix();
+    void SetUpRow(int row, const CLoggerPair& pair, float length, float velocity, const CFrequencyBandArray& bands,
+                  int pathCount);
+    void NextRecording(CCorrelationGridCell* cell);
+    void NextPair(CCorrelationGridCell* cell);
+    void Finish();
+    void StopAll();
+    // The toolbar's commands.
+    void OnStop();
+    void OnRestart();
+    // Every correlation cell's highlight again (the settings changed), then
+    // the end of the run again.
+    void UpdateCellHighlights();
+
+    // The matrix.
+    CCorrelationPipeGridCell* CreatePipeCell(const CLoggerPair& pair, float length, int pathCount, int row,
+                                             int column);
+    CCorrelationAverageGridCell* CreateAverageCell(const CLoggerPair& pair, int row, int column);
+    CCorrelationGridCell* CreateCorrelationCell(int row, int column, const QByteArray& key, const CLoggerPair& pair);
+    void AddColumn(const QString& text, int column);
+    void SetColumnHeading(const QByteArray& key, int column);
+    int FindColumn(const QByteArray& key) const;
+    // The first recording time both loggers hold (after `startAfter` when
+    // given) and the two recordings.
+    bool FindCommonRecording(const QByteArray& first, const QByteArray& second, QByteArray& key,
+                             std::shared_ptr<CRecording>& firstRecording,
+                             std::shared_ptr<CRecording>& secondRecording,
+                             const QByteArray& startAfter = QByteArray()) const;
+    void SizeColumns();
+
+    // From the grid and the cells.
+    void RefreshColumnResults(int column);
+    void OpenPairCorrelation(const QByteArray& first, const QByteArray& second);
+    void OpenPairWindow(CCorrelationGridCell& cell);
+    void RedrawCell(CCorrelationGridCell* cell);
+    void ShowResultText(const QString& text);
+
+    // Prints the matrix; a failure is reported.
+    bool Print(QPrinter& printer);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length, float& velocity,
+                     CFrequencyBandArray& bands, int& pathCount) const;
+    void GiveRecordings(CCorrelationGridCell& cell, const CRecording& first, const CRecording& second) const;
+    void ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity, const CFrequencyBandArray& bands,
+                           bool hasRecordings, const CRecording* first, const CRecording* second);
+    void SetStatusStarted(const QByteArray& first, const QByteArray& second);
+    void SetStatusText(const QString& text);
+    void EndRun();
+    void SortRows();
+    int RecordingCount() const;
+    bool AllPairsRuleInForce() const;
+    QList<CCorrelationGridCell*> CorrelationCells() const;
+
+    // Declared before the grid: the grid's cells leave the pool as they go.
+    std::unique_ptr<CCorrelationRunPool> m_pool;
+    QPointer<CPrintGrid> m_grid;
+    int m_minimumColumnWidth = -1;
+    QPointer<CExhaustiveCorrelationFrame> m_frame;
+    QPointer<CBellvaneDoc> m_document;
+    int m_resolution = kHighResolution;
+    bool m_stopped = false;
+    bool m_runEnded = false;
+    // Rows of a multi-thread run that have not ended yet.
+    int m_rowsRunning = 0;
+    PairWindowOpener m_pairWindowOpener;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/grid/GridCtrl.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include "document/ui/BellvaneDoc.h"
+class CExhaustiveCorrelationView;
+
+// The grid of the exhaustive correlation matrix. It prints its own page
+// footer (the logo, the job file's path and the time of printing), ignores
+// scrolling while a cell draws, and passes two user actions to its view: a
+// click on a column heading and a double-click on a pipe or average cell.
+class CPrintGrid : public tw::grid::GridCtrl
+{
+    Q_OBJECT
+
+public:
+    // Sets the lock of a print grid for its life; nothing for other grids.
+    class ScrollLock
+    {
+    public:
+        explicit ScrollLock(tw::grid::GridCtrl* grid);
+        ~ScrollLock();
+        ScrollLock(const ScrollLock&) = delete;
+        ScrollLock& operator=(const ScrollLock&) = delete;
+
+    private:
+        CPrintGrid* m_grid;
+        bool m_previous = false;
+    };
+
+    // The footer's logo box and text height, millimetres.
+    static constexpr double kLogoWidthMm = 80.0;
+    static constexpr double kLogoHeightMm = 10.0;
+    static constexpr double kTextHeightMm = 3.0;
+
+    explicit CPrintGrid(CBellvaneDoc* document, QWidget* parent = nullptr);
+
+    void SetNotifyView(CExhaustiveCorrelationView* view);
+    void SetScrollLock(bool locked) { m_scrollLock = locked; }
+    bool GetScrollLock() const { return m_scrollLock; }
+    void NotifyPair(const QByteArray& first, const QByteArray& second);
+    const QImage& GetLogo() const { return m_logo; }
+
+protected:
+    void printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info) override;
+    int printFooterHeight(QPainter& painter, const QRect& pageRect) const override;
+    void onFixedRowClick(int row, int column) override;
+    void onFixedColumnClick(int row, int column) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    static QImage MakeLogo();
+
+    bool m_scrollLock = false;
+    QPointer<CBellvaneDoc> m_document;
+    QImage m_logo;
+    QPointer<CExhaustiveCorrelationView> m_notifyView;
+};

@@ -1,0 +1,476 @@
+#include "correlation/ui/CellCurve.h"
+#include "correlation/ui/CorrelationAverageGridCell.h"
+#include "correlation/ui/CorrelationGridCell.h"
+#include "correlation/ui/CorrelationPipeGridCell.h"
+#include "correlation/ui/CorrelationRunPool.h"
+#include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/ExhaustiveCorrelationToolBar.h"
+#include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/LeakRange.h"
+#include "correlation/ui/PrintGrid.h"
+
+#include "common/AppSettings.h"
+#include "tools/demojob/DemoJobMaker.h"
+#include "document/ModelServices.h"
+#include "document/ModelTestSupport.h"
+#include "document/PipeDatabaseFixture.h"
+#include "document/ui/BellvaneDoc.h"
+#include "fixtures/ScriptedMessages.h"
+#include "fixtures/TempFolder.h"
+#include "platform/text/Cp1252.h"
+
+#include <QComboBox>
+#include <QPainter>
+#include "platform/print/PrintRun.h"
+#include <QFile>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QString Word(int number)
+{
+    return tw::text::decodeCp1252(tw::document::WordText(number));
+}
+
+// ---- Display data of a cell's graph ----------------------------------------
+
+TEST(CellCurve, ValuesBecomeSignedSquaresAndTheRangeHoldsZero)
+{
+    const CCellCurve curve({2.0f, -3.0f, 0.5f});
+    EXPECT_EQ(curve.Values(), (std::vector<float>{4.0f, -9.0f, 0.25f}));
+    EXPECT_FLOAT_EQ(curve.Maximum(), 4.0f);
+    EXPECT_FLOAT_EQ(curve.Minimum(), -9.0f);
+
+    const CCellCurve positive({1.0f, 2.0f});
+    EXPECT_FLOAT_EQ(positive.Minimum(), 0.0f) << "the axis is always in view";
+    QRect rect(QPoint(0, 10), QPoint(59, 40));
+    EXPECT_EQ(positive.YOf(4.0f, rect), 10);
+    EXPECT_EQ(positive.YOf(0.0f, rect), 40);
+}
+
+TEST(CellCurve, LongCurvesAreReducedToFourPointsAColumn)
+{
+    const QRect rect(QPoint(0, 0), QPoint(60, 30));
+    std::vector<float> many(10000);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = std::sin(float(i) * 0.01f);
+    const CCellCurve reduced(many);
+    EXPECT_FALSE(reduced.IsPlain(60));
+    const CCellCurve plain(std::vector<float>(200, 1.0f));
+    EXPECT_TRUE(plain.IsPlain(60));
+
+    int points = 0;
+    QPoint previousEnd(-1, -1);
+    for (const auto& chunk : reduced.Chunks(rect, true)) {
+        EXPECT_LE(int(chunk.size()), CCellCurve::kChunkPoints);
+        if (previousEnd.x() >= 0) {
+            EXPECT_EQ(chunk.front(), previousEnd) << "chunks join without a gap";
+        }
+        previousEnd = chunk.back();
+        points += int(chunk.size());
+        for (const QPoint& point : chunk)
+            EXPECT_TRUE(rect.contains(point));
+    }
+    EXPECT_LT(points, 4 * 61 + 40) << "about four points a pixel column and the plain tail";
+}
+
+TEST(CellCurve, PlainCurvesArePolylinesOfEveryValueInChunks)
+{
+    const CCellCurve curve(std::vector<float>(2500, 1.0f));
+    const auto chunks = curve.Chunks(QRect(QPoint(0, 0), QPoint(999, 20)), false);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].size(), 1000u);
+    EXPECT_EQ(chunks[1].front(), chunks[0].back());
+    EXPECT_EQ(chunks[0].size() + chunks[1].size() + chunks[2].size() - 2, 2500u);
+}
+
+TEST(CorrelationGridCell, TintMovesEachChannelSevenEighthsToWhite)
+{
+    EXPECT_EQ(CCorrelationGridCell::Tint(QColor(0, 100, 0)), QColor(223, 235, 223));
+    EXPECT_EQ(CCorrelationGridCell::Tint(QColor(255, 255, 255)), QColor(255, 255, 255));
+}
+
+// ---- Cells, with the program's settings -------------------------------------
+
+class CellsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CAppSettings* settings = GetAppSettings();
+        settings->LoadDefaultsAndConfig();
+        settings->leakLocationRangeEnable = 1;
+        settings->leakLocationRangeFrom = 68;
+        settings->leakLocationRangeTo = 100;
+        settings->leakLocationRangeRgb = 0x0000ff; // red
+        settings->outOfBracketsEnable = 1;
+        settings->outOfBracketsPercent = 5;
+        settings->outOfBracketsRgb = 0xff0000; // blue
+    }
+
+    tw::test::ScopedModelSettings m_settings;
+};
+
+TEST_F(CellsTest, HighlightFollowsTheLeakRangeAndTheBrackets)
+{
+    struct Row {
+        const char* name;
+        float confidence;
+        float positionPercent;
+        LeakRange::Highlight expected;
+    };
+    const Row rows[] = {
+        {"near an end: out of brackets", 70.0f, 3.0f, LeakRange::Highlight::OutOfBrackets},
+        {"near the far end", 70.0f, 96.0f, LeakRange::Highlight::OutOfBrackets},
+        {"in the middle: in range", 70.0f, 50.0f, LeakRange::Highlight::InRange},
+        {"the upper limit is excluded", 100.0f, 50.0f, LeakRange::Highlight::None},
+        {"the lower limit is included", 68.0f, 50.0f, LeakRange::Highlight::InRange},
+        {"below the range", 67.9f, 50.0f, LeakRange::Highlight::None},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(LeakRange::Classify(row.confidence, row.positionPercent * 2.0f, 200.0f), row.expected) << row.name;
+
+    GetAppSettings()->leakLocationRangeEnable = 0;
+    EXPECT_EQ(LeakRange::Classify(70.0f, 100.0f, 200.0f), LeakRange::Highlight::None);
+    EXPECT_EQ(LeakRange::FromSetting(0x00ff8040), QColor(0x40, 0x80, 0xff));
+}
+
+TEST_F(CellsTest, AverageCellAveragesAtMostThirtyTwoConfidences)
+{
+    CCorrelationAverageGridCell cell;
+    cell.SetPair("101", "102");
+    EXPECT_EQ(cell.data(), qintptr(&cell));
+    cell.AddConfidence(60.0f);
+    cell.AddConfidence(80.0f);
+    EXPECT_FLOAT_EQ(cell.GetAverage(), 70.0f);
+    EXPECT_EQ(cell.text(), QStringLiteral("70.0%"));
+    EXPECT_EQ(cell.textColour(), QColor(255, 0, 0)) << "the average is in the leak-location range";
+    for (int i = 2; i < CCorrelationAverageGridCell::kMaxConfidences; ++i)
+        cell.AddConfidence(70.0f);
+    cell.AddConfidence(0.0f);
+    EXPECT_FLOAT_EQ(cell.GetAverage(), 70.0f) << "the 33rd confidence is not stored";
+    EXPECT_EQ(cell.GetConfidenceCount(), CCorrelationAverageGridCell::kMaxConfidences);
+
+    EXPECT_TRUE(cell.SetSelectedResult(2, 71.3f, true, 0));
+    EXPECT_EQ(cell.GetSelectedText(), QStringLiteral("(2) 71.3%"));
+    EXPECT_FALSE(cell.SetSelectedResult(2, 71.3f, true, 0)) << "nothing changed";
+    EXPECT_TRUE(cell.SetSelectedResult(2, 71.3f, false, 0));
+}
+
+TEST_F(CellsTest, PipeCellTellsChangesAndUnderlinesSeveralPaths)
+{
+    CCorrelationPipeGridCell cell;
+    CLoggerPair pair;
+    pair.loggerA = "101";
+    pair.loggerB = "102";
+    cell.SetPipe(pair, "180.0m", 180.0f, 1);
+    EXPECT_FALSE(cell.GetLengthFont().underline());
+    cell.SetPipe(pair, "180.0m", 180.0f, 2);
+    EXPECT_TRUE(cell.GetLengthFont().underline());
+
+    EXPECT_TRUE(cell.SetLeak(true, 40.0f, "40.0m"));
+    EXPECT_FALSE(cell.SetLeak(true, 40.0f, "40.0m"));
+    EXPECT_TRUE(cell.SetLeak(false, 1.0f, QByteArray()));
+
+    EXPECT_EQ(CCorrelationPipeGridCell::SegmentEnds({100.0f, 100.0f}, 10, 110), (std::vector<int>{60, 110}));
+    EXPECT_EQ(CCorrelationPipeGridCell::SegmentEnds({1.0f, 2.0f}, 0, 31), (std::vector<int>{10, 31}))
+        << "an end at the last pixel or beyond is the path's end";
+}
+
+TEST_F(CellsTest, PoolRunsNoMoreThanItsLimitInTheOrderAsked)
+{
+    CCorrelationRunPool pool(2);
+    CCorrelationGridCell first, second, third;
+    for (CCorrelationGridCell* cell : {&first, &second, &third}) {
+        cell->SetRunPool(&pool);
+        cell->StartWork();
+    }
+    EXPECT_EQ(pool.GetRunningCount(), 2);
+    EXPECT_TRUE(first.IsRunning());
+    EXPECT_TRUE(second.IsRunning());
+    EXPECT_FALSE(third.IsRunning()) << "waits for a free place";
+    // Without recordings each run fails at once; the third then runs too.
+    QTRY_VERIFY_WITH_TIMEOUT(!first.IsRunning() && !second.IsRunning() && !third.IsRunning(), 10000);
+    EXPECT_EQ(pool.GetPeakRunningCount(), 2);
+    EXPECT_EQ(pool.GetRunningCount(), 0);
+    EXPECT_TRUE(first.text().endsWith(Word(CCorrelationGridCell::kWordFailed)));
+}
+
+TEST_F(CellsTest, AWaitingCellStoppedShowsTheStoppedText)
+{
+    CCorrelationRunPool pool(1);
+    CCorrelationGridCell running, waiting;
+    running.SetRunPool(&pool);
+    waiting.SetRunPool(&pool);
+    running.StartWork();
+    waiting.StartWork();
+    waiting.Stop();
+    EXPECT_EQ(pool.GetWaitingCount(), 0);
+    EXPECT_EQ(waiting.text(), Word(CCorrelationGridCell::kWordStopped));
+    QTRY_VERIFY_WITH_TIMEOUT(!running.IsRunning(), 10000);
+    EXPECT_FALSE(waiting.IsRunning()) << "a stopped cell never starts";
+}
+
+// ---- The window on a generated job ------------------------------------------
+
+class ExhaustiveWindowTest : public CellsTest
+{
+protected:
+    // The demo job: four loggers on a T of water mains, a leak 90 m along
+    // the pipe from logger 102 to the join.
+    CBellvaneDoc* OpenJob(const CDemoJobMaker::Options& options = {})
+    {
+        const QString path = m_folder.filePath(QStringLiteral("job.twd"));
+        QString error;
+        EXPECT_TRUE(CDemoJobMaker(options).Write(path, &error)) << error.toStdString();
+        auto* document = new CBellvaneDoc;
+        EXPECT_TRUE(document->OnOpenDocument(path));
+        document->SetPathName(path, false);
+        m_document = document;
+        return document;
+    }
+
+    CExhaustiveCorrelationFrame* OpenWindow(int resolution = CExhaustiveCorrelationView::kHighResolution)
+    {
+        m_frame = std::make_unique<CExhaustiveCorrelationFrame>(m_document, resolution);
+        m_frame->GetView()->Start();
+        return m_frame.get();
+    }
+
+    void WaitForTheEnd()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_frame->GetView()->IsStopped(), 120000);
+    }
+
+    // The best-confidence leak result on the leaking pipe from a pair whose
+    // path has one velocity, as a distance from the pipe's first end.
+    bool LeakOnPipe(int pipeIndex, float& offset, float& confidence) const
+    {
+        const CDemoJobMaker::Pipe& pipe = CDemoJobMaker::Pipes()[pipeIndex];
+        const auto name = [](const PipeEnd& end) { return end.type == PipeEnd::kJoin ? QByteArray("J0") : end.loggerName; };
+        bool found = false;
+        for (const LeakResult& leak : m_document->GetPipeNetwork().leakResults) {
+            if (!CDemoJobMaker::HasOneVelocity(leak.pair.loggerA, leak.pair.loggerB))
+                continue;
+            const bool forward = name(leak.pipe.endA) == pipe.endA && name(leak.pipe.endB) == pipe.endB;
+            const bool backward = name(leak.pipe.endA) == pipe.endB && name(leak.pipe.endB) == pipe.endA;
+            if ((!forward && !backward) || (found && leak.confidence <= confidence))
+                continue;
+            found = true;
+            confidence = leak.confidence;
+            offset = forward ? leak.offset : pipe.length - leak.offset;
+        }
+        return found;
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        delete m_document.data();
+    }
+
+    tw::test::TempFolder m_folder;
+    tw::test::ScopedPipeDatabase m_database;
+    QPointer<CBellvaneDoc> m_document;
+    std::unique_ptr<CExhaustiveCorrelationFrame> m_frame;
+};
+
+// One lag of the correlation moves a leak by half the distance sound
+// travels in a sample; the simulation rounds each logger's delay to a whole
+// sample and the peak lies on a whole lag, so three lags bound the error.
+float LagTolerance(const CDemoJobMaker::Pipe& pipe, int sampleRate)
+{
+    return 3.0f * pipe.velocity / (2.0f * float(sampleRate));
+}
+
+TEST_F(ExhaustiveWindowTest, FindsTheLeakRowByRowAndSortsTheRows)
+{
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob();
+    CExhaustiveCorrelationFrame* frame = OpenWindow();
+    CExhaustiveCorrelationView* view = frame->GetView();
+    EXPECT_EQ(view->GetRunPool().GetRunningCount(), 1) << "one cell at a time without multi-thread";
+    WaitForTheEnd();
+    EXPECT_TRUE(view->IsRunEnded());
+    EXPECT_EQ(frame->GetStatusText(), Word(CExhaustiveCorrelationView::kWordFinished));
+    EXPECT_EQ(view->GetRunPool().GetPeakRunningCount(), 1);
+
+    CPrintGrid* grid = view->GetGrid();
+    ASSERT_EQ(grid->getColumnCount(), 4) << "pipe, average and two recording times";
+    EXPECT_TRUE(grid->getItemText(0, 2).startsWith(QStringLiteral("(1) Mar 05 2026, 02:00:00AM")));
+    EXPECT_TRUE(grid->getItemText(0, 3).startsWith(QStringLiteral("(2) Mar 05 2026, 03:00:00AM")));
+    const int rows = grid->getRowCount();
+    ASSERT_EQ(rows, int(m_document->GetPipeNetwork().pairList.size()) + 1);
+    float previous = 1000.0f;
+    for (int row = 1; row < rows; ++row) {
+        auto* average = dynamic_cast<CCorrelationAverageGridCell*>(grid->getCell(row, 1));
+        ASSERT_NE(average, nullptr);
+        EXPECT_LE(average->GetAverage(), previous) << "rows sorted by average, highest first";
+        previous = average->GetAverage();
+        for (int column = 2; column < 4; ++column) {
+            auto* cell = dynamic_cast<CCorrelationGridCell*>(grid->getCell(row, column));
+            ASSERT_NE(cell, nullptr) << "total cover runs every time of every pair";
+            EXPECT_TRUE(cell->IsFinished());
+            EXPECT_EQ(cell->GetRow(), row) << "cells know their place after the sort";
+        }
+    }
+
+    float offset = 0.0f, confidence = 0.0f;
+    ASSERT_TRUE(LeakOnPipe(1, offset, confidence));
+    EXPECT_NEAR(offset, 90.0f, LagTolerance(CDemoJobMaker::Pipes()[1], 4800));
+}
+
+TEST_F(ExhaustiveWindowTest, MultiThreadStartsEveryRowAndEndsWithTheLastRow)
+{
+    GetAppSettings()->useMultiThread = 1;
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    CDemoJobMaker::Options options;
+    options.leakPipe = 0;
+    options.leakOffset = 50.0f;
+    OpenJob(options);
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    const int pairs = int(m_document->GetPipeNetwork().pairList.size());
+    EXPECT_EQ(view->GetRunPool().GetRunningCount() + view->GetRunPool().GetWaitingCount(), pairs);
+    WaitForTheEnd();
+    for (int row = 1; row < view->GetGrid()->getRowCount(); ++row) {
+        for (int column = 2; column < view->GetGrid()->getColumnCount(); ++column) {
+            auto* cell = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(row, column));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_FALSE(cell->IsRunning()) << "the run ends when the last row has ended";
+        }
+    }
+    EXPECT_LE(view->GetRunPool().GetPeakRunningCount(), CCorrelationRunPool::DefaultLimit());
+    float offset = 0.0f, confidence = 0.0f;
+    ASSERT_TRUE(LeakOnPipe(0, offset, confidence));
+    EXPECT_NEAR(offset, 50.0f, LagTolerance(CDemoJobMaker::Pipes()[0], 4800));
+}
+
+TEST_F(ExhaustiveWindowTest, StopShowsTheStoppedTextsAndRestartBuildsAFreshMatrix)
+{
+    CDemoJobMaker::Options options;
+    options.seconds = 60.0;
+    OpenJob(options);
+    CExhaustiveCorrelationFrame* frame = OpenWindow();
+    CExhaustiveCorrelationView* view = frame->GetView();
+    auto* running = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(1, 2));
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(running->IsRunning());
+    frame->GetToolBar()->GetStopAction()->trigger();
+    EXPECT_EQ(frame->GetStatusText(), Word(CExhaustiveCorrelationView::kWordStoppedStatus));
+    EXPECT_TRUE(view->IsStopped());
+    QTRY_VERIFY_WITH_TIMEOUT(!running->IsRunning(), 30000);
+    EXPECT_EQ(running->text(), Word(CCorrelationGridCell::kWordStopped));
+    EXPECT_FALSE(view->IsRunEnded()) << "a stopped run does not end the matrix";
+
+    frame->GetToolBar()->GetRestartAction()->trigger();
+    EXPECT_FALSE(view->IsStopped());
+    auto* fresh = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(1, 2));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->IsRunning());
+    view->OnStop();
+    QTRY_VERIFY_WITH_TIMEOUT(!fresh->IsRunning(), 30000);
+}
+
+TEST_F(ExhaustiveWindowTest, AJobWithoutRecordingsEndsAtOnceWithAMessage)
+{
+    CDemoJobMaker::Options options;
+    options.withRecordings = false;
+    OpenJob(options);
+    tw::test::ScriptedMessages messages;
+    messages.expectMessage(Word(CExhaustiveCorrelationView::kWordNoRecordings));
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    EXPECT_TRUE(view->IsStopped());
+    EXPECT_FALSE(view->IsRunEnded());
+    EXPECT_EQ(m_frame->GetStatusText(), Word(CExhaustiveCorrelationView::kWordFinished));
+}
+
+TEST_F(ExhaustiveWindowTest, HeadingClicksPassAColumnsResultsToTheRows)
+{
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob();
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    WaitForTheEnd();
+    CPrintGrid* grid = view->GetGrid();
+    auto* average = dynamic_cast<CCorrelationAverageGridCell*>(grid->getCell(1, 1));
+    ASSERT_NE(average, nullptr);
+    ASSERT_TRUE(average->GetSelectedText().startsWith(QStringLiteral("(1) ")));
+    view->RefreshColumnResults(1);
+    EXPECT_TRUE(average->GetSelectedText().startsWith(QStringLiteral("(1) "))) << "columns 0 and 1 pass nothing";
+    view->RefreshColumnResults(3);
+    EXPECT_TRUE(average->GetSelectedText().startsWith(QStringLiteral("(2) ")));
+
+    // A display-mode change sorts and tells the document again.
+    QComboBox* list = m_frame->GetToolBar()->GetDisplayModeList();
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(GetAppSettings()->exhaustiveCorrelationDisplayMode, 1);
+    EXPECT_EQ(m_frame->GetStatusText(), Word(CExhaustiveCorrelationView::kWordFinished));
+    // Every graph kind draws.
+    QImage image(600, 200, QImage::Format_RGB32);
+    for (int mode : {0, 1, 2}) {
+        GetAppSettings()->exhaustiveCorrelationDisplayMode = mode;
+        QPainter painter(&image);
+        EXPECT_TRUE(grid->getCell(1, 2)->draw(painter, 1, 2, QRect(0, 0, 120, 40)));
+        EXPECT_TRUE(grid->getCell(1, 0)->draw(painter, 1, 0, QRect(0, 40, 300, 40)));
+    }
+}
+
+TEST_F(ExhaustiveWindowTest, ThePrintedMatrixCarriesItsFooterAndTheScrollLockHoldsTheGrid)
+{
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob();
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    WaitForTheEnd();
+    const QString pdf = m_folder.filePath(QStringLiteral("matrix.pdf"));
+    ASSERT_TRUE(tw::print::printToPdf(*view->GetGrid(), pdf));
+    EXPECT_GT(QFile(pdf).size(), 1000);
+
+    CPrintGrid* grid = view->GetGrid();
+    grid->resize(200, 60);
+    m_frame->show();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    grid->SetScrollLock(true);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+    EXPECT_EQ(bar->value(), 0) << "a scroll-bar click does not move a locked grid";
+    grid->SetScrollLock(false);
+}
+
+TEST_F(ExhaustiveWindowTest, ManyPairsUnderTheAllPairsRuleAskFirst)
+{
+    GetAppSettings()->allLoggerPairsIfPipeLayout = 1;
+    OpenJob();
+    // Seven more loggers along a pipe from 104 make 11 loggers: 55 pairs.
+    CLoggerMap& loggers = m_document->GetLoggerMap();
+    CPipeNetwork& network = m_document->GetPipeNetwork();
+    QByteArray previous = "104";
+    for (int i = 0; i < 7; ++i) {
+        const QByteArray id = QByteArray::number(201 + i);
+        CLoggerData* logger = nullptr;
+        loggers.GetOrAddLogger(id, logger);
+        logger->onLayout = 1;
+        logger->SetRecording("Mar 05 2026, 02:00:00AM", loggers.FindLogger("101")->FindRecording("Mar 05 2026, 02:00:00AM"));
+        PipeRecord pipe;
+        pipe.length = 100.0f;
+        pipe.soundVelocity = 1300.0f;
+        pipe.materialId = 3;
+        pipe.velocityFromDatabase = 0;
+        pipe.endA = PipeEnd(previous);
+        pipe.endB = PipeEnd(id);
+        network.AddPipe(pipe);
+        previous = id;
+    }
+    tw::test::ScriptedMessages messages;
+    messages.expectMessage(QStringLiteral("55"), tw::ui::IDNO);
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    EXPECT_TRUE(view->IsStopped());
+    EXPECT_EQ(view->GetGrid()->getRowCount(), 1) << "no row was set up";
+}
+
+}

@@ -1,0 +1,263 @@
+#include "DemoJobMaker.h"
+
+#include "document/ui/BellvaneDoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <random>
+
+namespace {
+
+const QByteArray kJoin = "J0";
+
+// Water mains: cast iron at 1250 m/s, ductile iron at 1300 m/s (the speed of
+// sound in a water-filled pipe of that wall, not in the metal).
+const QList<CDemoJobMaker::Pipe> kPipes = {
+    {"101", "102", 180.0f, 1250.0f, 2},
+    {"102", kJoin, 140.0f, 1300.0f, 3},
+    {kJoin, "103", 110.0f, 1300.0f, 3},
+    {kJoin, "104", 160.0f, 1300.0f, 3},
+};
+
+// Where the demo draws its loggers and the join, in layout units.
+const std::map<QByteArray, CLayoutPoint> kPlaces = {
+    {"101", {60, 200}}, {"102", {240, 200}}, {kJoin, {380, 200}}, {"103", {490, 200}}, {"104", {380, 360}},
+};
+
+// Peak level of the leak's sound in the recordings, in sample units: loud
+// enough to use the 16-bit range, far enough below it never to clip.
+constexpr double kLeakLevel = 1500.0;
+
+// Leak noise lies between 150 and 900 Hz, inside the band-pass bands the
+// pipe-materials tables give metal pipes. A windowed-sinc filter of 129 taps.
+std::vector<double> LeakBandTaps(int sampleRate)
+{
+    constexpr int taps = 129;
+    const double low = 150.0 / sampleRate;
+    const double high = 900.0 / sampleRate;
+    std::vector<double> weights(taps);
+    for (int i = 0; i < taps; ++i) {
+        const double m = i - (taps - 1) / 2.0;
+        const auto sinc = [m](double f) {
+            return m == 0.0 ? 2.0 * f : std::sin(2.0 * std::numbers::pi * f * m) / (std::numbers::pi * m);
+        };
+        const double blackman = 0.42 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (taps - 1))
+                              + 0.08 * std::cos(4.0 * std::numbers::pi * i / (taps - 1));
+        weights[std::size_t(i)] = (sinc(high) - sinc(low)) * blackman;
+    }
+    return weights;
+}
+
+// Band-limited noise of unit standard deviation.
+std::vector<double> LeakNoise(std::size_t length, int sampleRate, std::mt19937& generator)
+{
+    const std::vector<double> taps = LeakBandTaps(sampleRate);
+    std::normal_distribution<double> gaussian(0.0, 1.0);
+    std::vector<double> white(length + taps.size());
+    for (double& value : white)
+        value = gaussian(generator);
+    std::vector<double> noise(length);
+    double energy = 0.0;
+    for (std::size_t t = 0; t < length; ++t) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < taps.size(); ++i)
+            sum += taps[i] * white[t + i];
+        noise[t] = sum;
+        energy += sum * sum;
+    }
+    const double scale = energy > 0.0 ? 1.0 / std::sqrt(energy / double(length)) : 0.0;
+    for (double& value : noise)
+        value *= scale;
+    return noise;
+}
+
+qint16 ToSample(double value)
+{
+    return qint16(std::clamp(std::lround(value), -32768L, 32767L));
+}
+
+}
+
+CDemoJobMaker::CDemoJobMaker(const Options& options)
+    : m_options(options)
+{
+}
+
+const QList<CDemoJobMaker::Pipe>& CDemoJobMaker::Pipes()
+{
+    return kPipes;
+}
+
+QList<QByteArray> CDemoJobMaker::LoggerIds()
+{
+    return {"101", "102", "103", "104"};
+}
+
+QString CDemoJobMaker::DescribeLeak() const
+{
+    const Pipe& pipe = kPipes.value(m_options.leakPipe);
+    return QStringLiteral("pipe %1 - %2 at %3 m from %1")
+        .arg(QString::fromLatin1(pipe.endA), QString::fromLatin1(pipe.endB))
+        .arg(double(m_options.leakOffset), 0, 'f', 2);
+}
+
+// The network is a tree, so relaxing every pipe until nothing changes gives
+// the one travel time along the pipes from the leak to each end.
+double CDemoJobMaker::TravelTime(const QByteArray& loggerId) const
+{
+    const Pipe& leaking = kPipes.value(m_options.leakPipe);
+    std::map<QByteArray, double> times;
+    times[leaking.endA] = m_options.leakOffset / leaking.velocity;
+    times[leaking.endB] = (leaking.length - m_options.leakOffset) / leaking.velocity;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const Pipe& pipe : kPipes) {
+            const double step = pipe.length / pipe.velocity;
+            for (const auto& [from, to] : {std::pair(pipe.endA, pipe.endB), std::pair(pipe.endB, pipe.endA)}) {
+                const auto known = times.find(from);
+                if (known == times.end())
+                    continue;
+                const auto target = times.find(to);
+                if (target == times.end() || known->second + step < target->second) {
+                    times[to] = known->second + step;
+                    changed = true;
+                }
+            }
+        }
+    }
+    const auto found = times.find(loggerId);
+    return found == times.end() ? std::numeric_limits<double>::infinity() : found->second;
+}
+
+namespace {
+
+// The pipes from `from` to `to` in the tree, found depth first.
+bool PathPipes(const QByteArray& from, const QByteArray& to, const QByteArray& cameFrom, QList<int>& path)
+{
+    if (from == to)
+        return true;
+    for (int i = 0; i < kPipes.size(); ++i) {
+        const CDemoJobMaker::Pipe& pipe = kPipes[i];
+        const QByteArray next = pipe.endA == from ? pipe.endB : (pipe.endB == from ? pipe.endA : QByteArray());
+        if (next.isEmpty() || next == cameFrom)
+            continue;
+        path.append(i);
+        if (PathPipes(next, to, from, path))
+            return true;
+        path.removeLast();
+    }
+    return false;
+}
+
+}
+
+bool CDemoJobMaker::HasOneVelocity(const QByteArray& first, const QByteArray& second)
+{
+    QList<int> path;
+    if (!PathPipes(first, second, QByteArray(), path))
+        return false;
+    return std::all_of(path.begin(), path.end(),
+                       [&](int index) { return kPipes[index].velocity == kPipes[path.first()].velocity; });
+}
+
+bool CDemoJobMaker::Check(QString* error) const
+{
+    QString problem;
+    if (m_options.leakPipe < 0 || m_options.leakPipe >= kPipes.size())
+        problem = QStringLiteral("the leaking pipe must be 0 to %1").arg(kPipes.size() - 1);
+    else if (m_options.leakOffset < 0.0f || m_options.leakOffset > kPipes[m_options.leakPipe].length)
+        problem = QStringLiteral("the leak must lie on its pipe, 0 to %1 m").arg(double(kPipes[m_options.leakPipe].length));
+    else if (m_options.sampleRate < 1000 || m_options.sampleRate > 4800)
+        problem = QStringLiteral("the sample rate must be 1000 to 4800 Hz");
+    else if (m_options.seconds <= 0.0 || m_options.seconds > 120.0)
+        problem = QStringLiteral("a recording lasts more than 0 and at most 120 seconds");
+    else if (m_options.recordingCount < 1 || m_options.recordingCount > 24)
+        problem = QStringLiteral("there are 1 to 24 recordings");
+    if (!problem.isEmpty() && error)
+        *error = problem;
+    return problem.isEmpty();
+}
+
+bool CDemoJobMaker::Write(const QString& path, QString* error) const
+{
+    if (!Check(error))
+        return false;
+
+    CBellvaneDoc document;
+    CLoggerMap& loggers = document.GetLoggerMap();
+    CPipeNetwork& network = document.GetPipeNetwork();
+
+    const int sampleCount = int(m_options.seconds * m_options.sampleRate);
+    std::map<QByteArray, int> delays;
+    int longestDelay = 0;
+    for (const QByteArray& id : LoggerIds()) {
+        delays[id] = int(std::lround(TravelTime(id) * m_options.sampleRate));
+        longestDelay = std::max(longestDelay, delays[id]);
+    }
+
+    std::mt19937 generator(m_options.seed);
+    std::normal_distribution<double> gaussian(0.0, 1.0);
+    const QDateTime firstStart = CDataConvert::MakeLocalTime(2026, 3, 5, 2, 0, 0);
+    for (const QByteArray& id : LoggerIds()) {
+        CLoggerData* logger = nullptr;
+        loggers.GetOrAddLogger(id, logger);
+        // Firmware 2.00: its recordings need no start correction.
+        logger->header.versionDigits = {0, 0, 2, 0};
+        if (m_options.withLayout) {
+            logger->onLayout = 1;
+            logger->x = kPlaces.at(id).x;
+            logger->y = kPlaces.at(id).y;
+        }
+    }
+
+    for (int recording = 0; m_options.withRecordings && recording < m_options.recordingCount; ++recording) {
+        const std::vector<double> leak = LeakNoise(std::size_t(sampleCount + longestDelay), m_options.sampleRate,
+                                                   generator);
+        const QDateTime start = firstStart.addSecs(3600 * recording);
+        const QByteArray key = CDataConvert::FormatDateText(start);
+        for (const QByteArray& id : LoggerIds()) {
+            // A logger hears at time t what the leak sent `delay` samples earlier.
+            std::vector<qint16> samples(std::size_t(sampleCount), 0);
+            for (int t = 0; t < sampleCount; ++t) {
+                const double heard = leak[std::size_t(t + longestDelay - delays[id])];
+                const double own = m_options.noiseToSignal * gaussian(generator);
+                samples[std::size_t(t)] = ToSample(kLeakLevel * (heard + own));
+            }
+            CRecordingParams params;
+            params.recordingNumber = quint8(recording + 1);
+            params.softwareClockStart = start;
+            params.rtcStart = start;
+            params.recordingSamples = quint32(sampleCount);
+            params.sampleFrequency = quint16(m_options.sampleRate);
+            loggers.FindLogger(id)->SetRecording(
+                key, std::make_shared<CRecording>(samples, params, CClockSyncRecord()));
+        }
+        loggers.SynchroniseRecordings(key);
+    }
+
+    if (m_options.withLayout) {
+        for (const Pipe& pipe : kPipes) {
+            PipeRecord record;
+            record.length = pipe.length;
+            record.soundVelocity = pipe.velocity;
+            record.materialId = pipe.materialId;
+            record.diameterRangeId = 4;
+            // Typed velocities: the simulated travel times use exactly these.
+            record.velocityFromDatabase = 0;
+            record.endA = pipe.endA == kJoin ? PipeEnd(qint16(0)) : PipeEnd(pipe.endA);
+            record.endB = pipe.endB == kJoin ? PipeEnd(qint16(0)) : PipeEnd(pipe.endB);
+            network.AddPipe(record);
+        }
+        network.joins[0] = kPlaces.at(kJoin);
+    }
+
+    if (!document.OnSaveDocument(path)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Makes a job file that shows what the program does without any logger at
+// hand: four loggers on a small water-main network shaped like a T, each
+// holding recordings of one leak.
+//
+//     101 ---p0--- 102 ---p1--- join 0 ---p2--- 103
+//                                  |
+//                                  p3
+//                                  |
+//                                 104
+//
+// The leak is band-limited noise that reaches every logger along the pipes,
+// each pipe at its own sound velocity, so the delay of a logger's copy is its
+// travel time from the leak; every logger adds independent noise of its own
+// (the ground, traffic, its amplifier). Delays are rounded to whole samples.
+class CDemoJobMaker
+{
+public:
+    struct Options
+    {
+        // Index of the leaking pipe and the leak's distance from the pipe's
+        // first end (metres).
+        int leakPipe = 1;
+        float leakOffset = 90.0f;
+        // Recording times (one recording a logger at each).
+        int recordingCount = 2;
+        double seconds = 10.0;
+        int sampleRate = 4800;
+        // Standard deviation of each logger's own noise over the leak's.
+        double noiseToSignal = 1.0;
+        unsigned seed = 1;
+        // Without a layout the loggers stand on no pipe: the program then
+        // generates a survey sweep. Without recordings there is nothing to
+        // correlate.
+        bool withLayout = true;
+        bool withRecordings = true;
+    };
+
+    struct Pipe
+    {
+        QByteArray endA; // a logger ID, or "J0" for the join
+        QByteArray endB;
+        float length = 0;       // metres
+        float velocity = 0;     // metres per second
+        int materialId = 0;     // of the pipe-materials tables
+    };
+
+    explicit CDemoJobMaker(const Options& options);
+
+    static const QList<Pipe>& Pipes();
+    static QList<QByteArray> LoggerIds();
+
+    // Whether the pipes between two loggers all carry sound at one velocity.
+    // Across pipes of different velocities the program uses their
+    // length-weighted mean, which places a leak a little off; a test of
+    // position uses pairs of one velocity.
+    static bool HasOneVelocity(const QByteArray& first, const QByteArray& second);
+
+    // The leak as a line of text: the leaking pipe's ends and the distance
+    // from its first end.
+    QString DescribeLeak() const;
+    // Seconds the leak's sound takes to reach a logger along the pipes.
+    double TravelTime(const QByteArray& loggerId) const;
+
+    // Writes the job through the job document; false, with the reason in
+    // `error`, when the options are out of range or the file cannot be written.
+    bool Write(const QString& path, QString* error) const;
+
+private:
+    bool Check(QString* error) const;
+
+    Options m_options;
+};
