@@ -1,0 +1,236 @@
+// The main job end to end: the real program, offscreen, correlates a
+// generated job and exports its leak results, and the positions in the
+// topography file are checked against the simulated leak.
+
+#include "common/AppSettings.h"
+#include "document/PipeEnd.h"
+#include "fixtures/TempFolder.h"
+#include "platform/settings/MemoryRegistry.h"
+#include "tools/demojob/DemoJobMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRunTimeoutMs = 180000;
+constexpr int kSampleRate = 4800;
+
+// A copy of the program folder (the program, its word file and the
+// pipe-materials database) in a temporary folder: the program's settings
+// file and the data source it registers stay there, one per test.
+class ProgramFolder
+{
+public:
+    ProgramFolder()
+    {
+        for (const char* name : {"Tidewhirl", "twhlword.eng", "PipeMaterials.db"}) {
+            const QString source = QStringLiteral(TW_PROGRAM_DIR "/") + QLatin1String(name);
+            const QString target = m_folder.filePath(QLatin1String(name));
+            // A hard link keeps the program's own folder the copy's.
+            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+                EXPECT_TRUE(QFile::copy(source, target)) << name;
+            }
+        }
+    }
+
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+
+    // The settings file the program reads at start-up, from the defaults.
+    void WriteSettings(bool multiThread)
+    {
+        tw::settings::MemoryRegistry registry;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_folder.path());
+        CAppSettings settings(registry);
+        settings.LoadDefaultsAndConfig();
+        settings.useMultiThread = multiThread ? 1 : 0;
+        settings.exhaustiveCorrelationTotalCover = 1;
+        settings.SaveConfig();
+        QDir::setCurrent(previous);
+    }
+
+    struct Run
+    {
+        bool finished = false;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int exitCode = -1;
+        QByteArray errors;
+    };
+
+    Run CorrelateExportClose(const QString& job) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_folder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ODBCINI"), m_folder.filePath(QStringLiteral("odbc.ini")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+        process.setProcessEnvironment(environment);
+        process.start(m_folder.filePath(QStringLiteral("Tidewhirl")), {QStringLiteral("CorrelateExportClose"), job});
+        Run run;
+        run.finished = process.waitForFinished(kRunTimeoutMs);
+        if (!run.finished)
+            process.kill();
+        run.status = process.exitStatus();
+        run.exitCode = process.exitCode();
+        run.errors = process.readAllStandardError();
+        return run;
+    }
+
+private:
+    tw::test::TempFolder m_folder;
+};
+
+// The export beside the job: the same name with ".twt".
+QString CBellvaneDocTopographyPath(const QString& job)
+{
+    return job.left(job.size() - 4) + QStringLiteral(".twt");
+}
+
+// One leak line of a topography file.
+struct ExportedLeak
+{
+    QByteArray endA;
+    QByteArray endB;
+    float offset = 0;
+    float confidence = 0;
+    QByteArray loggerA;
+    QByteArray loggerB;
+};
+
+QByteArray EndName(const QList<QByteArray>& fields, int first)
+{
+    return fields[first + 2].toInt() == PipeEnd::kJoin ? "J" + fields[first + 1] : fields[first];
+}
+
+QList<ExportedLeak> ReadLeaks(const QString& topography)
+{
+    QFile file(topography);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<ExportedLeak> leaks;
+    bool inLeaks = false;
+    for (QByteArray line : file.readAll().split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[')) {
+            inLeaks = line == "[Leaks]";
+            continue;
+        }
+        const QList<QByteArray> fields = line.split(',');
+        if (!inLeaks || fields.size() < 10 || fields[0] == "StrID1")
+            continue;
+        leaks.append({EndName(fields, 0), EndName(fields, 3), fields[6].toFloat(), fields[7].toFloat(), fields[8],
+                      fields[9]});
+    }
+    return leaks;
+}
+
+class CorrelateExportClose : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_settings = std::make_unique<CAppSettings>(m_registry);
+        m_settings->LoadDefaultsAndConfig();
+        SetAppSettings(m_settings.get());
+    }
+    void TearDown() override { SetAppSettings(nullptr); }
+
+    QString MakeJob(const CDemoJobMaker::Options& options)
+    {
+        const QString job = m_program.filePath(QStringLiteral("job.twd"));
+        QString error;
+        EXPECT_TRUE(CDemoJobMaker(options).Write(job, &error)) << error.toStdString();
+        return job;
+    }
+
+    tw::settings::MemoryRegistry m_registry;
+    std::unique_ptr<CAppSettings> m_settings;
+    ProgramFolder m_program;
+};
+
+struct LeakCase
+{
+    const char* name;
+    int pipe;
+    float offset;
+    bool multiThread;
+};
+
+class LeakPositions : public CorrelateExportClose, public ::testing::WithParamInterface<LeakCase>
+{
+};
+
+// The export's leak on the leaking pipe, from the pair of one velocity with
+// the best confidence, lies where the leak was simulated. One lag moves a
+// leak by half the distance sound travels in a sample; delays rounded to
+// whole samples and a peak on a whole lag keep the error within three lags.
+TEST_P(LeakPositions, TheExportedLeakLiesWhereTheLeakWasSimulated)
+{
+    const LeakCase& leakCase = GetParam();
+    m_program.WriteSettings(leakCase.multiThread);
+    CDemoJobMaker::Options options;
+    options.leakPipe = leakCase.pipe;
+    options.leakOffset = leakCase.offset;
+    const QString job = MakeJob(options);
+
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    ASSERT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+
+    const CDemoJobMaker::Pipe& pipe = CDemoJobMaker::Pipes()[leakCase.pipe];
+    bool found = false;
+    float best = -1.0f, offset = 0.0f;
+    for (const ExportedLeak& leak : ReadLeaks(CBellvaneDocTopographyPath(job))) {
+        const bool forward = leak.endA == pipe.endA && leak.endB == pipe.endB;
+        const bool backward = leak.endA == pipe.endB && leak.endB == pipe.endA;
+        if ((!forward && !backward) || !CDemoJobMaker::HasOneVelocity(leak.loggerA, leak.loggerB)
+            || leak.confidence <= best)
+            continue;
+        found = true;
+        best = leak.confidence;
+        offset = forward ? leak.offset : pipe.length - leak.offset;
+    }
+    ASSERT_TRUE(found) << "no leak on the leaking pipe in the export";
+    EXPECT_NEAR(offset, leakCase.offset, 3.0f * pipe.velocity / (2.0f * kSampleRate));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GeneratedJobs, LeakPositions,
+    ::testing::Values(LeakCase{"MidPipeOneAtATime", 1, 90.0f, false}, LeakCase{"NearAnEndMultiThread", 0, 40.0f, true},
+                      LeakCase{"BranchMultiThread", 3, 120.0f, true}, LeakCase{"ShortPipeOneAtATime", 2, 25.0f, false}),
+    [](const ::testing::TestParamInfo<LeakCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CorrelateExportClose, AJobWithoutRecordingsEndsCleanly)
+{
+    m_program.WriteSettings(false);
+    CDemoJobMaker::Options options;
+    options.withRecordings = false;
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(MakeJob(options));
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.startsWith("Tidewhirl: ")) << "the box went to stderr: " << run.errors.toStdString();
+}
+
+TEST_F(CorrelateExportClose, AJobWithoutLayoutIsCorrelatedOnASurveySweep)
+{
+    m_program.WriteSettings(true);
+    CDemoJobMaker::Options options;
+    options.withLayout = false;
+    const QString job = MakeJob(options);
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
+}
+
+}
