@@ -256,7 +256,7 @@ protected:
         const auto name = [](const PipeEnd& end) { return end.type == PipeEnd::kJoin ? QByteArray("J0") : end.loggerName; };
         bool found = false;
         for (const LeakResult& leak : m_document->GetPipeNetwork().leakResults) {
-            if (!CDemoJobMaker::HasOneVelocity(leak.pair.loggerA, leak.pair.loggerB))
+            if (!CDemoJobMaker().HasOneVelocity(leak.pair.loggerA, leak.pair.loggerB))
                 continue;
             const bool forward = name(leak.pipe.endA) == pipe.endA && name(leak.pipe.endB) == pipe.endB;
             const bool backward = name(leak.pipe.endA) == pipe.endB && name(leak.pipe.endB) == pipe.endA;

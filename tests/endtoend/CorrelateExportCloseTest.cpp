@@ -192,7 +192,7 @@ TEST_P(LeakPositions, TheExportedLeakLiesWhereTheLeakWasSimulated)
     for (const ExportedLeak& leak : ReadLeaks(CBellvaneDocTopographyPath(job))) {
         const bool forward = leak.endA == pipe.endA && leak.endB == pipe.endB;
         const bool backward = leak.endA == pipe.endB && leak.endB == pipe.endA;
-        if ((!forward && !backward) || !CDemoJobMaker::HasOneVelocity(leak.loggerA, leak.loggerB)
+        if ((!forward && !backward) || !CDemoJobMaker().HasOneVelocity(leak.loggerA, leak.loggerB)
             || leak.confidence <= best)
             continue;
         found = true;

@@ -23,9 +23,15 @@ const QList<CDemoJobMaker::Pipe> kPipes = {
 };
 
 // Where the demo draws its loggers and the join, in layout units.
-const std::map<QByteArray, CLayoutPoint> kPlaces = {
+const std::map<QByteArray, CLayoutPoint> kTPlaces = {
     {"101", {60, 200}}, {"102", {240, 200}}, {kJoin, {380, 200}}, {"103", {490, 200}}, {"104", {380, 360}},
 };
+
+// A main of loggers 150 m apart, drawn in a row.
+constexpr float kChainPipeLength = 150.0f;
+constexpr float kCastIronVelocity = 1250.0f;
+constexpr int kCastIron = 2;
+constexpr int kChainSpacing = 150;
 
 // Peak level of the leak's sound in the recordings, in sample units: loud
 // enough to use the 16-bit range, far enough below it never to clip.
@@ -81,9 +87,27 @@ qint16 ToSample(double value)
 
 }
 
+CDemoJobMaker::CDemoJobMaker()
+    : CDemoJobMaker(Options())
+{
+}
+
 CDemoJobMaker::CDemoJobMaker(const Options& options)
     : m_options(options)
 {
+    if (options.chainLoggers < 2) {
+        m_pipes = kPipes;
+        m_loggerIds = {"101", "102", "103", "104"};
+        m_places = kTPlaces;
+        return;
+    }
+    for (int i = 0; i < options.chainLoggers; ++i) {
+        const QByteArray id = QByteArray::number(101 + i);
+        m_loggerIds.append(id);
+        m_places[id] = CLayoutPoint{60 + kChainSpacing * i, 200};
+        if (i > 0)
+            m_pipes.append({m_loggerIds[i - 1], id, kChainPipeLength, kCastIronVelocity, kCastIron});
+    }
 }
 
 const QList<CDemoJobMaker::Pipe>& CDemoJobMaker::Pipes()
@@ -91,14 +115,9 @@ const QList<CDemoJobMaker::Pipe>& CDemoJobMaker::Pipes()
     return kPipes;
 }
 
-QList<QByteArray> CDemoJobMaker::LoggerIds()
-{
-    return {"101", "102", "103", "104"};
-}
-
 QString CDemoJobMaker::DescribeLeak() const
 {
-    const Pipe& pipe = kPipes.value(m_options.leakPipe);
+    const Pipe& pipe = m_pipes.value(m_options.leakPipe);
     return QStringLiteral("pipe %1 - %2 at %3 m from %1")
         .arg(QString::fromLatin1(pipe.endA), QString::fromLatin1(pipe.endB))
         .arg(double(m_options.leakOffset), 0, 'f', 2);
@@ -108,13 +127,13 @@ QString CDemoJobMaker::DescribeLeak() const
 // the one travel time along the pipes from the leak to each end.
 double CDemoJobMaker::TravelTime(const QByteArray& loggerId) const
 {
-    const Pipe& leaking = kPipes.value(m_options.leakPipe);
+    const Pipe& leaking = m_pipes.value(m_options.leakPipe);
     std::map<QByteArray, double> times;
     times[leaking.endA] = m_options.leakOffset / leaking.velocity;
     times[leaking.endB] = (leaking.length - m_options.leakOffset) / leaking.velocity;
     for (bool changed = true; changed;) {
         changed = false;
-        for (const Pipe& pipe : kPipes) {
+        for (const Pipe& pipe : m_pipes) {
             const double step = pipe.length / pipe.velocity;
             for (const auto& [from, to] : {std::pair(pipe.endA, pipe.endB), std::pair(pipe.endB, pipe.endA)}) {
                 const auto known = times.find(from);
@@ -135,17 +154,18 @@ double CDemoJobMaker::TravelTime(const QByteArray& loggerId) const
 namespace {
 
 // The pipes from `from` to `to` in the tree, found depth first.
-bool PathPipes(const QByteArray& from, const QByteArray& to, const QByteArray& cameFrom, QList<int>& path)
+bool PathPipes(const QList<CDemoJobMaker::Pipe>& pipes, const QByteArray& from, const QByteArray& to,
+               const QByteArray& cameFrom, QList<int>& path)
 {
     if (from == to)
         return true;
-    for (int i = 0; i < kPipes.size(); ++i) {
-        const CDemoJobMaker::Pipe& pipe = kPipes[i];
+    for (int i = 0; i < pipes.size(); ++i) {
+        const CDemoJobMaker::Pipe& pipe = pipes[i];
         const QByteArray next = pipe.endA == from ? pipe.endB : (pipe.endB == from ? pipe.endA : QByteArray());
         if (next.isEmpty() || next == cameFrom)
             continue;
         path.append(i);
-        if (PathPipes(next, to, from, path))
+        if (PathPipes(pipes, next, to, from, path))
             return true;
         path.removeLast();
     }
@@ -154,22 +174,24 @@ bool PathPipes(const QByteArray& from, const QByteArray& to, const QByteArray& c
 
 }
 
-bool CDemoJobMaker::HasOneVelocity(const QByteArray& first, const QByteArray& second)
+bool CDemoJobMaker::HasOneVelocity(const QByteArray& first, const QByteArray& second) const
 {
     QList<int> path;
-    if (!PathPipes(first, second, QByteArray(), path))
+    if (!PathPipes(m_pipes, first, second, QByteArray(), path))
         return false;
     return std::all_of(path.begin(), path.end(),
-                       [&](int index) { return kPipes[index].velocity == kPipes[path.first()].velocity; });
+                       [&](int index) { return m_pipes[index].velocity == m_pipes[path.first()].velocity; });
 }
 
 bool CDemoJobMaker::Check(QString* error) const
 {
     QString problem;
-    if (m_options.leakPipe < 0 || m_options.leakPipe >= kPipes.size())
-        problem = QStringLiteral("the leaking pipe must be 0 to %1").arg(kPipes.size() - 1);
-    else if (m_options.leakOffset < 0.0f || m_options.leakOffset > kPipes[m_options.leakPipe].length)
-        problem = QStringLiteral("the leak must lie on its pipe, 0 to %1 m").arg(double(kPipes[m_options.leakPipe].length));
+    if (m_options.chainLoggers > 64)
+        problem = QStringLiteral("a main holds at most 64 loggers");
+    else if (m_options.leakPipe < 0 || m_options.leakPipe >= m_pipes.size())
+        problem = QStringLiteral("the leaking pipe must be 0 to %1").arg(m_pipes.size() - 1);
+    else if (m_options.leakOffset < 0.0f || m_options.leakOffset > m_pipes[m_options.leakPipe].length)
+        problem = QStringLiteral("the leak must lie on its pipe, 0 to %1 m").arg(double(m_pipes[m_options.leakPipe].length));
     else if (m_options.sampleRate < 1000 || m_options.sampleRate > 4800)
         problem = QStringLiteral("the sample rate must be 1000 to 4800 Hz");
     else if (m_options.seconds <= 0.0 || m_options.seconds > 120.0)
@@ -193,7 +215,7 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
     const int sampleCount = int(m_options.seconds * m_options.sampleRate);
     std::map<QByteArray, int> delays;
     int longestDelay = 0;
-    for (const QByteArray& id : LoggerIds()) {
+    for (const QByteArray& id : m_loggerIds) {
         delays[id] = int(std::lround(TravelTime(id) * m_options.sampleRate));
         longestDelay = std::max(longestDelay, delays[id]);
     }
@@ -201,15 +223,15 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
     std::mt19937 generator(m_options.seed);
     std::normal_distribution<double> gaussian(0.0, 1.0);
     const QDateTime firstStart = CDataConvert::MakeLocalTime(2026, 3, 5, 2, 0, 0);
-    for (const QByteArray& id : LoggerIds()) {
+    for (const QByteArray& id : m_loggerIds) {
         CLoggerData* logger = nullptr;
         loggers.GetOrAddLogger(id, logger);
         // Firmware 2.00: its recordings need no start correction.
         logger->header.versionDigits = {0, 0, 2, 0};
         if (m_options.withLayout) {
             logger->onLayout = 1;
-            logger->x = kPlaces.at(id).x;
-            logger->y = kPlaces.at(id).y;
+            logger->x = m_places.at(id).x;
+            logger->y = m_places.at(id).y;
         }
     }
 
@@ -218,7 +240,7 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
                                                    generator);
         const QDateTime start = firstStart.addSecs(3600 * recording);
         const QByteArray key = CDataConvert::FormatDateText(start);
-        for (const QByteArray& id : LoggerIds()) {
+        for (const QByteArray& id : m_loggerIds) {
             // A logger hears at time t what the leak sent `delay` samples earlier.
             std::vector<qint16> samples(std::size_t(sampleCount), 0);
             for (int t = 0; t < sampleCount; ++t) {
@@ -239,7 +261,7 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
     }
 
     if (m_options.withLayout) {
-        for (const Pipe& pipe : kPipes) {
+        for (const Pipe& pipe : m_pipes) {
             PipeRecord record;
             record.length = pipe.length;
             record.soundVelocity = pipe.velocity;
@@ -251,7 +273,8 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
             record.endB = pipe.endB == kJoin ? PipeEnd(qint16(0)) : PipeEnd(pipe.endB);
             network.AddPipe(record);
         }
-        network.joins[0] = kPlaces.at(kJoin);
+        if (m_places.count(kJoin))
+            network.joins[0] = m_places.at(kJoin);
     }
 
     if (!document.OnSaveDocument(path)) {

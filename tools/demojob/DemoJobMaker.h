@@ -4,9 +4,14 @@
 #include <QList>
 #include <QString>
 
+#include "document/LayoutPoint.h"
+
+#include <map>
+
 // Makes a job file that shows what the program does without any logger at
-// hand: four loggers on a small water-main network shaped like a T, each
-// holding recordings of one leak.
+// hand: four loggers on a small water-main network shaped like a T (or, for
+// timing runs, any number of loggers along one main), each holding
+// recordings of one leak.
 //
 //     101 ---p0--- 102 ---p1--- join 0 ---p2--- 103
 //                                  |
@@ -39,6 +44,9 @@ public:
         // correlate.
         bool withLayout = true;
         bool withRecordings = true;
+        // From 2 on: that many loggers along one cast-iron main instead of
+        // the T, 150 m apart.
+        int chainLoggers = 0;
     };
 
     struct Pipe
@@ -50,16 +58,20 @@ public:
         int materialId = 0;     // of the pipe-materials tables
     };
 
+    // The T network with the default leak.
+    CDemoJobMaker();
     explicit CDemoJobMaker(const Options& options);
 
+    // The T network's pipes, for the tests that check positions on it.
     static const QList<Pipe>& Pipes();
-    static QList<QByteArray> LoggerIds();
+    const QList<Pipe>& GetPipes() const { return m_pipes; }
+    const QList<QByteArray>& GetLoggerIds() const { return m_loggerIds; }
 
     // Whether the pipes between two loggers all carry sound at one velocity.
     // Across pipes of different velocities the program uses their
     // length-weighted mean, which places a leak a little off; a test of
     // position uses pairs of one velocity.
-    static bool HasOneVelocity(const QByteArray& first, const QByteArray& second);
+    bool HasOneVelocity(const QByteArray& first, const QByteArray& second) const;
 
     // The leak as a line of text: the leaking pipe's ends and the distance
     // from its first end.
@@ -75,4 +87,7 @@ private:
     bool Check(QString* error) const;
 
     Options m_options;
+    QList<Pipe> m_pipes;
+    QList<QByteArray> m_loggerIds;
+    std::map<QByteArray, CLayoutPoint> m_places;
 };
