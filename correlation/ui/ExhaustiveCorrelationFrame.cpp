@@ -46,7 +46,13 @@ CExhaustiveCorrelationFrame::CExhaustiveCorrelationFrame(CBellvaneDoc* document,
     SetView(m_view);
 }
 
-CExhaustiveCorrelationFrame::~CExhaustiveCorrelationFrame() = default;
+// The view goes first, while the frame is whole: it stops its cells and
+// writes its last status into the frame's status bar.
+CExhaustiveCorrelationFrame::~CExhaustiveCorrelationFrame()
+{
+    delete m_view.data();
+    m_view = nullptr;
+}
 
 CExhaustiveCorrelationFrame* CExhaustiveCorrelationFrame::Open(CBellvaneDoc* document, int resolution,
                                                                QMdiArea* area, QWidget* owner)

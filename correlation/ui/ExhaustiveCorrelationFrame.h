@@ -7,7 +7,7 @@
 
 #include "document/ui/BellvaneDoc.h"
 class CExhaustiveCorrelationToolBar;
-class CExhaustiveCorrelationView;
+#include "correlation/ui/ExhaustiveCorrelationView.h"
 class QLabel;
 class QMdiArea;
 class QStatusBar;
@@ -58,7 +58,7 @@ private:
     QPointer<CBellvaneDoc> m_document;
     QPointer<QWidget> m_owner;
     CExhaustiveCorrelationToolBar* m_toolBar = nullptr;
-    CExhaustiveCorrelationView* m_view = nullptr;
+    QPointer<CExhaustiveCorrelationView> m_view;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_resultPane = nullptr;
     QLabel* m_statusPane = nullptr;
