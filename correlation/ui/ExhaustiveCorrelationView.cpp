@@ -169,10 +169,15 @@ int CExhaustiveCorrelationView::RecordingCount() const
     return count;
 }
 
+// All pairs or the covering pairs, by the rule of the layout's kind: drawn
+// by the user, or generated as a survey sweep.
 bool CExhaustiveCorrelationView::AllPairsRuleInForce() const
 {
     const CAppSettings* settings = Settings();
-    return settings && settings->allLoggerPairsIfPipeLayout;
+    if (!settings)
+        return false;
+    return CBellvaneDoc::IsHandDrawnLayout() ? settings->allLoggerPairsIfPipeLayout
+                                             : settings->allLoggerPairsIfSurveySweep;
 }
 
 bool CExhaustiveCorrelationView::BuildMatrix()
@@ -186,7 +191,7 @@ bool CExhaustiveCorrelationView::BuildMatrix()
         return false;
     }
     CPipeNetwork& network = m_document->GetPipeNetwork();
-    if (!network.BuildCorrelationPairs(m_document->GetLoggerMap(), true))
+    if (!network.BuildCorrelationPairs(m_document->GetLoggerMap(), CBellvaneDoc::IsHandDrawnLayout()))
         return false;
     if (network.prunedPipeCount > 0) {
         m_document->PostLayoutRefresh(false);
