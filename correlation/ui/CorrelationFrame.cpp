@@ -7,6 +7,7 @@
 #include "correlation/ui/CorrelationWindowServices.h"
 #include "document/LoggerIterator.h"
 #include "document/ui/BellvaneDoc.h"
+#include "platform/sound/DeviceWatchHooks.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 
@@ -85,8 +86,7 @@ CCorrelationFrame::~CCorrelationFrame()
         services.setCurrentCorrelationView(nullptr);
     if (services.correlationFrameClosed)
         services.correlationFrameClosed(this);
-    if (services.resumeDeviceWatch)
-        services.resumeDeviceWatch();
+    tw::sound::ResumeDeviceWatch();
 }
 
 void CCorrelationFrame::BuildBars()

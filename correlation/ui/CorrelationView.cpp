@@ -13,6 +13,7 @@
 #include "correlation/ui/CorrelationWindowServices.h"
 #include "document/BandPassFilterTbl.h"
 #include "document/ui/BellvaneDoc.h"
+#include "platform/sound/SoundPlayer.h"
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
@@ -111,6 +112,9 @@ CCorrelationView::CCorrelationView(QWidget* parent) : CCorrelationViewBase(paren
 CCorrelationView::~CCorrelationView()
 {
     StopPlayback();
+    // A view destroyed on its own takes its window with it.
+    if (CCorrelationFrame* frame = GetFrame(); frame != nullptr && !frame->IsClosing())
+        QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
     // The panes read the dialog's worker: they go first.
     for (CCorrelationChartPane*& pane : m_panes) {
         delete pane;

@@ -22,10 +22,8 @@ class CCorrelationWavePane;
 class CCorrelationWorker;
 class CCrossCorrelator;
 class CChartSeries;
-class QAudioOutput;
-
 namespace tw::sound {
-class Player;
+class SoundPlayer;
 }
 
 // The view of the correlation window. It correlates one logger pair's
@@ -104,8 +102,9 @@ public:
     // Writes the playback file; false when a logger or recording is missing
     // or the file could not be written.
     bool WritePlaybackFile(int flags, const QString& path) const;
-    // A stored 12-bit sample as a 16-bit sound sample.
-    static qint16 PlaybackSample(qint16 stored);
+    // The player the view plays through; the system's default output unless
+    // one is given (tests give one that stands in for a sound card).
+    void SetSoundPlayer(std::unique_ptr<tw::sound::SoundPlayer> player);
 
     // Printing: one landscape page.
     int beginPrinting(QPainter& painter, QPrinter& printer) override;
@@ -157,8 +156,8 @@ private:
     void PrintCurve(QPainter& painter, const QRect& area);
     void PrintReport(QPainter& painter, const QRect& area);
     void PrintLayoutMap(QPainter& painter, const QRect& area);
-    bool StartSound(const QString& path);
-    void StopSound();
+    // The pair's recordings as 16-bit PCM; empty when one is missing.
+    QByteArray PlaybackPcm(int flags, int& channels) const;
 
     std::array<CCorrelationChartPane*, kPaneCount> m_panes{};
     CLoggerPair m_previousPair;
@@ -175,5 +174,5 @@ private:
     bool m_printing = false;
     int m_playbackFlags = 0;
     QBasicTimer m_playbackTimer;
-    std::unique_ptr<class QObject> m_sound;
+    std::unique_ptr<tw::sound::SoundPlayer> m_player;
 };

@@ -4,23 +4,17 @@
 
 #include "correlation/ui/CorrelationPeakPane.h"
 #include "correlation/ui/CorrelationWavePane.h"
-#include "correlation/ui/CorrelationWindowServices.h"
 #include "document/WaveFile.h"
 #include "document/ui/BellvaneDoc.h"
+#include "platform/sound/DeviceWatchHooks.h"
+#include "platform/sound/PlaybackSamples.h"
+#include "platform/sound/SoundPlayer.h"
 #include "platform/text/Cp1252.h"
 
 #include <QDir>
 #include <QTimerEvent>
 
 #include <algorithm>
-
-qint16 CCorrelationView::PlaybackSample(qint16 stored)
-{
-    // Loggers store 12-bit samples around 2047; sixteen times that, shifted
-    // so that the mid value stays put, fills the 16-bit range. The sum wraps
-    // to 16 bits as the sound card's format does.
-    return static_cast<qint16>(static_cast<quint16>(16 * int(stored) - 30705));
-}
 
 bool CCorrelationView::PlaybackRecordings(std::shared_ptr<const CRecording>& recording1,
                                           std::shared_ptr<const CRecording>& recording2) const
@@ -39,34 +33,37 @@ bool CCorrelationView::PlaybackRecordings(std::shared_ptr<const CRecording>& rec
     return recording1 && recording2;
 }
 
-bool CCorrelationView::WritePlaybackFile(int flags, const QString& path) const
+QByteArray CCorrelationView::PlaybackPcm(int flags, int& channels) const
 {
     std::shared_ptr<const CRecording> recording1;
     std::shared_ptr<const CRecording> recording2;
     if (!PlaybackRecordings(recording1, recording2))
-        return false;
+        return QByteArray();
     const std::vector<qint16>& samples1 = recording1->GetSamples();
     const std::vector<qint16>& samples2 = recording2->GetSamples();
-    std::vector<qint16> sound;
-    quint16 channels = 1;
+    channels = flags == kPlayBoth ? 2 : 1;
     if (flags == kPlayBoth) {
-        // Left logger 1, right logger 2, as long as both have sound.
-        channels = 2;
-        const std::size_t count = std::min(samples1.size(), samples2.size());
-        sound.reserve(2 * count);
-        for (std::size_t sample = 0; sample < count; ++sample) {
-            sound.push_back(PlaybackSample(samples1[sample]));
-            sound.push_back(PlaybackSample(samples2[sample]));
-        }
-    } else {
-        const std::vector<qint16>& samples = flags == kPlayLogger2 ? samples2 : samples1;
-        sound.reserve(samples.size());
-        for (qint16 sample : samples)
-            sound.push_back(PlaybackSample(sample));
+        // Left logger 1, right logger 2, for as long as both have sound.
+        return tw::sound::StereoPcm(samples1, samples2, std::min(samples1.size(), samples2.size()));
     }
-    const WaveFormat format = WaveFormat::Pcm16(channels, CCorrelationWavePane::kPlaybackRate);
-    return WriteWaveFile(path, quint32(sound.size() * sizeof(qint16)), quint32(sound.size() / channels), format,
-                         sound.data());
+    return tw::sound::MonoPcm(flags == kPlayLogger2 ? samples2 : samples1);
+}
+
+bool CCorrelationView::WritePlaybackFile(int flags, const QString& path) const
+{
+    int channels = 1;
+    const QByteArray pcm = PlaybackPcm(flags, channels);
+    if (pcm.isEmpty())
+        return false;
+    const WaveFormat format = WaveFormat::Pcm16(quint16(channels), CCorrelationWavePane::kPlaybackRate);
+    const quint32 frames = quint32(pcm.size() / (2 * channels));
+    return WriteWaveFile(path, quint32(pcm.size()), frames, format, pcm.constData());
+}
+
+void CCorrelationView::SetSoundPlayer(std::unique_ptr<tw::sound::SoundPlayer> player)
+{
+    StopPlayback();
+    m_player = std::move(player);
 }
 
 void CCorrelationView::Play(int flags)
@@ -74,15 +71,20 @@ void CCorrelationView::Play(int flags)
     m_playbackFlags = flags;
     const QString path = QDir::current().filePath(QString::fromLatin1(kPlaybackFileName));
     StopPlayback();
-    if (!WritePlaybackFile(flags, path) || !StartSound(path))
+    // The file is rewritten for every playback: other programs may play it.
+    if (!WritePlaybackFile(flags, path))
+        return;
+    int channels = 1;
+    const QByteArray pcm = PlaybackPcm(flags, channels);
+    if (!m_player)
+        m_player = std::make_unique<tw::sound::SoundPlayer>();
+    if (!m_player->play(pcm, channels, CCorrelationWavePane::kPlaybackRate))
         return;
     if (flags & kPlayLogger1)
         GetWavePane(1)->StartPlaybackClock();
     if (flags & kPlayLogger2)
         GetWavePane(2)->StartPlaybackClock();
-    const CorrelationWindowServices& services = correlationWindowServices();
-    if (services.suspendDeviceWatch)
-        services.suspendDeviceWatch();
+    tw::sound::SuspendDeviceWatch();
     m_playbackTimer.start(kPlaybackTimerPeriod, this);
 }
 
@@ -100,31 +102,20 @@ void CCorrelationView::timerEvent(QTimerEvent* event)
     }
     if (ended) {
         m_playbackTimer.stop();
-        const CorrelationWindowServices& services = correlationWindowServices();
-        if (services.resumeDeviceWatch)
-            services.resumeDeviceWatch();
+        tw::sound::ResumeDeviceWatch();
     }
 }
 
 void CCorrelationView::StopPlayback()
 {
-    StopSound();
+    if (m_player)
+        m_player->stop();
     const bool wasRunning = m_playbackTimer.isActive();
     m_playbackTimer.stop();
     for (int logger : {1, 2}) {
         if (CCorrelationWavePane* pane = GetWavePane(logger))
             pane->EraseCursor();
     }
-    const CorrelationWindowServices& services = correlationWindowServices();
-    if (wasRunning && services.resumeDeviceWatch)
-        services.resumeDeviceWatch();
-}
-
-bool CCorrelationView::StartSound(const QString&)
-{
-    return false;
-}
-
-void CCorrelationView::StopSound()
-{
+    if (wasRunning)
+        tw::sound::ResumeDeviceWatch();
 }

@@ -4,6 +4,7 @@
 #include "correlation/ui/CorrelationView.h"
 
 #include "charts/PainterCanvas.h"
+#include "charts/ReportTable.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationPeakPane.h"
@@ -152,39 +153,12 @@ void CCorrelationView::PrintReport(QPainter& painter, const QRect& area)
     CBellvaneDoc* document = GetBellvaneDocument();
     if (document == nullptr)
         return;
-    const CPipeNetwork& network = document->GetPipeNetwork();
-    QStringList lines;
-    for (qint16 index : m_search.pair.path) {
-        const PipeRecord pipe = network.pipes.value(index);
-        QByteArray length;
-        QByteArray velocity;
-        FormatLength(pipe.length, length);
-        FormatVelocity(pipe.soundVelocity, velocity);
-        lines.append(QStringLiteral("%1   %2   %3").arg(index + 1).arg(Decode(length), Decode(velocity)));
-    }
-    lines.append(QString());
-    for (const LeakResult& result : network.leakResults) {
-        if (!result.pair.IsSamePair(m_pair) || result.label != m_recordingKey)
-            continue;
-        QByteArray distance;
-        FormatLength(result.distanceFromA, distance);
-        lines.append(QStringLiteral("%1 -> %2   %3   %4%")
-                         .arg(Decode(result.pair.loggerA), Decode(result.pair.loggerB), Decode(distance))
-                         .arg(double(result.confidence), 0, 'f', 1));
-    }
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::max(8, area.height() / 24));
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    int y = area.top() + font.pixelSize();
-    for (const QString& line : lines) {
-        if (y > area.bottom())
-            break;
-        painter.drawText(area.left() + font.pixelSize(), y, line);
-        y += font.pixelSize() * 3 / 2;
-    }
-    painter.restore();
+    // The pipes of the correlated path and the leak results found on them.
+    CReportTable table;
+    const QList<qint16>& path = m_search.pair.path;
+    document->GetPipeNetwork().FillPipeReport(table, &path);
+    document->GetPipeNetwork().FillResultReport(table, &path);
+    table.DrawCorrelationReport(painter, area.left(), area.top(), area.right(), area.bottom(), true, true);
 }
 
 void CCorrelationView::PrintFooter(QPainter& painter, const QRect& page)

@@ -23,9 +23,9 @@ void CCorrelationWavePane::StartPlaybackClock()
 bool CCorrelationWavePane::UpdatePlaybackCursor()
 {
     const ChartSeriesData* data = GetSeriesData();
-    if (!m_clock.isValid() || data == nullptr)
+    if (!m_clock.isStarted() || data == nullptr)
         return false;
-    const qint64 sample = m_clock.elapsed() * kPlaybackRate / 1000;
+    const qint64 sample = m_clock.samplePosition(kPlaybackRate);
     if (sample >= data->count) {
         EraseCursor();
         return false;
@@ -36,7 +36,7 @@ bool CCorrelationWavePane::UpdatePlaybackCursor()
 
 void CCorrelationWavePane::EraseCursor()
 {
-    m_clock.invalidate();
+    m_clock.reset();
     m_playbackX = -1;
     update();
 }

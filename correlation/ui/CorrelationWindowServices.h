@@ -17,9 +17,6 @@ struct CorrelationWindowServices
     // user, not generated as a survey sweep. Peak labels go on the curve
     // only while it is set; true when no hook is given.
     std::function<bool()> isUserLayout;
-    // Around sound playback the main frame's USB port watch rests.
-    std::function<void()> suspendDeviceWatch;
-    std::function<void()> resumeDeviceWatch;
     // The main frame hides its bars and greys its menus during print preview.
     std::function<void()> enterPreviewLayout;
     std::function<void()> leavePreviewLayout;

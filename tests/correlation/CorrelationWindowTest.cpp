@@ -5,18 +5,22 @@
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/CorrelationTemplate.h"
 #include "correlation/ui/CorrelationView.h"
+#include "correlation/ui/CorrelationWavePane.h"
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/settings/MemoryRegistry.h"
+#include "platform/sound/DeviceWatchHooks.h"
+#include "platform/sound/SoundPlayer.h"
 
 #include "../document/PipeDatabaseFixture.h"
 #include "SyntheticPair.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
+#include <QAudioDevice>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -330,11 +334,86 @@ TEST_F(CorrelationWindowTest, StereoPlaybackFileStopsAtTheShorterRecording)
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + data), quint32(4 * (kSampleCount - kRate)));
 }
 
-TEST(CorrelationPlayback, StoredSamplesBecomeSixteenBitSound)
+// Stands in for a sound card: remembers what it was asked to play.
+class FakePlayer : public tw::sound::SoundPlayer
 {
-    EXPECT_EQ(CCorrelationView::PlaybackSample(2047), 2047);
-    EXPECT_EQ(CCorrelationView::PlaybackSample(0), -30705);
-    EXPECT_EQ(CCorrelationView::PlaybackSample(4095), -30721);
+public:
+    explicit FakePlayer(bool starts) : SoundPlayer(QAudioDevice()), m_starts(starts) {}
+    bool play(const QByteArray& pcm, int channels, int samplesPerSecond) override
+    {
+        played = pcm.size();
+        playedChannels = channels;
+        rate = samplesPerSecond;
+        playing = m_starts;
+        return m_starts;
+    }
+    void stop() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+
+    qsizetype played = 0;
+    int playedChannels = 0;
+    int rate = 0;
+    bool playing = false;
+
+private:
+    bool m_starts;
+};
+
+TEST_F(CorrelationWindowTest, PlaybackRunsTheCursorsAndRestsTheDeviceWatchWhileItPlays)
+{
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationView* view = frame->GetView();
+    int suspended = 0;
+    int resumed = 0;
+    const tw::sound::DeviceWatchHooks previous =
+        tw::sound::SetDeviceWatchHooks({[&] { ++suspended; }, [&] { ++resumed; }});
+    tw::test::TempFolder folder(true);
+
+    auto silent = std::make_unique<FakePlayer>(false);
+    view->SetSoundPlayer(std::move(silent));
+    view->Play(CCorrelationView::kPlayBoth);
+    EXPECT_FALSE(view->IsPlaybackTimerActive()) << "a sound that does not start moves nothing";
+    EXPECT_EQ(suspended, 0);
+
+    auto player = std::make_unique<FakePlayer>(true);
+    FakePlayer* sound = player.get();
+    view->SetSoundPlayer(std::move(player));
+    view->Play(CCorrelationView::kPlayBoth);
+    EXPECT_TRUE(QFile::exists(folder.filePath("tidewhirl.wav")));
+    EXPECT_EQ(sound->playedChannels, 2);
+    EXPECT_EQ(sound->rate, 4801);
+    EXPECT_EQ(sound->played, 4 * kSampleCount);
+    EXPECT_TRUE(view->IsPlaybackTimerActive());
+    EXPECT_TRUE(view->GetWavePane(1)->IsPlaying());
+    EXPECT_TRUE(view->GetWavePane(2)->IsPlaying());
+    EXPECT_EQ(suspended, 1);
+
+    frame->ExecuteCommand(kStopPlaybackCommand);
+    EXPECT_FALSE(view->IsPlaybackTimerActive());
+    EXPECT_FALSE(sound->playing);
+    EXPECT_FALSE(view->GetWavePane(1)->IsPlaying());
+    EXPECT_EQ(resumed, 1);
+    view->StopPlayback();
+    EXPECT_EQ(resumed, 1) << "the watch resumes once";
+    tw::sound::SetDeviceWatchHooks(previous);
+}
+
+TEST(CorrelationWavePane, CursorStopsPastTheLastSample)
+{
+    CCorrelationWavePane pane(nullptr);
+    pane.resize(400, 200);
+    int slot = -1;
+    pane.AddSeries(CCorrelationGraphBuilder::MakeWaveformSeries(std::vector<qint16>(4801, 2047)), slot);
+    pane.RebuildSeries(slot, true, true);
+    qint64 now = 0;
+    pane.SetPlaybackClock(tw::sound::PlaybackClock([&now] { return now; }));
+    pane.StartPlaybackClock();
+    now = 500'000'000; // half a second: sample 2400 of 4801
+    EXPECT_TRUE(pane.UpdatePlaybackCursor());
+    now = 1'000'000'000;
+    EXPECT_FALSE(pane.UpdatePlaybackCursor()) << "the second's last sample is 4800";
+    EXPECT_FALSE(pane.IsPlaying());
 }
 
 TEST(CorrelationGraphBuilder, OutOfBracketsPointsLieWithinThePercentOfEitherLogger)
