@@ -21,7 +21,9 @@
 #include "fixtures/TempFolder.h"
 
 #include <QAudioDevice>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -233,6 +235,57 @@ TEST_F(CorrelationWindowTest, CancelLeavesEverythingAsItWasAndTheNextCorrelation
     EXPECT_EQ(m_document->GetPipeNetwork().leakResults.size(), 2) << "the new run's peak is stored";
     EXPECT_EQ(view->GetCurvePane()->ShownSlots().size(), 1u) << "the recording's series is replaced";
     ExpectLeakMarker(*view);
+}
+
+TEST_F(CorrelationWindowTest, ClicksInTheCurveCycleThroughThePeaksAndTheLagPanesFollow)
+{
+    m_settings.peakDetectionNumberOfPeaks = 3;
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationView* view = frame->GetView();
+    CCorrelationPeakPane* curve = view->GetCurvePane();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(curve));
+    ASSERT_EQ(curve->GetCurrentMarkers()->GetCount(), 3);
+    const ChartRect plot = curve->GetPlotRect();
+    const QPoint inPlot((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+    for (int expected : {1, 2, 0}) {
+        QTest::mouseClick(curve, Qt::LeftButton, Qt::NoModifier, inPlot);
+        EXPECT_EQ(curve->GetCurrentMarkers()->GetCurrent(), expected);
+        for (int lag : {CCorrelationView::kSignedPane, CCorrelationView::kMagnitudePane}) {
+            auto* pane = static_cast<CCorrelationPeakPane*>(view->GetPane(lag));
+            EXPECT_EQ(pane->GetCurrentMarkers()->GetCurrent(), expected) << "lag pane " << lag;
+        }
+    }
+}
+
+TEST_F(CorrelationWindowTest, PeakSuppressionQuartersTheStrongestPeakUntilItIsSwitchedOff)
+{
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationView* view = frame->GetView();
+    auto peakValue = [view](int index) {
+        return view->GetProgressDialog()->GetWorker().GetResult()->GetCorrelationCurve()[std::size_t(index)];
+    };
+    const int peak = view->GetProgressDialog()->GetWorker().GetResult()->GetPeaks()[0].index;
+    const float plain = peakValue(peak);
+
+    frame->ExecuteCommand(kAttenuateMoreCommand);
+    EXPECT_EQ(view->GetAttenuationCount(), 1);
+    EXPECT_NEAR(peakValue(peak), plain / 4.0f, plain * 0.01f) << "the strongest peak is quartered";
+    frame->ExecuteCommand(kAttenuateNoneCommand);
+    EXPECT_EQ(view->GetAttenuationCount(), 0);
+    EXPECT_NEAR(peakValue(peak), plain, plain * 0.01f);
+}
+
+TEST_F(CorrelationWindowTest, CopiesThePairNamesToTheClipboard)
+{
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    const std::pair<int, QString> modes[] = {{0, "1"}, {1, "2"}, {2, "1 -> 2"}};
+    for (const auto& [mode, text] : modes) {
+        frame->GetView()->CopyPairNamesToClipboard(mode);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text) << mode;
+    }
 }
 
 TEST_F(CorrelationWindowTest, PairsThatCannotBeCorrelatedAreRefusedWithTheirReason)
