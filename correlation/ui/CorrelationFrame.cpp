@@ -300,7 +300,12 @@ bool CCorrelationFrame::ShowPair(const QByteArray& recordingName, CLoggerPair pa
     m_recordingName = recordingName;
     if (m_view)
         m_view->SetPathCount(pathCount);
-    if (pair.loggerA.isEmpty() && pair.loggerB.isEmpty() && !FindPairByRecording(recordingName, pair)) {
+    // Without a layout the job may get a survey sweep to find a pair on.
+    const bool found = !(pair.loggerA.isEmpty() && pair.loggerB.isEmpty()) ||
+                       FindPairByRecording(recordingName, pair) ||
+                       (m_document && m_document->EnsureLayoutForCorrelation() &&
+                        FindPairByRecording(recordingName, pair));
+    if (!found) {
         if (m_document)
             m_document->ShowMessage(WordBytes(kNoPairWord));
         return false;

@@ -10,7 +10,6 @@
 #include "correlation/ui/CorrelationSpectrumPane.h"
 #include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationWavePane.h"
-#include "correlation/ui/CorrelationWindowServices.h"
 #include "document/BandPassFilterTbl.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/sound/SoundPlayer.h"
@@ -541,8 +540,8 @@ void CCorrelationView::BuildAllSeries()
         if (auto* label = FindControl<QLabel>(frame->GetSettingsBar(), kVelocityTextId))
             label->setText(Decode(velocity));
     }
-    const CorrelationWindowServices& services = correlationWindowServices();
-    if (!services.isUserLayout || services.isUserLayout())
+    // Peak labels belong on a layout the user drew, not on a survey sweep.
+    if (CBellvaneDoc::IsHandDrawnLayout())
         PutPeakLabels(*result);
     PutPeakMarkers(*result);
 }

@@ -13,10 +13,6 @@ class View;
 // that has no such service).
 struct CorrelationWindowServices
 {
-    // The application's user-layout flag: the pipe layout was drawn by the
-    // user, not generated as a survey sweep. Peak labels go on the curve
-    // only while it is set; true when no hook is given.
-    std::function<bool()> isUserLayout;
     // The main frame hides its bars and greys its menus during print preview.
     std::function<void()> enterPreviewLayout;
     std::function<void()> leavePreviewLayout;
