@@ -55,11 +55,13 @@ CExhaustiveCorrelationFrame::~CExhaustiveCorrelationFrame()
 }
 
 CExhaustiveCorrelationFrame* CExhaustiveCorrelationFrame::Open(CBellvaneDoc* document, int resolution,
-                                                               QMdiArea* area, QWidget* owner)
+                                                               QMdiArea* area, QWidget* owner,
+                                                               CExhaustiveCorrelationView::PairWindowOpener opener)
 {
     auto* frame = new CExhaustiveCorrelationFrame(document, resolution);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->m_owner = owner;
+    frame->m_view->SetPairWindowOpener(std::move(opener));
     const int title = resolution == CExhaustiveCorrelationView::kLowResolution ? kWordLowResolutionTitle
                                                                                 : kWordHighResolutionTitle;
     frame->SetFrameTitle(document ? document->MakeUniqueFrameTitle(Word(title)) : Word(title));

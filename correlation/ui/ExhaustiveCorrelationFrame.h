@@ -36,9 +36,12 @@ public:
     // Makes the window in the area (a top-level window without one), titles
     // it uniquely among the job's windows, adds the view to the document,
     // shows the window and starts the run. `owner` is told nothing; it is
-    // kept as the window that opened this one.
+    // kept as the window that opened this one. `opener` opens the
+    // correlation window of a cell's pair (double-clicks, and "Popup
+    // Significant Correlations" during the run).
     static CExhaustiveCorrelationFrame* Open(CBellvaneDoc* document, int resolution, QMdiArea* area = nullptr,
-                                             QWidget* owner = nullptr);
+                                             QWidget* owner = nullptr,
+                                             CExhaustiveCorrelationView::PairWindowOpener opener = {});
 
     CExhaustiveCorrelationView* GetView() const { return m_view; }
     CExhaustiveCorrelationToolBar* GetToolBar() const { return m_toolBar; }

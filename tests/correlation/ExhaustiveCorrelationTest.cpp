@@ -351,6 +351,22 @@ TEST_F(ExhaustiveWindowTest, MultiThreadStartsEveryRowAndEndsWithTheLastRow)
     EXPECT_NEAR(offset, 50.0f, LagTolerance(CDemoJobMaker::Pipes()[0], 4800));
 }
 
+TEST_F(ExhaustiveWindowTest, OpenTitlesTheWindowStartsTheRunAndPopsUpSignificantPairs)
+{
+    GetAppSettings()->popupSignificantCorrelations = 1;
+    OpenJob();
+    const QString title = m_document->MakeUniqueFrameTitle(Word(CExhaustiveCorrelationFrame::kWordHighResolutionTitle));
+    QList<QByteArray> opened;
+    QPointer<CExhaustiveCorrelationFrame> frame = CExhaustiveCorrelationFrame::Open(
+        m_document, CExhaustiveCorrelationView::kHighResolution, nullptr, nullptr,
+        [&](CCorrelationGridCell& cell) { opened.append(cell.GetPair().loggerA + "-" + cell.GetPair().loggerB); });
+    EXPECT_EQ(frame->windowTitle(), title);
+    EXPECT_TRUE(m_document->HasView(frame->GetView()));
+    QTRY_VERIFY_WITH_TIMEOUT(frame->GetView()->IsStopped(), 120000);
+    EXPECT_FALSE(opened.isEmpty()) << "results in the leak-location range open their pair's window";
+    delete frame.data();
+}
+
 TEST_F(ExhaustiveWindowTest, StopShowsTheStoppedTextsAndRestartBuildsAFreshMatrix)
 {
     CDemoJobMaker::Options options;
