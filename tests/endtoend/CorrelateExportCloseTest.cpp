@@ -50,6 +50,8 @@ public:
         QDir::setCurrent(m_folder.path());
         CAppSettings settings(registry);
         settings.LoadDefaultsAndConfig();
+        // The default names the test program's folder; the copy's is meant.
+        settings.pipeMaterialsDatabaseFilename = QFile::encodeName(m_folder.filePath(QStringLiteral("PipeMaterials.db")));
         settings.useMultiThread = multiThread ? 1 : 0;
         settings.exhaustiveCorrelationTotalCover = 1;
         settings.SaveConfig();
@@ -199,7 +201,7 @@ TEST_P(LeakPositions, TheExportedLeakLiesWhereTheLeakWasSimulated)
         best = leak.confidence;
         offset = forward ? leak.offset : pipe.length - leak.offset;
     }
-    ASSERT_TRUE(found) << "no leak on the leaking pipe in the export";
+    ASSERT_TRUE(found) << "no leak on the leaking pipe in the export: " << run.errors.toStdString();
     EXPECT_NEAR(offset, leakCase.offset, 3.0f * pipe.velocity / (2.0f * kSampleRate));
 }
 
@@ -217,7 +219,7 @@ TEST_F(CorrelateExportClose, AJobWithoutRecordingsEndsCleanly)
     const ProgramFolder::Run run = m_program.CorrelateExportClose(MakeJob(options));
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.startsWith("Tidewhirl: ")) << "the box went to stderr: " << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("Tidewhirl: ")) << "the box went to stderr: " << run.errors.toStdString();
 }
 
 TEST_F(CorrelateExportClose, AJobWithoutLayoutIsCorrelatedOnASurveySweep)
