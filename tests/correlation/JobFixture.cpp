@@ -47,7 +47,10 @@ void CorrelationJobTest::AddLogger(const QByteArray& id, const std::vector<std::
     params.softwareClockStart = CDataConvert::ParseDateText(key);
     params.rtcStart = params.softwareClockStart;
     params.firstStageGain = recordingGain;
-    logger->SetRecording(key, std::make_shared<CRecording>(samples, params, CClockSyncRecord()));
+    auto recording = std::make_shared<CRecording>(samples, params, CClockSyncRecord());
+    // The loggers of a generated job started together: every sample is usable.
+    recording->commonUsableLength = quint32(samples.size());
+    logger->SetRecording(key, recording);
 }
 
 std::vector<std::int16_t> CorrelationJobTest::Alternating(int count, std::int16_t amplitude)

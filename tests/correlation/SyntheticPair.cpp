@@ -25,25 +25,23 @@ std::vector<double> BandPassTaps()
     return h;
 }
 
+constexpr double kSignalLevel = 2000.0;
+
 std::int16_t ToSample(double value)
 {
     return std::int16_t(std::clamp(std::lround(value), -32768L, 32767L));
 }
 
-} // namespace
-
-SyntheticPair MakeDelayedPair(int sampleCount, int delay, double noiseToSignal, unsigned seed)
+// Band-limited noise of the given length, scaled to the signal level; it
+// draws its white noise first from the generator.
+std::vector<double> LeakNoise(std::size_t length, std::mt19937& generator)
 {
-    const double signalLevel = 2000.0;
     const auto taps = BandPassTaps();
-    const int shift = std::abs(delay);
-    const std::size_t sourceLength = std::size_t(sampleCount + shift) + taps.size();
-    std::mt19937 generator(seed);
     std::normal_distribution<double> gaussian(0.0, 1.0);
-    std::vector<double> white(sourceLength);
+    std::vector<double> white(length + taps.size());
     for (double& value : white)
         value = gaussian(generator);
-    std::vector<double> source(std::size_t(sampleCount + shift));
+    std::vector<double> source(length);
     double energy = 0.0;
     for (std::size_t t = 0; t < source.size(); ++t) {
         double sum = 0.0;
@@ -52,7 +50,20 @@ SyntheticPair MakeDelayedPair(int sampleCount, int delay, double noiseToSignal, 
         source[t] = sum;
         energy += sum * sum;
     }
-    const double gain = signalLevel / std::sqrt(energy / double(source.size()));
+    const double gain = kSignalLevel / std::sqrt(energy / double(source.size()));
+    for (double& value : source)
+        value *= gain;
+    return source;
+}
+
+} // namespace
+
+SyntheticPair MakeDelayedPair(int sampleCount, int delay, double noiseToSignal, unsigned seed)
+{
+    const int shift = std::abs(delay);
+    std::mt19937 generator(seed);
+    std::normal_distribution<double> gaussian(0.0, 1.0);
+    const std::vector<double> source = LeakNoise(std::size_t(sampleCount + shift), generator);
 
     SyntheticPair pair;
     pair.recording1.resize(std::size_t(sampleCount));
@@ -61,8 +72,25 @@ SyntheticPair MakeDelayedPair(int sampleCount, int delay, double noiseToSignal, 
         // recording2[t] = recording1[t - delay]: logger 2 hears it `delay` later.
         const double heard1 = source[std::size_t(t + shift)];
         const double heard2 = source[std::size_t(t + shift - delay)];
-        pair.recording1[std::size_t(t)] = ToSample(gain * heard1 + noiseToSignal * signalLevel * gaussian(generator));
-        pair.recording2[std::size_t(t)] = ToSample(gain * heard2 + noiseToSignal * signalLevel * gaussian(generator));
+        pair.recording1[std::size_t(t)] = ToSample(heard1 + noiseToSignal * kSignalLevel * gaussian(generator));
+        pair.recording2[std::size_t(t)] = ToSample(heard2 + noiseToSignal * kSignalLevel * gaussian(generator));
     }
     return pair;
+}
+
+std::vector<std::vector<std::int16_t>> MakeDelayedRecordings(int sampleCount, const std::vector<int>& delays,
+                                                             double noiseToSignal, unsigned seed)
+{
+    const int longest = delays.empty() ? 0 : std::max(0, *std::max_element(delays.begin(), delays.end()));
+    std::mt19937 generator(seed);
+    std::normal_distribution<double> gaussian(0.0, 1.0);
+    const std::vector<double> source = LeakNoise(std::size_t(sampleCount + longest), generator);
+    std::vector<std::vector<std::int16_t>> recordings(delays.size(), std::vector<std::int16_t>(std::size_t(sampleCount)));
+    for (int t = 0; t < sampleCount; ++t) {
+        for (std::size_t logger = 0; logger < delays.size(); ++logger) {
+            const double heard = source[std::size_t(t + longest - std::max(0, delays[logger]))];
+            recordings[logger][std::size_t(t)] = ToSample(heard + noiseToSignal * kSignalLevel * gaussian(generator));
+        }
+    }
+    return recordings;
 }

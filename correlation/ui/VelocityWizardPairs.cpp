@@ -1,0 +1,340 @@
+// The velocity wizard's correlations: reading page 1, the pipe-materials
+// ranges and bands, running each pair and the questions of the calculation.
+
+#include "correlation/ui/VelocityWizardFrame.h"
+
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
+#include "correlation/ui/CorrelationProgressDlg.h"
+#include "correlation/ui/VelocityWizardChart.h"
+#include "correlation/ui/VelocityWizardView.h"
+#include "document/BandPassFilterTbl.h"
+#include "document/PipeDatabase.h"
+#include "document/PipeVelocityTbl.h"
+#include "document/SoundVelocityLookupTbl.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/odbc/DatabaseException.h"
+#include "platform/text/CheckedFormat.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/MessageService.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+using Calculation = CVelocityWizardCalculation;
+using tw::ui::MessageButtons;
+using tw::ui::MessageIcon;
+
+namespace {
+
+enum Words : int {
+    kWordNoResult = 118,
+    kWordError = 229,
+    kWordVelocityCaption = 374,
+    kWordNoDistance = 376,
+    kWordCorrelationFailed = 377,
+    kWordNoRecording = 378,
+    kWordNoLogger = 379,
+    kWordSameLoggers = 380,
+    kWordMaterial = 491,
+    kWordRange = 681,
+    kWordVelocity = 682,
+    kWordUseVelocity = 683,
+    kWordVelocityOutsideCaption = 684,
+    kWordLoggersDiffer = 692,
+    kWordNoPeak = 702,
+    kWordPeakOutside = 704,
+    kWordBothOutside = 705,
+    kWordPairPeakOutside = 706,
+    kWordNoVelocityUsed = 707,
+};
+
+// A material of the pipe-materials tables whose bands serve a pipe of no
+// known material.
+constexpr int kDefaultBandMaterial = 2;
+
+QByteArray RawWord(int number)
+{
+    const CWordTable* words = GetWordTable();
+    return words ? words->GetString(number) : QByteArray(CWordTable::kMissingText);
+}
+
+QByteArray LengthText(float length)
+{
+    QByteArray text;
+    CDataConvert::FormatLength(length, text);
+    return text;
+}
+
+QByteArray VelocityText(float velocity)
+{
+    QByteArray text;
+    CDataConvert::FormatVelocity(velocity, text);
+    return text;
+}
+
+int Answer(const QByteArray& caption, const QByteArray& text, MessageButtons buttons, MessageIcon icon,
+           QWidget* owner)
+{
+    return tw::ui::messageService().showMessage(tw::text::decodeCp1252(caption), tw::text::decodeCp1252(text),
+                                                buttons, icon, owner);
+}
+
+}
+
+void CVelocityWizardFrame::ShowMessage(const QByteArray& text, int icon) const
+{
+    Answer(QCoreApplication::applicationName().toLatin1(), text, MessageButtons::Ok, MessageIcon(icon),
+           const_cast<CVelocityWizardFrame*>(this));
+}
+
+bool CVelocityWizardFrame::CheckLoggersDiffer() const
+{
+    bool same = false;
+    switch (m_mode) {
+    case Calculation::kModeOnlyAB:
+        same = m_loggerA == m_loggerB;
+        break;
+    case Calculation::kModeOnlyBC:
+        same = m_loggerB == m_loggerC;
+        break;
+    default:
+        same = m_loggerA == m_loggerB || m_loggerA == m_loggerC || m_loggerB == m_loggerC;
+        break;
+    }
+    if (same)
+        Answer(RawWord(kWordError), RawWord(kWordLoggersDiffer), MessageButtons::Ok, MessageIcon::Error,
+               const_cast<CVelocityWizardFrame*>(this));
+    return !same;
+}
+
+bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, float& maximum)
+{
+    minimum = -1.0f;
+    maximum = -1.0f;
+    CPipeVelocityTbl velocities;
+    CSoundVelocityLookupTbl lookup;
+    try {
+        velocities.Open();
+        lookup.Open();
+    } catch (const tw::odbc::DatabaseException& exception) {
+        tw::document::ShowDatabaseException(exception, MessageIcon::None, this);
+        return false;
+    }
+    for (velocities.MoveFirst(); !velocities.IsEOF(); velocities.MoveNext()) {
+        if (materialId != -1 && velocities.m_id != materialId)
+            continue;
+        float velocity = 0.0f;
+        if (!lookup.LookupVelocity(velocities.m_soundVelocity, velocity))
+            continue;
+        if (velocity > maximum)
+            maximum = velocity;
+        if (velocity < minimum || minimum == -1.0f)
+            minimum = velocity;
+    }
+    return minimum > 0.0f;
+}
+
+bool CVelocityWizardFrame::ReadMaterialBands()
+{
+    m_bands.RemoveAll();
+    CBandPassFilterTbl filters;
+    try {
+        filters.Open();
+    } catch (const tw::odbc::DatabaseException& exception) {
+        tw::document::ShowDatabaseException(exception);
+        return false;
+    }
+    filters.AddMaterialBands(m_materialId == -1 ? kDefaultBandMaterial : m_materialId, m_bands);
+    return true;
+}
+
+bool CVelocityWizardFrame::Calculate()
+{
+    for (auto& dialog : m_dialogs)
+        dialog.reset();
+    CDataConvert::ParseLength(qobject_cast<QLineEdit*>(GetControl(kDistanceAB))->text().toLatin1(), m_distanceAB);
+    CDataConvert::ParseLength(qobject_cast<QLineEdit*>(GetControl(kDistanceBC))->text().toLatin1(), m_distanceBC);
+    ReadChosenLoggers();
+    m_pairs[Calculation::kPairAC] = CLoggerPair{m_loggerA, m_loggerC, {}};
+    if (!CheckLoggersDiffer())
+        return false;
+
+    auto* materials = qobject_cast<QComboBox*>(GetControl(kMaterial));
+    m_materialId = materials->currentIndex() >= 0 ? materials->currentData().toInt() : -1;
+    m_materialText = tw::text::encodeCp1252(materials->currentText());
+    float minimum = -1.0f;
+    float maximum = -1.0f;
+    if (!GetVelocityRange(m_materialId, minimum, maximum)) {
+        // Without a velocity range the pairs cannot be sized for the pipe.
+        ShowMessage("The pipe-materials database holds no sound velocity for the material \"" + m_materialText +
+                        "\": the velocity cannot be measured.",
+                    int(MessageIcon::Warning));
+        return false;
+    }
+    if (!ReadMaterialBands())
+        return false;
+    m_recordingKey = qobject_cast<QComboBox*>(GetControl(kRecording))->currentData().toByteArray();
+    if (m_recordingKey.isEmpty())
+        return false;
+
+    Calculation::Inputs inputs;
+    inputs.mode = m_mode;
+    inputs.distanceAB = m_distanceAB;
+    inputs.distanceBC = m_distanceBC;
+    inputs.endZonePercent = GetAppSettings() ? float(GetAppSettings()->outOfBracketsPercent) : 0.0f;
+    inputs.minimumVelocity = minimum;
+    inputs.maximumVelocity = maximum;
+    Calculation calculation(inputs, *this);
+    const bool done = calculation.Calculate();
+    m_velocityFromBC = calculation.IsVelocityFromBC();
+    if (calculation.HasVelocity())
+        m_velocity = calculation.GetVelocity();
+    return done;
+}
+
+// ---- CVelocityWizardCalculation::Host -------------------------------------
+
+bool CVelocityWizardFrame::CorrelatePair(Calculation::Pair pair, float distance, float velocity)
+{
+    // Mode 1 keeps every segment: a wizard's pairs are few and each result
+    // decides what follows.
+    auto& dialog = m_dialogs[std::size_t(pair)];
+    dialog = std::make_unique<CCorrelationProgressDlg>(1, 0, 0, 3);
+    return CorrelatePair(*dialog, m_pairs[std::size_t(pair)], distance, velocity);
+}
+
+bool CVelocityWizardFrame::CorrelatePair(CCorrelationProgressDlg& dialog, const CLoggerPair& pair, float distance,
+                                         float velocity)
+{
+    if (pair.loggerA == pair.loggerB) {
+        ShowMessage(RawWord(kWordSameLoggers), int(MessageIcon::None));
+        return false;
+    }
+    if (!m_document)
+        return false;
+    std::shared_ptr<const CRecording> recordings[2];
+    const QByteArray* ids[2] = {&pair.loggerA, &pair.loggerB};
+    for (int index = 0; index < 2; ++index) {
+        const CLoggerData* logger = m_document->GetLoggerMap().FindLogger(*ids[index]);
+        if (!logger) {
+            ShowMessage(tw::text::formatChecked(RawWord(kWordNoLogger), {*ids[index]}), int(MessageIcon::None));
+            return false;
+        }
+        recordings[index] = logger->GetRecording(m_recordingKey);
+        if (!recordings[index]) {
+            ShowMessage(tw::text::formatChecked(RawWord(kWordNoRecording), {*ids[index]}), int(MessageIcon::None));
+            return false;
+        }
+    }
+
+    CCorrelationWorker& worker = dialog.GetWorker();
+    const CAppSettings* settings = GetAppSettings();
+    worker.SetMidPeakSuppression(settings && settings->midPeakSuppression != 0);
+    worker.SetAttenuationCount(0);
+    // Each recording from the sample that lines it up with the others.
+    const auto aligned = [](const CRecording& recording) {
+        const std::vector<qint16>& samples = recording.GetSamples();
+        const std::size_t offset = std::min<std::size_t>(recording.syncStartOffset, samples.size());
+        return std::make_shared<const std::vector<std::int16_t>>(samples.begin() + std::ptrdiff_t(offset),
+                                                                  samples.end());
+    };
+    worker.SetRecordings(aligned(*recordings[0]), aligned(*recordings[1]), int(recordings[0]->commonUsableLength),
+                         float(recordings[0]->params.sampleFrequency));
+    if (distance == 0.0f || velocity == 0.0f) {
+        Answer(RawWord(kWordVelocityCaption), tw::text::formatChecked(RawWord(kWordNoDistance), {pair.loggerA, pair.loggerB}),
+               MessageButtons::Ok, MessageIcon::None, this);
+        return false;
+    }
+    worker.SetPipe(distance, velocity, false, m_materialId);
+    CFrequencyBandArray bands = m_bands;
+    worker.SetBands(bands);
+    switch (dialog.RunCorrelation()) {
+    case kCorrelationDone: {
+        m_document->PostLayoutRedraw();
+        const auto result = worker.GetResult();
+        if (result && !result->GetCorrelationCurve().empty() && !result->GetCoherence().empty() &&
+            !result->GetCrossSpectrum().empty())
+            return true;
+        ShowMessage(RawWord(kWordNoResult), int(MessageIcon::Warning));
+        return false;
+    }
+    case kCorrelationCancelled:
+        return false;
+    default:
+        ShowMessage(RawWord(kWordCorrelationFailed), int(MessageIcon::None));
+        return false;
+    }
+}
+
+bool CVelocityWizardFrame::GetFirstPeakPosition(Calculation::Pair pair, float& position) const
+{
+    const auto& dialog = m_dialogs[std::size_t(pair)];
+    const auto result = dialog ? dialog->GetWorker().GetResult() : nullptr;
+    if (!result || result->GetPeaks().empty())
+        return false;
+    position = result->GetPeaks().front().position;
+    return true;
+}
+
+void CVelocityWizardFrame::DiscardPair(Calculation::Pair pair)
+{
+    m_dialogs[std::size_t(pair)].reset();
+}
+
+float CVelocityWizardFrame::GetMeasuredVelocity(Calculation::Pair pair) const
+{
+    const auto& dialog = m_dialogs[std::size_t(pair)];
+    return dialog ? dialog->GetWorker().GetVelocity() : 0.0f;
+}
+
+void CVelocityWizardFrame::PlotCorrelation(Calculation::Pair pair)
+{
+    const auto& dialog = m_dialogs[std::size_t(pair)];
+    const auto result = dialog ? dialog->GetWorker().GetResult() : nullptr;
+    CVelocityWizardChart* graph = m_graphs[std::size_t(pair)];
+    std::vector<float> realParts;
+    if (result) {
+        for (const CComplexValue& value : result->GetCrossSpectrum())
+            realParts.push_back(value.re);
+    }
+    graph->PlotCorrelationFunction(realParts, result ? result->GetParameters().sampleRate : 0.0f,
+                                   tw::text::decodeCp1252(m_recordingKey));
+}
+
+bool CVelocityWizardFrame::ConfirmOutsidePeak(float position, char letter, float endZone)
+{
+    const QByteArray text = RawWord(kWordNoPeak) + "\n\n" +
+                            tw::text::formatChecked(RawWord(kWordPeakOutside),
+                                                    {LengthText(position), letter, LengthText(endZone)});
+    return Answer(QCoreApplication::applicationName().toLatin1(), text, MessageButtons::YesNo, MessageIcon::Warning,
+                  this) == tw::ui::IDYES;
+}
+
+void CVelocityWizardFrame::ReportBothPeaksOutside(float positionAB, char letterAB, float endZoneAB, float positionBC,
+                                                  char letterBC, float endZoneBC)
+{
+    const QByteArray pairFormat = RawWord(kWordPairPeakOutside);
+    const QByteArray text =
+        RawWord(kWordBothOutside) + "\n\n" +
+        tw::text::formatChecked(pairFormat, {LengthText(positionAB), letterAB, 'A', 'B', LengthText(endZoneAB)}) +
+        "\n\n" +
+        tw::text::formatChecked(pairFormat, {LengthText(positionBC), letterBC, 'B', 'C', LengthText(endZoneBC)}) +
+        "\n\n" + RawWord(kWordNoVelocityUsed);
+    ShowMessage(text, int(MessageIcon::Warning));
+}
+
+void CVelocityWizardFrame::ReportNoPeak()
+{
+    ShowMessage(RawWord(kWordNoPeak), int(MessageIcon::Warning));
+}
+
+bool CVelocityWizardFrame::ConfirmVelocityOutsideRange(float velocity, float minimum, float maximum)
+{
+    const QByteArray text = RawWord(kWordMaterial) + ' ' + m_materialText + '\n' + RawWord(kWordRange) + ' ' +
+                            VelocityText(minimum) + " - " + VelocityText(maximum) + '\n' + RawWord(kWordVelocity) +
+                            ' ' + VelocityText(velocity) + "\n\n" + RawWord(kWordUseVelocity);
+    return Answer(RawWord(kWordVelocityOutsideCaption), text, MessageButtons::YesNo, MessageIcon::Warning, this) ==
+           tw::ui::IDYES;
+}
