@@ -1,0 +1,62 @@
+#include "charts/ui/CreateWavFilesDlg.h"
+
+#include "charts/WaveFileNames.h"
+#include "charts/ui/WaveformChart.h"
+#include "platform/ui/MessageService.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+CCreateWavFilesDlg::CCreateWavFilesDlg(QStringList& names, int& folderEnd, QWidget* parent)
+    : QDialog(parent), m_list(new QTreeWidget(this)), m_names(names), m_folderEnd(folderEnd),
+      m_explanation(new QLabel(this)), m_changeFolder(new QPushButton(this))
+{
+    setWindowTitle(CWaveformChart::WordText(kWordTitle));
+    m_explanation->setText(CWaveformChart::WordText(kWordExplanation));
+    m_explanation->setWordWrap(true);
+    m_changeFolder->setText(CWaveformChart::WordText(kWordChangeFolder));
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(CWaveformChart::WordText(kWordOk), QDialogButtonBox::AcceptRole);
+    buttons->addButton(CWaveformChart::WordText(kWordCancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(m_changeFolder, QDialogButtonBox::ActionRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_changeFolder, &QPushButton::clicked, this, &CCreateWavFilesDlg::OnChangeFolder);
+
+    // One column with an empty heading, twice as wide as the list, so long
+    // paths are seen whole by scrolling.
+    m_list->setColumnCount(1);
+    m_list->setHeaderLabels({QString()});
+    m_list->setRootIsDecorated(false);
+    m_list->header()->setStretchLastSection(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_explanation);
+    layout->addWidget(m_list);
+    layout->addWidget(buttons);
+    resize(560, 300);
+    m_list->setColumnWidth(0, 2 * m_list->viewport()->width());
+    FillList();
+}
+
+void CCreateWavFilesDlg::FillList()
+{
+    m_list->clear();
+    for (const QString& name : m_names)
+        m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
+}
+
+void CCreateWavFilesDlg::OnChangeFolder()
+{
+    const QString current = m_names.isEmpty() || m_folderEnd < 0 ? QString() : m_names.front().left(m_folderEnd);
+    const QString folder = tw::ui::messageService().chooseFolder(CWaveformChart::WordText(kWordFolderTitle), current, this);
+    if (folder.isEmpty())
+        return;
+    m_folderEnd = CWaveFileNames::MoveToFolder(m_names, m_folderEnd, folder);
+    FillList();
+}

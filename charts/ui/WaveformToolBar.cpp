@@ -1,0 +1,104 @@
+#include "charts/ui/WaveformToolBar.h"
+
+#include "charts/ui/WaveformChart.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QStyle>
+
+namespace {
+
+// Tooltips are cut to what the tooltip request of the window system holds.
+constexpr int kTooltipLength = 79;
+
+}
+
+int CWaveformToolBar::TooltipWord(int commandId)
+{
+    static const std::map<int, int> kWords = {
+        {IdPlay, 320},   {IdStop, 321},     {IdSeriesCombo, 322}, {IdCountCombo, 323},
+        {IdZoomX, 324},  {IdZoomY, 325},    {IdZoomXY, 326},      {IdZoomOut, 327},
+        {IdZoomFull, 328}, {IdLastShownSeries, 633}, {IdCreateWavFiles, 535},
+    };
+    const auto found = kWords.find(commandId);
+    return found != kWords.end() ? found->second : -1;
+}
+
+void CWaveformToolBar::DropCombo::showPopup()
+{
+    m_dropped(true);
+    QComboBox::showPopup();
+}
+
+void CWaveformToolBar::DropCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+    m_dropped(false);
+}
+
+CWaveformToolBar::CWaveformToolBar(QWidget* parent)
+    : QToolBar(parent),
+      m_font(QStringLiteral("MS Sans Serif"), 8),
+      m_seriesCombo(new DropCombo([this](bool dropped) { Dropped(dropped); }, this)),
+      m_countCombo(new DropCombo([this](bool dropped) { Dropped(dropped); }, this))
+{
+    setMovable(false);
+    m_font.setStyleHint(QFont::SansSerif);
+    const int averageWidth = QFontMetrics(m_font).averageCharWidth();
+
+    m_seriesCombo->setFont(m_font);
+    m_seriesCombo->setFixedWidth(26 * averageWidth);
+    m_seriesCombo->setMaxVisibleItems(16);
+    m_seriesCombo->setToolTip(CWaveformChart::WordText(TooltipWord(IdSeriesCombo)).left(kTooltipLength));
+    m_countCombo->setFont(m_font);
+    m_countCombo->setFixedWidth(10 * averageWidth);
+    m_countCombo->setMaxVisibleItems(14);
+    m_countCombo->setToolTip(CWaveformChart::WordText(TooltipWord(IdCountCombo)).left(kTooltipLength));
+    connect(m_seriesCombo, qOverload<int>(&QComboBox::activated), this, [this](int position) {
+        if (m_handlers.seriesChosen)
+            m_handlers.seriesChosen(position);
+    });
+    connect(m_countCombo, qOverload<int>(&QComboBox::activated), this, [this](int position) {
+        if (m_handlers.countChosen)
+            m_handlers.countChosen(position);
+    });
+
+    const QStyle* look = style();
+    addWidget(m_seriesCombo);
+    AddCommand(IdPlay, look->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Play"));
+    AddCommand(IdStop, look->standardIcon(QStyle::SP_MediaStop), QStringLiteral("Stop"));
+    addWidget(m_countCombo);
+    AddCommand(IdZoomX, QIcon(), QStringLiteral("X"), true);
+    AddCommand(IdZoomY, QIcon(), QStringLiteral("Y"), true);
+    AddCommand(IdZoomXY, QIcon(), QStringLiteral("XY"), true);
+    AddCommand(IdZoomOut, look->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Out"));
+    AddCommand(IdZoomFull, look->standardIcon(QStyle::SP_TitleBarMaxButton), QStringLiteral("Full"));
+    AddCommand(IdLastShownSeries, look->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Last"));
+    AddCommand(IdCreateWavFiles, look->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("WAV"));
+}
+
+QAction* CWaveformToolBar::AddCommand(int commandId, const QIcon& icon, const QString& text, bool checkable)
+{
+    QAction* action = addAction(icon, text);
+    action->setData(commandId);
+    action->setCheckable(checkable);
+    action->setToolTip(CWaveformChart::WordText(TooltipWord(commandId)).left(kTooltipLength));
+    connect(action, &QAction::triggered, this, [this, commandId] {
+        if (m_handlers.command)
+            m_handlers.command(commandId);
+    });
+    m_actions[commandId] = action;
+    return action;
+}
+
+QAction* CWaveformToolBar::GetAction(int commandId) const
+{
+    const auto found = m_actions.find(commandId);
+    return found != m_actions.end() ? found->second : nullptr;
+}
+
+void CWaveformToolBar::Dropped(bool dropped)
+{
+    if (m_handlers.comboDropped)
+        m_handlers.comboDropped(dropped);
+}

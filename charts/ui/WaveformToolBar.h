@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QComboBox>
+#include <QFont>
+#include <QToolBar>
+
+#include <functional>
+#include <map>
+
+class QAction;
+
+// The waveform window's toolbar: a combo of the series (with their
+// colours), play and stop, a combo of how many series are shown, the zoom
+// tools, the last-shown-series button and the WAV export.
+class CWaveformToolBar : public QToolBar
+{
+    Q_OBJECT
+
+public:
+    enum CommandId : int {
+        IdPlay = 32818,
+        IdStop = 32819,
+        IdSeriesCombo = 32820,
+        IdCountCombo = 32821,
+        IdZoomX = 32822,
+        IdZoomY = 32823,
+        IdZoomXY = 32824,
+        IdZoomOut = 32825,
+        IdZoomFull = 32826,
+        IdLastShownSeries = 32875,
+        IdCreateWavFiles = 32878,
+    };
+    // Word-table texts of the tooltips, by command.
+    static int TooltipWord(int commandId);
+
+    struct Handlers
+    {
+        std::function<void(int commandId)> command;
+        std::function<void(bool dropped)> comboDropped;   // a combo's list opened (true) or closed
+        std::function<void(int position)> seriesChosen;
+        std::function<void(int position)> countChosen;
+    };
+
+    explicit CWaveformToolBar(QWidget* parent = nullptr);
+    void SetHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
+
+    QComboBox* GetSeriesCombo() const { return m_seriesCombo; }
+    QComboBox* GetCountCombo() const { return m_countCombo; }
+    // Null for the combos' ids and unknown ids.
+    QAction* GetAction(int commandId) const;
+
+private:
+    // A combo that tells when its list opens and closes.
+    class DropCombo : public QComboBox
+    {
+    public:
+        explicit DropCombo(std::function<void(bool)> dropped, QWidget* parent) : QComboBox(parent), m_dropped(std::move(dropped)) {}
+        void showPopup() override;
+        void hidePopup() override;
+
+    private:
+        std::function<void(bool)> m_dropped;
+    };
+
+    QAction* AddCommand(int commandId, const QIcon& icon, const QString& text, bool checkable = false);
+    void Dropped(bool dropped);
+
+    Handlers m_handlers;
+    QFont m_font;
+    DropCombo* m_seriesCombo;
+    DropCombo* m_countCombo;
+    std::map<int, QAction*> m_actions;
+};
