@@ -4,7 +4,7 @@
 #include "correlation/ui/LoggerToolBar.h"
 #include "correlation/ui/NoiseEnergyChart.h"
 #include "correlation/ui/NoiseEnergyView.h"
-#include "correlation/ui/SeriesCombo.h"
+#include "correlation/ui/NumberCombo.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
 
@@ -278,7 +278,7 @@ void CNoiseEnergyFrame::FillGraphCountList(int count)
 void CNoiseEnergyFrame::RefillLoggerList()
 {
     if (m_view)
-        FillSeriesCombo(*m_view->GetVisibleChart(), *m_toolBar->GetLoggerList());
+        m_view->GetVisibleChart()->FillSeriesCombo(*m_toolBar->GetLoggerList());
 }
 
 void CNoiseEnergyFrame::SelectDisplayedSeries(int position)

@@ -2,7 +2,9 @@
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
+#include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
+#include "correlation/ui/CorrelationTemplate.h"
 #include "correlation/ui/VelocityWizardChart.h"
 #include "correlation/ui/VelocityWizardView.h"
 #include "document/LoggerIterator.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTextEdit>
@@ -467,7 +470,15 @@ void CVelocityWizardFrame::SetPage2Results()
 
 void CVelocityWizardFrame::OpenPairCorrelation(int which)
 {
-    Q_UNUSED(which);
+    if (!m_correlationTemplate || !m_document || which < 0 || which >= int(m_pairs.size()))
+        return;
+    // The pair's own correlation, already run, is shown as it is.
+    const auto& dialog = m_dialogs[std::size_t(which)];
+    const CCorrelationFrame* frame =
+        OpenCorrelationWindow(*m_correlationTemplate, *m_document, m_recordingKey, m_pairs[std::size_t(which)], 1,
+                              dialog ? &dialog->GetWorker() : nullptr);
+    if (frame && mdiArea())
+        mdiArea()->cascadeSubWindows();
 }
 
 bool CVelocityWizardFrame::eventFilter(QObject* watched, QEvent* event)

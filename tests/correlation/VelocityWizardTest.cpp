@@ -3,13 +3,16 @@
 #include "common/AppSettings.h"
 #include "correlation/JobFixture.h"
 #include "correlation/SyntheticPair.h"
+#include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
+#include "correlation/ui/CorrelationTemplate.h"
 #include "correlation/ui/VelocityWizardChart.h"
 #include "document/PipeDatabaseFixture.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/View.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest/QTest>
@@ -208,6 +211,30 @@ TEST_F(VelocityWizard, ModeABCorrelatesOnlyAB)
     EXPECT_FALSE(wizard->GetGraph(Calculation::kPairAC)->isVisibleTo(wizard));
     Next(*wizard, CVelocityWizardFrame::kPage2);
     EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
+}
+
+
+// With the velocity from B-C, Finish opens the correlation window of A-B,
+// the pair that holds the leak, showing the wizard's own correlation.
+TEST_F(VelocityWizard, FinishOpensTheLeaksPairInACorrelationWindow)
+{
+    AddRow();
+    const auto correlationTemplate = MakeCorrelationTemplate();
+    CVelocityWizardFrame* wizard = Open();
+    wizard->SetCorrelationTemplate(correlationTemplate.get());
+    Choose(*wizard, CVelocityWizardFrame::kMaterial, 1);
+    Type(*wizard, CVelocityWizardFrame::kDistanceAB, "100");
+    Type(*wizard, CVelocityWizardFrame::kDistanceBC, "150");
+    Next(*wizard);
+    ASSERT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
+    Next(*wizard, CVelocityWizardFrame::kPage2);
+    CCorrelationFrame* opened = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<CCorrelationFrame*>(window); frame && frame->isVisible())
+            opened = frame;
+    }
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetRecordingName(), kKey);
 }
 
 }
