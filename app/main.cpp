@@ -1,13 +1,23 @@
+#include "app/ui/BellvaneApp.h"
+#include "platform/settings/Registry.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
+    // Qt takes its own options (-platform, -style, ...) out of argv here, so
+    // that the command line below holds only the program's.
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvek Technologies"));
     QApplication::setApplicationName(QStringLiteral("Tidewhirl"));
-    QMainWindow mainWindow;
-    mainWindow.setWindowTitle(QStringLiteral("Tidewhirl"));
-    mainWindow.show();
-    return application.exec();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    CBellvaneApp theApp(tw::settings::userRegistry());
+    if (!theApp.InitInstance(arguments) || theApp.HasEnded())
+        return theApp.ExitCode();
+    QObject::connect(&theApp, &CBellvaneApp::ended, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+    application.exec();
+    return theApp.ExitCode();
 }

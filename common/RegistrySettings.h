@@ -52,6 +52,9 @@ public:
 
     static constexpr int kValueBufferSize = 400;
 
+    // The application title that begins the suite's message-box captions.
+    const QByteArray& GetProductName() const { return m_productName; }
+
 protected:
     QByteArray m_productName;
     QByteArray m_companyName;

@@ -1,0 +1,20 @@
+#pragma once
+
+// The main program's exit status. An interactive run ends with kDone; the
+// unattended runs ("StoreLatch", "CorrelateExportClose") say with it whether
+// they did their job. The README lists these numbers.
+enum ExitCode : int {
+    kExitDone = 0,
+    // The main window could not be made, or the start-up dialog was cancelled.
+    kExitStartupFailed = 1,
+    // "CorrelateExportClose" without a job file on the command line.
+    kExitNoJobFile = 2,
+    // The named job file could not be opened (missing or damaged).
+    kExitJobNotOpened = 3,
+    // The run's work failed: the correlation, or the store-latch logger job.
+    kExitRunFailed = 4,
+    // The run was cancelled before it ended.
+    kExitRunCancelled = 5,
+    // The run's output file could not be written.
+    kExitOutputNotWritable = 6,
+};

@@ -1,0 +1,403 @@
+#include "app/ui/BellvaneApp.h"
+
+#include "app/DefaultFolderFilter.h"
+#include "app/ui/AppWords.h"
+#include "app/ui/BellvaneJobView.h"
+#include "app/ui/ChildFrame.h"
+#include "app/ui/DocumentCommands.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/NoDocMenu.h"
+#include "common/AppSettings.h"
+#include "common/ui/SplashLogonDlg.h"
+#include "common/ui/TechSupportDlg.h"
+#include "document/PipeDatabase.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/docview/Frame.h"
+#include "platform/ui/HeadlessMessageService.h"
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+CBellvaneApp* g_application = nullptr;
+
+// Words of the start-up dialog: its second and third line, its notice and
+// the logon messages it would show with a logon user store.
+constexpr int kWordSplashSecondLine = 225;
+constexpr int kWordSplashThirdLine = 449;
+constexpr int kWordNotice = 208;
+constexpr int kWordWrongPassword = 213;
+constexpr int kWordUserNotFound = 214;
+constexpr int kWordPasswordFileOpenError = 215;
+constexpr int kWordPasswordFileShort = 216;
+constexpr int kWordPasswordFileHeaderError = 217;
+constexpr int kWordNoPasswordFile = 218;
+// Words of the technical-support dialog, in its constructor's order.
+constexpr int kSupportWords[] = {207, 434, 435, 436, 437, 438, 439};
+
+QString productName()
+{
+    const CAppSettings* settings = GetAppSettings();
+    return settings ? QString::fromLatin1(settings->GetProductName()) : QStringLiteral("Tidewhirl");
+}
+
+std::unique_ptr<CSplashLogonDlg> makeSplash()
+{
+    auto splash = std::make_unique<CSplashLogonDlg>(productName(), AppWord(kWordSplashSecondLine),
+                                                    AppWord(kWordSplashThirdLine));
+    splash->SetNoticeText(AppWord(kWordNotice));
+    splash->SetWrongPasswordText(AppWord(kWordWrongPassword));
+    splash->SetUserNotFoundText(AppWord(kWordUserNotFound));
+    splash->SetPasswordFileOpenErrorText(AppWord(kWordPasswordFileOpenError));
+    splash->SetPasswordFileShortText(AppWord(kWordPasswordFileShort));
+    splash->SetPasswordFileHeaderErrorText(AppWord(kWordPasswordFileHeaderError));
+    splash->SetNoPasswordFileText(AppWord(kWordNoPasswordFile));
+    return splash;
+}
+
+}
+
+CBellvaneApp* GetBellvaneApp()
+{
+    return g_application;
+}
+
+void RefreshMainMenu()
+{
+    if (g_application)
+        g_application->RefreshMainMenu();
+}
+
+CBellvaneApp::CBellvaneApp(tw::settings::Registry& registry, const QString& profilePath)
+    : m_registry(registry), m_profilePath(profilePath), m_commands(std::make_unique<tw::commands::CommandTable>())
+{
+    g_application = this;
+    onCommand(kCommandFileNew, [this] { OnFileNew(); });
+    onCommand(kCommandFileOpen, [this] { OnFileOpen(); });
+    onCommand(kCommandPrintSetup, [this] { OnFilePrintSetup(); });
+    onCommand(kCommandAbout, [this] { OnAppAbout(); });
+    onCommand(kCommandTechnicalSupport, [this] { OnTechnicalSupport(); });
+    onCommandRange(kCommandFirstRecentFile, kCommandLastRecentFile,
+                   [this](int id) { OpenRecentFile(id - kCommandFirstRecentFile); });
+    onUpdateCommand(kCommandFirstRecentFile, [this](tw::commands::CommandState& state) {
+        state.enable(m_docManager.GetRecentFileList().GetSize() > 0);
+    });
+}
+
+CBellvaneApp::~CBellvaneApp()
+{
+    if (m_settings) {
+        std::unique_ptr<QSettings> profile = OpenProfile();
+        m_docManager.GetRecentFileList().WriteList(*profile);
+    }
+    m_commands->router().setApplication(nullptr);
+    m_commands->router().setMainFrame(nullptr);
+    m_commands->router().setActiveTargets({});
+    // The jobs go before the windows and menus that show them.
+    m_docManager.CloseAllDocuments();
+    m_documentCommands.reset();
+    m_mainFrame.reset();
+    m_mainMenu.reset();
+    m_noDocMenu.reset();
+    if (m_headlessMessages)
+        tw::ui::setMessageService(m_previousMessages);
+    CBellvaneDoc::SetCorrelateExportCloseRun(false);
+    m_settings.reset();
+    if (g_application == this)
+        g_application = nullptr;
+}
+
+std::unique_ptr<QSettings> CBellvaneApp::OpenProfile() const
+{
+    if (!m_profilePath.isEmpty())
+        return std::make_unique<QSettings>(m_profilePath, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QLatin1String(kProfileName), QStringLiteral("Tidewhirl"));
+}
+
+bool CBellvaneApp::InitInstance(const QStringList& arguments)
+{
+    m_settings = CreateAppSettings(m_registry);
+
+    std::unique_ptr<QSettings> profile = OpenProfile();
+    m_docManager.GetRecentFileList().ReadList(*profile);
+
+    CreateTemplates();
+
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
+    if (!m_mainFrame->OnCreate()) {
+        m_exitCode = kExitStartupFailed;
+        return false;
+    }
+    m_mainFrame->setWindowTitle(QLatin1String(kMainFrameTitle));
+    m_jobTemplate->SetMdiArea(m_mainFrame->MdiArea());
+    m_commands->router().setMainFrame(m_mainFrame.get());
+    m_commands->router().setApplication(this);
+    m_documentCommands = std::make_unique<CDocumentCommands>(*m_mainFrame);
+    m_commands->router().setActiveTargets(
+        [this] { return ActiveCommandTargets(*m_mainFrame->MdiArea(), *m_documentCommands); });
+
+    CreateMenus();
+
+    m_cmdInfo.ParseCommandLine(arguments);
+    const bool unattended = m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bSilent || m_cmdInfo.m_bCorrelateExportClose;
+    if (unattended) {
+        // Nothing may wait on a window: every box goes to standard error.
+        m_headlessMessages = std::make_unique<tw::ui::HeadlessMessageService>();
+        m_previousMessages = tw::ui::setMessageService(m_headlessMessages.get());
+    }
+    CBellvaneDoc::SetCorrelateExportCloseRun(m_cmdInfo.m_bCorrelateExportClose);
+
+    if (m_cmdInfo.m_bStoreLatch) {
+        RunStoreLatch();
+        return true;
+    }
+
+    SetupOdbcDataSource(QFile::decodeName(m_settings->pipeMaterialsDatabaseFilename));
+
+    if (!m_cmdInfo.m_bCorrelateExportClose) {
+        if (!RunSplash()) {
+            m_exitCode = kExitStartupFailed;
+            return false;
+        }
+        ReloadWorkspace();
+    }
+    ProcessShellCommand();
+    ShowMainWindow();
+    RefreshMainMenu();
+    if (m_cmdInfo.m_bCorrelateExportClose)
+        StartCorrelateExportClose();
+    m_mainFrame->StartDeviceWatch(0);
+    m_commands->startIdleUpdates(m_mainFrame.get());
+    return true;
+}
+
+void CBellvaneApp::CreateTemplates()
+{
+    const QStringList parts = QString::fromLatin1(kDocumentString).split(QLatin1Char('\n'));
+    tw::docview::DocTemplate::Strings strings{parts.value(2), parts.value(3), parts.value(4)};
+    m_jobTemplate = m_docManager.AddDocTemplate(std::make_unique<tw::docview::DocTemplate>(
+        strings, [] { return new CBellvaneDoc; }, [] { return new CChildFrame; },
+        [](tw::docview::Document*) { return new CBellvaneJobView; }));
+}
+
+bool CBellvaneApp::CreateMenus()
+{
+    m_mainMenu = std::make_unique<CMainMenu>(*m_commands, m_settings->softwareMode == 1);
+    m_noDocMenu = std::make_unique<CNoDocMenu>(*m_commands);
+    const bool wizardBar = m_settings->displayWizardBar != 0;
+    const bool helpBar = m_settings->displayHelpBar != 0;
+    m_mainMenu->SetWizardBarCheck(wizardBar);
+    m_noDocMenu->SetWizardBarCheck(wizardBar);
+    m_mainMenu->SetHelpBarCheck(helpBar);
+    m_noDocMenu->SetHelpBarCheck(helpBar);
+    m_mainFrame->WatchMenuBar(*m_mainMenu);
+    m_mainFrame->WatchMenuBar(*m_noDocMenu);
+    return true;
+}
+
+void CBellvaneApp::RunStoreLatch()
+{
+    m_docManager.CloseAllDocuments();
+    CBellvaneDoc* document = static_cast<CBellvaneDoc*>(m_docManager.OnFileNew());
+    RefreshMainMenu();
+    m_exitCode = document && document->RunStoreLatchJob() ? kExitDone : kExitRunFailed;
+    // The program ends without ever showing a window.
+    m_docManager.CloseAllDocuments();
+    m_mainFrame->hide();
+    m_ended = true;
+    emit ended();
+}
+
+bool CBellvaneApp::RunSplash()
+{
+    std::unique_ptr<CSplashLogonDlg> splash = makeSplash();
+    return splash->ShowSplash() != tw::ui::IDCANCEL;
+}
+
+void CBellvaneApp::ReloadWorkspace()
+{
+    if (m_settings->reloadWorkspaceAtStartup == 0 || m_cmdInfo.m_nShellCommand != CAppCommandLineInfo::FileNew)
+        return;
+    const QStringList recent = m_docManager.GetRecentFileList().Files();
+    if (recent.isEmpty() || recent.first().isEmpty())
+        return;
+    m_cmdInfo.m_strFileName = recent.first();
+    m_cmdInfo.m_nShellCommand = CAppCommandLineInfo::FileOpen;
+}
+
+void CBellvaneApp::ProcessShellCommand()
+{
+    if (m_cmdInfo.m_nShellCommand == CAppCommandLineInfo::FileOpen)
+        OpenDocumentFile(m_cmdInfo.m_strFileName);
+    else if (!m_cmdInfo.m_bCorrelateExportClose)
+        OnFileNew();
+    // An unattended run without a job file makes no empty job to correlate:
+    // it ends at once.
+}
+
+void CBellvaneApp::ShowMainWindow()
+{
+    if (m_cmdInfo.m_bCorrelateExportClose)
+        m_mainFrame->showMinimized();
+    else if (m_settings->startMaximised != 0)
+        m_mainFrame->showMaximized();
+    else
+        m_mainFrame->show();
+}
+
+void CBellvaneApp::StartCorrelateExportClose()
+{
+    CBellvaneDoc* document = GetCurrentDocument();
+    if (!document) {
+        EndUnattendedRun(m_cmdInfo.m_strFileName.isEmpty() ? kExitNoJobFile : kExitJobNotOpened);
+        return;
+    }
+    if (!CBellvaneJobView::RunExhaustiveCorrelation(*document, CBellvaneJobView::kHighResolution))
+        EndUnattendedRun(kExitRunFailed);
+}
+
+void CBellvaneApp::EndUnattendedRun(int exitCode)
+{
+    if (!m_exitCodeSet) {
+        m_exitCode = exitCode;
+        m_exitCodeSet = true;
+    }
+    if (exitCode != kExitDone)
+        std::fprintf(stderr, "Tidewhirl: the unattended run ends with exit code %d\n", exitCode);
+    // Posted, as the window's close message was: the caller finishes first.
+    QPointer<CMainFrame> frame = m_mainFrame.get();
+    QTimer::singleShot(0, this, [frame] {
+        if (frame)
+            frame->close();
+    });
+}
+
+void CBellvaneApp::OnMainFrameClosed()
+{
+    m_ended = true;
+    emit ended();
+}
+
+bool CBellvaneApp::CloseAllJobs()
+{
+    if (!m_docManager.SaveAllModified())
+        return false;
+    m_docManager.CloseAllDocuments();
+    return true;
+}
+
+void CBellvaneApp::OnFileNew()
+{
+    // A cancelled save question keeps the open job and makes no second one.
+    if (!CloseAllJobs())
+        return;
+    m_docManager.OnFileNew();
+    RefreshMainMenu();
+}
+
+CBellvaneDoc* CBellvaneApp::OpenDocumentFile(const QString& pathName)
+{
+    if (!CloseAllJobs())
+        return nullptr;
+    auto* document = static_cast<CBellvaneDoc*>(m_docManager.OpenDocumentFile(pathName));
+    RefreshMainMenu();
+    if (document && m_mainFrame && m_settings->automaticallyPerformExhaustiveCorrelation != 0)
+        m_mainFrame->RunTaskStep(CMainFrame::kTaskExhaustiveCorrelation);
+    return document;
+}
+
+void CBellvaneApp::OnFileOpen()
+{
+    QString initialName;
+    GetDefaultFolderFilter(initialName, QStringLiteral("twd"));
+    const QString path = tw::ui::messageService().chooseOpenFile(
+        QCoreApplication::translate("CBellvaneApp", "Open"), initialName,
+        m_jobTemplate->GetStrings().filterName + QStringLiteral(";;*"), m_mainFrame.get());
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void CBellvaneApp::OpenRecentFile(int index)
+{
+    const QStringList recent = m_docManager.GetRecentFileList().Files();
+    if (index < 0 || index >= recent.size())
+        return;
+    // A recent file that no longer opens leaves the list, as it did before.
+    if (!OpenDocumentFile(recent[index]) && !GetCurrentDocument())
+        m_docManager.GetRecentFileList().Remove(index);
+}
+
+void CBellvaneApp::OnAppAbout()
+{
+    makeSplash()->DoModal();
+}
+
+void CBellvaneApp::OnTechnicalSupport()
+{
+    QString texts[std::size(kSupportWords)];
+    for (size_t i = 0; i < std::size(kSupportWords); ++i)
+        texts[i] = AppWord(kSupportWords[i]);
+    CTechSupportDlg dialog(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]);
+    dialog.SetNoticeText(AppWord(kWordNotice));
+    dialog.DoModal();
+}
+
+void CBellvaneApp::OnFilePrintSetup()
+{
+    QPageSetupDialog dialog(&Printer(), m_mainFrame.get());
+    dialog.exec();
+}
+
+QPrinter& CBellvaneApp::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return *m_printer;
+}
+
+bool CBellvaneApp::SetupOdbcDataSource(const QString& databasePath)
+{
+    QString error;
+    if (tw::document::RegisterPipeMaterialsDataSource(databasePath, &error))
+        return true;
+    tw::ui::messageService().showMessage(productName(),
+                                         QStringLiteral("Unable to setup ODBC Data Source ( %1 )").arg(error),
+                                         tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error);
+    return false;
+}
+
+void CBellvaneApp::RefreshMainMenu()
+{
+    if (!m_mainFrame || !m_mainMenu)
+        return;
+    CBellvaneDoc* document = GetCurrentDocument();
+    if (!document) {
+        m_noDocMenu->Install(*m_mainFrame->menuBar());
+        return;
+    }
+    WatchDocument(document);
+    m_mainMenu->RebuildWindowList(WindowTitlesOf(*document));
+    m_mainMenu->Install(*m_mainFrame->menuBar());
+}
+
+void CBellvaneApp::WatchDocument(CBellvaneDoc* document)
+{
+    // The job's end puts the bar without a job back.
+    connect(document, &QObject::destroyed, this, &CBellvaneApp::OnDocumentDestroyed, Qt::UniqueConnection);
+}
+
+void CBellvaneApp::OnDocumentDestroyed()
+{
+    RefreshMainMenu();
+}

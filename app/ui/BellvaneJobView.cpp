@@ -1,0 +1,210 @@
+#include "app/ui/BellvaneJobView.h"
+
+#include "app/ui/AppWords.h"
+#include "app/ui/BellvaneApp.h"
+#include "document/LoggerData.h"
+#include "document/LoggerIterator.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/docview/Frame.h"
+#include "platform/text/CheckedFormat.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/MessageService.h"
+
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// Recording-set nodes carry their start time for sorting, as the low 32 bits
+// of the seconds since 1970 taken as a signed number.
+constexpr int kStartTimeRole = Qt::UserRole;
+
+qint32 startTimeOf(const QByteArray& key)
+{
+    const QDateTime time = CDataConvert::ParseDateText(key);
+    return qint32(quint32(time.isValid() ? time.toSecsSinceEpoch() : 0));
+}
+
+// Orders recording-set nodes by their start time, oldest first.
+class RecordingSetItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        return data(0, kStartTimeRole).toInt() < other.data(0, kStartTimeRole).toInt();
+    }
+};
+
+}
+
+CBellvaneJobView::CBellvaneJobView()
+{
+    setObjectName(QStringLiteral("CBellvaneJobView"));
+}
+
+CBellvaneJobView::~CBellvaneJobView() = default;
+
+CBellvaneDoc* CBellvaneJobView::GetDocument() const
+{
+    return static_cast<CBellvaneDoc*>(View::GetDocument());
+}
+
+CBellvaneJobView* CBellvaneJobView::Of(const CBellvaneDoc& document)
+{
+    const QList<tw::docview::View*> views = document.GetViews();
+    return views.isEmpty() ? nullptr : qobject_cast<CBellvaneJobView*>(views.first());
+}
+
+bool CBellvaneJobView::RunExhaustiveCorrelation(CBellvaneDoc& document, int resolution)
+{
+    document.SendViewMessage({CBellvaneDoc::kRunExhaustiveCorrelationMessage, resolution, 0});
+    const CBellvaneJobView* view = Of(document);
+    return view && view->GetExhaustiveWindow();
+}
+
+void CBellvaneJobView::OnInitialUpdate()
+{
+    if (QMdiSubWindow* frame = FrameWindowOf(this)) {
+        frame->move(0, 0);
+        frame->resize(kFrameWidth, kFrameHeight);
+    }
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QString::number(kTreeId));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setGeometry(rect());
+    m_tree->installEventFilter(this);
+
+    m_rootItem = new QTreeWidgetItem(m_tree, {AppProductName() + QLatin1Char(' ') + AppWord(kWordRoot)});
+    m_layoutItem = new QTreeWidgetItem(m_rootItem, {AppWord(kWordLayout)});
+    m_recordingSetsItem = new QTreeWidgetItem(m_rootItem, {AppWord(kWordRecordingSets)});
+    m_rootItem->setExpanded(true);
+    m_tree->show();
+    FillTree();
+}
+
+void CBellvaneJobView::OnUpdate(tw::docview::View*, qintptr hint, QObject*)
+{
+    if (hint == CBellvaneDoc::kHintLoggersChanged && m_tree)
+        FillTree();
+}
+
+void CBellvaneJobView::FillTree()
+{
+    m_recordingSetCount = 0;
+    for (auto node = m_setNodes.keyBegin(); node != m_setNodes.keyEnd(); ++node)
+        delete *node;
+    m_setNodes.clear();
+    m_sets.clear();
+    CBellvaneDoc* document = GetDocument();
+    if (!document || !m_recordingSetsItem)
+        return;
+
+    CLoggerIterator loggers(document->GetLoggerMap());
+    QByteArray id;
+    for (CLoggerData* logger = loggers.GetFirst(id); logger; logger = loggers.GetNext(id)) {
+        for (const QByteArray& key : logger->GetRecordingKeys()) {
+            if (m_sets.contains(key))
+                continue;
+            auto* node = new RecordingSetItem(m_recordingSetsItem, {tw::text::decodeCp1252(key)});
+            ++m_recordingSetCount;
+            node->setData(0, kStartTimeRole, startTimeOf(key));
+            m_setNodes.insert(node, key);
+            RecordingSet set;
+            set.key = key;
+            set.correlationItem = new QTreeWidgetItem(node, {AppWord(kWordCorrelation)});
+            set.waveformItem = new QTreeWidgetItem(node, {AppWord(kWordWaveform)});
+            m_sets.insert(key, set);
+        }
+    }
+    m_recordingSetsItem->sortChildren(0, Qt::AscendingOrder);
+    m_tree->viewport()->update();
+}
+
+QByteArray CBellvaneJobView::FindRecordingSetByItem(const QTreeWidgetItem* item) const
+{
+    if (!item)
+        return {};
+    if (m_setNodes.contains(item))
+        return m_setNodes.value(item);
+    return m_setNodes.value(item->parent());
+}
+
+void CBellvaneJobView::OnTreeKeyDown(int key)
+{
+    QTreeWidgetItem* selected = m_tree ? m_tree->currentItem() : nullptr;
+    if (key != Qt::Key_Delete || !selected || selected->parent() != m_recordingSetsItem)
+        return;
+    const QByteArray setKey = m_setNodes.value(selected);
+    const QByteArray question = tw::text::formatChecked(AppWordBytes(kWordDeleteQuestion), {setKey});
+    const int answer = tw::ui::messageService().showMessage(AppWord(kWordDeleteCaption), tw::text::decodeCp1252(question),
+                                                            tw::ui::MessageButtons::YesNo, tw::ui::MessageIcon::None, this);
+    if (answer != tw::ui::IDYES)
+        return;
+    if (!GetDocument()->DeleteRecording(setKey))
+        tw::ui::messageService().showMessage(AppCaption(kWordDeleteFailedCaption), AppWord(kWordDeleteFailed),
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::None, this);
+}
+
+void CBellvaneJobView::AddOpenWindow(QWidget* frame)
+{
+    m_openCorrelationWindows.append(frame);
+    connect(frame, &QObject::destroyed, this, &CBellvaneJobView::OnCorrelationClosed);
+}
+
+int CBellvaneJobView::GetOpenWindowCount() const
+{
+    int count = 0;
+    for (const QPointer<QWidget>& window : m_openCorrelationWindows)
+        count += window ? 1 : 0;
+    return count;
+}
+
+void CBellvaneJobView::OnCorrelationClosed()
+{
+    m_openCorrelationWindows.removeAll(nullptr);
+    RefreshMenus();
+}
+
+void CBellvaneJobView::RefreshMenus()
+{
+    // Later, not now: a window that tells of its closing is still being
+    // taken apart, and the menu walks the job's windows.
+    QTimer::singleShot(0, this, [] { RefreshMainMenu(); });
+}
+
+void CBellvaneJobView::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    if (m_tree)
+        m_tree->setGeometry(rect());
+}
+
+bool CBellvaneJobView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress)
+        OnTreeKeyDown(static_cast<QKeyEvent*>(event)->key());
+    return View::eventFilter(watched, event);
+}
+
+QMdiSubWindow* FrameWindowOf(const QWidget* view)
+{
+    for (QWidget* widget = view ? view->parentWidget() : nullptr; widget; widget = widget->parentWidget()) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(widget))
+            return frame;
+    }
+    return nullptr;
+}
+
+QStringList WindowTitlesOf(const CBellvaneDoc& document)
+{
+    QStringList titles;
+    for (tw::docview::View* view : document.GetViews()) {
+        if (const QMdiSubWindow* frame = FrameWindowOf(view))
+            titles << frame->windowTitle();
+    }
+    return titles;
+}

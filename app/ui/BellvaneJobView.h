@@ -1,0 +1,113 @@
+#pragma once
+
+#include "document/DataConvert.h"
+#include "platform/commands/CommandTarget.h"
+#include "platform/docview/View.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+
+class CBellvaneDoc;
+class QMdiSubWindow;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The first view of every job: the job as a tree (the layout and one node
+// per recording set, oldest first, each with its correlation and waveform
+// entries), and the owner of the windows opened for the job. The document
+// asks it to open windows through view messages; each window it opened tells
+// it when it closes, and the menu bar is refreshed each time.
+class CBellvaneJobView : public tw::docview::View, public CDataConvert, public tw::commands::CommandTarget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTreeId = 165;
+    static constexpr int kCommandLoggerList = 32800;
+    // The job window's place and size in the main frame's client area.
+    static constexpr int kFrameWidth = 220;
+    static constexpr int kFrameHeight = 250;
+
+    // Words of the tree and of its questions.
+    static constexpr int kWordRoot = 226;
+    static constexpr int kWordLayout = 227;
+    static constexpr int kWordRecordingSets = 228;
+    static constexpr int kWordCorrelation = 232;
+    static constexpr int kWordWaveform = 299;
+    static constexpr int kWordDeleteQuestion = 300;
+    static constexpr int kWordDeleteCaption = 249;
+    static constexpr int kWordDeleteFailed = 383;
+    static constexpr int kWordDeleteFailedCaption = 229;
+    static constexpr int kWordExhaustiveLow = 352;
+    static constexpr int kWordExhaustiveHigh = 353;
+
+    CBellvaneJobView();
+    ~CBellvaneJobView() override;
+
+    CBellvaneDoc* GetDocument() const;
+    // The job view of a job: its first view.
+    static CBellvaneJobView* Of(const CBellvaneDoc& document);
+
+    void OnInitialUpdate() override;
+    void OnUpdate(tw::docview::View* sender, qintptr hint, QObject* hintObject) override;
+
+    // Rebuilds the recording sets from the job's loggers.
+    void FillTree();
+    QTreeWidget* Tree() const { return m_tree; }
+    QTreeWidgetItem* RootItem() const { return m_rootItem; }
+    QTreeWidgetItem* LayoutItem() const { return m_layoutItem; }
+    QTreeWidgetItem* RecordingSetsItem() const { return m_recordingSetsItem; }
+    // The number of recording sets the last fill made.
+    int GetRecordingItemCount() const { return m_recordingSetCount; }
+    // The recording key of a recording-set node or of one of its children;
+    // empty for any other item.
+    QByteArray FindRecordingSetByItem(const QTreeWidgetItem* item) const;
+
+    // What the Delete key does on the selected item.
+    void OnTreeKeyDown(int key);
+
+    static constexpr int kLowResolution = 0;
+    static constexpr int kHighResolution = 1;
+    // Asks the job's views to open (or raise) the exhaustive correlation
+    // window; true when the job view has one open afterwards.
+    static bool RunExhaustiveCorrelation(CBellvaneDoc& document, int resolution);
+
+    // The open exhaustive correlation window; null when none is open.
+    QWidget* GetExhaustiveWindow() const { return m_exhaustiveWindow; }
+
+    // Correlation windows opened from the exhaustive matrix.
+    void AddOpenWindow(QWidget* frame);
+    int GetOpenWindowCount() const;
+    void RefreshMenus();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct RecordingSet {
+        QByteArray key;
+        QTreeWidgetItem* waveformItem = nullptr;
+        QTreeWidgetItem* correlationItem = nullptr;
+    };
+
+    void OnCorrelationClosed();
+
+    QTreeWidget* m_tree = nullptr;
+    QTreeWidgetItem* m_rootItem = nullptr;
+    QTreeWidgetItem* m_layoutItem = nullptr;
+    QTreeWidgetItem* m_recordingSetsItem = nullptr;
+    QMap<const QTreeWidgetItem*, QByteArray> m_setNodes;
+    QMap<QByteArray, RecordingSet> m_sets;
+    QList<QPointer<QWidget>> m_openCorrelationWindows;
+    QPointer<QWidget> m_exhaustiveWindow;
+    int m_recordingSetCount = 0;
+};
+
+// The titles of the job's windows in the order of its views, for the
+// Window menu.
+QStringList WindowTitlesOf(const CBellvaneDoc& document);
+// The frame window a view sits in: its multi-document child window.
+QMdiSubWindow* FrameWindowOf(const QWidget* view);

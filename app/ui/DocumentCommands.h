@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/commands/CommandRouter.h"
+#include "platform/commands/CommandTarget.h"
+
+class CBellvaneDoc;
+class CMainFrame;
+class QMdiArea;
+
+// The commands that reach the open job: the framework's Close, Save and
+// Save As, the document's own commands, and the commands that open the job's
+// chart windows as children of the main frame. Routed after the active view,
+// whichever of the job's windows is active, since one job is open at a time.
+class CDocumentCommands : public tw::commands::CommandTarget
+{
+public:
+    static constexpr int kCommandClose = 57602;
+    static constexpr int kCommandSave = 57603;
+    static constexpr int kCommandSaveAs = 57604;
+
+    explicit CDocumentCommands(CMainFrame& mainFrame);
+
+    bool handleCommand(int id) override;
+    bool updateCommand(tw::commands::CommandState& state) override;
+
+private:
+    CMainFrame& m_mainFrame;
+};
+
+// The router's targets: the active child window's view and frame, when they
+// answer commands, and the open job's commands.
+tw::commands::ActiveTargets ActiveCommandTargets(const QMdiArea& area, CDocumentCommands& documentCommands);

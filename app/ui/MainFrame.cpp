@@ -1,0 +1,438 @@
+#include "app/ui/MainFrame.h"
+
+#include "app/ui/AppWords.h"
+#include "app/ui/BellvaneApp.h"
+#include "app/ui/BellvaneJobView.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/WindowMenu.h"
+#include "app/ui/RuntimeMenuBar.h"
+#include "charts/ChartPalette.h"
+#include "comms/PortScanner.h"
+#include "common/AppSettings.h"
+#include "common/ui/HelpBar.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/WindowTimers.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolTip>
+#include <QWhatsThis>
+
+namespace {
+
+// The exit question and the watch's messages.
+constexpr int kWordExitQuestion = 32;
+constexpr int kWordExitCaption = 249;
+constexpr int kWordNoDeviceCaption = 615;
+constexpr int kWordNoDeviceLeft = 616;
+// Help bar texts: its tabs, search label, first results line and the line
+// of a search that found nothing.
+constexpr int kHelpBarWords[] = {551, 552, 553, 554, 557};
+// A tooltip holds 79 characters and its terminator.
+constexpr int kToolTipLength = 79;
+
+// Tooltip words by control or command id.
+const QHash<int, int> kToolTipWords = {
+    {57600, 310}, {57601, 311}, {57607, 312}, {57603, 313}, {32812, 314}, {32809, 315},
+    {290, 316},   {289, 317},   {281, 318},   {32799, 319}, {257, 554},   {1323, 555},
+    {1319, 556},  {1315, 558},  {1325, 560},  {32880, 617}, {173, 677},
+};
+constexpr int kHelpBarWidthButton = 1320;
+constexpr int kWordHelpBarNarrow = 564;
+constexpr int kWordHelpBarWide = 565;
+
+// Toolbar buttons that have a picture of their own in the style.
+const QHash<int, QStyle::StandardPixmap> kToolbarPictures = {
+    {57600, QStyle::SP_FileIcon},
+    {57601, QStyle::SP_DialogOpenButton},
+    {57603, QStyle::SP_DialogSaveButton},
+    {57607, QStyle::SP_FileDialogDetailedView},
+};
+
+}
+
+const QList<int> CMainFrame::kToolbarCommands = {57600, 57601, 57603, 57607, 0,     32880, 0,    289,
+                                                 290,   0,     173,   32812, 32799, 0,     32809};
+
+CMainFrame::CMainFrame(CBellvaneApp& app)
+    : m_app(app), m_mdiArea(new QMdiArea(this)), m_timers(new tw::ui::WindowTimers(this)),
+      m_portScanner(std::make_unique<CPortScanner>())
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    // The client area scrolls when child windows lie beyond it.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdiArea);
+    connect(m_timers, &tw::ui::WindowTimers::tick, this, [this](int number) {
+        if (number == kDeviceWatchTimer)
+            OnDeviceWatchTick();
+    });
+    CreateSeriesImages();
+    RegisterCommands();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::RegisterCommands()
+{
+    onCommand(kCommandToggleWizardBar, [this] { m_wizardBarShown ? HideWizardBar() : ShowWizardBar(); });
+    onCommand(kCommandToggleHelpBar, [this] { m_helpBarShown ? HideHelpBar() : ShowHelpBar(); });
+    onCommand(CHelpBar::kCloseCommand, [this] { HideHelpBar(); });
+    onCommand(CHelpBar::kSearchCommand, [this] { m_helpBar->Search(); });
+    onCommand(CHelpBar::kWidthCommand, [this] { m_helpBar->ToggleWidth(); });
+    onCommandRange(kCommandFirstWindow, kCommandLastWindow, [this](int id) { OnWindowListItem(id); });
+    onCommand(kCommandHelp, [this] { OnHelp(); });
+    onCommand(kCommandHelpIndex, [this] { OnHelp(); });
+    onCommand(kCommandHelpUsing, [this] { OnHelp(); });
+    onCommand(kCommandContextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
+    onCommand(kCommandCascade, [this] { m_mdiArea->cascadeSubWindows(); });
+    onCommand(kCommandTile, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(kCommandExit, [this] { close(); });
+    // While print preview runs, the bars and the menus stay as they are.
+    for (int id : {kCommandToggleWizardBar, kCommandToggleHelpBar}) {
+        onUpdateCommand(id, [this, id](tw::commands::CommandState& state) {
+            state.enable(!m_previewActive);
+            state.setCheck(id == kCommandToggleHelpBar ? m_helpBarShown : m_wizardBarShown);
+        });
+    }
+}
+
+bool CMainFrame::OnCreate()
+{
+    if (!CreateToolBar())
+        return false;
+    CreateHelpBar();
+    const CAppSettings* settings = GetAppSettings();
+    m_wizardBarShown = true;
+    if (settings && settings->displayWizardBar == 0)
+        HideWizardBar();
+    m_helpBarShown = true;
+    if (settings && settings->displayHelpBar == 0)
+        HideHelpBar();
+    return m_timers->setTimer(kDeviceWatchTimer, kDeviceWatchPeriod);
+}
+
+bool CMainFrame::CreateToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(26, 20));
+    tw::commands::CommandTable& commands = m_app.GetCommands();
+    for (int id : kToolbarCommands) {
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = commands.action(id);
+        if (action->text().isEmpty())
+            action->setText(OnToolTipText(id));
+        if (kToolbarPictures.contains(id) && action->icon().isNull())
+            action->setIcon(style()->standardIcon(kToolbarPictures.value(id)));
+        m_toolBar->addAction(action);
+    }
+    m_toolBar->installEventFilter(this);
+    return true;
+}
+
+void CMainFrame::CreateHelpBar()
+{
+    QString words[std::size(kHelpBarWords)];
+    for (size_t i = 0; i < std::size(kHelpBarWords); ++i)
+        words[i] = AppWord(kHelpBarWords[i]);
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("helpBarDock"));
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_helpBar = new CHelpBar(dock, QStringLiteral("Tidewhirl"), QStringLiteral("Tidewhirl Help"), words[0], words[1],
+                             words[2], words[3], words[4]);
+    dock->setWidget(m_helpBar);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    connect(m_helpBar, &CHelpBar::commandRequested, this, [this](int id) { m_app.GetCommands().execute(id); });
+}
+
+void CMainFrame::CreateSeriesImages()
+{
+    for (int index = 0; index < kSeriesImageCount; ++index) {
+        QPixmap image(16, 16);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        painter.setBrush(PaletteIndexToColor(index));
+        painter.drawRect(2, 2, 11, 11);
+        painter.end();
+        m_seriesImages.append(QIcon(image));
+    }
+}
+
+QIcon CMainFrame::GetSeriesImage(int index) const
+{
+    return m_seriesImages.value(index);
+}
+
+void CMainFrame::WatchMenuBar(CRuntimeMenuBar& bar)
+{
+    // The File popup lists the recent jobs in place of its place holder.
+    for (const auto& popup : bar.Popups()) {
+        if (popup->FindCommand(CBellvaneApp::kCommandFirstRecentFile)) {
+            QMenu* file = popup.get();
+            connect(file, &QMenu::aboutToShow, this, [this, file] { FillRecentFiles(*file); });
+        }
+    }
+}
+
+void CMainFrame::FillRecentFiles(QMenu& menu)
+{
+    tw::commands::CommandTable& commands = m_app.GetCommands();
+    for (int id = CBellvaneApp::kCommandFirstRecentFile + 1; id <= CBellvaneApp::kCommandLastRecentFile; ++id) {
+        if (QAction* entry = commands.findAction(id))
+            menu.removeAction(entry);
+    }
+    QAction* first = commands.action(CBellvaneApp::kCommandFirstRecentFile);
+    const QStringList files = m_app.GetDocManager().GetRecentFileList().Files();
+    if (files.isEmpty()) {
+        first->setText(QStringLiteral("Recent File"));
+        first->setEnabled(false);
+        return;
+    }
+    const QList<QAction*> items = menu.actions();
+    const qsizetype position = items.indexOf(first);
+    QAction* before = position >= 0 && position + 1 < items.size() ? items[position + 1] : nullptr;
+    for (int i = 0; i < files.size(); ++i) {
+        QAction* entry = commands.action(CBellvaneApp::kCommandFirstRecentFile + i);
+        entry->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+        entry->setToolTip(files[i]);
+        entry->setEnabled(true);
+        if (i > 0)
+            menu.insertAction(before, entry);
+    }
+}
+
+void CMainFrame::ShowWizardBar()
+{
+    m_wizardBarShown = true;
+    SetBarCheck(kCommandToggleWizardBar, true);
+}
+
+void CMainFrame::HideWizardBar()
+{
+    m_wizardBarShown = false;
+    SetBarCheck(kCommandToggleWizardBar, false);
+}
+
+void CMainFrame::ShowHelpBar()
+{
+    m_helpBarShown = true;
+    m_helpBar->parentWidget()->show();
+    SetBarCheck(kCommandToggleHelpBar, true);
+}
+
+void CMainFrame::HideHelpBar()
+{
+    m_helpBarShown = false;
+    m_helpBar->parentWidget()->hide();
+    SetBarCheck(kCommandToggleHelpBar, false);
+}
+
+void CMainFrame::SetBarCheck(int command, bool checked)
+{
+    // Both menu bars share the command's action, so one mark serves both.
+    QAction* action = m_app.GetCommands().action(command);
+    action->setCheckable(true);
+    action->setChecked(checked);
+}
+
+void CMainFrame::StartDeviceWatch(int deviceCount)
+{
+    m_deviceWatch.Start(deviceCount);
+}
+
+void CMainFrame::SuspendDeviceWatch()
+{
+    m_deviceWatch.Suspend();
+}
+
+void CMainFrame::ResumeDeviceWatch()
+{
+    m_deviceWatch.Resume();
+}
+
+void CMainFrame::SetPortScanner(std::unique_ptr<CPortScanner> scanner)
+{
+    m_portScanner = std::move(scanner);
+}
+
+void CMainFrame::OnDeviceWatchTick()
+{
+    const CAppSettings* settings = GetAppSettings();
+    if (!m_deviceWatch.IsArmed() || !settings || settings->monitorUsbPorts == 0)
+        return;
+    // Disarmed while its own boxes are up, so that a tick cannot come back in.
+    m_deviceWatch.Suspend();
+    const int count = m_portScanner ? m_portScanner->CountUsbPorts(false) : 0;
+    const CDeviceWatch::Reaction reaction = m_deviceWatch.Tick(count);
+    if (reaction != CDeviceWatch::kNoReaction)
+        BringToFront();
+    if (reaction == CDeviceWatch::kNoDeviceLeft)
+        tw::ui::messageService().showMessage(AppWord(kWordNoDeviceCaption), AppWord(kWordNoDeviceLeft),
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::None, this);
+    m_deviceWatch.Resume();
+}
+
+void CMainFrame::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::OnWindowListItem(int command)
+{
+    CBellvaneDoc* document = GetCurrentDocument();
+    CMainMenu* bar = m_app.GetMainMenu();
+    if (!document || !bar)
+        return;
+    const QString title = bar->WindowMenu().WindowTitle(command);
+    for (tw::docview::View* view : document->GetViews()) {
+        QMdiSubWindow* frame = FrameWindowOf(view);
+        if (frame && frame->windowTitle() == title) {
+            m_mdiArea->setActiveSubWindow(frame);
+            return;
+        }
+    }
+}
+
+void CMainFrame::OnHelp()
+{
+    // Help is the help bar's topic; it opens where it was closed.
+    if (!m_helpBarShown)
+        ShowHelpBar();
+}
+
+QString CMainFrame::OnToolTipText(int id) const
+{
+    if (id == kHelpBarWidthButton) {
+        if (!m_helpBar)
+            return {};
+        return AppWord(m_helpBar->IsWide() ? kWordHelpBarWide : kWordHelpBarNarrow).left(kToolTipLength);
+    }
+    if (!kToolTipWords.contains(id))
+        return {};
+    return AppWord(kToolTipWords.value(id)).left(kToolTipLength);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_toolBar && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (QAction* action = m_toolBar->actionAt(help->pos())) {
+            const QString text = OnToolTipText(action->data().toInt());
+            if (!text.isEmpty()) {
+                QToolTip::showText(help->globalPos(), text, m_toolBar);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::EnterPreviewLayout()
+{
+    m_helpBarWasShown = m_helpBarShown;
+    m_wizardBarWasShown = m_wizardBarShown;
+    m_previewActive = true;
+    m_toolBar->hide();
+    HideHelpBar();
+    HideWizardBar();
+    for (QAction* item : menuBar()->actions())
+        item->setEnabled(false);
+    setFocus();
+}
+
+void CMainFrame::LeavePreviewLayout()
+{
+    m_previewActive = false;
+    m_toolBar->show();
+    for (QAction* item : menuBar()->actions())
+        item->setEnabled(true);
+    if (m_helpBarWasShown)
+        ShowHelpBar();
+    if (m_wizardBarWasShown)
+        ShowWizardBar();
+}
+
+bool CMainFrame::RunTaskStep(int startStep)
+{
+    m_currentTaskStep = startStep;
+    CBellvaneDoc* document = GetCurrentDocument();
+    switch (startStep) {
+    case kTaskNewJob:
+        m_app.OnFileNew();
+        return false;
+    case kTaskPipeLayout:
+        if (document) {
+            document->ShowPipeLayoutWindow();
+            m_mdiArea->tileSubWindows();
+        }
+        return false;
+    case kTaskExhaustiveCorrelation:
+        if (document) {
+            CBellvaneJobView::RunExhaustiveCorrelation(*document, CBellvaneJobView::kHighResolution);
+            m_mdiArea->tileSubWindows();
+        }
+        return false;
+    case kTaskSaveJob:
+        if (document)
+            document->DoFileSave();
+        return false;
+    default:
+        return false;
+    }
+}
+
+QMdiSubWindow* CMainFrame::AddChildWindow(QWidget* window)
+{
+    QMdiSubWindow* frame = m_mdiArea->addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    // Windows the main frame owns only have the menu bar refreshed when they go.
+    connect(frame, &QObject::destroyed, &m_app, [] { RefreshMainMenu(); }, Qt::QueuedConnection);
+    return frame;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!CloseFrame()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_app.OnMainFrameClosed();
+}
+
+bool CMainFrame::CloseFrame()
+{
+    if (m_previewActive)
+        return false;
+    if (m_app.GetCommandLineInfo().m_bCorrelateExportClose) {
+        // The run wrote what it had to; its end asks nothing.
+        m_app.GetDocManager().CloseAllDocuments();
+        return true;
+    }
+    const int answer = tw::ui::messageService().showMessage(AppWord(kWordExitCaption), AppWord(kWordExitQuestion),
+                                                            tw::ui::MessageButtons::YesNo,
+                                                            tw::ui::MessageIcon::Question, this);
+    return answer == tw::ui::IDYES && m_app.CloseAllJobs();
+}

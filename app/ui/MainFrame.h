@@ -1,0 +1,153 @@
+#pragma once
+
+#include "app/DeviceWatch.h"
+#include "platform/commands/CommandTarget.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class CBellvaneApp;
+class CHelpBar;
+class CRuntimeMenuBar;
+class QMenu;
+class CPortScanner;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+
+namespace tw::ui {
+class WindowTimers;
+}
+
+// The main program's main window: the job's windows in its multi-document
+// area, the main toolbar across the top and the help bar at the right. It
+// counts the USB serial ports once a second and comes to the front when a
+// suitcase is plugged in or removed, answers the application-wide commands
+// (bars, window list, help), gives the toolbar its tooltips from the word
+// table and asks before the program ends.
+class CMainFrame : public QMainWindow, public tw::commands::CommandTarget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDeviceWatchTimer = 170;
+    static constexpr int kDeviceWatchPeriod = 1000; // ms
+    static constexpr int kSeriesImageCount = 16;
+
+    // Commands of the main frame.
+    static constexpr int kCommandToggleWizardBar = 153;
+    static constexpr int kCommandToggleHelpBar = 154;
+    static constexpr int kCommandFirstWindow = 301;
+    static constexpr int kCommandLastWindow = 400;
+    static constexpr int kCommandHelpIndex = 57667;
+    static constexpr int kCommandHelpUsing = 57671;
+    static constexpr int kCommandContextHelp = 57669;
+    static constexpr int kCommandHelp = 57670;
+    static constexpr int kCommandCascade = 57650;
+    static constexpr int kCommandTile = 57651;
+    static constexpr int kCommandArrangeIcons = 57649;
+    static constexpr int kCommandExit = 57665;
+
+    // Steps of the task sequence that the toolbar and the first job start.
+    enum TaskStep : int {
+        kTaskNewJob = 0,
+        kTaskQuickRecordingSeries = 1,
+        kTaskPipeLayout = 2,
+        kTaskDownloadRecordings = 3,
+        kTaskExhaustiveCorrelation = 4,
+        kTaskSaveJob = 5,
+    };
+
+    // Buttons of the main toolbar; 0 separates groups.
+    static const QList<int> kToolbarCommands;
+
+    explicit CMainFrame(CBellvaneApp& app);
+    ~CMainFrame() override;
+
+    // Builds the toolbar, the help bar and starts the watch timer; false
+    // when a part could not be made.
+    bool OnCreate();
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    CHelpBar* HelpBar() const { return m_helpBar; }
+    tw::ui::WindowTimers& Timers() const { return *m_timers; }
+
+    // The USB watch: armed once at the end of start-up; comms dialogs, sound
+    // playback and long document operations suspend it while they run.
+    void StartDeviceWatch(int deviceCount);
+    void SuspendDeviceWatch();
+    void ResumeDeviceWatch();
+    const CDeviceWatch& DeviceWatch() const { return m_deviceWatch; }
+    // Tests point the watch at a device tree of their own.
+    void SetPortScanner(std::unique_ptr<CPortScanner> scanner);
+
+    // Bars and their check marks in both menu bars.
+    void ShowHelpBar();
+    void HideHelpBar();
+    void ShowWizardBar();
+    void HideWizardBar();
+    bool IsHelpBarShown() const { return m_helpBarShown; }
+    bool IsWizardBarShown() const { return m_wizardBarShown; }
+
+    // Print preview hides the bars and greys the menu bar.
+    void EnterPreviewLayout();
+    void LeavePreviewLayout();
+    bool IsPreviewActive() const { return m_previewActive; }
+
+    // The task sequence of the toolbar and the job's first steps; true when a
+    // step went on to the next.
+    bool RunTaskStep(int startStep);
+    int GetCurrentTaskStep() const { return m_currentTaskStep; }
+
+    // A toolbar or bar button's tooltip; empty when the id has none of its own.
+    QString OnToolTipText(int id) const;
+
+    // Adds a window opened for the job, owned by the main frame, to the
+    // multi-document area; the menu bar is refreshed when it closes.
+    QMdiSubWindow* AddChildWindow(QWidget* window);
+
+    // Fills the recent jobs into a bar's File popup whenever it opens.
+    void WatchMenuBar(CRuntimeMenuBar& bar);
+    void FillRecentFiles(QMenu& menu);
+
+    // Colour i of the chart palette as a small image, for series lists.
+    QIcon GetSeriesImage(int index) const;
+
+    // One tick of the USB watch timer.
+    void OnDeviceWatchTick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RegisterCommands();
+    bool CreateToolBar();
+    void CreateHelpBar();
+    void CreateSeriesImages();
+    void SetBarCheck(int command, bool checked);
+    void OnWindowListItem(int command);
+    void BringToFront();
+    void OnHelp();
+    bool CloseFrame();
+
+    CBellvaneApp& m_app;
+    QMdiArea* m_mdiArea = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    CHelpBar* m_helpBar = nullptr;
+    tw::ui::WindowTimers* m_timers = nullptr;
+    QList<QIcon> m_seriesImages;
+    bool m_previewActive = false;
+    bool m_helpBarWasShown = false;
+    bool m_wizardBarWasShown = false;
+    bool m_helpBarShown = false;
+    bool m_wizardBarShown = false;
+    int m_currentTaskStep = 1;
+    CDeviceWatch m_deviceWatch;
+    std::unique_ptr<CPortScanner> m_portScanner;
+};

@@ -1,0 +1,189 @@
+#include "ShellFixture.h"
+
+#include "app/ui/BellvaneJobView.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/NoDocMenu.h"
+#include "common/AppSettings.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/docview/DocManager.h"
+
+#include "fixtures/ScriptedMessages.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QSettings>
+
+namespace tw::test {
+namespace {
+
+const QByteArray kMarch = "Mar 05 2026, 02:00:00AM";
+
+void writeRecentFile(const QString& profile, const QString& job)
+{
+    QSettings settings(profile, QSettings::IniFormat);
+    settings.setValue("Recent File List/File1", job);
+}
+
+TEST_F(ShellTest, FirstStartWritesTheConfigurationAndOpensANewJob)
+{
+    ASSERT_FALSE(QFile::exists(m_folder.filePath("Tidewhirl.cfg")));
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(QFile::exists(m_folder.filePath("Tidewhirl.cfg")));
+    EXPECT_EQ(m_splashesShown, 1);
+    CMainFrame* frame = App().GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMaximized()) << "configuration field 0/68 is on by default";
+    EXPECT_EQ(frame->windowTitle(), "Tarvek Tidewhirl");
+    ASSERT_NE(GetCurrentDocument(), nullptr) << "no file named: a new job";
+    EXPECT_TRUE(App().GetMainMenu()->IsInstalledIn(*frame->menuBar()));
+    EXPECT_TRUE(frame->DeviceWatch().IsArmed());
+    EXPECT_FALSE(App().HasEnded());
+    QFile dataSources(DataSourceFile());
+    ASSERT_TRUE(dataSources.open(QIODevice::ReadOnly)) << "the data source is registered at every start";
+    EXPECT_TRUE(dataSources.readAll().contains("[Tidewhirl Pipe Materials]"));
+}
+
+TEST_F(ShellTest, SettingsOfTheConfigurationFileShapeTheMainWindow)
+{
+    WriteConfig([](CAppSettings& settings) {
+        settings.startMaximised = 0;
+        settings.displayHelpBar = 0;
+    });
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = App().GetMainFrame();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_FALSE(frame->IsHelpBarShown());
+    QAction* helpBarItem = App().GetNoDocMenu()->FindCommand(CMainFrame::kCommandToggleHelpBar);
+    ASSERT_NE(helpBarItem, nullptr);
+    EXPECT_FALSE(helpBarItem->isChecked());
+    EXPECT_TRUE(App().GetMainMenu()->FindCommand(CMainFrame::kCommandToggleWizardBar)->isChecked());
+}
+
+TEST_F(ShellTest, JobNamedOnTheCommandLineIsOpened)
+{
+    const QString job = MakeJob("Main Street.twd", {{"101", {kMarch}}, {"102", {kMarch}}});
+    ASSERT_TRUE(Start({job}));
+    CBellvaneDoc* document = GetCurrentDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetPathName(), job);
+    ASSERT_NE(CBellvaneJobView::Of(*document), nullptr);
+    EXPECT_EQ(CBellvaneJobView::Of(*document)->GetRecordingItemCount(), 1);
+    EXPECT_EQ(App().GetDocManager().GetRecentFileList().Files().value(0), job);
+}
+
+TEST_F(ShellTest, WorkspaceReloadOpensTheMostRecentJobUnlessOneIsNamed)
+{
+    const QString recent = MakeJob("recent.twd", {{"1", {kMarch}}});
+    const QString named = MakeJob("named.twd", {{"2", {kMarch}}});
+    WriteConfig([](CAppSettings& settings) { settings.reloadWorkspaceAtStartup = 1; });
+    writeRecentFile(ProfilePath(), recent);
+
+    ASSERT_TRUE(Start());
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    EXPECT_EQ(GetCurrentDocument()->GetPathName(), recent);
+    Stop();
+
+    writeRecentFile(ProfilePath(), recent);
+    ASSERT_TRUE(Start({named}));
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    EXPECT_EQ(GetCurrentDocument()->GetPathName(), named);
+}
+
+TEST_F(ShellTest, WorkspaceReloadWithoutARecentJobMakesANewOne)
+{
+    WriteConfig([](CAppSettings& settings) { settings.reloadWorkspaceAtStartup = 1; });
+    ASSERT_TRUE(Start());
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    EXPECT_TRUE(GetCurrentDocument()->GetPathName().isEmpty());
+}
+
+TEST_F(ShellTest, StoreLatchRunsWithoutAWindowAndEnds)
+{
+    ASSERT_TRUE(Start({"/StoreLatch"}));
+    EXPECT_TRUE(App().GetCommandLineInfo().m_bSilent);
+    EXPECT_TRUE(App().HasEnded());
+    EXPECT_FALSE(App().GetMainFrame()->isVisible());
+    EXPECT_EQ(m_splashesShown, 0);
+    EXPECT_FALSE(QFile::exists(DataSourceFile())) << "no data source is registered";
+    EXPECT_FALSE(App().GetMainFrame()->DeviceWatch().IsArmed());
+    // No logger could be reached: the run did not do its job.
+    EXPECT_EQ(App().ExitCode(), kExitRunFailed);
+}
+
+TEST_F(ShellTest, CorrelateExportCloseWithoutAJobEndsAtOnce)
+{
+    ASSERT_TRUE(Start({"CorrelateExportClose"}));
+    EXPECT_EQ(m_splashesShown, 0);
+    EXPECT_TRUE(App().GetMainFrame()->isMinimized());
+    EXPECT_EQ(GetCurrentDocument(), nullptr) << "no empty job is made to correlate";
+    ASSERT_TRUE(WaitFor([this] { return App().HasEnded(); }));
+    EXPECT_EQ(App().ExitCode(), kExitNoJobFile);
+    EXPECT_FALSE(App().GetMainFrame()->isVisible());
+}
+
+TEST_F(ShellTest, CorrelateExportCloseWithADamagedJobEndsQuietly)
+{
+    m_folder.write("damaged.twd", "not a job file");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Start({"-CorrelateExportClose", m_folder.filePath("damaged.twd")}));
+    ASSERT_TRUE(WaitFor([this] { return App().HasEnded(); }));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(App().ExitCode(), kExitJobNotOpened);
+    EXPECT_FALSE(QFile::exists(m_folder.filePath("damaged.twt")));
+    EXPECT_NE(errors.find("exit code 3"), std::string::npos) << errors;
+}
+
+TEST_F(ShellTest, UnattendedRunWritesItsBoxesToStandardErrorAndGoesOn)
+{
+    // A data-source file that cannot be written makes the registration fail.
+    qputenv("ODBCINI", m_folder.filePath("missing/odbc.ini").toLocal8Bit());
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Start({"Silent"}));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Tidewhirl: Tidewhirl: Unable to setup ODBC Data Source ( "), std::string::npos) << errors;
+    EXPECT_TRUE(App().GetMainFrame()->isVisible()) << "start-up goes on";
+    EXPECT_NE(GetCurrentDocument(), nullptr);
+}
+
+TEST_F(ShellTest, OneJobAtATime)
+{
+    const QString first = MakeJob("first.twd", {{"1", {kMarch}}});
+    const QString second = MakeJob("second.twd", {{"2", {kMarch}}});
+    ASSERT_TRUE(Start({first}));
+    ASSERT_NE(App().OpenDocumentFile(second), nullptr);
+    EXPECT_EQ(App().GetDocManager().GetDocuments().size(), 1);
+    EXPECT_EQ(GetCurrentDocument()->GetPathName(), second);
+    App().OnFileNew();
+    EXPECT_EQ(App().GetDocManager().GetDocuments().size(), 1);
+    EXPECT_TRUE(GetCurrentDocument()->GetPathName().isEmpty());
+    EXPECT_EQ(App().GetDocManager().GetRecentFileList().Files(), (QStringList{second, first}));
+}
+
+TEST_F(ShellTest, CancelledSaveQuestionKeepsTheOpenJob)
+{
+    ASSERT_TRUE(Start());
+    CBellvaneDoc* job = GetCurrentDocument();
+    job->SetModifiedFlag(true);
+    ScriptedMessages messages;
+    messages.expectMessage("Save changes", tw::ui::IDCANCEL);
+    App().OnFileNew();
+    EXPECT_EQ(GetCurrentDocument(), job);
+    EXPECT_EQ(App().GetDocManager().GetDocuments().size(), 1);
+    job->SetModifiedFlag(false);
+}
+
+TEST_F(ShellTest, RecentFilesAreKeptForTheNextStart)
+{
+    const QString job = MakeJob("kept.twd", {{"1", {kMarch}}});
+    ASSERT_TRUE(Start({job}));
+    Stop();
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    EXPECT_EQ(profile.value("Recent File List/File1").toString(), job);
+}
+
+}
+}

@@ -1,0 +1,92 @@
+#include "ShellFixture.h"
+
+#include "common/AppSettings.h"
+#include "common/ui/SplashLogonDlg.h"
+#include "document/LoggerData.h"
+#include "document/Recording.h"
+#include "document/ui/BellvaneDoc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace tw::test {
+
+ShellTest::ShellTest()
+{
+    QFile::copy(QStringLiteral(TW_PROGRAM_DIR "/twhlword.eng"), m_folder.filePath("twhlword.eng"));
+    m_previousOdbcIni = qgetenv("ODBCINI");
+    qputenv("ODBCINI", DataSourceFile().toLocal8Bit());
+    // The timed splash would stay three seconds; the test user accepts it.
+    m_dialogCloser.setInterval(5);
+    QObject::connect(&m_dialogCloser, &QTimer::timeout, [this] {
+        if (auto* splash = qobject_cast<CSplashLogonDlg*>(QApplication::activeModalWidget())) {
+            ++m_splashesShown;
+            splash->accept();
+        }
+    });
+    m_dialogCloser.start();
+}
+
+ShellTest::~ShellTest()
+{
+    Stop();
+    qputenv("ODBCINI", m_previousOdbcIni);
+}
+
+bool ShellTest::Start(const QStringList& arguments)
+{
+    m_app = std::make_unique<CBellvaneApp>(m_registry, ProfilePath());
+    return m_app->InitInstance(arguments);
+}
+
+void ShellTest::Stop()
+{
+    m_app.reset();
+}
+
+bool ShellTest::WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
+QString ShellTest::MakeJob(const QString& name, const QList<JobLogger>& loggers)
+{
+    const QString path = m_folder.filePath(name);
+    std::unique_ptr<CAppSettings> settings;
+    if (!GetAppSettings())
+        settings = CreateAppSettings(m_registry);
+    {
+        CBellvaneDoc document;
+        for (const JobLogger& job : loggers) {
+            CLoggerData* logger = nullptr;
+            EXPECT_TRUE(document.GetLoggerMap().GetOrAddLogger(job.id, logger));
+            for (const QByteArray& key : job.keys) {
+                CRecordingParams params;
+                params.recordingSamples = 4;
+                params.sampleFrequency = 4800;
+                params.softwareClockStart = CDataConvert::ParseDateText(key);
+                params.rtcStart = params.softwareClockStart;
+                logger->SetRecording(key, std::make_shared<CRecording>(std::vector<qint16>{1, -1, 2, -2}, params,
+                                                                       CClockSyncRecord()));
+            }
+        }
+        EXPECT_TRUE(document.OnSaveDocument(path));
+    }
+    return path;
+}
+
+void ShellTest::WriteConfig(const std::function<void(CAppSettings&)>& change)
+{
+    std::unique_ptr<CAppSettings> settings = CreateAppSettings(m_registry);
+    change(*settings);
+    settings->SaveConfig();
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/ui/BellvaneApp.h"
+#include "platform/settings/MemoryRegistry.h"
+
+#include "fixtures/TempFolder.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class CAppSettings;
+
+namespace tw::test {
+
+// A job's loggers and the keys of their recordings.
+struct JobLogger {
+    QByteArray id;
+    QList<QByteArray> keys;
+};
+
+// The application object started in-process, offscreen, in a temporary
+// current folder with the English word file, an in-memory registry, its own
+// recent-file profile and a user data-source file of its own. The start-up
+// dialog is accepted as soon as it shows.
+class ShellTest : public ::testing::Test
+{
+protected:
+    ShellTest();
+    ~ShellTest() override;
+
+    // Start-up with these arguments; InitInstance's answer.
+    bool Start(const QStringList& arguments = {});
+    CBellvaneApp& App() { return *m_app; }
+    void Stop();
+
+    // A saved job file in the current folder with these loggers, each holding
+    // a short recording under each of its keys.
+    QString MakeJob(const QString& name, const QList<JobLogger>& loggers);
+    // Writes a configuration file whose settings `change` edits.
+    void WriteConfig(const std::function<void(CAppSettings&)>& change);
+    // Runs the event loop, deferred deletions included, until `done` holds
+    // or five seconds passed; whether it holds.
+    static bool WaitFor(const std::function<bool()>& done);
+    QString ProfilePath() const { return m_folder.filePath("profile.ini"); }
+    QString DataSourceFile() const { return m_folder.filePath("odbc.ini"); }
+
+    TempFolder m_folder{true};
+    tw::settings::MemoryRegistry m_registry;
+    std::unique_ptr<CBellvaneApp> m_app;
+    int m_splashesShown = 0;
+
+private:
+    QTimer m_dialogCloser;
+    QByteArray m_previousOdbcIni;
+};
+
+}
