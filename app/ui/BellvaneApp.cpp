@@ -113,6 +113,8 @@ CBellvaneApp::~CBellvaneApp()
     if (m_headlessMessages)
         tw::ui::setMessageService(m_previousMessages);
     CBellvaneDoc::SetCorrelateExportCloseRun(false);
+    CBellvaneDoc::SetStoreLatchRun(false);
+    CBellvaneDoc::SetMainWindow(nullptr);
     m_settings.reset();
     if (g_application == this)
         g_application = nullptr;
@@ -128,6 +130,7 @@ std::unique_ptr<QSettings> CBellvaneApp::OpenProfile() const
 bool CBellvaneApp::InitInstance(const QStringList& arguments)
 {
     m_settings = CreateAppSettings(m_registry);
+    tw::document::LoadPipeDatabaseLogin(m_registry);
 
     std::unique_ptr<QSettings> profile = OpenProfile();
     m_docManager.GetRecentFileList().ReadList(*profile);
@@ -141,6 +144,8 @@ bool CBellvaneApp::InitInstance(const QStringList& arguments)
     }
     m_mainFrame->setWindowTitle(QLatin1String(kMainFrameTitle));
     m_jobTemplate->SetMdiArea(m_mainFrame->MdiArea());
+    // The job ends an unattended run by closing this window.
+    CBellvaneDoc::SetMainWindow(m_mainFrame.get());
     m_commands->router().setMainFrame(m_mainFrame.get());
     m_commands->router().setApplication(this);
     m_documentCommands = std::make_unique<CDocumentCommands>(*m_mainFrame);
@@ -157,6 +162,8 @@ bool CBellvaneApp::InitInstance(const QStringList& arguments)
         m_previousMessages = tw::ui::setMessageService(m_headlessMessages.get());
     }
     CBellvaneDoc::SetCorrelateExportCloseRun(m_cmdInfo.m_bCorrelateExportClose);
+    CBellvaneDoc::SetStoreLatchRun(m_cmdInfo.m_bStoreLatch);
+    CBellvaneDoc::SetUnattendedRunResult(CBellvaneDoc::UnattendedRunResult::NotFinished);
 
     if (m_cmdInfo.m_bStoreLatch) {
         RunStoreLatch();
@@ -208,10 +215,11 @@ bool CBellvaneApp::CreateMenus()
 
 void CBellvaneApp::RunStoreLatch()
 {
+    // The new job runs the store-latch logger job as it is made.
     m_docManager.CloseAllDocuments();
-    CBellvaneDoc* document = static_cast<CBellvaneDoc*>(m_docManager.OnFileNew());
+    m_docManager.OnFileNew();
     RefreshMainMenu();
-    m_exitCode = document && document->RunStoreLatchJob() ? kExitDone : kExitRunFailed;
+    m_exitCode = ExitCodeOf(CBellvaneDoc::GetUnattendedRunResult());
     // The program ends without ever showing a window.
     m_docManager.CloseAllDocuments();
     m_mainFrame->hide();
@@ -263,7 +271,9 @@ void CBellvaneApp::StartCorrelateExportClose()
         EndUnattendedRun(m_cmdInfo.m_strFileName.isEmpty() ? kExitNoJobFile : kExitJobNotOpened);
         return;
     }
-    if (!CBellvaneJobView::RunExhaustiveCorrelation(*document, CBellvaneJobView::kHighResolution))
+    // Opening the job may have started the run already; then its window is
+    // only brought to the top.
+    if (!document->RunHighResExhaustiveCorrelation() || !CBellvaneJobView::HasExhaustiveWindow(*document))
         EndUnattendedRun(kExitRunFailed);
 }
 
@@ -283,8 +293,24 @@ void CBellvaneApp::EndUnattendedRun(int exitCode)
     });
 }
 
+int CBellvaneApp::ExitCodeOf(CBellvaneDoc::UnattendedRunResult result)
+{
+    switch (result) {
+    case CBellvaneDoc::UnattendedRunResult::JobDone: return kExitDone;
+    case CBellvaneDoc::UnattendedRunResult::JobFailed: return kExitRunFailed;
+    case CBellvaneDoc::UnattendedRunResult::OutputNotWritable: return kExitOutputNotWritable;
+    case CBellvaneDoc::UnattendedRunResult::NotFinished: break;
+    }
+    // The run's window went before the run ended.
+    return kExitRunCancelled;
+}
+
 void CBellvaneApp::OnMainFrameClosed()
 {
+    if (m_cmdInfo.m_bCorrelateExportClose && !m_exitCodeSet) {
+        m_exitCode = ExitCodeOf(CBellvaneDoc::GetUnattendedRunResult());
+        m_exitCodeSet = true;
+    }
     m_ended = true;
     emit ended();
 }

@@ -3,6 +3,7 @@
 #include "app/AppCommandLineInfo.h"
 #include "app/ExitCode.h"
 #include "document/LoggerAddressTable.h"
+#include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/docview/DocManager.h"
 
@@ -13,7 +14,6 @@
 #include <memory>
 
 class CAppSettings;
-class CBellvaneDoc;
 class CDocumentCommands;
 class QPrinter;
 class CMainFrame;
@@ -108,9 +108,6 @@ public:
     // The printer that Print Setup chose, shared by every print command.
     QPrinter& Printer();
 
-    // 1 while the current layout was drawn by hand, 0 after a survey sweep
-    // was generated.
-    int m_bHandDrawnLayout = 1;
     // The correlation window's view that last had the focus; the note pad
     // pastes its logger names.
     QPointer<QWidget> m_pLastCorrelationView;
@@ -128,6 +125,7 @@ private:
     void ProcessShellCommand();
     void ShowMainWindow();
     void StartCorrelateExportClose();
+    static int ExitCodeOf(CBellvaneDoc::UnattendedRunResult result);
     void OpenRecentFile(int index);
     void WatchDocument(CBellvaneDoc* document);
     void OnDocumentDestroyed();

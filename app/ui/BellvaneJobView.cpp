@@ -58,9 +58,8 @@ CBellvaneJobView* CBellvaneJobView::Of(const CBellvaneDoc& document)
     return views.isEmpty() ? nullptr : qobject_cast<CBellvaneJobView*>(views.first());
 }
 
-bool CBellvaneJobView::RunExhaustiveCorrelation(CBellvaneDoc& document, int resolution)
+bool CBellvaneJobView::HasExhaustiveWindow(const CBellvaneDoc& document)
 {
-    document.SendViewMessage({CBellvaneDoc::kRunExhaustiveCorrelationMessage, resolution, 0});
     const CBellvaneJobView* view = Of(document);
     return view && view->GetExhaustiveWindow();
 }

@@ -68,11 +68,8 @@ public:
     // What the Delete key does on the selected item.
     void OnTreeKeyDown(int key);
 
-    static constexpr int kLowResolution = 0;
-    static constexpr int kHighResolution = 1;
-    // Asks the job's views to open (or raise) the exhaustive correlation
-    // window; true when the job view has one open afterwards.
-    static bool RunExhaustiveCorrelation(CBellvaneDoc& document, int resolution);
+    // Whether the job's view has its exhaustive correlation window open.
+    static bool HasExhaustiveWindow(const CBellvaneDoc& document);
 
     // The open exhaustive correlation window; null when none is open.
     QWidget* GetExhaustiveWindow() const { return m_exhaustiveWindow; }

@@ -390,7 +390,7 @@ bool CMainFrame::RunTaskStep(int startStep)
         return false;
     case kTaskExhaustiveCorrelation:
         if (document) {
-            CBellvaneJobView::RunExhaustiveCorrelation(*document, CBellvaneJobView::kHighResolution);
+            document->RunHighResExhaustiveCorrelation();
             m_mdiArea->tileSubWindows();
         }
         return false;

@@ -15,6 +15,10 @@ namespace tw::test {
 ShellTest::ShellTest()
 {
     QFile::copy(QStringLiteral(TW_PROGRAM_DIR "/twhlword.eng"), m_folder.filePath("twhlword.eng"));
+    // The settings come from the registry at first start: the pipe materials
+    // are the database the build made.
+    m_registry.setValue("Tarvek Technologies", "Tidewhirl", "", "Pipe Materials Database Filename",
+                        tw::settings::RegistryValue::string(TW_PROGRAM_DIR "/PipeMaterials.db"));
     m_previousOdbcIni = qgetenv("ODBCINI");
     qputenv("ODBCINI", DataSourceFile().toLocal8Bit());
     // The timed splash would stay three seconds; the test user accepts it.
@@ -67,6 +71,7 @@ QString ShellTest::MakeJob(const QString& name, const QList<JobLogger>& loggers)
         for (const JobLogger& job : loggers) {
             CLoggerData* logger = nullptr;
             EXPECT_TRUE(document.GetLoggerMap().GetOrAddLogger(job.id, logger));
+            logger->onLayout = true;
             for (const QByteArray& key : job.keys) {
                 CRecordingParams params;
                 params.recordingSamples = 4;

@@ -3,6 +3,7 @@
 #include "app/ui/BellvaneApp.h"
 #include "platform/settings/MemoryRegistry.h"
 
+#include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
 #include <QByteArray>
@@ -37,8 +38,8 @@ protected:
     CBellvaneApp& App() { return *m_app; }
     void Stop();
 
-    // A saved job file in the current folder with these loggers, each holding
-    // a short recording under each of its keys.
+    // A saved job file in the current folder with these loggers, each on the
+    // layout and holding a short recording under each of its keys.
     QString MakeJob(const QString& name, const QList<JobLogger>& loggers);
     // Writes a configuration file whose settings `change` edits.
     void WriteConfig(const std::function<void(CAppSettings&)>& change);
@@ -50,6 +51,8 @@ protected:
 
     TempFolder m_folder{true};
     tw::settings::MemoryRegistry m_registry;
+    // A box no test expects fails the test instead of waiting.
+    ScriptedMessages m_unexpectedBoxes;
     std::unique_ptr<CBellvaneApp> m_app;
     int m_splashesShown = 0;
 
