@@ -1,6 +1,7 @@
 #include "correlation/ui/LoggerToolBar.h"
 
 #include "common/WordTable.h"
+#include "platform/commands/CommandTarget.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -94,4 +95,17 @@ QAction* CLoggerToolBar::GetAction(int commandId) const
 {
     const auto found = m_actions.find(commandId);
     return found == m_actions.end() ? nullptr : found->second;
+}
+
+void CLoggerToolBar::UpdateButtons(tw::commands::CommandTarget& view)
+{
+    for (int id : {m_ids.zoomX, m_ids.zoomY, m_ids.zoomXY, m_ids.lastShownLogger}) {
+        tw::commands::CommandState state(id);
+        QAction* action = GetAction(id);
+        if (!action || !view.updateCommand(state))
+            continue;
+        action->setEnabled(state.enabled());
+        if (state.checkSet())
+            action->setChecked(state.checked());
+    }
 }

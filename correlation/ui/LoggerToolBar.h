@@ -8,6 +8,10 @@
 class QAction;
 class QComboBox;
 
+namespace tw::commands {
+class CommandTarget;
+}
+
 // The toolbar of the spectrum and noise energy windows: the logger list, the
 // button that makes the last pane's logger current, the graph-count list and
 // the zoom buttons. The windows give the same controls different command ids.
@@ -34,6 +38,10 @@ public:
     QComboBox* GetLoggerList() const { return m_loggerList; }
     QComboBox* GetGraphCountList() const { return m_graphCountList; }
     QAction* GetAction(int commandId) const;
+
+    // The zoom buttons' checks and the last-logger button's state, as the
+    // view that runs their commands reports them.
+    void UpdateButtons(tw::commands::CommandTarget& view);
 
     // The word-table text of a control's tooltip, cut to 79 characters;
     // empty for id 0 and for ids that are not this toolbar's.

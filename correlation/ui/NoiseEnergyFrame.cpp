@@ -1,6 +1,7 @@
 #include "correlation/ui/NoiseEnergyFrame.h"
 
 #include "common/WordTable.h"
+#include "correlation/ui/JobWindowClose.h"
 #include "correlation/ui/LoggerToolBar.h"
 #include "correlation/ui/NoiseEnergyChart.h"
 #include "correlation/ui/NoiseEnergyView.h"
@@ -352,35 +353,14 @@ void CNoiseEnergyFrame::OnToolBarCommand(int commandId)
 {
     if (m_view)
         m_view->handleCommand(commandId);
-    UpdateToolBarButtons();
+    if (m_view)
+        m_toolBar->UpdateButtons(*m_view);
 }
 
-void CNoiseEnergyFrame::UpdateToolBarButtons()
-{
-    if (!m_view)
-        return;
-    for (int id : {kToolBarIds.zoomX, kToolBarIds.zoomY, kToolBarIds.zoomXY, kToolBarIds.lastShownLogger}) {
-        tw::commands::CommandState state(id);
-        if (!m_view->updateCommand(state))
-            continue;
-        if (QAction* action = m_toolBar->GetAction(id)) {
-            action->setEnabled(state.enabled());
-            if (state.checkSet())
-                action->setChecked(state.checked());
-        }
-    }
-}
-
-// Closing this window takes its view out of the job first, so that the job
-// does not count it as its last window and close itself.
 void CNoiseEnergyFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_closing) {
+    if (LeaveJobBeforeClosing(m_closing, m_document, m_view))
+        tw::docview::Frame::closeEvent(event);
+    else
         event->accept();
-        return;
-    }
-    m_closing = true;
-    if (m_document && m_view && m_document->HasView(m_view))
-        m_document->RemoveView(m_view);
-    tw::docview::Frame::closeEvent(event);
 }

@@ -108,7 +108,6 @@ private:
     void BuildSettingsBar();
     void BuildCollapsedBar();
     void ConnectToolBar();
-    void UpdateToolBarButtons();
 
     int m_displayType = 0;
     int m_deriveFrom = 0;

@@ -2,6 +2,7 @@
 
 #include "common/WordTable.h"
 #include "correlation/ui/CorrelationControls.h"
+#include "correlation/ui/JobWindowClose.h"
 #include "correlation/ui/LoggerToolBar.h"
 #include "correlation/ui/PairCorrelationChart.h"
 #include "correlation/ui/PairCorrelationView.h"
@@ -271,27 +272,13 @@ void CPairCorrelationFrame::OnToolBarCommand(int commandId)
     if (!m_view)
         return;
     m_view->handleCommand(commandId);
-    for (int id : {kToolBarIds.zoomX, kToolBarIds.zoomY, kToolBarIds.zoomXY, kToolBarIds.lastShownLogger}) {
-        tw::commands::CommandState state(id);
-        QAction* action = m_toolBar->GetAction(id);
-        if (!action || !m_view->updateCommand(state))
-            continue;
-        action->setEnabled(state.enabled());
-        if (state.checkSet())
-            action->setChecked(state.checked());
-    }
+    m_toolBar->UpdateButtons(*m_view);
 }
 
-// Closing this window takes its view out of the job first, so that the job
-// does not count it as its last window and close itself.
 void CPairCorrelationFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_closing) {
+    if (LeaveJobBeforeClosing(m_closing, m_document, m_view))
+        tw::docview::Frame::closeEvent(event);
+    else
         event->accept();
-        return;
-    }
-    m_closing = true;
-    if (m_document && m_view && m_document->HasView(m_view))
-        m_document->RemoveView(m_view);
-    tw::docview::Frame::closeEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/CorrelationTemplate.h"
+#include "correlation/ui/JobWindowClose.h"
 #include "correlation/ui/VelocityWizardChart.h"
 #include "correlation/ui/VelocityWizardView.h"
 #include "document/LoggerIterator.h"
@@ -517,12 +518,8 @@ void CVelocityWizardFrame::OnGraphClicked(QPoint globalPosition)
 
 void CVelocityWizardFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_closing) {
+    if (LeaveJobBeforeClosing(m_closing, m_document, m_view))
+        tw::docview::Frame::closeEvent(event);
+    else
         event->accept();
-        return;
-    }
-    m_closing = true;
-    if (m_document && m_view && m_document->HasView(m_view))
-        m_document->RemoveView(m_view);
-    tw::docview::Frame::closeEvent(event);
 }
