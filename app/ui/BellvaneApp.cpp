@@ -11,6 +11,8 @@
 #include "common/AppSettings.h"
 #include "common/ui/SplashLogonDlg.h"
 #include "common/ui/TechSupportDlg.h"
+#include "correlation/ui/CorrelationTemplate.h"
+#include "correlation/ui/CorrelationWindowServices.h"
 #include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
@@ -115,6 +117,7 @@ CBellvaneApp::~CBellvaneApp()
     CBellvaneDoc::SetCorrelateExportCloseRun(false);
     CBellvaneDoc::SetStoreLatchRun(false);
     CBellvaneDoc::SetMainWindow(nullptr);
+    correlationWindowServices() = CorrelationWindowServices();
     m_settings.reset();
     if (g_application == this)
         g_application = nullptr;
@@ -144,6 +147,8 @@ bool CBellvaneApp::InitInstance(const QStringList& arguments)
     }
     m_mainFrame->setWindowTitle(QLatin1String(kMainFrameTitle));
     m_jobTemplate->SetMdiArea(m_mainFrame->MdiArea());
+    m_correlationTemplate->SetMdiArea(m_mainFrame->MdiArea());
+    ConnectCorrelationWindows();
     // The job ends an unattended run by closing this window.
     CBellvaneDoc::SetMainWindow(m_mainFrame.get());
     m_commands->router().setMainFrame(m_mainFrame.get());
@@ -196,6 +201,29 @@ void CBellvaneApp::CreateTemplates()
     m_jobTemplate = m_docManager.AddDocTemplate(std::make_unique<tw::docview::DocTemplate>(
         strings, [] { return new CBellvaneDoc; }, [] { return new CChildFrame; },
         [](tw::docview::Document*) { return new CBellvaneJobView; }));
+    m_correlationTemplate = MakeCorrelationTemplate();
+}
+
+void CBellvaneApp::ConnectCorrelationWindows()
+{
+    CorrelationWindowServices& services = correlationWindowServices();
+    QPointer<CMainFrame> frame = m_mainFrame.get();
+    services.enterPreviewLayout = [frame] {
+        if (frame)
+            frame->EnterPreviewLayout();
+    };
+    services.leavePreviewLayout = [frame] {
+        if (frame)
+            frame->LeavePreviewLayout();
+    };
+    services.setCurrentCorrelationView = [this](tw::docview::View* view) { m_pLastCorrelationView = view; };
+    services.correlationFrameClosed = [](tw::docview::Frame* closing) {
+        CBellvaneDoc* document = GetCurrentDocument();
+        if (CBellvaneJobView* view = document ? CBellvaneJobView::Of(*document) : nullptr)
+            view->OnCorrelationClosed(closing);
+        else
+            QTimer::singleShot(0, [] { ::RefreshMainMenu(); });
+    };
 }
 
 bool CBellvaneApp::CreateMenus()

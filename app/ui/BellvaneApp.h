@@ -94,6 +94,9 @@ public:
     tw::commands::CommandTable& GetCommands() const { return *m_commands; }
     tw::docview::DocManager& GetDocManager() { return m_docManager; }
     tw::docview::DocTemplate* GetJobTemplate() const { return m_jobTemplate; }
+    // Kept beside the job template, not registered: correlation windows
+    // are made from it.
+    tw::docview::DocTemplate* GetCorrelationTemplate() const { return m_correlationTemplate.get(); }
     CMainMenu* GetMainMenu() const { return m_mainMenu.get(); }
     CNoDocMenu* GetNoDocMenu() const { return m_noDocMenu.get(); }
     CLoggerAddressTable& GetLoggerAddressTable() { return m_loggerAddressTable; }
@@ -118,6 +121,7 @@ signals:
 
 private:
     void CreateTemplates();
+    void ConnectCorrelationWindows();
     bool CreateMenus();
     void RunStoreLatch();
     bool RunSplash();
@@ -141,6 +145,7 @@ private:
     std::unique_ptr<tw::commands::CommandTable> m_commands;
     tw::docview::DocManager m_docManager;
     tw::docview::DocTemplate* m_jobTemplate = nullptr;
+    std::unique_ptr<tw::docview::DocTemplate> m_correlationTemplate;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CMainMenu> m_mainMenu;
     std::unique_ptr<CNoDocMenu> m_noDocMenu;

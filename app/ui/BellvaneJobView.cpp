@@ -2,6 +2,9 @@
 
 #include "app/ui/AppWords.h"
 #include "app/ui/BellvaneApp.h"
+#include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/CorrelationTemplate.h"
+#include "correlation/ui/CorrelationView.h"
 #include "document/LoggerData.h"
 #include "document/LoggerIterator.h"
 #include "document/ui/BellvaneDoc.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QTreeWidget>
@@ -76,6 +80,7 @@ void CBellvaneJobView::OnInitialUpdate()
     m_tree->setRootIsDecorated(true);
     m_tree->setGeometry(rect());
     m_tree->installEventFilter(this);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnTreeDblClk(item); });
 
     m_rootItem = new QTreeWidgetItem(m_tree, {AppProductName() + QLatin1Char(' ') + AppWord(kWordRoot)});
     m_layoutItem = new QTreeWidgetItem(m_rootItem, {AppWord(kWordLayout)});
@@ -132,6 +137,25 @@ QByteArray CBellvaneJobView::FindRecordingSetByItem(const QTreeWidgetItem* item)
     return m_setNodes.value(item->parent());
 }
 
+void CBellvaneJobView::OnTreeDblClk(QTreeWidgetItem* item)
+{
+    const QByteArray key = FindRecordingSetByItem(item);
+    if (key.isEmpty())
+        return;
+    if (item == m_sets.value(key).correlationItem)
+        OpenCorrelationWindow(key);
+}
+
+void CBellvaneJobView::OpenCorrelationWindow(const QByteArray& key)
+{
+    CBellvaneApp* application = GetBellvaneApp();
+    if (!application || !application->GetCorrelationTemplate())
+        return;
+    // An empty pair lets the window choose the first pair with a path.
+    ::OpenCorrelationWindow(*application->GetCorrelationTemplate(), *GetDocument(), key, CLoggerPair());
+    RefreshMenus();
+}
+
 void CBellvaneJobView::OnTreeKeyDown(int key)
 {
     QTreeWidgetItem* selected = m_tree ? m_tree->currentItem() : nullptr;
@@ -151,7 +175,6 @@ void CBellvaneJobView::OnTreeKeyDown(int key)
 void CBellvaneJobView::AddOpenWindow(QWidget* frame)
 {
     m_openCorrelationWindows.append(frame);
-    connect(frame, &QObject::destroyed, this, &CBellvaneJobView::OnCorrelationClosed);
 }
 
 int CBellvaneJobView::GetOpenWindowCount() const
@@ -162,10 +185,29 @@ int CBellvaneJobView::GetOpenWindowCount() const
     return count;
 }
 
-void CBellvaneJobView::OnCorrelationClosed()
+void CBellvaneJobView::OnCorrelationClosed(QWidget* frame)
 {
+    const qsizetype position = m_openCorrelationWindows.indexOf(frame);
+    if (position >= 0)
+        m_openCorrelationWindows.removeAt(position);
     m_openCorrelationWindows.removeAll(nullptr);
     RefreshMenus();
+}
+
+bool CBellvaneJobView::ActivatePairWindow(const QByteArray& key, const CLoggerPair& pair)
+{
+    for (const QPointer<QWidget>& window : m_openCorrelationWindows) {
+        auto* frame = qobject_cast<CCorrelationFrame*>(window.data());
+        const auto* view = frame ? qobject_cast<const CCorrelationView*>(frame->GetActiveView()) : nullptr;
+        if (!view || !view->GetPair().IsSamePair(pair) || (!key.isEmpty() && view->GetRecordingKey() != key))
+            continue;
+        if (QMdiArea* area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+        frame->raise();
+        frame->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void CBellvaneJobView::RefreshMenus()

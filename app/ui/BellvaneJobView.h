@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class CBellvaneDoc;
+class CLoggerPair;
 class QMdiSubWindow;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -65,7 +66,8 @@ public:
     // empty for any other item.
     QByteArray FindRecordingSetByItem(const QTreeWidgetItem* item) const;
 
-    // What the Delete key does on the selected item.
+    // What a double click and the Delete key do on an item.
+    void OnTreeDblClk(QTreeWidgetItem* item);
     void OnTreeKeyDown(int key);
 
     // Whether the job's view has its exhaustive correlation window open.
@@ -77,6 +79,12 @@ public:
     // Correlation windows opened from the exhaustive matrix.
     void AddOpenWindow(QWidget* frame);
     int GetOpenWindowCount() const;
+    // Brings the first open correlation window of the pair (either order)
+    // to the top, of the recording `key` unless it is empty; false when
+    // there is none.
+    bool ActivatePairWindow(const QByteArray& key, const CLoggerPair& pair);
+    // A correlation window is going: it leaves the open windows.
+    void OnCorrelationClosed(QWidget* frame);
     void RefreshMenus();
 
 protected:
@@ -84,13 +92,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OpenCorrelationWindow(const QByteArray& key);
+
     struct RecordingSet {
         QByteArray key;
         QTreeWidgetItem* waveformItem = nullptr;
         QTreeWidgetItem* correlationItem = nullptr;
     };
 
-    void OnCorrelationClosed();
 
     QTreeWidget* m_tree = nullptr;
     QTreeWidgetItem* m_rootItem = nullptr;

@@ -4,6 +4,10 @@
 #include "platform/commands/CommandTarget.h"
 
 class CBellvaneDoc;
+class QString;
+namespace tw::docview {
+class Frame;
+}
 class CMainFrame;
 class QMdiArea;
 
@@ -17,13 +21,28 @@ public:
     static constexpr int kCommandClose = 57602;
     static constexpr int kCommandSave = 57603;
     static constexpr int kCommandSaveAs = 57604;
+    // Commands that open the job's chart windows as children of the main frame.
+    static constexpr int kCommandTemperature = 141;
+    static constexpr int kCommandLoggerDetails = 143;
+    static constexpr int kCommandNoiseEnergy = 32804;
+    // The windows' place and size in the main frame's client area.
+    static constexpr int kWindowWidth = 750;
+    static constexpr int kWindowHeight = 400;
 
     explicit CDocumentCommands(CMainFrame& mainFrame);
 
     bool handleCommand(int id) override;
     bool updateCommand(tw::commands::CommandState& state) override;
 
+    void OnTemperature();
+    void OnLoggerDetails();
+    void OnNoiseEnergy();
+
 private:
+    // Shows a chart window made for the job as a child of the main frame,
+    // or deletes it when it has no view; whether it is shown.
+    bool ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle);
+
     CMainFrame& m_mainFrame;
 };
 

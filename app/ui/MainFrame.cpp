@@ -407,9 +407,14 @@ QMdiSubWindow* CMainFrame::AddChildWindow(QWidget* window)
 {
     QMdiSubWindow* frame = m_mdiArea->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    TrackChildWindow(frame);
+    return frame;
+}
+
+void CMainFrame::TrackChildWindow(QMdiSubWindow* frame)
+{
     // Windows the main frame owns only have the menu bar refreshed when they go.
     connect(frame, &QObject::destroyed, &m_app, [] { RefreshMainMenu(); }, Qt::QueuedConnection);
-    return frame;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

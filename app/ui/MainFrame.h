@@ -110,6 +110,8 @@ public:
     // Adds a window opened for the job, owned by the main frame, to the
     // multi-document area; the menu bar is refreshed when it closes.
     QMdiSubWindow* AddChildWindow(QWidget* window);
+    // The same for a window already in the area.
+    void TrackChildWindow(QMdiSubWindow* frame);
 
     // Fills the recent jobs into a bar's File popup whenever it opens.
     void WatchMenuBar(CRuntimeMenuBar& bar);

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "app/ui/SelectRecordingDlg.h"
 #include "common/AppSettings.h"
 #include "common/ui/SplashLogonDlg.h"
 #include "document/LoggerData.h"
@@ -24,9 +25,12 @@ ShellTest::ShellTest()
     // The timed splash would stay three seconds; the test user accepts it.
     m_dialogCloser.setInterval(5);
     QObject::connect(&m_dialogCloser, &QTimer::timeout, [this] {
-        if (auto* splash = qobject_cast<CSplashLogonDlg*>(QApplication::activeModalWidget())) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* splash = qobject_cast<CSplashLogonDlg*>(modal)) {
             ++m_splashesShown;
             splash->accept();
+        } else if (auto* chooser = qobject_cast<CSelectRecordingDlg*>(modal); chooser && m_acceptRecordingChoice) {
+            chooser->OnOK();
         }
     });
     m_dialogCloser.start();

@@ -55,6 +55,8 @@ protected:
     ScriptedMessages m_unexpectedBoxes;
     std::unique_ptr<CBellvaneApp> m_app;
     int m_splashesShown = 0;
+    // When set, the recording chooser is answered OK as soon as it shows.
+    bool m_acceptRecordingChoice = false;
 
 private:
     QTimer m_dialogCloser;

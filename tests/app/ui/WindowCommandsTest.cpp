@@ -1,0 +1,85 @@
+#include "ShellFixture.h"
+
+#include "app/ui/BellvaneJobView.h"
+#include "app/ui/DocumentCommands.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/WindowMenu.h"
+#include "charts/ui/LoggerDetailsFrame.h"
+#include "charts/ui/LoggerDetailsView.h"
+#include "charts/ui/TemperatureFrame.h"
+#include "charts/ui/TemperatureView.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+namespace tw::test {
+namespace {
+
+const QByteArray kMarch = "Mar 01 2004, 09:00:00AM";
+
+class WindowCommands : public ShellTest
+{
+protected:
+    QStringList ChildTitles()
+    {
+        QStringList titles;
+        for (QMdiSubWindow* window : App().GetMainFrame()->MdiArea()->subWindowList())
+            titles << window->windowTitle();
+        return titles;
+    }
+    bool Run(int command) { return App().GetCommands().execute(command); }
+};
+
+TEST_F(WindowCommands, TemperatureWindowsGetUniqueTitles)
+{
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch}}})}));
+    ASSERT_TRUE(Run(CDocumentCommands::kCommandTemperature));
+    ASSERT_TRUE(Run(CDocumentCommands::kCommandTemperature));
+    EXPECT_TRUE(ChildTitles().contains("Temperature Data"));
+    EXPECT_TRUE(ChildTitles().contains("Temperature Data:2"));
+    QMdiSubWindow* window = App().GetMainFrame()->MdiArea()->subWindowList().last();
+    EXPECT_EQ(window->size(), QSize(CDocumentCommands::kWindowWidth, CDocumentCommands::kWindowHeight));
+    EXPECT_TRUE(App().GetMainFrame()->DeviceWatch().IsArmed()) << "the watch rests only while it is made";
+    EXPECT_TRUE(App().GetMainMenu()->WindowMenu().actions().size() > 3) << "the window list shows it";
+    // Closing it leaves the job open.
+    window->close();
+    EXPECT_TRUE(WaitFor([this] { return !ChildTitles().contains("Temperature Data:2"); }));
+    EXPECT_NE(GetCurrentDocument(), nullptr);
+}
+
+TEST_F(WindowCommands, LoggerDetailsOfTheChosenRecording)
+{
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch}}})}));
+    m_acceptRecordingChoice = true;
+    ASSERT_TRUE(Run(CDocumentCommands::kCommandLoggerDetails));
+    EXPECT_TRUE(ChildTitles().contains(CLoggerDetailsFrame::BaseTitle(kMarch))) << ChildTitles().join("|").toStdString();
+}
+
+TEST_F(WindowCommands, WindowsOfARecordingNeedOne)
+{
+    ASSERT_TRUE(Start());
+    const QStringList before = ChildTitles();
+    for (int command : {CDocumentCommands::kCommandLoggerDetails, CDocumentCommands::kCommandNoiseEnergy}) {
+        m_unexpectedBoxes.expectMessage("There are no recordings in this job.");
+        ASSERT_TRUE(Run(command));
+    }
+    EXPECT_EQ(ChildTitles(), before);
+}
+
+TEST_F(WindowCommands, DoubleClickOnTheTreeOpensNothingButWindows)
+{
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch}}})}));
+    CBellvaneJobView* view = CBellvaneJobView::Of(*GetCurrentDocument());
+    const QStringList before = ChildTitles();
+    view->OnTreeDblClk(view->RootItem());
+    view->OnTreeDblClk(view->RecordingSetsItem());
+    view->OnTreeDblClk(view->RecordingSetsItem()->child(0));
+    EXPECT_EQ(ChildTitles(), before);
+}
+
+}
+}
