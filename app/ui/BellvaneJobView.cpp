@@ -2,7 +2,9 @@
 
 #include "app/ui/AppWords.h"
 #include "app/ui/BellvaneApp.h"
+#include "app/ui/MainFrame.h"
 #include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/CorrelationTemplate.h"
 #include "correlation/ui/CorrelationView.h"
 #include "document/LoggerData.h"
@@ -94,6 +96,39 @@ void CBellvaneJobView::OnUpdate(tw::docview::View*, qintptr hint, QObject*)
 {
     if (hint == CBellvaneDoc::kHintLoggersChanged && m_tree)
         FillTree();
+}
+
+void CBellvaneJobView::OnViewMessage(const tw::docview::ViewMessage& message)
+{
+    switch (message.id) {
+    case CBellvaneDoc::kRunExhaustiveCorrelationMessage: ShowExhaustiveCorrelation(int(message.wParam)); break;
+    case CBellvaneDoc::kRefreshExhaustiveCorrelationMessage:
+        if (auto* frame = qobject_cast<CExhaustiveCorrelationFrame*>(m_exhaustiveWindow.data()))
+            frame->UpdateCellHighlights();
+        break;
+    default: break;
+    }
+}
+
+void CBellvaneJobView::ShowExhaustiveCorrelation(int resolution)
+{
+    if (m_exhaustiveWindow) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(m_exhaustiveWindow.data()); frame && frame->mdiArea())
+            frame->mdiArea()->setActiveSubWindow(frame);
+        m_exhaustiveWindow->raise();
+        return;
+    }
+    CBellvaneApp* application = GetBellvaneApp();
+    QMdiArea* area = application && application->GetMainFrame() ? application->GetMainFrame()->MdiArea() : nullptr;
+    m_exhaustiveWindow = CExhaustiveCorrelationFrame::Open(GetDocument(), resolution, area, this);
+    if (m_exhaustiveWindow)
+        connect(m_exhaustiveWindow, &QObject::destroyed, this, &CBellvaneJobView::OnExhaustiveClosed);
+    RefreshMenus();
+}
+
+void CBellvaneJobView::OnExhaustiveClosed()
+{
+    RefreshMenus();
 }
 
 void CBellvaneJobView::FillTree()

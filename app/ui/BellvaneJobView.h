@@ -53,6 +53,11 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(tw::docview::View* sender, qintptr hint, QObject* hintObject) override;
+    void OnViewMessage(const tw::docview::ViewMessage& message) override;
+
+    // The exhaustive correlation window at a resolution (0 low, 1 high), or
+    // the open one brought to the top, which is not restarted.
+    void ShowExhaustiveCorrelation(int resolution);
 
     // Rebuilds the recording sets from the job's loggers.
     void FillTree();
@@ -93,6 +98,7 @@ protected:
 
 private:
     void OpenCorrelationWindow(const QByteArray& key);
+    void OnExhaustiveClosed();
 
     struct RecordingSet {
         QByteArray key;
