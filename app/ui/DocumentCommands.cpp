@@ -9,6 +9,8 @@
 #include "charts/ui/TemperatureView.h"
 #include "correlation/ui/NoiseEnergyFrame.h"
 #include "correlation/ui/NoiseEnergyView.h"
+#include "correlation/ui/PairCorrelationFrame.h"
+#include "correlation/ui/PairCorrelationView.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/MdiCommandTargets.h"
 #include "platform/docview/View.h"
@@ -58,6 +60,7 @@ CDocumentCommands::CDocumentCommands(CMainFrame& mainFrame) : m_mainFrame(mainFr
     onCommand(kCommandTemperature, [this] { OnTemperature(); });
     onCommand(kCommandLoggerDetails, [this] { OnLoggerDetails(); });
     onCommand(kCommandNoiseEnergy, [this] { OnNoiseEnergy(); });
+    onCommand(kCommandPairCorrelation, [this] { OnPairCorrelation(); });
 }
 
 bool CDocumentCommands::ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle)
@@ -91,16 +94,27 @@ void CDocumentCommands::OnLoggerDetails()
     ShowChartWindow(frame, frame->HasView(), CLoggerDetailsFrame::BaseTitle(*key));
 }
 
-void CDocumentCommands::OnNoiseEnergy()
+template <typename Frame>
+void CDocumentCommands::OpenRecordingWindow()
 {
     const std::optional<QByteArray> key = chooseRecording(*GetCurrentDocument());
     if (!key)
         return;
     DeviceWatchPause pause(m_mainFrame);
-    if (CNoiseEnergyFrame* frame = CNoiseEnergyFrame::Open(*GetCurrentDocument(), *key, m_mainFrame.MdiArea())) {
+    if (Frame* frame = Frame::Open(*GetCurrentDocument(), *key, m_mainFrame.MdiArea())) {
         m_mainFrame.TrackChildWindow(frame);
         RefreshMainMenu();
     }
+}
+
+void CDocumentCommands::OnNoiseEnergy()
+{
+    OpenRecordingWindow<CNoiseEnergyFrame>();
+}
+
+void CDocumentCommands::OnPairCorrelation()
+{
+    OpenRecordingWindow<CPairCorrelationFrame>();
 }
 
 bool CDocumentCommands::handleCommand(int id)

@@ -25,6 +25,7 @@ public:
     static constexpr int kCommandTemperature = 141;
     static constexpr int kCommandLoggerDetails = 143;
     static constexpr int kCommandNoiseEnergy = 32804;
+    static constexpr int kCommandPairCorrelation = 291;
     // The windows' place and size in the main frame's client area.
     static constexpr int kWindowWidth = 750;
     static constexpr int kWindowHeight = 400;
@@ -37,11 +38,16 @@ public:
     void OnTemperature();
     void OnLoggerDetails();
     void OnNoiseEnergy();
+    void OnPairCorrelation();
 
 private:
     // Shows a chart window made for the job as a child of the main frame,
     // or deletes it when it has no view; whether it is shown.
     bool ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle);
+    // A window of a chosen recording that opens itself in the main frame's
+    // area (null when it could not), then is tracked like the others.
+    template <typename Frame>
+    void OpenRecordingWindow();
 
     CMainFrame& m_mainFrame;
 };

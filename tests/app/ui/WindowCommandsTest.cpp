@@ -59,11 +59,25 @@ TEST_F(WindowCommands, LoggerDetailsOfTheChosenRecording)
     EXPECT_TRUE(ChildTitles().contains(CLoggerDetailsFrame::BaseTitle(kMarch))) << ChildTitles().join("|").toStdString();
 }
 
+TEST_F(WindowCommands, PairCorrelationOfTheChosenRecording)
+{
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch}}, {"9", {kMarch}}})}));
+    m_acceptRecordingChoice = true;
+    const int before = App().GetMainFrame()->MdiArea()->subWindowList().size();
+    // Four samples give no spectrum; the window still opens and says so.
+    m_unexpectedBoxes.expectMessage("Logger 7: no spectrum");
+    m_unexpectedBoxes.expectMessage("Logger 9: no spectrum");
+    ASSERT_TRUE(Run(CDocumentCommands::kCommandPairCorrelation));
+    EXPECT_EQ(App().GetMainFrame()->MdiArea()->subWindowList().size(), before + 1);
+    EXPECT_TRUE(ChildTitles().last().startsWith("Pair Correlation")) << ChildTitles().join("|").toStdString();
+}
+
 TEST_F(WindowCommands, WindowsOfARecordingNeedOne)
 {
     ASSERT_TRUE(Start());
     const QStringList before = ChildTitles();
-    for (int command : {CDocumentCommands::kCommandLoggerDetails, CDocumentCommands::kCommandNoiseEnergy}) {
+    for (int command : {CDocumentCommands::kCommandLoggerDetails, CDocumentCommands::kCommandNoiseEnergy,
+                        CDocumentCommands::kCommandPairCorrelation}) {
         m_unexpectedBoxes.expectMessage("There are no recordings in this job.");
         ASSERT_TRUE(Run(command));
     }
