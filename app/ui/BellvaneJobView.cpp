@@ -3,6 +3,8 @@
 #include "app/ui/AppWords.h"
 #include "app/ui/BellvaneApp.h"
 #include "app/ui/MainFrame.h"
+#include "charts/ui/RecordingView.h"
+#include "charts/ui/WaveformFrame.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/CorrelationTemplate.h"
@@ -177,8 +179,24 @@ void CBellvaneJobView::OnTreeDblClk(QTreeWidgetItem* item)
     const QByteArray key = FindRecordingSetByItem(item);
     if (key.isEmpty())
         return;
-    if (item == m_sets.value(key).correlationItem)
+    if (item == m_sets.value(key).waveformItem)
+        OpenWaveformWindow(key);
+    else if (item == m_sets.value(key).correlationItem)
         OpenCorrelationWindow(key);
+}
+
+void CBellvaneJobView::OpenWaveformWindow(const QByteArray& key)
+{
+    CBellvaneApp* application = GetBellvaneApp();
+    CMainFrame* mainFrame = application ? application->GetMainFrame() : nullptr;
+    if (!mainFrame)
+        return;
+    CWaveformFrame* frame = CWaveformFrame::Open(*GetDocument(), key, mainFrame->MdiArea());
+    const QString title = QStringLiteral("%1 ( %2 )").arg(AppWord(kWordWaveform), tw::text::decodeCp1252(key));
+    frame->SetFrameTitle(GetDocument()->MakeUniqueFrameTitle(title));
+    frame->setGeometry(0, 0, kWaveformWidth, kWaveformHeight);
+    mainFrame->TrackChildWindow(frame);
+    RefreshMenus();
 }
 
 void CBellvaneJobView::OpenCorrelationWindow(const QByteArray& key)

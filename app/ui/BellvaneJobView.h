@@ -37,6 +37,9 @@ public:
     static constexpr int kWordRecordingSets = 228;
     static constexpr int kWordCorrelation = 232;
     static constexpr int kWordWaveform = 299;
+    // A recording set's waveform window opens at the top left of the work area.
+    static constexpr int kWaveformWidth = 600;
+    static constexpr int kWaveformHeight = 400;
     static constexpr int kWordDeleteQuestion = 300;
     static constexpr int kWordDeleteCaption = 249;
     static constexpr int kWordDeleteFailed = 383;
@@ -98,6 +101,7 @@ protected:
 
 private:
     void OpenCorrelationWindow(const QByteArray& key);
+    void OpenWaveformWindow(const QByteArray& key);
     void OnExhaustiveClosed();
 
     struct RecordingSet {

@@ -9,6 +9,8 @@
 #include "charts/ui/LoggerDetailsView.h"
 #include "charts/ui/TemperatureFrame.h"
 #include "charts/ui/TemperatureView.h"
+#include "charts/ui/RecordingView.h"
+#include "charts/ui/WaveformFrame.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
 
@@ -93,6 +95,26 @@ TEST_F(WindowCommands, DoubleClickOnTheTreeOpensNothingButWindows)
     view->OnTreeDblClk(view->RecordingSetsItem());
     view->OnTreeDblClk(view->RecordingSetsItem()->child(0));
     EXPECT_EQ(ChildTitles(), before);
+}
+
+TEST_F(WindowCommands, WaveformChildOfARecordingSetOpensItsWaveformWindow)
+{
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch}}})}));
+    CBellvaneJobView* view = CBellvaneJobView::Of(*GetCurrentDocument());
+    QTreeWidgetItem* waveform = view->RecordingSetsItem()->child(0)->child(1);
+    ASSERT_NE(waveform, nullptr);
+    view->OnTreeDblClk(waveform);
+    view->OnTreeDblClk(waveform);
+    const QString title = waveform->text(0) + " ( " + QString::fromLatin1(kMarch) + " )";
+    EXPECT_TRUE(ChildTitles().contains(title)) << ChildTitles().join("|").toStdString();
+    EXPECT_TRUE(ChildTitles().contains(title + ":2")) << ChildTitles().join("|").toStdString();
+    auto* frame = qobject_cast<CWaveformFrame*>(App().GetMainFrame()->MdiArea()->subWindowList().last());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->size(), QSize(CBellvaneJobView::kWaveformWidth, CBellvaneJobView::kWaveformHeight));
+    // Closing it leaves the job open.
+    frame->close();
+    EXPECT_TRUE(WaitFor([&] { return !ChildTitles().contains(title + ":2"); }));
+    EXPECT_NE(GetCurrentDocument(), nullptr);
 }
 
 }
