@@ -13,6 +13,7 @@
 #include "common/ui/TechSupportDlg.h"
 #include "correlation/ui/CorrelationTemplate.h"
 #include "correlation/ui/CorrelationWindowServices.h"
+#include "correlation/ui/VelocityWizardFrame.h"
 #include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
@@ -148,6 +149,7 @@ bool CBellvaneApp::InitInstance(const QStringList& arguments)
     m_mainFrame->setWindowTitle(QLatin1String(kMainFrameTitle));
     m_jobTemplate->SetMdiArea(m_mainFrame->MdiArea());
     m_correlationTemplate->SetMdiArea(m_mainFrame->MdiArea());
+    m_velocityWizardTemplate->SetMdiArea(m_mainFrame->MdiArea());
     ConnectCorrelationWindows();
     // The job ends an unattended run by closing this window.
     CBellvaneDoc::SetMainWindow(m_mainFrame.get());
@@ -202,6 +204,7 @@ void CBellvaneApp::CreateTemplates()
         strings, [] { return new CBellvaneDoc; }, [] { return new CChildFrame; },
         [](tw::docview::Document*) { return new CBellvaneJobView; }));
     m_correlationTemplate = MakeCorrelationTemplate();
+    m_velocityWizardTemplate = CVelocityWizardFrame::MakeTemplate();
 }
 
 void CBellvaneApp::ConnectCorrelationWindows()

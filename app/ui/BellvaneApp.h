@@ -97,6 +97,7 @@ public:
     // Kept beside the job template, not registered: correlation windows
     // are made from it.
     tw::docview::DocTemplate* GetCorrelationTemplate() const { return m_correlationTemplate.get(); }
+    tw::docview::DocTemplate* GetVelocityWizardTemplate() const { return m_velocityWizardTemplate.get(); }
     CMainMenu* GetMainMenu() const { return m_mainMenu.get(); }
     CNoDocMenu* GetNoDocMenu() const { return m_noDocMenu.get(); }
     CLoggerAddressTable& GetLoggerAddressTable() { return m_loggerAddressTable; }
@@ -146,6 +147,7 @@ private:
     tw::docview::DocManager m_docManager;
     tw::docview::DocTemplate* m_jobTemplate = nullptr;
     std::unique_ptr<tw::docview::DocTemplate> m_correlationTemplate;
+    std::unique_ptr<tw::docview::DocTemplate> m_velocityWizardTemplate;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CMainMenu> m_mainMenu;
     std::unique_ptr<CNoDocMenu> m_noDocMenu;

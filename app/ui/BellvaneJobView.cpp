@@ -7,6 +7,7 @@
 #include "charts/ui/WaveformFrame.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/VelocityWizardFrame.h"
 #include "correlation/ui/CorrelationTemplate.h"
 #include "correlation/ui/CorrelationView.h"
 #include "document/LoggerData.h"
@@ -53,7 +54,12 @@ CBellvaneJobView::CBellvaneJobView()
     setObjectName(QStringLiteral("CBellvaneJobView"));
 }
 
-CBellvaneJobView::~CBellvaneJobView() = default;
+CBellvaneJobView::~CBellvaneJobView()
+{
+    // The wizard belongs to this view, not to the job's other windows.
+    if (m_velocityWizard)
+        QMetaObject::invokeMethod(m_velocityWizard.data(), &QWidget::close, Qt::QueuedConnection);
+}
 
 CBellvaneDoc* CBellvaneJobView::GetDocument() const
 {
@@ -104,6 +110,7 @@ void CBellvaneJobView::OnViewMessage(const tw::docview::ViewMessage& message)
 {
     switch (message.id) {
     case CBellvaneDoc::kRunExhaustiveCorrelationMessage: ShowExhaustiveCorrelation(int(message.wParam)); break;
+    case CBellvaneDoc::kOpenVelocityWizardMessage: ShowVelocityWizard(); break;
     case CBellvaneDoc::kRefreshExhaustiveCorrelationMessage:
         if (auto* frame = qobject_cast<CExhaustiveCorrelationFrame*>(m_exhaustiveWindow.data()))
             frame->UpdateCellHighlights();
@@ -112,19 +119,52 @@ void CBellvaneJobView::OnViewMessage(const tw::docview::ViewMessage& message)
     }
 }
 
+namespace {
+
+// Gives an open window the focus and brings it to the top; false when it is
+// not open.
+bool raiseOpenWindow(QWidget* window)
+{
+    if (!window)
+        return false;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window); frame && frame->mdiArea())
+        frame->mdiArea()->setActiveSubWindow(frame);
+    window->raise();
+    return true;
+}
+
+}
+
 void CBellvaneJobView::ShowExhaustiveCorrelation(int resolution)
 {
-    if (m_exhaustiveWindow) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(m_exhaustiveWindow.data()); frame && frame->mdiArea())
-            frame->mdiArea()->setActiveSubWindow(frame);
-        m_exhaustiveWindow->raise();
+    if (raiseOpenWindow(m_exhaustiveWindow))
         return;
-    }
     CBellvaneApp* application = GetBellvaneApp();
     QMdiArea* area = application && application->GetMainFrame() ? application->GetMainFrame()->MdiArea() : nullptr;
     m_exhaustiveWindow = CExhaustiveCorrelationFrame::Open(GetDocument(), resolution, area, this);
     if (m_exhaustiveWindow)
         connect(m_exhaustiveWindow, &QObject::destroyed, this, &CBellvaneJobView::OnExhaustiveClosed);
+    RefreshMenus();
+}
+
+void CBellvaneJobView::ShowVelocityWizard()
+{
+    if (m_recordingSetCount <= 0) {
+        tw::ui::messageService().showMessage(AppWord(kWordNoRecordingsCaption), AppWord(kWordNoRecordings),
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, this);
+        return;
+    }
+    if (raiseOpenWindow(m_velocityWizard))
+        return;
+    CBellvaneApp* application = GetBellvaneApp();
+    if (!application || !application->GetVelocityWizardTemplate())
+        return;
+    CVelocityWizardFrame* wizard = CVelocityWizardFrame::Open(*application->GetVelocityWizardTemplate(), *GetDocument());
+    if (!wizard)
+        return;
+    wizard->SetCorrelationTemplate(application->GetCorrelationTemplate());
+    m_velocityWizard = wizard;
+    connect(wizard, &QObject::destroyed, this, &CBellvaneJobView::RefreshMenus);
     RefreshMenus();
 }
 

@@ -46,6 +46,8 @@ public:
     static constexpr int kWordDeleteFailedCaption = 229;
     static constexpr int kWordExhaustiveLow = 352;
     static constexpr int kWordExhaustiveHigh = 353;
+    static constexpr int kWordNoRecordingsCaption = 522;
+    static constexpr int kWordNoRecordings = 528;
 
     CBellvaneJobView();
     ~CBellvaneJobView() override;
@@ -61,6 +63,10 @@ public:
     // The exhaustive correlation window at a resolution (0 low, 1 high), or
     // the open one brought to the top, which is not restarted.
     void ShowExhaustiveCorrelation(int resolution);
+    // The velocity wizard, or the open one brought to the top; a job
+    // without recordings says so and opens nothing.
+    void ShowVelocityWizard();
+    QWidget* GetVelocityWizard() const { return m_velocityWizard; }
 
     // Rebuilds the recording sets from the job's loggers.
     void FillTree();
@@ -119,6 +125,7 @@ private:
     QMap<QByteArray, RecordingSet> m_sets;
     QList<QPointer<QWidget>> m_openCorrelationWindows;
     QPointer<QWidget> m_exhaustiveWindow;
+    QPointer<QWidget> m_velocityWizard;
     int m_recordingSetCount = 0;
 };
 

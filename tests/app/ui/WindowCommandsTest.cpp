@@ -13,6 +13,7 @@
 #include "charts/ui/WaveformFrame.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
+#include "platform/docview/Frame.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -115,6 +116,28 @@ TEST_F(WindowCommands, WaveformChildOfARecordingSetOpensItsWaveformWindow)
     frame->close();
     EXPECT_TRUE(WaitFor([&] { return !ChildTitles().contains(title + ":2"); }));
     EXPECT_NE(GetCurrentDocument(), nullptr);
+}
+
+TEST_F(WindowCommands, VelocityWizardNeedsARecordingAndOpensOnce)
+{
+    ASSERT_TRUE(Start());
+    CBellvaneJobView* view = CBellvaneJobView::Of(*GetCurrentDocument());
+    m_unexpectedBoxes.expectMessage("There are no recordings in this job.");
+    ASSERT_TRUE(Run(CBellvaneDoc::kCommandVelocityWizard));
+    EXPECT_EQ(view->GetVelocityWizard(), nullptr);
+    Stop();
+
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch}}, {"9", {kMarch}}, {"11", {kMarch}}})}));
+    view = CBellvaneJobView::Of(*GetCurrentDocument());
+    ASSERT_TRUE(Run(CBellvaneDoc::kCommandVelocityWizard));
+    ASSERT_NE(view->GetVelocityWizard(), nullptr);
+    const qsizetype windows = App().GetMainFrame()->MdiArea()->subWindowList().size();
+    ASSERT_TRUE(Run(CBellvaneDoc::kCommandVelocityWizard));
+    EXPECT_EQ(App().GetMainFrame()->MdiArea()->subWindowList().size(), windows) << "the open wizard is raised";
+    EXPECT_TRUE(ChildTitles().contains("Sound Velocity Wizard")) << ChildTitles().join("|").toStdString();
+    view->GetVelocityWizard()->close();
+    EXPECT_TRUE(WaitFor([&] { return view->GetVelocityWizard() == nullptr; }));
+    EXPECT_NE(GetCurrentDocument(), nullptr) << "closing the wizard leaves the job open";
 }
 
 }
