@@ -6,6 +6,7 @@
 #include "charts/ui/RecordingView.h"
 #include "charts/ui/WaveformFrame.h"
 #include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/CorrelationGridCell.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/VelocityWizardFrame.h"
 #include "correlation/ui/CorrelationTemplate.h"
@@ -141,7 +142,12 @@ void CBellvaneJobView::ShowExhaustiveCorrelation(int resolution)
         return;
     CBellvaneApp* application = GetBellvaneApp();
     QMdiArea* area = application && application->GetMainFrame() ? application->GetMainFrame()->MdiArea() : nullptr;
-    m_exhaustiveWindow = CExhaustiveCorrelationFrame::Open(GetDocument(), resolution, area, this);
+    // The matrix may outlive this view while the job closes its windows.
+    auto opener = [view = QPointer<CBellvaneJobView>(this)](CCorrelationGridCell& cell) {
+        if (view)
+            view->OpenMatrixPairWindow(cell);
+    };
+    m_exhaustiveWindow = CExhaustiveCorrelationFrame::Open(GetDocument(), resolution, area, this, opener);
     if (m_exhaustiveWindow)
         connect(m_exhaustiveWindow, &QObject::destroyed, this, &CBellvaneJobView::OnExhaustiveClosed);
     RefreshMenus();
@@ -222,7 +228,7 @@ void CBellvaneJobView::OnTreeDblClk(QTreeWidgetItem* item)
     if (item == m_sets.value(key).waveformItem)
         OpenWaveformWindow(key);
     else if (item == m_sets.value(key).correlationItem)
-        OpenCorrelationWindow(key);
+        OpenCorrelationWindow(key, CLoggerPair());
 }
 
 void CBellvaneJobView::OpenWaveformWindow(const QByteArray& key)
@@ -239,14 +245,26 @@ void CBellvaneJobView::OpenWaveformWindow(const QByteArray& key)
     RefreshMenus();
 }
 
-void CBellvaneJobView::OpenCorrelationWindow(const QByteArray& key)
+QWidget* CBellvaneJobView::OpenCorrelationWindow(const QByteArray& key, const CLoggerPair& pair, int pathCount,
+                                                 const CCorrelationWorker* worker)
 {
     CBellvaneApp* application = GetBellvaneApp();
     if (!application || !application->GetCorrelationTemplate())
-        return;
-    // An empty pair lets the window choose the first pair with a path.
-    ::OpenCorrelationWindow(*application->GetCorrelationTemplate(), *GetDocument(), key, CLoggerPair());
+        return nullptr;
+    QWidget* frame =
+        ::OpenCorrelationWindow(*application->GetCorrelationTemplate(), *GetDocument(), key, pair, pathCount, worker);
     RefreshMenus();
+    return frame;
+}
+
+void CBellvaneJobView::OpenMatrixPairWindow(CCorrelationGridCell& cell)
+{
+    if (ActivatePairWindow({}, cell.GetPair()))
+        return;
+    // The cell's worker has run: the window shows its result as it is.
+    if (QWidget* frame = OpenCorrelationWindow(cell.GetRecordingName(), cell.GetPair(), cell.GetPathCount(),
+                                               &cell.GetWorker()))
+        AddOpenWindow(frame);
 }
 
 void CBellvaneJobView::OnTreeKeyDown(int key)

@@ -10,6 +10,8 @@
 #include <QPointer>
 
 class CBellvaneDoc;
+class CCorrelationGridCell;
+class CCorrelationWorker;
 class CLoggerPair;
 class QMdiSubWindow;
 class QTreeWidget;
@@ -106,7 +108,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenCorrelationWindow(const QByteArray& key);
+    // A correlation window of the recording `key`; an empty pair lets the
+    // window choose the first pair with a path. The shown frame, or null.
+    QWidget* OpenCorrelationWindow(const QByteArray& key, const CLoggerPair& pair, int pathCount = 0,
+                                   const CCorrelationWorker* worker = nullptr);
+    // The matrix's way to a pair: its open window, else a new one it keeps.
+    void OpenMatrixPairWindow(CCorrelationGridCell& cell);
     void OpenWaveformWindow(const QByteArray& key);
     void OnExhaustiveClosed();
 

@@ -16,6 +16,8 @@
 #include "platform/ui/MessageService.h"
 
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -95,6 +97,8 @@ CExhaustiveCorrelationView::CExhaustiveCorrelationView(CBellvaneDoc* document, i
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
+    onCommand(kPrintCommand, [this] { OnFilePrint(); });
+    onCommand(kPrintPreviewCommand, [this] { OnFilePrintPreview(); });
 }
 
 CExhaustiveCorrelationView::~CExhaustiveCorrelationView()
@@ -606,4 +610,18 @@ bool CExhaustiveCorrelationView::Print(QPrinter& printer)
     tw::ui::messageService().showMessage(Word(kWordPrintCaption), Word(kWordPrintFailed), tw::ui::MessageButtons::Ok,
                                          tw::ui::MessageIcon::Error, this);
     return false;
+}
+
+void CExhaustiveCorrelationView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        Print(printer);
+}
+
+void CExhaustiveCorrelationView::OnFilePrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    tw::print::printPreview(*m_grid, printer, this);
 }

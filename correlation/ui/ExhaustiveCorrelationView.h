@@ -3,6 +3,7 @@
 #include "correlation/FrequencyBandArray.h"
 #include "correlation/ui/CorrelationRunPool.h"
 #include "document/LoggerPair.h"
+#include "platform/commands/CommandTarget.h"
 #include "platform/docview/View.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ class QPrinter;
 // Cover" is on) and then on to the next pair; with "Use Multi-thread" every
 // row starts at once. The run ends when the last row has ended: the rows are
 // sorted by their average confidence and the document is told.
-class CExhaustiveCorrelationView : public tw::docview::View
+class CExhaustiveCorrelationView : public tw::docview::View, public tw::commands::CommandTarget
 {
     Q_OBJECT
 
@@ -60,6 +61,10 @@ public:
     static constexpr int kWordNoRecordings = 528;
     static constexpr int kWordPrintFailed = 498;
     static constexpr int kWordPrintCaption = 229;
+
+    // The main menu's Print and Print Preview, run on the active view.
+    static constexpr int kPrintCommand = 57607;
+    static constexpr int kPrintPreviewCommand = 57609;
 
     // Opens the correlation window of a finished cell's pair; set by whoever
     // opens this window (the job view), none by default.
@@ -118,6 +123,9 @@ public:
 
     // Prints the matrix; a failure is reported.
     bool Print(QPrinter& printer);
+    // The print dialog, then the matrix on the printer chosen.
+    void OnFilePrint();
+    void OnFilePrintPreview();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -11,12 +11,23 @@
 #include "charts/ui/TemperatureView.h"
 #include "charts/ui/RecordingView.h"
 #include "charts/ui/WaveformFrame.h"
+#include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/CorrelationGridCell.h"
+#include "correlation/ui/CorrelationView.h"
+#include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/PrintGrid.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/Frame.h"
+#include "tools/demojob/DemoJobMaker.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace tw::test {
@@ -138,6 +149,73 @@ TEST_F(WindowCommands, VelocityWizardNeedsARecordingAndOpensOnce)
     view->GetVelocityWizard()->close();
     EXPECT_TRUE(WaitFor([&] { return view->GetVelocityWizard() == nullptr; }));
     EXPECT_NE(GetCurrentDocument(), nullptr) << "closing the wizard leaves the job open";
+}
+
+class MatrixCommands : public WindowCommands
+{
+protected:
+    // A short demo job, its low-resolution matrix run to its end.
+    CExhaustiveCorrelationView* RunMatrix()
+    {
+        CDemoJobMaker::Options options;
+        options.recordingCount = 1;
+        options.seconds = 2.0;
+        QString error;
+        const QString job = m_folder.filePath("demo.twd");
+        EXPECT_TRUE(CDemoJobMaker(options).Write(job, &error)) << error.toStdString();
+        if (!Start({job}) || !Run(CBellvaneDoc::kCommandLowResExhaustiveCorrelation))
+            return nullptr;
+        auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(JobView()->GetExhaustiveWindow());
+        if (!matrix || !QTest::qWaitFor([&] { return matrix->GetView()->IsStopped(); }, 120000))
+            return nullptr;
+        return matrix->GetView();
+    }
+    CBellvaneJobView* JobView() { return CBellvaneJobView::Of(*GetCurrentDocument()); }
+};
+
+TEST_F(MatrixCommands, CellOpensItsPairsCorrelationWindowOnce)
+{
+    CExhaustiveCorrelationView* view = RunMatrix();
+    ASSERT_NE(view, nullptr);
+    auto* cell = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(1, 2));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->IsFinished());
+    const qsizetype windows = App().GetMainFrame()->MdiArea()->subWindowList().size();
+    cell->onDblClick({});
+    ASSERT_EQ(JobView()->GetOpenWindowCount(), 1);
+    auto* opened = qobject_cast<CCorrelationFrame*>(App().GetMainFrame()->MdiArea()->subWindowList().last());
+    ASSERT_NE(opened, nullptr);
+    const auto* shown = qobject_cast<const CCorrelationView*>(opened->GetActiveView());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->GetPair().IsSamePair(cell->GetPair()));
+    EXPECT_EQ(shown->GetRecordingKey(), cell->GetRecordingName());
+
+    // The same pair again, from the matrix's own look-up: the open window
+    // comes to the top instead of a second one.
+    view->OpenPairCorrelation(cell->GetPair().loggerA, cell->GetPair().loggerB);
+    EXPECT_EQ(App().GetMainFrame()->MdiArea()->subWindowList().size(), windows + 1);
+    EXPECT_EQ(JobView()->GetOpenWindowCount(), 1);
+
+    opened->close();
+    EXPECT_TRUE(WaitFor([&] { return JobView()->GetOpenWindowCount() == 0; }));
+}
+
+TEST_F(MatrixCommands, PrintCommandsOfTheMenuReachTheActiveMatrix)
+{
+    ASSERT_NE(RunMatrix(), nullptr);
+    QStringList shown;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown << dialog->metaObject()->className();
+            dialog->reject();
+        }
+    });
+    closer.start();
+    ASSERT_TRUE(Run(CExhaustiveCorrelationView::kPrintPreviewCommand));
+    ASSERT_TRUE(Run(CExhaustiveCorrelationView::kPrintCommand));
+    EXPECT_EQ(shown, QStringList({"QPrintPreviewDialog", "QPrintDialog"}));
 }
 
 }
