@@ -2,6 +2,7 @@
 // generated job and exports its leak results, and the positions in the
 // topography file are checked against the simulated leak.
 
+#include "app/ExitCode.h"
 #include "common/AppSettings.h"
 #include "document/PipeEnd.h"
 #include "fixtures/TempFolder.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -233,6 +235,23 @@ TEST_F(CorrelateExportClose, AJobWithoutLayoutIsCorrelatedOnASurveySweep)
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
+}
+
+TEST_F(CorrelateExportClose, AnExportThatCannotBeWrittenEndsWithItsOwnCode)
+{
+    m_program.WriteSettings(false);
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    const QString job = MakeJob(options);
+    // A folder where the export goes: it cannot be replaced by a file.
+    ASSERT_TRUE(QDir().mkdir(CBellvaneDocTopographyPath(job)));
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(CBellvaneDocTopographyPath(job)).isDir()) << "the folder is left as it was";
+    EXPECT_TRUE(run.errors.contains("could not be created or written")) << run.errors.toStdString();
 }
 
 }
