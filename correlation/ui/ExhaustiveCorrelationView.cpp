@@ -91,7 +91,7 @@ CExhaustiveCorrelationView::CExhaustiveCorrelationView(CBellvaneDoc* document, i
     }
     m_grid = new CPrintGrid(document, this);
     m_grid->SetNotifyView(this);
-    m_grid->setGridLines(true);
+    m_grid->setGridLines(tw::grid::GridCtrl::GridLines::Horizontal);
     m_grid->setEditable(false);
     m_grid->setImageList({LoggerMarker()});
     auto* layout = new QVBoxLayout(this);

@@ -19,6 +19,8 @@ namespace tw::grid {
 
 namespace {
 
+const QColor kGridLineColour(192, 192, 192);
+
 // Lets each cell draw itself; editing goes through a plain line edit.
 class CellDelegate : public QStyledItemDelegate
 {
@@ -33,6 +35,7 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         cell->setState(selected ? cell->state() | StateSelected : cell->state() & ~StateSelected);
         cell->draw(*painter, index.row(), index.column(), option.rect, true);
+        m_grid->drawGridLines(*painter, option.rect);
     }
 
 private:
@@ -70,6 +73,8 @@ GridCtrl::GridCtrl(QWidget* parent, int rows, int columns, int fixedRows, int fi
     m_defaultCell.setBackColour(Qt::white);
     setModel(m_model);
     setItemDelegate(new CellDelegate(this));
+    // The cells' delegate draws the lines, so that one way alone is possible.
+    setShowGrid(false);
     setHorizontalHeader(new HeadingRow(this));
     horizontalHeader()->hide();
     m_headingHeight = verticalHeader()->defaultSectionSize();
@@ -93,6 +98,27 @@ GridCtrl::GridCtrl(QWidget* parent, int rows, int columns, int fixedRows, int fi
 }
 
 GridCtrl::~GridCtrl() = default;
+
+void GridCtrl::setGridLines(GridLines lines)
+{
+    m_gridLines = lines;
+    viewport()->update();
+}
+
+void GridCtrl::drawGridLines(QPainter& painter, const QRect& cellRect) const
+{
+    const bool horizontal = m_gridLines == GridLines::Horizontal || m_gridLines == GridLines::Both;
+    const bool vertical = m_gridLines == GridLines::Vertical || m_gridLines == GridLines::Both;
+    if (!horizontal && !vertical)
+        return;
+    painter.save();
+    painter.setPen(kGridLineColour);
+    if (horizontal)
+        painter.drawLine(cellRect.bottomLeft(), cellRect.bottomRight());
+    if (vertical)
+        painter.drawLine(cellRect.topRight(), cellRect.bottomRight());
+    painter.restore();
+}
 
 bool GridCtrl::setRowCount(int rows)
 {
@@ -632,10 +658,7 @@ void GridCtrl::printPage(QPainter& painter, QPrinter& printer, const tw::print::
                 cell->setState(state & ~StateSelected);
                 cell->draw(cells, row, column, rect, true);
                 cell->setState(state);
-                if (showGrid()) {
-                    cells.setPen(QColor(192, 192, 192));
-                    cells.drawRect(rect.adjusted(0, 0, -1, -1));
-                }
+                drawGridLines(cells, rect);
                 x += rect.width();
             }
             y += rowHeight(row);

@@ -89,7 +89,13 @@ public:
 
     // Looks and behaviour.
     void setGridBkColour(const QColor& colour);
-    void setGridLines(bool shown) { setShowGrid(shown); }
+    // The lines between the cells, on screen and on paper: both ways by
+    // default.
+    enum class GridLines { None, Horizontal, Vertical, Both };
+    void setGridLines(GridLines lines);
+    GridLines gridLines() const { return m_gridLines; }
+    // Draws the chosen lines along a cell's bottom and right edges.
+    void drawGridLines(QPainter& painter, const QRect& cellRect) const;
     void enableSelection(bool enabled);
     // A click selects the whole row.
     void setListMode(bool listMode);
@@ -165,6 +171,7 @@ private:
     int m_fixedRows = 0;
     int m_fixedColumns = 0;
     bool m_editable = true;
+    GridLines m_gridLines = GridLines::Both;
     bool m_headerSort = false;
     bool m_sortAscending = true;
     QPair<int, int> m_pressedCell{-1, -1};

@@ -150,6 +150,34 @@ TEST(GridCtrl, ClicksReachTheCellOrTheHeadingHandler)
     EXPECT_GT(swatch->draws, 0) << "the cell paints itself on screen";
 }
 
+TEST(GridCtrl, DrawsTheGridLinesItIsAskedFor)
+{
+    using Lines = GridCtrl::GridLines;
+    const QColor line(192, 192, 192);
+    const QColor white(Qt::white);
+    struct Case {
+        Lines lines;
+        QColor bottomEdge;
+        QColor rightEdge;
+    };
+    for (const Case& row : {Case{Lines::Both, line, line}, Case{Lines::Horizontal, line, white},
+                            Case{Lines::Vertical, white, line}, Case{Lines::None, white, white}}) {
+        GridCtrl grid(nullptr, 3, 3);
+        grid.setGridLines(row.lines);
+        for (int index = 0; index < 3; ++index) {
+            grid.setColumnWidth(index, 50);
+            grid.setRowHeight(index, 30);
+        }
+        grid.resize(200, 120);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        const QImage image = grid.viewport()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(25, 29), row.bottomEdge) << int(row.lines);
+        EXPECT_EQ(image.pixelColor(49, 15), row.rightEdge) << int(row.lines);
+        EXPECT_EQ(image.pixelColor(25, 15), white) << "the cell itself";
+    }
+}
+
 TEST(GridCtrl, PrintsEveryRowToPdfWithTheFooterOnEachPage)
 {
     tw::test::TempFolder folder;
