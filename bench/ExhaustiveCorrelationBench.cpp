@@ -1,5 +1,6 @@
 // Wall time of a whole exhaustive correlation run: 4, 8 and 16 loggers along
-// one main (3, 7 and 15 pairs of neighbours, two recording times each), with
+// one main (the pairs that cover every pipe twice: 5, 11 and 23, two
+// recording times each), with
 // "Use Multi-thread" off (one cell at a time) and on (every row at once,
 // as many cells running as the machine has cores).
 //
