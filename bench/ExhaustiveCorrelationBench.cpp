@@ -1,8 +1,8 @@
 // Wall time of a whole exhaustive correlation run: 4, 8 and 16 loggers along
 // one main (the pairs that cover every pipe twice: 5, 11 and 23, two
-// recording times each), with
-// "Use Multi-thread" off (one cell at a time) and on (every row at once,
-// as many cells running as the machine has cores).
+// recording times each), with "Use Multi-thread" off (one cell at a time)
+// and on (every row at once, as many cells running as the machine has
+// cores).
 //
 // Run offscreen: QT_QPA_PLATFORM is set to offscreen when not given.
 
