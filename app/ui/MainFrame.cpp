@@ -81,9 +81,15 @@ CMainFrame::CMainFrame(CBellvaneApp& app)
     });
     CreateSeriesImages();
     RegisterCommands();
+    // Windows pause the watch around playback and correlation runs.
+    m_previousWatchHooks = tw::sound::SetDeviceWatchHooks(
+        {[this] { SuspendDeviceWatch(); }, [this] { ResumeDeviceWatch(); }});
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    tw::sound::SetDeviceWatchHooks(m_previousWatchHooks);
+}
 
 void CMainFrame::RegisterCommands()
 {

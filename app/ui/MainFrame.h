@@ -2,6 +2,7 @@
 
 #include "app/DeviceWatch.h"
 #include "platform/commands/CommandTarget.h"
+#include "platform/sound/DeviceWatchHooks.h"
 
 #include <QIcon>
 #include <QList>
@@ -151,5 +152,6 @@ private:
     bool m_wizardBarShown = false;
     int m_currentTaskStep = 1;
     CDeviceWatch m_deviceWatch;
+    tw::sound::DeviceWatchHooks m_previousWatchHooks;
     std::unique_ptr<CPortScanner> m_portScanner;
 };

@@ -11,6 +11,7 @@
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/print/PrintRun.h"
+#include "platform/sound/DeviceWatchHooks.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
@@ -140,6 +141,7 @@ void CExhaustiveCorrelationView::Start()
 // Nothing could be started, or the last row ended.
 void CExhaustiveCorrelationView::EndRun()
 {
+    tw::sound::ResumeDeviceWatch();
     SetStatusText(Word(kWordFinished));
     m_stopped = true;
     if (m_document)
@@ -148,6 +150,9 @@ void CExhaustiveCorrelationView::EndRun()
 
 void CExhaustiveCorrelationView::SetStatusStarted(const QByteArray& first, const QByteArray& second)
 {
+    // A USB port scan now and then would slow the cells' runs; the watch
+    // comes back when the run ends or stops.
+    tw::sound::SuspendDeviceWatch();
     SetStatusText(Word(kWordStarted) + QLatin1Char(' ') + tw::text::decodeCp1252(first + " -> " + second));
 }
 
@@ -414,6 +419,7 @@ void CExhaustiveCorrelationView::StopAll()
         m_document->UpdateCorrelationData();
     for (CCorrelationGridCell* cell : CorrelationCells())
         cell->Stop();
+    tw::sound::ResumeDeviceWatch();
 }
 
 void CExhaustiveCorrelationView::OnStop()

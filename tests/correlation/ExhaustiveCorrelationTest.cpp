@@ -17,6 +17,7 @@
 #include "document/ui/BellvaneDoc.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
+#include "platform/sound/DeviceWatchHooks.h"
 #include "platform/text/Cp1252.h"
 
 #include <QComboBox>
@@ -391,6 +392,23 @@ TEST_F(ExhaustiveWindowTest, StopShowsTheStoppedTextsAndRestartBuildsAFreshMatri
     EXPECT_TRUE(fresh->IsRunning());
     view->OnStop();
     QTRY_VERIFY_WITH_TIMEOUT(!fresh->IsRunning(), 30000);
+}
+
+TEST_F(ExhaustiveWindowTest, TheDeviceWatchRestsWhileCellsRun)
+{
+    bool watching = true;
+    const tw::sound::DeviceWatchHooks previous =
+        tw::sound::SetDeviceWatchHooks({[&] { watching = false; }, [&] { watching = true; }});
+    OpenJob();
+    CExhaustiveCorrelationFrame* frame = OpenWindow();
+    EXPECT_FALSE(watching) << "suspended as the first cell starts";
+    frame->OnStop();
+    EXPECT_TRUE(watching) << "back on a stop";
+    frame->OnRestart();
+    EXPECT_FALSE(watching);
+    WaitForTheEnd();
+    EXPECT_TRUE(watching) << "back at the end of the run";
+    tw::sound::SetDeviceWatchHooks(previous);
 }
 
 TEST_F(ExhaustiveWindowTest, AJobWithoutRecordingsEndsAtOnceWithAMessage)

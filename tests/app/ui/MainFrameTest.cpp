@@ -10,6 +10,7 @@
 #include "common/ui/HelpBar.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
+#include "platform/sound/DeviceWatchHooks.h"
 #include "platform/ui/WindowTimers.h"
 
 #include "fixtures/ScriptedMessages.h"
@@ -108,6 +109,12 @@ TEST_F(MainFrameTest, SuspendedOrSwitchedOffWatchCountsNothing)
     Frame().ResumeDeviceWatch();
     Tick();
     EXPECT_EQ(Frame().DeviceWatch().GetFallCount(), 1);
+
+    // Windows reach the watch through the hooks the frame installs.
+    tw::sound::SuspendDeviceWatch();
+    EXPECT_FALSE(Frame().DeviceWatch().IsArmed());
+    tw::sound::ResumeDeviceWatch();
+    EXPECT_TRUE(Frame().DeviceWatch().IsArmed());
 }
 
 TEST_F(MainFrameTest, TooltipsComeFromTheWordTable)
