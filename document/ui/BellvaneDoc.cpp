@@ -11,6 +11,7 @@
 #include "platform/docview/View.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/HeadlessMessageService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -483,10 +484,11 @@ QString CBellvaneDoc::MakeUniqueFrameTitle(const QString& base) const
 
 int CBellvaneDoc::ShowMessage(const QByteArray& text, tw::ui::MessageButtons buttons, tw::ui::MessageIcon icon)
 {
+    const QString caption = QCoreApplication::applicationName();
+    // An unattended run shows nothing, yet its log keeps why it ended.
     if (g_correlateExportCloseRun)
-        return tw::ui::IDOK;
-    return tw::ui::messageService().showMessage(QCoreApplication::applicationName(), tw::text::decodeCp1252(text),
-                                                buttons, icon);
+        return tw::ui::HeadlessMessageService().showMessage(caption, tw::text::decodeCp1252(text), buttons, icon);
+    return tw::ui::messageService().showMessage(caption, tw::text::decodeCp1252(text), buttons, icon);
 }
 
 bool CBellvaneDoc::CheckRecordingLevels(const QByteArray& key)

@@ -46,6 +46,7 @@ TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
     EXPECT_EQ(Run({"CorrelateExportClose", m_folder.filePath("Damaged.twd")}), kExitJobNotOpened)
         << m_errors.toStdString();
     EXPECT_FALSE(QFile::exists(m_folder.filePath("Damaged.twt"))) << "nothing is written";
+    EXPECT_TRUE(m_errors.contains("The job file could not be opened or is damaged.")) << m_errors.toStdString();
     EXPECT_EQ(Run({"CorrelateExportClose", m_folder.filePath("Missing.twd")}), kExitJobNotOpened);
 }
 
