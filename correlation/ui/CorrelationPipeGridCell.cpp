@@ -97,7 +97,7 @@ void CCorrelationPipeGridCell::DrawPipes(QPainter& painter, int x0, int x1, int 
         for (int shade = 1; shade <= 4; ++shade) {
             const RgbColour& colour = shades[std::size_t(shade)];
             painter.setPen(QPen(QColor(colour.red, colour.green, colour.blue), kTubeWidths[shade - 1], Qt::SolidLine,
-                                Qt::FlatCap));
+                                Qt::RoundCap));
             painter.drawLine(start, y, ends[i], y);
         }
         start = ends[i];

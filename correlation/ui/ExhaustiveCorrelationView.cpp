@@ -503,6 +503,7 @@ void CExhaustiveCorrelationView::AddColumn(const QString& text, int column)
     m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
     m_grid->setItemState(0, column, m_grid->getItemState(0, column) | tw::grid::StateReadOnly);
     m_grid->setItemText(0, column, text);
+    m_grid->getCell(0, column)->setMargin(kCellMargin);
     m_grid->autoSizeColumn(column);
     SizeColumns();
 }

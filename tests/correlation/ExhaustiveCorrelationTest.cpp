@@ -306,6 +306,8 @@ TEST_F(ExhaustiveWindowTest, FindsTheLeakRowByRowAndSortsTheRows)
     ASSERT_EQ(grid->getColumnCount(), 4) << "pipe, average and two recording times";
     EXPECT_TRUE(grid->getItemText(0, 2).startsWith(QStringLiteral("(1) Mar 05 2026, 02:00:00AM")));
     EXPECT_TRUE(grid->getItemText(0, 3).startsWith(QStringLiteral("(2) Mar 05 2026, 03:00:00AM")));
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(grid->getCell(0, column)->margin(), CExhaustiveCorrelationView::kCellMargin) << "heading " << column;
     const int rows = grid->getRowCount();
     ASSERT_EQ(rows, int(m_document->GetPipeNetwork().pairList.size()) + 1);
     float previous = 1000.0f;
