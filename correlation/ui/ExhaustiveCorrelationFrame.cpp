@@ -2,10 +2,12 @@
 
 #include "correlation/ui/ExhaustiveCorrelationToolBar.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/JobWindowClose.h"
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
@@ -94,6 +96,14 @@ QString CExhaustiveCorrelationFrame::GetStatusText() const
 QString CExhaustiveCorrelationFrame::GetResultText() const
 {
     return m_resultPane ? m_resultPane->text() : QString();
+}
+
+void CExhaustiveCorrelationFrame::closeEvent(QCloseEvent* event)
+{
+    if (LeaveJobBeforeClosing(m_closing, m_document, m_view))
+        tw::docview::Frame::closeEvent(event);
+    else
+        event->accept();
 }
 
 void CExhaustiveCorrelationFrame::OnStop()

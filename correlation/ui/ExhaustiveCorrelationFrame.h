@@ -57,9 +57,14 @@ public:
     void OnRestart();
     void UpdateCellHighlights();
 
+protected:
+    // Leaves the job first: closing the matrix must not close the job with it.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QPointer<CBellvaneDoc> m_document;
     QPointer<QWidget> m_owner;
+    bool m_closing = false;
     CExhaustiveCorrelationToolBar* m_toolBar = nullptr;
     QPointer<CExhaustiveCorrelationView> m_view;
     QStatusBar* m_statusBar = nullptr;

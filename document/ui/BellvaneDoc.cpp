@@ -277,6 +277,11 @@ void CBellvaneDoc::OnCloseDocument()
     Document::OnCloseDocument();
 }
 
+bool CBellvaneDoc::CanCloseFrame(tw::docview::Frame*)
+{
+    return SaveModified();
+}
+
 void CBellvaneDoc::PreCloseFrame(tw::docview::Frame* frame)
 {
     for (tw::docview::View* view : GetViews()) {

@@ -125,7 +125,9 @@ public:
     bool OnOpenDocument(const QString& pathName) override;
     bool OnSaveDocument(const QString& pathName) override;
     void OnCloseDocument() override;
-    // Closing one window of the job closes all of them.
+    // Closing one window of the job closes all of them, so the question
+    // about unsaved changes comes whichever window it is.
+    bool CanCloseFrame(tw::docview::Frame* frame) override;
     void PreCloseFrame(tw::docview::Frame* frame) override;
     bool DoSave(const QString& pathName, bool replace = true) override;
 

@@ -132,5 +132,25 @@ TEST_F(JobViewTest, ClosingTheJobWindowClosesTheJob)
     EXPECT_TRUE(App().GetNoDocMenu()->IsInstalledIn(*App().GetMainFrame()->menuBar()));
 }
 
+TEST_F(JobViewTest, ClosingTheJobWindowAsksAboutChangesWhileOtherWindowsAreOpen)
+{
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch2004}}})}));
+    View().OnTreeDblClk(View().RecordingSetsItem()->child(0)->child(1));
+    ASSERT_GT(App().GetMainFrame()->MdiArea()->subWindowList().size(), 1) << "a waveform window is open";
+    CBellvaneDoc* job = GetCurrentDocument();
+    job->SetModifiedFlag(true);
+    QMdiSubWindow* jobWindow = FrameWindowOf(&View());
+
+    ScriptedMessages messages;
+    messages.expectMessage("Save changes", tw::ui::IDCANCEL);
+    jobWindow->close();
+    EXPECT_EQ(GetCurrentDocument(), job) << "a cancelled question keeps the job and its windows";
+
+    messages.expectMessage("Save changes", tw::ui::IDNO);
+    jobWindow->close();
+    EXPECT_TRUE(WaitFor([] { return GetCurrentDocument() == nullptr; }));
+    EXPECT_TRUE(WaitFor([this] { return App().GetMainFrame()->MdiArea()->subWindowList().isEmpty(); }));
+}
+
 }
 }

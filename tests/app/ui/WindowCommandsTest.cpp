@@ -218,5 +218,14 @@ TEST_F(MatrixCommands, PrintCommandsOfTheMenuReachTheActiveMatrix)
     EXPECT_EQ(shown, QStringList({"QPrintPreviewDialog", "QPrintDialog"}));
 }
 
+TEST_F(MatrixCommands, ClosingTheMatrixLeavesTheJobOpen)
+{
+    ASSERT_NE(RunMatrix(), nullptr);
+    CBellvaneDoc* job = GetCurrentDocument();
+    JobView()->GetExhaustiveWindow()->close();
+    EXPECT_TRUE(WaitFor([&] { return JobView()->GetExhaustiveWindow() == nullptr; }));
+    EXPECT_EQ(GetCurrentDocument(), job);
+}
+
 }
 }
