@@ -212,6 +212,8 @@ bool CCorrelationView::ShowPair(const QByteArray& recordingKey, const CLoggerPai
     const int recordings = recordingList ? recordingList->count() : 0;
 
     if (worker != nullptr) {
+        // The run is done; its pair's paths still place the printed report.
+        SearchPairPaths();
         m_progressDialog = std::make_unique<CCorrelationProgressDlg>(*worker, this);
     } else {
         // High resolution, no overlap, no window, weighting 3.
@@ -301,6 +303,14 @@ bool CCorrelationView::SetPairRecordings(CCorrelationWorker& worker)
     return true;
 }
 
+void CCorrelationView::SearchPairPaths()
+{
+    CBellvaneDoc* document = GetBellvaneDocument();
+    CLoggerPair searched = m_pair;
+    searched.path.clear();
+    m_search = document != nullptr ? document->GetPipeNetwork().FindPaths(searched) : PathSearchResult();
+}
+
 bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
 {
     CBellvaneDoc* document = GetBellvaneDocument();
@@ -325,6 +335,9 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
     } else {
         if (frame)
             frame->SetUsesLayout(false);
+        // Length and velocity are the worker's own, yet the leak results
+        // still go on the pair's path of the layout.
+        SearchPairPaths();
         length = worker.GetPipeLength();
         velocity = worker.GetSoundVelocity();
         CBandPassFilterTbl table;
@@ -691,12 +704,8 @@ void CCorrelationView::ExchangeWithBar(bool read)
     if (read) {
         frame->ExchangeSettings(true);
         worker.SetSegmentSettings(frame->GetOverlap(), frame->GetWindowType(), frame->GetActiveFilter());
-        CBellvaneDoc* document = GetBellvaneDocument();
-        if (document != nullptr) {
-            CLoggerPair searched = m_pair;
-            searched.path.clear();
-            SetPathCount(document->GetPipeNetwork().FindPaths(searched).GetPathCount());
-        }
+        SearchPairPaths();
+        SetPathCount(m_search.GetPathCount());
         worker.SetMode(frame->GetResolution());
         return;
     }

@@ -131,6 +131,9 @@ private:
     bool CheckPair() const;
     bool SetPairRecordings(CCorrelationWorker& worker);
     bool SetPairPipe(CCorrelationWorker& worker, bool allBands);
+    // The pair's paths on the layout, which leak results and the printed
+    // report follow.
+    void SearchPairPaths();
     bool HandleRunResult(int result);
     bool IsResultUsable(const CCrossCorrelator& result) const;
     void StoreLeakResults(const CCrossCorrelator& result);

@@ -1,3 +1,4 @@
+#include "correlation/CorrelationWorker.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationGraphBuilder.h"
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -363,6 +365,43 @@ TEST_F(CorrelationWindowTest, PrintsTheCorrelationPageLandscape)
     EXPECT_GT(numbers[2].toDouble(), numbers[3].toDouble());
     if (qEnvironmentVariableIsSet("TW_KEEP_PRINT"))
         QFile::copy(pdf, qEnvironmentVariable("TW_KEEP_PRINT"));
+}
+
+// The text of a printed page, read back with pdftotext.
+QString PdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(CorrelationWindowTest, AWorkerMeasuredOffTheLayoutStillPrintsAndStoresOnThePairsPath)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printed page back";
+    // As the velocity wizard hands one over: its own length and velocity,
+    // not the layout's, and already run.
+    const SyntheticPair pair = MakeDelayedPair(kSampleCount, kDelay, 0.5, 7u);
+    CCorrelationWorker worker(1, 0, 0, 3, false);
+    worker.SetRecordings(std::make_shared<const std::vector<std::int16_t>>(pair.recording1),
+                         std::make_shared<const std::vector<std::int16_t>>(pair.recording2), kSampleCount, kRate);
+    worker.SetPipe(kPipeLength, kVelocity, false, 1);
+    worker.SetBand(FrequencyBand(200, 1200));
+    worker.StartWork();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.GetResult() != nullptr; }, 60000));
+
+    CCorrelationFrame* frame = OpenCorrelationWindow(*m_template, *m_document, kKey, Pair("1", "2"), 1, &worker);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty()) << "a finished result is shown as it is";
+    tw::test::TempFolder folder;
+    const QString pdf = folder.filePath("pair.pdf");
+    ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
+    EXPECT_TRUE(PdfText(pdf).contains("P1")) << "the pair's pipe is in the printed report";
+
+    ASSERT_TRUE(frame->GetView()->Recalculate());
+    ASSERT_FALSE(m_document->GetPipeNetwork().leakResults.isEmpty()) << "a rerun stores its leak on the path";
+    EXPECT_NEAR(m_document->GetPipeNetwork().leakResults.front().offset, kLeakPosition, kPositionTolerance);
 }
 
 TEST_F(CorrelationWindowTest, StereoPlaybackFileStopsAtTheShorterRecording)
