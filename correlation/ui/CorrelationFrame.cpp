@@ -81,9 +81,9 @@ CCorrelationFrame::CCorrelationFrame(QWidget* parent) : Frame(parent)
 
 CCorrelationFrame::~CCorrelationFrame()
 {
+    // The application's current correlation view is a guarded pointer: it
+    // forgets this window's view by itself, and only when it is this one.
     CorrelationWindowServices& services = correlationWindowServices();
-    if (services.setCurrentCorrelationView && m_view)
-        services.setCurrentCorrelationView(nullptr);
     if (services.correlationFrameClosed)
         services.correlationFrameClosed(this);
     tw::sound::ResumeDeviceWatch();
