@@ -606,14 +606,24 @@ int CChartModel::GetLastShownSeries() const
 
 std::vector<int> CChartModel::ShownSlots() const
 {
-    std::vector<int> shownSlots;
-    const int shown = std::min(m_shownCount, static_cast<int>(m_order.size()));
-    for (int entry = 0; entry < shown; ++entry) {
+    return SlotsOfFirstEntries(m_shownCount);
+}
+
+std::vector<int> CChartModel::SeriesSlots() const
+{
+    return SlotsOfFirstEntries(static_cast<int>(m_order.size()));
+}
+
+std::vector<int> CChartModel::SlotsOfFirstEntries(int entries) const
+{
+    std::vector<int> found;
+    const int count = std::min(entries, static_cast<int>(m_order.size()));
+    for (int entry = 0; entry < count; ++entry) {
         const int slot = m_order[static_cast<size_t>(entry)];
         if (IsValidSlot(slot) && m_slots[static_cast<size_t>(slot)].series && m_slots[static_cast<size_t>(slot)].scale)
-            shownSlots.push_back(slot);
+            found.push_back(slot);
     }
-    return shownSlots;
+    return found;
 }
 
 int CChartModel::EffectiveLineStyle(int slot) const

@@ -233,6 +233,8 @@ public:
     int GetLastShownSeries() const;
     // The slots of the shown display entries that hold a series, current first.
     std::vector<int> ShownSlots() const;
+    // The same for every display entry, shown or not.
+    std::vector<int> SeriesSlots() const;
     int GetSeriesCapacity() const { return static_cast<int>(m_slots.size()); }
     int GetShownCount() const { return m_shownCount; }
     const std::vector<int>& GetDisplayOrder() const { return m_order; }
@@ -374,6 +376,8 @@ private:
     void SetAppearanceValue(int& field, int value);
     int FindFreeSlot() const;
     bool IsValidSlot(int slot) const;
+    // The slots that hold a series among the first display entries.
+    std::vector<int> SlotsOfFirstEntries(int entries) const;
     void RecalcXExtents();
     void RecalcYRanges();
     void SpreadScale(ChartScale& scale) const;

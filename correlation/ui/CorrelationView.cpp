@@ -750,10 +750,11 @@ void CCorrelationView::ReloadGraphs()
     CCorrelationPeakPane* pane = GetCurvePane();
     if (pane == nullptr)
         return;
-    std::vector<int> shownSlots = pane->ShownSlots();
-    // Last display position first, so the current series is rebuilt last.
-    std::reverse(shownSlots.begin(), shownSlots.end());
-    for (int slot : shownSlots) {
+    // Hidden series too, so that a larger graph count shows no stale
+    // result; last display position first, so the current one comes last.
+    std::vector<int> seriesSlots = pane->SeriesSlots();
+    std::reverse(seriesSlots.begin(), seriesSlots.end());
+    for (int slot : seriesSlots) {
         SelectRecording(slot);
         Recalculate();
     }

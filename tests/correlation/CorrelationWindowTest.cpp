@@ -404,6 +404,31 @@ TEST_F(CorrelationWindowTest, AWorkerMeasuredOffTheLayoutStillPrintsAndStoresOnT
     EXPECT_NEAR(m_document->GetPipeNetwork().leakResults.front().offset, kLeakPosition, kPositionTolerance);
 }
 
+TEST_F(CorrelationWindowTest, ReloadAfterAnOptionsChangeRecalculatesHiddenSeriesToo)
+{
+    const QByteArray later = "Mar 05 2026, 03:00:00AM";
+    const SyntheticPair pair = MakeDelayedPair(kSampleCount, kDelay, 0.5, 7u);
+    m_document->GetLoggerMap().FindLogger("1")->SetRecording(later, MakeRecording(pair.recording1));
+    m_document->GetLoggerMap().FindLogger("2")->SetRecording(later, MakeRecording(pair.recording2));
+    m_settings.alwaysDisplayAllRecordings = 1;
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationPeakPane* pane = frame->GetView()->GetCurvePane();
+    ASSERT_EQ(pane->SeriesSlots().size(), 2u);
+    frame->SetGraphCount(0);
+    ASSERT_EQ(pane->ShownSlots().size(), 1u) << "one series shown, the other hidden";
+
+    // Slower sound moves the leak: (100 m - 1000 m/s x 20 ms) / 2.
+    m_document->GetPipeNetwork().pipes[0].soundVelocity = 1000.0f;
+    m_document->SendViewMessage({CBellvaneDoc::kReloadCorrelationGraphsMessage, 0, 0});
+    for (int slot : pane->SeriesSlots()) {
+        CPeakMarkerList* markers = pane->GetMarkers(pane->GetSeries(slot));
+        ASSERT_NE(markers, nullptr);
+        ASSERT_GT(markers->GetCount(), 0);
+        EXPECT_NEAR(markers->GetCurrentMarker()->position, 40.0f, kPositionTolerance) << "slot " << slot;
+    }
+}
+
 TEST_F(CorrelationWindowTest, StereoPlaybackFileStopsAtTheShorterRecording)
 {
     // Logger 2's recording is a second shorter than logger 1's.
