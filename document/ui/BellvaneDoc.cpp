@@ -212,14 +212,14 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
             return false;
         }
     }
+    if (chunksRead == 0) {
+        ShowMessage(wordText(kWordFileEmpty), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        return false;
+    }
     // A chunk that cannot be read before the trailer means the job is not
     // whole; it is refused rather than opened in part.
     if (!file.AtEnd()) {
         ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
-        return false;
-    }
-    if (chunksRead == 0) {
-        ShowMessage(wordText(kWordFileEmpty), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
         return false;
     }
     file.Close();

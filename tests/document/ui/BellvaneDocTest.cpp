@@ -411,7 +411,10 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         {"truncated", good.chopped(1), "missing or damaged"},
         {"cut in the middle", good.left(good.size() / 2), "missing or damaged"},
         {"only the trailer", le<quint32>(0), "holds no data"},
-        {"chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
+        // Not even the first chunk reads: nothing of the job is there.
+        {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "holds no data"},
+        {"chunk longer than the file after a good one",
+         chunkFile({{6, 0, 5, QByteArray(5, 'a'), 0}, {6, 1, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
         {"join chunk longer than a join", chunkFile({{3, 0, 13, QByteArray(13, '\1'), 0}}), "missing or damaged"},
         {"temperature chunk shorter than its record",
          chunkFile({{2, 1, 8, field("7", 8), 0}, {2, 3, 100, QByteArray(100, '\1'), 0}}), "missing or damaged"},
