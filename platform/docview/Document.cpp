@@ -171,6 +171,10 @@ bool Document::SaveAsProposing(const QString& pathName, bool replace, const QStr
         newName = ui::messageService().chooseSaveFile(caption, proposedName, filter);
         if (newName.isEmpty())
             return false;
+        // A name typed without an extension gets the template's, or the
+        // file would not show under the open dialog's filter.
+        if (m_template && QFileInfo(newName).suffix().isEmpty())
+            newName += m_template->GetStrings().extension;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);

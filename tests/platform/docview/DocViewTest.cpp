@@ -176,6 +176,11 @@ TEST_F(DocViewTest, SaveAsAsksForANameAndTheDocumentTakesIt)
     // With a path, saving asks nothing.
     EXPECT_TRUE(document->DoFileSave());
     EXPECT_EQ(document->saved.size(), 2);
+
+    // A name typed without an extension gets the template's.
+    messages.expectFileChoice(tw::ui::FileRequest::SaveFile, folder.filePath("north"));
+    EXPECT_TRUE(document->DoSave(QString()));
+    EXPECT_EQ(document->GetPathName(), folder.filePath("north.job"));
 }
 
 TEST_F(DocViewTest, CloseAllDocumentsClosesEveryWindowWithoutAsking)
