@@ -231,8 +231,10 @@ bool readParams(const FileChunk& chunk, CRecordingParams& params, CClockSyncReco
         return true;
     case kOldParams:
     case kOldestParams:
-        // The older 28-byte parameter record has the short layout.
-        if (chunk.data.size() != (chunk.subtype == kOldParams ? kOldParamsChunkSize : kOldestParamsChunkSize))
+        // The older 28-byte parameter record has the short layout. Its
+        // stamps end at 62 bytes; a record padded to a whole stamp pair is
+        // just as good.
+        if (chunk.data.size() < (chunk.subtype == kOldParams ? kOldParamsChunkSize : kOldestParamsChunkSize))
             return false;
         params.UnpackShort(bytesOf(chunk.data));
         if (chunk.subtype == kOldParams) {

@@ -42,6 +42,19 @@ QByteArray field(const QByteArray& text, int width)
     return (text + QByteArray(width, '\0')).left(width);
 }
 
+// A chunk file whose sums are all good, whatever its chunks hold; a chunk
+// whose length disagrees with its data gets no sum.
+QByteArray chunkFile(const QList<FileChunk>& chunks)
+{
+    QByteArray bytes;
+    for (const FileChunk& c : chunks) {
+        bytes += le<qint32>(c.type) + le<qint32>(c.subtype) + le<quint32>(c.length) + c.data;
+        if (c.length == quint32(c.data.size()))
+            bytes += le<quint32>(CChunkFile::ByteSum(c.data));
+    }
+    return bytes + le<quint32>(CChunkFile::ByteSum(bytes));
+}
+
 QByteArray packedTime(const QDateTime& time)
 {
     QByteArray bytes(6, '\0');
@@ -386,16 +399,6 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
     ASSERT_TRUE(job.OnSaveDocument(path()));
     const QByteArray good = readFile(path());
 
-    // Chunk files whose sums are all good but whose contents are not a job.
-    auto chunkFile = [](const QList<FileChunk>& chunks) {
-        QByteArray bytes;
-        for (const FileChunk& c : chunks) {
-            bytes += le<qint32>(c.type) + le<qint32>(c.subtype) + le<quint32>(c.length) + c.data;
-            if (c.length == quint32(c.data.size()))
-                bytes += le<quint32>(CChunkFile::ByteSum(c.data));
-        }
-        return bytes + le<quint32>(CChunkFile::ByteSum(bytes));
-    };
     // Long parameters counting `samples` samples (the count sits at byte 18).
     auto paramsCounting = [](quint32 samples) {
         QByteArray params(68, '\0');
@@ -437,6 +440,42 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         EXPECT_FALSE(reopened.OnOpenDocument(path("bad.twd")));
         ASSERT_TRUE(messages.allShown());
         EXPECT_EQ(messages.shown().last().icon, tw::ui::MessageIcon::Warning);
+    }
+}
+
+TEST_F(JobDocumentTest, RecordingsOfOlderParameterChunksOpen)
+{
+    // The older 28-byte record: two samples at 4800 Hz. Subtype 4 adds the
+    // three clock stamps, 12 bytes a pair, the last one padded or not.
+    QByteArray params(28, '\0');
+    qToLittleEndian<quint32>(2, params.data() + 18);
+    qToLittleEndian<quint16>(4800, params.data() + 24);
+    struct Case {
+        const char* name;
+        qint32 subtype;
+        int size;
+        bool opens;
+    } cases[] = {
+        {"oldest", 2, 28, true},   {"older, unpadded", 4, 62, true}, {"older, padded", 4, 64, true},
+        {"older, cut", 4, 61, false}, {"oldest, cut", 2, 27, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray record = (params + QByteArray(64, '\0')).left(c.size);
+        folder.write("old.twd", chunkFile({{1, 1, 58, field(kKey, 50) + field("7", 8), 0},
+                                           {1, c.subtype, quint32(c.size), record, 0},
+                                           {1, 3, 4, le<qint16>(5) + le<qint16>(-5), 0}}));
+        if (!c.opens)
+            messages.expectMessage("missing or damaged");
+        CBellvaneDoc reopened;
+        ASSERT_EQ(reopened.OnOpenDocument(path("old.twd")), c.opens);
+        if (!c.opens)
+            continue;
+        const CLoggerData* logger = reopened.GetLoggerMap().FindLogger("7");
+        ASSERT_NE(logger, nullptr);
+        ASSERT_NE(logger->GetRecording(kKey), nullptr);
+        EXPECT_EQ(logger->GetRecording(kKey)->GetSamples(), (std::vector<qint16>{5, -5}));
+        EXPECT_EQ(logger->GetRecording(kKey)->params.sampleFrequency, 4800);
     }
 }
 
