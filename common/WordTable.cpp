@@ -40,11 +40,23 @@ QString wordFilePath(const QString& folder, const QString& fileName)
     return tw::text::findFileIgnoringCase(folder, fileName);
 }
 
-void replaceFirstAmpersand(QByteArray& text)
+void replaceMarkers(QByteArray& text)
+{
+    text.replace("<TAB>", "\t");
+    text.replace("<CR>", "\r\n");
+}
+
+// Removes the first '&' and answers where the character it marked ends up
+// once the other markers are replaced; -1 when there was none.
+int takeAccelerator(QByteArray& text)
 {
     const qsizetype at = text.indexOf('&');
-    if (at >= 0)
-        text.remove(at, 1);
+    if (at < 0)
+        return -1;
+    text.remove(at, 1);
+    QByteArray before = text.left(at);
+    replaceMarkers(before);
+    return static_cast<int>(before.size());
 }
 
 }
@@ -59,6 +71,7 @@ int CWordTable::Load(const QList<WordFileSpec>& files)
             size = std::max<qsizetype>(size, qsizetype(file.first) + file.count);
     }
     m_texts.assign(static_cast<std::size_t>(size), std::nullopt);
+    m_accelerators.assign(static_cast<std::size_t>(size), -1);
 
     int result = kMissingOrDamaged;
     for (const WordFileSpec& file : files) {
@@ -128,10 +141,16 @@ void CWordTable::StoreText(QByteArrayView text, int n)
         return;
     QByteArray stored = text.toByteArray();
     // The '&' marks a menu accelerator, which only menus show.
-    replaceFirstAmpersand(stored);
-    stored.replace("<TAB>", "\t");
-    stored.replace("<CR>", "\r\n");
+    m_accelerators[static_cast<std::size_t>(n)] = takeAccelerator(stored);
+    replaceMarkers(stored);
     m_texts[static_cast<std::size_t>(n)] = stored;
+}
+
+int CWordTable::GetAccelerator(int n) const
+{
+    if (n < 0 || n >= GetCount() || !m_texts[static_cast<std::size_t>(n)])
+        return -1;
+    return m_accelerators[static_cast<std::size_t>(n)];
 }
 
 QByteArray CWordTable::GetString(int n) const
@@ -153,8 +172,10 @@ QString CWordTable::GetDisplayString(int n) const
 
 void CWordTable::SetString(int n, QByteArrayView text)
 {
-    if (n >= 0 && n < GetCount())
+    if (n >= 0 && n < GetCount()) {
         m_texts[static_cast<std::size_t>(n)] = text.toByteArray();
+        m_accelerators[static_cast<std::size_t>(n)] = -1;
+    }
 }
 
 QString CWordTable::GetProgramFolder() const

@@ -67,6 +67,9 @@ public:
     // Stores a text as loaded from a word file: its first '&' removed,
     // "<TAB>" turned into TAB and "<CR>" into CR LF.
     void StoreText(QByteArrayView text, int n);
+    // Where in GetString(n) the character stood that the removed first '&'
+    // marked as a menu accelerator; -1 when the text had none.
+    int GetAccelerator(int n) const;
 
     // The raw text of number n, or "*****" when n is outside the table or has
     // no text. A text loaded empty stays empty.
@@ -91,6 +94,8 @@ private:
     int readPass(const QString& path, int first, int count);
 
     std::vector<std::optional<QByteArray>> m_texts;
+    // Parallel to m_texts: GetAccelerator's answer for each text.
+    std::vector<int> m_accelerators;
     QString m_folder;
     QString m_programFolder;
 };

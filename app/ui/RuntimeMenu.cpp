@@ -2,6 +2,7 @@
 
 #include "common/WordTable.h"
 #include "platform/commands/CommandTable.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAction>
 
@@ -18,9 +19,22 @@ CRuntimeMenu::~CRuntimeMenu() = default;
 QString CRuntimeMenu::WordText(int word)
 {
     const CWordTable* words = GetWordTable();
-    QString text = words ? words->GetDisplayString(word) : QString::fromLatin1(CWordTable::kMissingText);
-    text.replace(u'&', QStringLiteral("&&"));
-    return text;
+    if (!words)
+        return QString::fromLatin1(CWordTable::kMissingText);
+    // Every '&' of the text is shown as it is; the one the word file marked
+    // as the accelerator is put back in front of the letter it marked.
+    const QByteArray text = words->GetString(word);
+    const int accelerator = words->GetAccelerator(word);
+    QByteArray shown;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (at == accelerator && static_cast<unsigned char>(c) > ' ' && c != '&')
+            shown += '&';
+        shown += c == '&' ? QByteArray("&&") : QByteArray(1, c);
+    }
+    // A key named after a backslash-t pair shows in the menu's key column.
+    shown.replace("\\t", "\t");
+    return tw::text::decodeCp1252(shown);
 }
 
 QAction* CRuntimeMenu::AddCommand(int word, int command)

@@ -37,8 +37,9 @@ public:
     // The item of a command here or in a sub-popup; null when there is none.
     QAction* FindCommand(int command) const;
 
-    // A word's text as a menu shows it ("*****" when the word has none); an
-    // ampersand in it is shown, not taken as a shortcut mark.
+    // A word's text as a menu shows it ("*****" when the word has none): the
+    // letter the word file marked is the item's mnemonic, every other
+    // ampersand is shown, and a key named after a tab fills the key column.
     static QString WordText(int word);
 
 protected:

@@ -27,23 +27,30 @@ QString canonical(const QString& path)
 
 TEST(WordTable, StoreTextInterpretsTheMarkers)
 {
-    struct Row { QByteArray stored; QByteArray read; };
+    // `accelerator`: where in the stored text the removed '&' stood.
+    struct Row { QByteArray stored; QByteArray read; int accelerator; };
     const Row rows[] = {
-        {"&File", "File"},
-        {"Save && Exit", "Save & Exit"},
-        {"a&b&c", "ab&c"},
-        {"x<TAB>y<TAB>z", "x\ty\tz"},
-        {"one<CR>two", "one\r\ntwo"},
-        {"&Sum<TAB>%d<CR>", "Sum\t%d\r\n"},
-        {"plain text", "plain text"},
-        {"", ""},
+        {"&File", "File", 0},
+        {"Print Pre&view", "Print Preview", 9},
+        {"Save && Exit", "Save & Exit", 5},
+        {"a&b&c", "ab&c", 1},
+        {"x<TAB>y<TAB>z", "x\ty\tz", -1},
+        {"one<CR>two", "one\r\ntwo", -1},
+        {"&Sum<TAB>%d<CR>", "Sum\t%d\r\n", 0},
+        {"a<CR>b<TAB>&c", "a\r\nb\tc", 5},
+        {"plain text", "plain text", -1},
+        {"", "", -1},
     };
     CWordTable table;
     table.Load({{"none", 0, 1}});
     for (const Row& row : rows) {
         table.StoreText(row.stored, 0);
         EXPECT_EQ(table.GetString(0), row.read) << row.stored.constData();
+        EXPECT_EQ(table.GetAccelerator(0), row.accelerator) << row.stored.constData();
     }
+    table.SetString(0, "&Set directly");
+    EXPECT_EQ(table.GetAccelerator(0), -1) << "a text set as it is marks nothing";
+    EXPECT_EQ(table.GetAccelerator(1), -1);
 }
 
 TEST(WordTable, MissingTextsAndNumbersOutsideTheTable)

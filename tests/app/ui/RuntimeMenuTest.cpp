@@ -8,6 +8,7 @@
 #include "fixtures/TempFolder.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
@@ -59,17 +60,17 @@ QStringList titlesOf(const CRuntimeMenuBar& bar)
 TEST_F(EnglishWords, DocumentBarIsBuiltFromWordTexts)
 {
     CMainMenu bar(m_commands, false);
-    EXPECT_EQ(titlesOf(bar), (QStringList{"CFileMenu:File", "CLoggersMenu:Loggers", "CAnalysisMenu:Analysis",
-                                          "CViewMenu:View", "CToolsMenu:Tools", "CWindowMenu:Window",
-                                          "CHelpMenu:Help"}));
+    EXPECT_EQ(titlesOf(bar), (QStringList{"CFileMenu:&File", "CLoggersMenu:&Loggers", "CAnalysisMenu:&Analysis",
+                                          "CViewMenu:&View", "CToolsMenu:&Tools", "CWindowMenu:&Window",
+                                          "CHelpMenu:&Help"}));
     EXPECT_EQ(itemsOf(*bar.Popups()[0]),
-              (QStringList{"57600 New", "57601 Open...", "57602 Close", "57603 Save", "57604 Save As...", "-",
-                           "57607 Print...", "57609 Print Preview", "57606 Print Setup...", "-",
-                           "57616 Recent File", "-", "57665 Exit"}));
+              (QStringList{"57600 &New", "57601 &Open...", "57602 &Close", "57603 &Save", "57604 Save &As...", "-",
+                           "57607 &Print...", "57609 Print Pre&view", "57606 P&rint Setup...", "-",
+                           "57616 Recent File", "-", "57665 E&xit"}));
     EXPECT_FALSE(bar.FindCommand(CRuntimeMenu::kRecentFileCommand)->isEnabled()) << "the recent-file place holder";
     EXPECT_EQ(itemsOf(*bar.Popups()[6]),
-              (QStringList{"57667 Help Topics", "-", "32790 Technical Support", "57664 About Tidewhirl..."}));
-    EXPECT_EQ(itemsOf(bar.WindowMenu()), (QStringList{"57650 Cascade", "57651 Tile", "57649 Arrange Icons"}));
+              (QStringList{"57667 &Help Topics", "-", "32790 Technical Support", "57664 &About Tidewhirl..."}));
+    EXPECT_EQ(itemsOf(bar.WindowMenu()), (QStringList{"57650 &Cascade", "57651 &Tile", "57649 &Arrange Icons"}));
 
     // Sub-popups carry their own items; every command is found in the bar.
     const QStringList loggers = itemsOf(*bar.Popups()[1]);
@@ -97,11 +98,11 @@ TEST_F(EnglishWords, BarsSwapInOneMenuBarAndKeepTheirChecksInStep)
 {
     CMainMenu withJob(m_commands, false);
     CNoDocMenu withoutJob(m_commands);
-    EXPECT_EQ(titlesOf(withoutJob), (QStringList{"CNoDocFileMenu:File", "CNoDocViewMenu:View",
-                                                 "CNoDocToolsMenu:Tools", "CNoDocHelpMenu:Help"}));
+    EXPECT_EQ(titlesOf(withoutJob), (QStringList{"CNoDocFileMenu:&File", "CNoDocViewMenu:&View",
+                                                 "CNoDocToolsMenu:&Tools", "CNoDocHelpMenu:&Help"}));
     EXPECT_EQ(itemsOf(*withoutJob.Popups()[0]),
-              (QStringList{"57600 New", "57601 Open...", "-", "57606 Print Setup...", "-", "57616 Recent File", "-",
-                           "57665 Exit"}));
+              (QStringList{"57600 &New", "57601 &Open...", "-", "57606 P&rint Setup...", "-", "57616 Recent File", "-",
+                           "57665 E&xit"}));
 
     QMenuBar menuBar;
     withoutJob.Install(menuBar);
@@ -142,7 +143,7 @@ TEST_F(EnglishWords, WindowListFollowsTheJobsWindows)
     CMainMenu bar(m_commands, false);
     bar.RebuildWindowList({"Pipe Layout Window", "Correlation L1 & L2", "Correlation L1 & L2:2"});
     EXPECT_EQ(itemsOf(bar.WindowMenu()),
-              (QStringList{"57650 Cascade", "57651 Tile", "57649 Arrange Icons", "-", "301 Pipe Layout Window",
+              (QStringList{"57650 &Cascade", "57651 &Tile", "57649 &Arrange Icons", "-", "301 Pipe Layout Window",
                            "302 Correlation L1 && L2", "303 Correlation L1 && L2:2"}));
     EXPECT_EQ(bar.WindowMenu().WindowTitle(302), "Correlation L1 & L2");
     EXPECT_EQ(bar.WindowMenu().WindowTitle(304), "");
@@ -165,8 +166,43 @@ TEST(RuntimeMenu, WordsWithoutTextShowTheMissingMark)
     CNoDocMenu bar(commands);
     SetWordTable(nullptr);
 
-    EXPECT_EQ(bar.Popups()[0]->title(), "File");
+    EXPECT_EQ(bar.Popups()[0]->title(), "&File");
     EXPECT_EQ(bar.Popups()[1]->title(), "*****") << "word 16 lies outside the table";
     EXPECT_EQ(bar.FindCommand(57600)->text(), "*****");
     EXPECT_EQ(bar.FindCommand(CRuntimeMenu::kRecentFileCommand)->text(), "Recent File");
+}
+
+TEST(RuntimeMenu, TheMarkedLetterIsTheMnemonicAndOtherAmpersandsShow)
+{
+    struct Row
+    {
+        QByteArray stored; // as written in the word file
+        QString shown;     // the item's text, as Qt takes it
+        QKeySequence mnemonic;
+    };
+    const Row rows[] = {
+        {"&File", "&File", QKeySequence(Qt::ALT | Qt::Key_F)},
+        {"Print Pre&view", "Print Pre&view", QKeySequence(Qt::ALT | Qt::Key_V)},
+        {"Pipes & Loggers", "Pipes  Loggers", QKeySequence()},
+        {"S&ave & Exit", "S&ave && Exit", QKeySequence(Qt::ALT | Qt::Key_A)},
+        {"Save && Exit", "Save && Exit", QKeySequence()},
+        {"&New\\tCtrl+N", "&New\tCtrl+N", QKeySequence(Qt::ALT | Qt::Key_N)},
+        {"Pr&int<TAB>Ctrl+P", "Pr&int\tCtrl+P", QKeySequence(Qt::ALT | Qt::Key_I)},
+        {"No mark", "No mark", QKeySequence()},
+        {"Mark at the end&", "Mark at the end", QKeySequence()},
+    };
+    tw::test::TempFolder folder;
+    QList<QByteArray> texts;
+    for (const Row& row : rows)
+        texts << row.stored;
+    folder.write("marks.eng", tw::test::wordFileBytes(texts));
+    CWordTable words(folder.path());
+    ASSERT_EQ(words.Load({{"marks", 0, static_cast<int>(texts.size())}}), CWordTable::kNoLanguageSelected);
+    SetWordTable(&words);
+    for (int word = 0; word < static_cast<int>(std::size(rows)); ++word) {
+        const QString shown = CRuntimeMenu::WordText(word);
+        EXPECT_EQ(shown, rows[word].shown) << rows[word].stored.constData();
+        EXPECT_EQ(QKeySequence::mnemonic(shown), rows[word].mnemonic) << rows[word].stored.constData();
+    }
+    SetWordTable(nullptr);
 }
