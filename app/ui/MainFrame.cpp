@@ -19,7 +19,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QHelpEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -27,8 +27,9 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolTip>
 #include <QWhatsThis>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +53,34 @@ const QHash<int, int> kToolTipWords = {
 constexpr int kHelpBarWidthButton = 1320;
 constexpr int kWordHelpBarNarrow = 564;
 constexpr int kWordHelpBarWide = 565;
+// The help bar's controls that have a tooltip of their own.
+constexpr int kHelpBarToolTipControls[] = {CHelpBar::kSearchBoxControl, CHelpBar::kTabsControl,
+                                           CHelpBar::kCloseCommand, CHelpBar::kWidthCommand,
+                                           CHelpBar::kSearchCommand};
+
+// The main window's keys; each runs its command through the same routing as
+// the menus, so a key does nothing while its command is greyed. The edit and
+// pane keys reach whichever window handles those commands.
+struct Accelerator
+{
+    int command;
+    QKeyCombination key;
+    QKeyCombination otherKey = {};
+};
+constexpr Accelerator kAccelerators[] = {
+    {57600, Qt::CTRL | Qt::Key_N},
+    {57601, Qt::CTRL | Qt::Key_O},
+    {57603, Qt::CTRL | Qt::Key_S},
+    {57607, Qt::CTRL | Qt::Key_P},
+    {57643, Qt::CTRL | Qt::Key_Z, Qt::ALT | Qt::Key_Backspace},      // undo
+    {57635, Qt::CTRL | Qt::Key_X, Qt::SHIFT | Qt::Key_Delete},       // cut
+    {57634, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_Insert},        // copy
+    {57637, Qt::CTRL | Qt::Key_V, Qt::SHIFT | Qt::Key_Insert},       // paste
+    {57680, QKeyCombination(Qt::Key_F6)},                            // next pane
+    {57681, Qt::SHIFT | Qt::Key_F6},                                 // previous pane
+    {CMainFrame::kCommandContextHelp, Qt::SHIFT | Qt::Key_F1},
+    {CMainFrame::kCommandHelp, QKeyCombination(Qt::Key_F1)},
+};
 
 // Toolbar buttons that have a picture of their own in the style.
 const QHash<int, QStyle::StandardPixmap> kToolbarPictures = {
@@ -105,6 +134,7 @@ void CMainFrame::RegisterCommands()
     onCommand(kCommandContextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
     onCommand(kCommandCascade, [this] { m_mdiArea->cascadeSubWindows(); });
     onCommand(kCommandTile, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(kCommandArrangeIcons, [this] { ArrangeIcons(); });
     onCommand(kCommandExit, [this] { close(); });
     // While print preview runs, the bars and the menus stay as they are.
     for (int id : {kCommandToggleWizardBar, kCommandToggleHelpBar}) {
@@ -120,6 +150,7 @@ bool CMainFrame::OnCreate()
     if (!CreateToolBar())
         return false;
     CreateHelpBar();
+    CreateAccelerators();
     const CAppSettings* settings = GetAppSettings();
     m_wizardBarShown = true;
     if (settings && settings->displayWizardBar == 0)
@@ -143,14 +174,33 @@ bool CMainFrame::CreateToolBar()
             continue;
         }
         QAction* action = commands.action(id);
+        // A button without a picture shows a text; for commands in no menu
+        // it is the tooltip's.
         if (action->text().isEmpty())
             action->setText(OnToolTipText(id));
+        // The button takes its tooltip from the shared action whenever the
+        // action changes, so the tooltip lives on the action.
+        action->setToolTip(OnToolTipText(id));
         if (kToolbarPictures.contains(id) && action->icon().isNull())
             action->setIcon(style()->standardIcon(kToolbarPictures.value(id)));
         m_toolBar->addAction(action);
     }
-    m_toolBar->installEventFilter(this);
     return true;
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    tw::commands::CommandTable& commands = m_app.GetCommands();
+    for (const Accelerator& accelerator : kAccelerators) {
+        QList<QKeySequence> keys{accelerator.key};
+        if (accelerator.otherKey.toCombined() != 0)
+            keys.append(accelerator.otherKey);
+        QAction* action = commands.action(accelerator.command);
+        action->setShortcuts(keys);
+        // Held by the main window, the keys work in every window of the
+        // job, whether or not a menu lists the command.
+        addAction(action);
+    }
 }
 
 void CMainFrame::CreateHelpBar()
@@ -167,6 +217,13 @@ void CMainFrame::CreateHelpBar()
     dock->setWidget(m_helpBar);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     connect(m_helpBar, &CHelpBar::commandRequested, this, [this](int id) { m_app.GetCommands().execute(id); });
+    for (int id : kHelpBarToolTipControls) {
+        if (QWidget* control = m_helpBar->Control(id)) {
+            m_toolTipControls.insert(control, id);
+            control->setToolTip(OnToolTipText(id));
+            control->installEventFilter(this);
+        }
+    }
 }
 
 void CMainFrame::CreateSeriesImages()
@@ -342,17 +399,34 @@ QString CMainFrame::OnToolTipText(int id) const
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_toolBar && event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (QAction* action = m_toolBar->actionAt(help->pos())) {
-            const QString text = OnToolTipText(action->data().toInt());
-            if (!text.isEmpty()) {
-                QToolTip::showText(help->globalPos(), text, m_toolBar);
-                return true;
-            }
-        }
-    }
+    // A help bar control's tooltip is asked for as it is about to show, so
+    // that the width button's follows the bar's width.
+    if (event->type() == QEvent::ToolTip && m_toolTipControls.contains(watched))
+        static_cast<QWidget*>(watched)->setToolTip(OnToolTipText(m_toolTipControls.value(watched)));
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::ArrangeIcons()
+{
+    // Minimised windows line up along the bottom of the client area from the
+    // left; a full row starts another above it.
+    const int areaWidth = m_mdiArea->viewport()->width();
+    int bottom = m_mdiArea->viewport()->height();
+    int x = 0;
+    int rowHeight = 0;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+        if (!window->isMinimized() || window->isHidden())
+            continue;
+        const QSize size = window->size();
+        if (x > 0 && x + size.width() > areaWidth) {
+            bottom -= rowHeight;
+            x = 0;
+            rowHeight = 0;
+        }
+        window->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
 }
 
 void CMainFrame::EnterPreviewLayout()

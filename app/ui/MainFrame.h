@@ -4,6 +4,7 @@
 #include "platform/commands/CommandTarget.h"
 #include "platform/sound/DeviceWatchHooks.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -132,9 +133,11 @@ private:
     void RegisterCommands();
     bool CreateToolBar();
     void CreateHelpBar();
+    void CreateAccelerators();
     void CreateSeriesImages();
     void SetBarCheck(int command, bool checked);
     void OnWindowListItem(int command);
+    void ArrangeIcons();
     void BringToFront();
     void OnHelp();
     bool CloseFrame();
@@ -145,6 +148,8 @@ private:
     CHelpBar* m_helpBar = nullptr;
     tw::ui::WindowTimers* m_timers = nullptr;
     QList<QIcon> m_seriesImages;
+    // Help bar controls and their control ids, for their tooltips.
+    QHash<QObject*, int> m_toolTipControls;
     bool m_previewActive = false;
     bool m_helpBarWasShown = false;
     bool m_wizardBarWasShown = false;

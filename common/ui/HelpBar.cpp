@@ -62,29 +62,29 @@ void CHelpBar::buildControls(const QString& contentsTab, const QString& resultsT
     m_widthButton = new QToolButton(this);
     m_widthButton->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     m_widthButton->setObjectName(QStringLiteral("width"));
-    auto* closeButton = new QToolButton(this);
-    closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    closeButton->setObjectName(QStringLiteral("close"));
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeButton->setObjectName(QStringLiteral("close"));
     buttons->addWidget(m_widthButton);
     buttons->addSpacing(8);
-    buttons->addWidget(closeButton);
+    buttons->addWidget(m_closeButton);
     buttons->addSpacing(4);
     layout->addSpacing(kTitleBand - 24);
     layout->addLayout(buttons);
     connect(m_widthButton, &QToolButton::clicked, this, [this] { emit commandRequested(kWidthCommand); });
-    connect(closeButton, &QToolButton::clicked, this, [this] { emit commandRequested(kCloseCommand); });
+    connect(m_closeButton, &QToolButton::clicked, this, [this] { emit commandRequested(kCloseCommand); });
 
     auto* search = new QHBoxLayout;
     m_searchLabel = new QLabel(searchLabel, this);
     m_searchBox = new QLineEdit(this);
-    auto* searchButton = new QToolButton(this);
-    searchButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    searchButton->setObjectName(QStringLiteral("search"));
+    m_searchButton = new QToolButton(this);
+    m_searchButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_searchButton->setObjectName(QStringLiteral("search"));
     search->addWidget(m_searchLabel);
     search->addWidget(m_searchBox, 1);
-    search->addWidget(searchButton);
+    search->addWidget(m_searchButton);
     layout->addLayout(search);
-    connect(searchButton, &QToolButton::clicked, this, [this] { emit commandRequested(kSearchCommand); });
+    connect(m_searchButton, &QToolButton::clicked, this, [this] { emit commandRequested(kSearchCommand); });
     connect(m_searchBox, &QLineEdit::returnPressed, this, [this] { emit commandRequested(kSearchCommand); });
 
     m_tabs = new QTabBar(this);
@@ -249,6 +249,18 @@ void CHelpBar::setExtraWidth(int extra)
     m_extraWidth = std::max(extra, 0);
     setMinimumWidth(kTemplateWidth + m_extraWidth);
     updateGeometry();
+}
+
+QWidget* CHelpBar::Control(int id) const
+{
+    switch (id) {
+    case kCloseCommand: return m_closeButton;
+    case kWidthCommand: return m_widthButton;
+    case kSearchCommand: return m_searchButton;
+    case kSearchBoxControl: return m_searchBox;
+    case kTabsControl: return m_tabs;
+    default: return nullptr;
+    }
 }
 
 bool CHelpBar::ToggleWidth()

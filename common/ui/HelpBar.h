@@ -28,6 +28,9 @@ public:
     static constexpr int kCloseCommand = 1319;
     static constexpr int kWidthCommand = 1320;
     static constexpr int kSearchCommand = 1323;
+    // Control ids of the search box and the tabs, which have tooltips too.
+    static constexpr int kSearchBoxControl = 257;
+    static constexpr int kTabsControl = 1315;
     // Width of the bar without extra width, in pixels.
     static constexpr int kTemplateWidth = 260;
     // A press this close to the left edge starts a width drag.
@@ -62,6 +65,9 @@ public:
     QTextEdit* TextPane() const { return m_textPane; }
     QLineEdit* SearchBox() const { return m_searchBox; }
     QTabBar* Tabs() const { return m_tabs; }
+    // The control of a button's command id or of kSearchBoxControl or
+    // kTabsControl; null for any other id.
+    QWidget* Control(int id) const;
     // The highlighted range of the text; (-1, -1) when none.
     QPair<int, int> Highlight() const { return {m_highlightStart, m_highlightEnd}; }
     const CHelpTopic& Topic() const { return m_topic; }
@@ -94,6 +100,8 @@ private:
     QLineEdit* m_searchBox = nullptr;
     QLabel* m_searchLabel = nullptr;
     QToolButton* m_widthButton = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QToolButton* m_searchButton = nullptr;
     bool m_holdsResults = false;
     int m_searchLength = 0;
     int m_extraWidth = 0;

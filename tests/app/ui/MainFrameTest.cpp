@@ -17,6 +17,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -117,15 +124,142 @@ TEST_F(MainFrameTest, SuspendedOrSwitchedOffWatchCountsNothing)
     EXPECT_TRUE(Frame().DeviceWatch().IsArmed());
 }
 
-TEST_F(MainFrameTest, TooltipsComeFromTheWordTable)
+// A command target that takes every command it is given and notes each run.
+class CommandRecorder : public tw::commands::CommandTarget
+{
+public:
+    explicit CommandRecorder(const QList<int>& commands)
+    {
+        for (int id : commands)
+            onCommand(id, [this, id] { run.append(id); });
+    }
+    QList<int> run;
+};
+
+// What a control shows when the pointer rests on it.
+QString ToolTipShownBy(QWidget& control)
+{
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), control.mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(&control, &event);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : control.toolTip();
+    QToolTip::hideText();
+    return shown;
+}
+
+TEST_F(MainFrameTest, ToolbarAndHelpBarButtonsShowTheirWordTooltips)
 {
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Frame().OnToolTipText(57600), "New job");
-    EXPECT_EQ(Frame().OnToolTipText(257), "Type a word and press Search.");
+    const std::pair<int, QString> buttons[] = {
+        {57600, "New job"},
+        {57601, "Open job"},
+        {57603, "Save job"},
+        {57607, "Print"},
+        {32880, "Search for USB devices"},
+        {289, "Quick recording series"},
+        {290, "Download all recordings"},
+        {173, "Sound Velocity Wizard"},
+        {32812, "High resolution exhaustive correlation"},
+        {32799, "Pipe Layout Window"},
+        {32809, "Notes"},
+    };
+    // An update pass changes the shared actions; the buttons keep their tips.
+    App().GetCommands().updateAll();
+    for (const auto& [command, tip] : buttons) {
+        QAction* action = App().GetCommands().findAction(command);
+        ASSERT_NE(action, nullptr) << command;
+        auto* button = qobject_cast<QToolButton*>(Frame().ToolBar()->widgetForAction(action));
+        ASSERT_NE(button, nullptr) << command;
+        EXPECT_EQ(button->toolTip(), tip) << command;
+    }
+    EXPECT_EQ(App().GetMainMenu()->FindCommand(57600)->text(), "&New") << "the menu keeps its own text";
+
+    CHelpBar& helpBar = *Frame().HelpBar();
+    const std::pair<int, QString> controls[] = {
+        {CHelpBar::kSearchBoxControl, "Type a word and press Search."},
+        {CHelpBar::kTabsControl, "Contents and search results"},
+        {CHelpBar::kCloseCommand, "Close the help bar"},
+        {CHelpBar::kSearchCommand, "Search the help topics"},
+        {CHelpBar::kWidthCommand, "Widen the help bar"},
+    };
+    for (const auto& [id, tip] : controls)
+        EXPECT_EQ(ToolTipShownBy(*helpBar.Control(id)), tip) << id;
+    helpBar.ToggleWidth();
+    EXPECT_EQ(ToolTipShownBy(*helpBar.Control(CHelpBar::kWidthCommand)), "Narrow the help bar");
     EXPECT_TRUE(Frame().OnToolTipText(278).isEmpty()) << "left to the command's own text";
-    EXPECT_EQ(Frame().OnToolTipText(1320), "Widen the help bar");
-    Frame().HelpBar()->ToggleWidth();
-    EXPECT_EQ(Frame().OnToolTipText(1320), "Narrow the help bar");
+}
+
+TEST_F(MainFrameTest, KeysRunTheirCommandsThroughTheRouting)
+{
+    ASSERT_TRUE(Start());
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    tw::commands::CommandTable& commands = App().GetCommands();
+    const std::pair<QKeyCombination, int> keys[] = {
+        {Qt::CTRL | Qt::Key_N, 57600},          {Qt::CTRL | Qt::Key_O, 57601},
+        {Qt::CTRL | Qt::Key_S, 57603},          {Qt::CTRL | Qt::Key_P, 57607},
+        {Qt::CTRL | Qt::Key_Z, 57643},          {Qt::ALT | Qt::Key_Backspace, 57643},
+        {Qt::CTRL | Qt::Key_X, 57635},          {Qt::SHIFT | Qt::Key_Delete, 57635},
+        {Qt::CTRL | Qt::Key_C, 57634},          {Qt::CTRL | Qt::Key_Insert, 57634},
+        {Qt::CTRL | Qt::Key_V, 57637},          {Qt::SHIFT | Qt::Key_Insert, 57637},
+        {QKeyCombination(Qt::Key_F6), 57680},   {Qt::SHIFT | Qt::Key_F6, 57681},
+        {Qt::SHIFT | Qt::Key_F1, 57669},        {QKeyCombination(Qt::Key_F1), 57670},
+    };
+
+    // Nothing handles copy here: its key does nothing.
+    QSignalSpy executed(&commands, &tw::commands::CommandTable::commandExecuted);
+    commands.updateAll();
+    QTest::keyClick(Frame().MdiArea(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(executed.isEmpty());
+
+    // A window that handles every command gets each key's.
+    QList<int> all;
+    for (const auto& [key, command] : keys)
+        all.append(command);
+    CommandRecorder recorder(all);
+    commands.router().setActiveTargets([&recorder] { return tw::commands::ActiveTargets{&recorder}; });
+    commands.updateAll();
+    for (const auto& [key, command] : keys) {
+        recorder.run.clear();
+        QTest::keyClick(Frame().MdiArea(), key.key(), key.keyboardModifiers());
+        EXPECT_EQ(recorder.run, QList<int>{command}) << QKeySequence(key).toString().toStdString();
+    }
+    commands.router().setActiveTargets({});
+    EXPECT_EQ(App().GetMainMenu()->FindCommand(57600)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N))
+        << "the menu item shows its key";
+}
+
+TEST_F(MainFrameTest, MnemonicOpensItsMenu)
+{
+    ASSERT_TRUE(Start());
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QMenu& file = *App().GetMainMenu()->Popups()[0];
+    QTest::keyClick(&Frame(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&file] { return file.isVisible(); }));
+    file.hide();
+}
+
+TEST_F(MainFrameTest, ArrangeIconsLinesMinimisedWindowsAlongTheBottom)
+{
+    ASSERT_TRUE(Start());
+    Frame().resize(800, 600);
+    QList<QMdiSubWindow*> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.append(Frame().AddChildWindow(new QWidget));
+        windows.back()->show();
+    }
+    windows[0]->showMinimized();
+    windows[2]->showMinimized();
+    windows[0]->move(200, 100);
+    windows[2]->move(10, 10);
+    ASSERT_TRUE(App().GetCommands().execute(CMainFrame::kCommandArrangeIcons));
+
+    const int bottom = Frame().MdiArea()->viewport()->height();
+    EXPECT_EQ(windows[0]->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(windows[0]->x(), 0);
+    EXPECT_EQ(windows[2]->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(windows[2]->x(), windows[0]->width()) << "side by side, in the order the windows came";
+    EXPECT_FALSE(windows[1]->isMinimized());
 }
 
 TEST_F(MainFrameTest, BarTogglesMarkBothMenuBars)
