@@ -356,8 +356,8 @@ void CMainFrame::OnDeviceWatchTick()
 
 void CMainFrame::BringToFront()
 {
-    if (isMinimized())
-        showNormal();
+    // Above the other programs' windows, but as it was: a minimised window
+    // (an unattended run's) stays minimised.
     raise();
     activateWindow();
 }

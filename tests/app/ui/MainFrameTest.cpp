@@ -87,6 +87,7 @@ TEST_F(MainFrameTest, RemovedDevicesAreReportedOnTheThirdTick)
     // A device tree with no USB serial port at all.
     Frame().SetPortScanner(std::make_unique<CPortScanner>(CPortMap(), m_folder.filePath("sys")));
     Frame().StartDeviceWatch(1);
+    Frame().showMinimized();
     ScriptedMessages messages;
     Tick();
     Tick();
@@ -94,6 +95,7 @@ TEST_F(MainFrameTest, RemovedDevicesAreReportedOnTheThirdTick)
     messages.expectMessage("All USB devices have been removed.");
     Tick();
     EXPECT_EQ(messages.shown().value(0).caption, "USB Devices");
+    EXPECT_TRUE(Frame().isMinimized()) << "brought to the front, not restored";
     EXPECT_TRUE(Frame().DeviceWatch().IsArmed()) << "armed again after its box";
     EXPECT_EQ(Frame().DeviceWatch().GetLastCount(), 0);
 }
