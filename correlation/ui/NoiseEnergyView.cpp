@@ -61,9 +61,11 @@ CNoiseEnergyView::CNoiseEnergyView(CBellvaneDoc* document, const QByteArray& rec
     for (int id : {kCommandZoomX, kCommandZoomY, kCommandZoomXY})
         onUpdateCommand(id, [this](tw::commands::CommandState& state) { UpdateZoomCommand(state); });
     onCommand(kCommandLastShownLogger, [this] { m_charts[kSegmentChart]->SelectLastShownSeries(); });
+    // Offered whenever chart 1 holds more than one logger, however many
+    // panes show: the last logger may lie beyond them.
     onUpdateCommand(kCommandLastShownLogger, [this](tw::commands::CommandState& state) {
         const CNoiseEnergyChart* chart = m_charts[kSegmentChart];
-        state.enable(chart && chart->ShownSlots().size() > 1);
+        state.enable(chart && chart->SeriesSlots().size() > 1);
     });
 }
 

@@ -53,8 +53,10 @@ void CPairCorrelationView::RegisterCommands()
     onUpdateCommand(kCommandZoomY, [this](tw::commands::CommandState& state) { state.setCheck(m_chart->OnUpdateZoomY()); });
     onUpdateCommand(kCommandZoomXY,
                     [this](tw::commands::CommandState& state) { state.setCheck(m_chart->OnUpdateZoomXY()); });
+    // The last logger may lie beyond the panes shown: the command is offered
+    // whenever the chart holds more than one logger, however many panes show.
     onUpdateCommand(kCommandLastShownLogger, [this](tw::commands::CommandState& state) {
-        state.enable(m_chart && m_chart->ShownSlots().size() > 1);
+        state.enable(m_chart && m_chart->SeriesSlots().size() > 1);
     });
 }
 

@@ -258,6 +258,25 @@ TEST_F(NoiseEnergyWindow, DisplayTypeAndGraphCountChooseWhatIsShown)
     EXPECT_TRUE(frame->GetSettingsBar()->isVisibleTo(frame));
 }
 
+TEST_F(NoiseEnergyWindow, TheLastLoggerCommandIsOfferedWhileOnePaneShows)
+{
+    AddLogger("1", Alternating(kSamples, 512));
+    AddLogger("2", Alternating(kSamples, 256));
+    CNoiseEnergyFrame* frame = Open();
+    CNoiseEnergyView& view = *frame->GetView();
+    QComboBox* counts = frame->GetToolBar()->GetGraphCountList();
+    counts->setCurrentIndex(0);
+    emit counts->activated(0);
+    CNoiseEnergyChart* segments = view.GetChart(CNoiseEnergyView::kSegmentChart);
+    ASSERT_EQ(segments->GetShownCount(), 1);
+    tw::commands::CommandState state(CNoiseEnergyView::kCommandLastShownLogger);
+    view.updateCommand(state);
+    EXPECT_TRUE(state.enabled());
+    const int current = segments->GetCurrentSeriesIndex();
+    view.handleCommand(CNoiseEnergyView::kCommandLastShownLogger);
+    EXPECT_NE(segments->GetCurrentSeriesIndex(), current);
+}
+
 TEST_F(NoiseEnergyWindow, ChoosingALoggerInOneChartMakesItCurrentInItsPartner)
 {
     AddLogger("1", Alternating(kSamples, 512));

@@ -86,6 +86,23 @@ TEST_F(PairCorrelationWindow, EachLoggersSpectrumPeaksAtItsTone)
     EXPECT_EQ(frame->GetGraphCount(), 3);
 }
 
+// One pane shows the current logger only; the last logger's command still
+// reaches the others.
+TEST_F(PairCorrelationWindow, TheLastLoggerCommandIsOfferedWhileOnePaneShows)
+{
+    AddLogger("1", Tone(kSamples, 500.0, 3000.0, 1));
+    AddLogger("2", Tone(kSamples, 1000.0, 3000.0, 2));
+    CPairCorrelationFrame* frame = Open();
+    CPairCorrelationView& view = *frame->GetView();
+    ASSERT_EQ(view.GetChart()->GetShownCount(), 1);
+    tw::commands::CommandState state(CPairCorrelationView::kCommandLastShownLogger);
+    view.updateCommand(state);
+    EXPECT_TRUE(state.enabled());
+    const int current = view.GetChart()->GetCurrentSeriesIndex();
+    view.handleCommand(CPairCorrelationView::kCommandLastShownLogger);
+    EXPECT_NE(view.GetChart()->GetCurrentSeriesIndex(), current);
+}
+
 TEST_F(PairCorrelationWindow, ApplyRecomputesOnlyTheCurrentLoggerInTheNewBand)
 {
     AddLogger("1", Tone(kSamples, 500.0, 3000.0, 1));
