@@ -179,6 +179,8 @@ private:
 
     // What Calculate reads once for all the pairs.
     int m_materialId = -1;
+    // Set by GetVelocityRange when the database could not be read.
+    bool m_velocityTablesUnreadable = false;
     QByteArray m_materialText;
     CFrequencyBandArray m_bands;
 

@@ -113,12 +113,14 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
 {
     minimum = -1.0f;
     maximum = -1.0f;
+    m_velocityTablesUnreadable = false;
     CPipeVelocityTbl velocities;
     CSoundVelocityLookupTbl lookup;
     try {
         velocities.Open();
         lookup.Open();
     } catch (const tw::odbc::DatabaseException& exception) {
+        m_velocityTablesUnreadable = true;
         tw::document::ShowDatabaseException(exception, MessageIcon::None, this);
         return false;
     }
@@ -167,10 +169,13 @@ bool CVelocityWizardFrame::Calculate()
     float minimum = -1.0f;
     float maximum = -1.0f;
     if (!GetVelocityRange(m_materialId, minimum, maximum)) {
-        // Without a velocity range the pairs cannot be sized for the pipe.
-        ShowMessage("The pipe-materials database holds no sound velocity for the material \"" + m_materialText +
-                        "\": the velocity cannot be measured.",
-                    int(MessageIcon::Warning));
+        // Without a velocity range the pairs cannot be sized for the pipe. A
+        // database that could not be read was reported already: the material
+        // is not known to lack velocities then.
+        if (!m_velocityTablesUnreadable)
+            ShowMessage("The pipe-materials database holds no sound velocity for the material \"" + m_materialText +
+                            "\": the velocity cannot be measured.",
+                        int(MessageIcon::Warning));
         return false;
     }
     if (!ReadMaterialBands())

@@ -177,6 +177,20 @@ TEST_F(VelocityWizard, AMaterialWithoutVelocitiesStopsWithAMessage)
         EXPECT_EQ(wizard->GetPairDialog(pair), nullptr);
 }
 
+// The material is not known to lack velocities when the database could not
+// be read: only the database's failure is reported.
+TEST_F(VelocityWizard, AnUnreadableDatabaseIsReportedOnce)
+{
+    AddRow();
+    CVelocityWizardFrame* wizard = Open();
+    Choose(*wizard, CVelocityWizardFrame::kMaterial, 1);
+    tw::test::MakeDatabase(databaseFile, {"DROP TABLE [SoundVelocity]"});
+    messages.expectMessage("An exception occured whilst opening data sources");
+    Next(*wizard);
+    EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
+    EXPECT_EQ(wizard->GetPairDialog(Calculation::kPairBC), nullptr);
+}
+
 TEST_F(VelocityWizard, RangesComeFromTheMaterialsVelocities)
 {
     AddRow();
