@@ -11,6 +11,7 @@
 #include "document/ui/BellvaneDoc.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/View.h"
+#include "platform/sound/DeviceWatchHooks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -189,6 +190,16 @@ TEST_F(VelocityWizard, AnUnreadableDatabaseIsReportedOnce)
     Next(*wizard);
     EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
     EXPECT_EQ(wizard->GetPairDialog(Calculation::kPairBC), nullptr);
+}
+
+TEST_F(VelocityWizard, ClosingTheWizardResumesThePortWatch)
+{
+    AddRow();
+    int resumed = 0;
+    const tw::sound::DeviceWatchHooks previous = tw::sound::SetDeviceWatchHooks({{}, [&resumed] { ++resumed; }});
+    delete Open();
+    tw::sound::SetDeviceWatchHooks(previous);
+    EXPECT_EQ(resumed, 1);
 }
 
 TEST_F(VelocityWizard, RangesComeFromTheMaterialsVelocities)
