@@ -227,6 +227,7 @@ void CBellvaneApp::ConnectCorrelationWindows()
         else
             QTimer::singleShot(0, [] { ::RefreshMainMenu(); });
     };
+    services.refreshMainMenu = [] { ::RefreshMainMenu(); };
 }
 
 bool CBellvaneApp::CreateMenus()

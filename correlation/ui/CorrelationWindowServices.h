@@ -21,6 +21,8 @@ struct CorrelationWindowServices
     // A correlation frame is being destroyed: its owner forgets it and
     // refreshes the menu bar.
     std::function<void(tw::docview::Frame*)> correlationFrameClosed;
+    // A window of the job opened: the Window menu lists it.
+    std::function<void()> refreshMainMenu;
 };
 
 // The program's hooks; empty ones until the shell sets them.

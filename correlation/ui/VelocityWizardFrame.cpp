@@ -5,6 +5,7 @@
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/CorrelationTemplate.h"
+#include "correlation/ui/CorrelationWindowServices.h"
 #include "correlation/ui/JobWindowClose.h"
 #include "correlation/ui/VelocityWizardChart.h"
 #include "correlation/ui/VelocityWizardView.h"
@@ -484,6 +485,8 @@ void CVelocityWizardFrame::OpenPairCorrelation(int which)
                               dialog ? &dialog->GetWorker() : nullptr);
     if (frame && mdiArea())
         mdiArea()->cascadeSubWindows();
+    if (const auto& refresh = correlationWindowServices().refreshMainMenu)
+        refresh();
 }
 
 bool CVelocityWizardFrame::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/CorrelationTemplate.h"
+#include "correlation/ui/CorrelationWindowServices.h"
 #include "correlation/ui/VelocityWizardChart.h"
 #include "document/PipeDatabaseFixture.h"
 #include "document/ui/BellvaneDoc.h"
@@ -252,7 +253,11 @@ TEST_F(VelocityWizard, FinishOpensTheLeaksPairInACorrelationWindow)
     Type(*wizard, CVelocityWizardFrame::kDistanceBC, "150");
     Next(*wizard);
     ASSERT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
+    int menuRefreshes = 0;
+    correlationWindowServices().refreshMainMenu = [&] { ++menuRefreshes; };
     Next(*wizard, CVelocityWizardFrame::kPage2);
+    correlationWindowServices().refreshMainMenu = nullptr;
+    EXPECT_GE(menuRefreshes, 1) << "the Window menu lists the new window";
     CCorrelationFrame* opened = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* frame = qobject_cast<CCorrelationFrame*>(window); frame && frame->isVisible())
