@@ -68,10 +68,13 @@ SyntheticPair MakeDelayedPair(int sampleCount, int delay, double noiseToSignal, 
     SyntheticPair pair;
     pair.recording1.resize(std::size_t(sampleCount));
     pair.recording2.resize(std::size_t(sampleCount));
+    // The logger that hears the leak later starts its recording that much
+    // earlier in the source, so both read inside it.
+    const int start1 = std::max(delay, 0);
     for (int t = 0; t < sampleCount; ++t) {
         // recording2[t] = recording1[t - delay]: logger 2 hears it `delay` later.
-        const double heard1 = source[std::size_t(t + shift)];
-        const double heard2 = source[std::size_t(t + shift - delay)];
+        const double heard1 = source.at(std::size_t(t + start1));
+        const double heard2 = source.at(std::size_t(t + start1 - delay));
         pair.recording1[std::size_t(t)] = ToSample(heard1 + noiseToSignal * kSignalLevel * gaussian(generator));
         pair.recording2[std::size_t(t)] = ToSample(heard2 + noiseToSignal * kSignalLevel * gaussian(generator));
     }
