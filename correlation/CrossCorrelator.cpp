@@ -405,6 +405,7 @@ bool CCrossCorrelator::BuildCurve()
     }
     if (reverseOrder)
         std::reverse(m_correlationCurve.begin(), m_correlationCurve.end());
+    m_curveFromReverse = reverseOrder;
     return true;
 }
 
@@ -536,7 +537,7 @@ float CCrossCorrelator::GetPeakConfidence(int peakNumber)
     if (m_state == StatePeaksFound) {
         if (peakNumber < 0 || std::size_t(peakNumber) >= m_peaks.size())
             return 0.0f;
-        return ConfidenceOf(m_correlationCurve, MeanAbsoluteReal(m_crossSpectrum),
+        return ConfidenceOf(m_correlationCurve, GetMeanCorrelationMagnitude(),
                             m_peaks[std::size_t(peakNumber)].value);
     }
     if (m_state == StateSpectraComputed) {
@@ -564,7 +565,16 @@ float CCrossCorrelator::GetThresholdLevel(float confidencePercent) const
 {
     if (m_state != StatePeaksFound)
         return 0.0f;
-    return ThresholdLevelOf(m_correlationCurve, MeanAbsoluteReal(m_crossSpectrum), confidencePercent);
+    return ThresholdLevelOf(m_correlationCurve, GetMeanCorrelationMagnitude(), confidencePercent);
+}
+
+// The floor must be measured on the same scale as the curve: the two
+// functions of weighting 2 differ by the ratio of the loggers' powers, so the
+// forward function's mean would make the confidence depend on which logger
+// is the louder.
+float CCrossCorrelator::GetMeanCorrelationMagnitude() const
+{
+    return MeanAbsoluteReal(m_curveFromReverse ? m_reverseCrossSpectrum : m_crossSpectrum);
 }
 
 bool CCrossCorrelator::GetDelay(int index, int kind, float& seconds) const

@@ -103,6 +103,9 @@ public:
     // as 99.99, which a finite peak can reach).
     static float ThresholdLevelOf(const std::vector<float>& curve, float meanMagnitude,
                                   float confidencePercent);
+    // Mean |correlation| over every lag of the function the curve was read
+    // from, the level that ConfidenceOf and ThresholdLevelOf measure against.
+    float GetMeanCorrelationMagnitude() const;
 
     State GetState() const { return m_state; }
     CorrelationError GetError() const { return m_error; }
@@ -167,6 +170,9 @@ private:
     std::vector<float> m_displaySpectrum1;
     std::vector<float> m_displaySpectrum2;
     std::vector<CorrelationPeak> m_peaks;
+    // Weighting 2 may read the curve from the reverse correlation, which is
+    // scaled by logger 2's power instead of logger 1's.
+    bool m_curveFromReverse = false;
     State m_state = StateNew;
     CorrelationError m_error = CorrelationError::None;
 };

@@ -439,6 +439,25 @@ TEST(CrossCorrelator, ReverseWeightingRefusesMaximaOnTheSameSide)
     EXPECT_EQ(correlator.GetError(), CorrelationError::SameHalfMaxima);
 }
 
+// Weighting 2 reads a leak nearer logger 1 (a positive lag) from the reverse
+// correlation. Its confidence must not depend on how loud each logger is.
+TEST(CrossCorrelator, ReverseWeightingConfidenceDoesNotDependOnTheLoudnessOfTheLoggers)
+{
+    const auto parameters = ParametersFor(kSampleCount, 50, 3, 2);
+    const auto balanced = Correlated(parameters, PairFor(37, 0.5));
+    SyntheticPair louder = PairFor(37, 0.5);
+    for (std::int16_t& sample : louder.recording2)
+        sample = std::int16_t(sample * 3);
+    auto unbalanced = Correlated(parameters, louder);
+    ASSERT_EQ(unbalanced.GetPeaks().front().index, kLags - 37);
+    auto balancedCopy = balanced;
+    EXPECT_NEAR(unbalanced.GetPeakConfidence(0), balancedCopy.GetPeakConfidence(0), 0.5f);
+    // The threshold line sits where the confidence says, on the curve's scale.
+    const float peak = unbalanced.GetPeaks().front().value;
+    const float confidence = unbalanced.GetPeakConfidence(0);
+    EXPECT_NEAR(unbalanced.GetThresholdLevel(confidence), peak, 1e-3f * peak);
+}
+
 // ---------------------------------------------------------------------------
 // Refusals
 
