@@ -532,14 +532,17 @@ float CCrossCorrelator::ThresholdLevelOf(const std::vector<float>& curve, float 
 // infinitely above it, 0 for a peak at the floor's level (or no floor at
 // all). Before peak picking (spectra only): the mean non-zero coherence times
 // 1000, the strongest real cross-spectrum bin becoming the one peak.
+float CCrossCorrelator::GetFoundPeakConfidence(int peakNumber) const
+{
+    if (m_state != StatePeaksFound || peakNumber < 0 || std::size_t(peakNumber) >= m_peaks.size())
+        return 0.0f;
+    return ConfidenceOf(m_correlationCurve, GetMeanCorrelationMagnitude(), m_peaks[std::size_t(peakNumber)].value);
+}
+
 float CCrossCorrelator::GetPeakConfidence(int peakNumber)
 {
-    if (m_state == StatePeaksFound) {
-        if (peakNumber < 0 || std::size_t(peakNumber) >= m_peaks.size())
-            return 0.0f;
-        return ConfidenceOf(m_correlationCurve, GetMeanCorrelationMagnitude(),
-                            m_peaks[std::size_t(peakNumber)].value);
-    }
+    if (m_state == StatePeaksFound)
+        return GetFoundPeakConfidence(peakNumber);
     if (m_state == StateSpectraComputed) {
         std::size_t best = 0;
         for (std::size_t k = 0; k < m_crossSpectrum.size(); ++k) {

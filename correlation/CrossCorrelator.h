@@ -62,6 +62,9 @@ public:
 
     // Percent; see the definitions beside the implementation.
     float GetPeakConfidence(int peakNumber);
+    // The confidence of a found peak; 0 before the peaks are found or for a
+    // peak outside the list.
+    float GetFoundPeakConfidence(int peakNumber) const;
     // The curve value a peak must reach to have the given confidence.
     float GetThresholdLevel(float confidencePercent) const;
 

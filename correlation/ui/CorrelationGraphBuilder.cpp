@@ -184,12 +184,3 @@ float CCorrelationGraphBuilder::ThresholdLevel(const CCrossCorrelator& result, f
     return squared ? SignedSquare(level) : level;
 }
 
-float CCorrelationGraphBuilder::PeakConfidence(const CCrossCorrelator& result, int peak)
-{
-    const std::vector<CorrelationPeak>& peaks = result.GetPeaks();
-    if (result.GetState() != CCrossCorrelator::StatePeaksFound || peak < 0 || peak >= int(peaks.size()))
-        return 0.0f;
-    return CCrossCorrelator::ConfidenceOf(result.GetCorrelationCurve(),
-                                          CFftBase::MeanAbsoluteReal(result.GetCrossSpectrum()),
-                                          peaks[std::size_t(peak)].value);
-}

@@ -56,6 +56,4 @@ public:
 
     // The value a peak needs for the confidence: the threshold line.
     static float ThresholdLevel(const CCrossCorrelator& result, float confidencePercent, bool squared);
-    // The confidence of peak `peak` (percent) of a result whose peaks were found.
-    static float PeakConfidence(const CCrossCorrelator& result, int peak);
 };

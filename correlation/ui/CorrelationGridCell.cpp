@@ -172,12 +172,9 @@ void CCorrelationGridCell::OnFinished(const CorrelationRunEnd& end)
         if (end.result == kCorrelationDone && end.correlator) {
             m_finished = true;
             m_result = end.correlator;
-            // Confidences are read from a copy: reading them is not a const
-            // operation of the correlator, and the result stays immutable.
-            CCrossCorrelator copy = *m_result;
             m_confidences.clear();
             for (std::size_t j = 0; j < m_result->GetPeaks().size(); ++j)
-                m_confidences.push_back(copy.GetPeakConfidence(int(j)));
+                m_confidences.push_back(m_result->GetFoundPeakConfidence(int(j)));
             if (!m_confidences.empty()) {
                 AddLeakResults();
                 shown = QString::fromLatin1(tw::document::FormatC("%.1f%%", double(m_confidences.front())));

@@ -430,7 +430,7 @@ void CCorrelationView::StoreLeakResults(const CCrossCorrelator& result)
     for (int peak = 0; peak < int(peaks.size()); ++peak) {
         thumbnail = document->GetPipeNetwork().AddLeakResult(
             m_search, peaks[std::size_t(peak)].position, reinterpret_cast<qintptr>(GetFrame()), m_recordingKey,
-            CCorrelationGraphBuilder::PeakConfidence(result, peak), thumbnail, curve.data(), int(curve.size()), true);
+            result.GetFoundPeakConfidence(peak), thumbnail, curve.data(), int(curve.size()), true);
     }
     document->PostLayoutRedraw();
 }

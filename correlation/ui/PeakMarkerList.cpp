@@ -56,7 +56,7 @@ void CPeakMarkerList::Build(const CCrossCorrelator& result, const PeakMarkerRule
                 marker.plotPoint = LagPlotPoint(delayMs, lagPointCount, lagLimitMs);
             }
         }
-        marker.confidence = CCorrelationGraphBuilder::PeakConfidence(result, peak);
+        marker.confidence = result.GetFoundPeakConfidence(peak);
         marker.inLeakRange = rules.leakRangeEnabled && rules.leakRangeFrom <= marker.confidence &&
                              marker.confidence < rules.leakRangeTo;
         if (marker.inLeakRange && rules.outOfBracketsEnabled) {
