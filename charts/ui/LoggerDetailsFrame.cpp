@@ -17,3 +17,11 @@ CLoggerDetailsFrame::CLoggerDetailsFrame(CBellvaneDoc* document, const QByteArra
     m_view->SetFrame(this);
     AttachView(m_view);
 }
+
+CLoggerDetailsFrame::~CLoggerDetailsFrame()
+{
+    // The view goes only when the base class deletes its children, when
+    // this frame is no longer one: it must not call back.
+    if (m_view)
+        m_view->SetFrame(nullptr);
+}

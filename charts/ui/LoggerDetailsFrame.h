@@ -30,6 +30,7 @@ public:
     static QString BaseTitle(const QByteArray& key);
 
     CLoggerDetailsFrame(CBellvaneDoc* document, const QByteArray& key, QWidget* parent = nullptr);
+    ~CLoggerDetailsFrame() override;
 
     QByteArray GetKey() const { return m_key; }
     CLoggerDetailsView* GetView() const { return m_view; }

@@ -8,7 +8,6 @@
 #include "platform/text/Cp1252.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
@@ -16,8 +15,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-
-#include <functional>
 
 namespace {
 
@@ -33,31 +30,6 @@ QString Word(int number)
 {
     return tw::text::decodeCp1252(tw::document::WordText(number));
 }
-
-// A list that stops the chart's drawing while it is open, so that the chart
-// does not repaint under the dropped-down list at every idle pass.
-class CDrawingPauseCombo : public QComboBox
-{
-public:
-    CDrawingPauseCombo(std::function<void(bool)> enableDrawing, QWidget* parent)
-        : QComboBox(parent), m_enableDrawing(std::move(enableDrawing))
-    {
-    }
-
-    void showPopup() override
-    {
-        m_enableDrawing(false);
-        QComboBox::showPopup();
-    }
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        m_enableDrawing(true);
-    }
-
-private:
-    std::function<void(bool)> m_enableDrawing;
-};
 
 enum class Glyph { ZoomX, ZoomY, ZoomXY, ZoomOut, ZoomFull, LastSeries };
 
@@ -116,6 +88,16 @@ CTemperatureFrame::CTemperatureFrame(CBellvaneDoc* document, QWidget* parent)
     m_commands->startIdleUpdates(this);
 }
 
+CTemperatureFrame::~CTemperatureFrame()
+{
+    // The view and the lists go only when the base class deletes its
+    // children, when this frame is no longer one: they must not call back.
+    m_seriesList->Detach();
+    m_paneCountList->Detach();
+    if (m_view)
+        m_view->SetFrame(nullptr);
+}
+
 CTemperatureChart* CTemperatureFrame::GetChart() const
 {
     return m_view ? m_view->GetChart() : nullptr;
@@ -165,12 +147,13 @@ void CTemperatureFrame::CreateToolBar()
     m_toolBar->setFloatable(false);
     m_toolBar->setIconSize(QSize(16, 16));
     const QFont listFont(QStringLiteral("MS Sans Serif"), 8);
-    const auto enableDrawing = [this](bool on) {
+    // The chart does not draw under an open list.
+    const auto pauseDrawing = [this](bool dropped) {
         if (CTemperatureChart* chart = GetChart())
-            chart->EnableDrawing(on);
+            chart->EnableDrawing(!dropped);
     };
     const auto makeList = [&](int chars, int lines, int toolTipWord) {
-        auto* list = new CDrawingPauseCombo(enableDrawing, m_toolBar);
+        auto* list = new CDrawingPauseCombo(pauseDrawing, m_toolBar);
         list->setFont(listFont);
         list->setFixedWidth(QFontMetrics(listFont).averageCharWidth() * chars);
         list->setMaxVisibleItems(lines);

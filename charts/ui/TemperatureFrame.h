@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/commands/CommandTarget.h"
+#include "charts/ui/DrawingPauseCombo.h"
 #include "charts/ui/JobViewerFrame.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 class CBellvaneDoc;
 class CTemperatureChart;
 class CTemperatureView;
-class QComboBox;
 class QLabel;
 class QMainWindow;
 class QStatusBar;
@@ -50,6 +50,7 @@ public:
     enum Pane { PaneMessage = 0, PanePosition = 1, PaneValue = 2 };
 
     explicit CTemperatureFrame(CBellvaneDoc* document, QWidget* parent = nullptr);
+    ~CTemperatureFrame() override;
 
     CTemperatureView* GetView() const { return m_view; }
     CTemperatureChart* GetChart() const;
@@ -79,8 +80,8 @@ private:
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panes[3] = {};
     QToolBar* m_toolBar = nullptr;
-    QComboBox* m_seriesList = nullptr;
-    QComboBox* m_paneCountList = nullptr;
+    CDrawingPauseCombo* m_seriesList = nullptr;
+    CDrawingPauseCombo* m_paneCountList = nullptr;
     tw::commands::CommandTable* m_commands;
     // Series shown at once; the pane-count list's entry n shows n + 1.
     int m_paneCount = 1;

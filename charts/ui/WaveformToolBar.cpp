@@ -24,23 +24,11 @@ int CWaveformToolBar::TooltipWord(int commandId)
     return found != kWords.end() ? found->second : -1;
 }
 
-void CWaveformToolBar::DropCombo::showPopup()
-{
-    m_dropped(true);
-    QComboBox::showPopup();
-}
-
-void CWaveformToolBar::DropCombo::hidePopup()
-{
-    QComboBox::hidePopup();
-    m_dropped(false);
-}
-
 CWaveformToolBar::CWaveformToolBar(QWidget* parent)
     : QToolBar(parent),
       m_font(QStringLiteral("MS Sans Serif"), 8),
-      m_seriesCombo(new DropCombo([this](bool dropped) { Dropped(dropped); }, this)),
-      m_countCombo(new DropCombo([this](bool dropped) { Dropped(dropped); }, this))
+      m_seriesCombo(new CDrawingPauseCombo([this](bool dropped) { Dropped(dropped); }, this)),
+      m_countCombo(new CDrawingPauseCombo([this](bool dropped) { Dropped(dropped); }, this))
 {
     setMovable(false);
     m_font.setStyleHint(QFont::SansSerif);
@@ -75,6 +63,14 @@ CWaveformToolBar::CWaveformToolBar(QWidget* parent)
     AddCommand(IdZoomFull, look->standardIcon(QStyle::SP_TitleBarMaxButton), QStringLiteral("Full"));
     AddCommand(IdLastShownSeries, look->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Last"));
     AddCommand(IdCreateWavFiles, look->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("WAV"));
+}
+
+CWaveformToolBar::~CWaveformToolBar()
+{
+    // The combos hide, and so report a closed list, while the base class
+    // deletes them; by then this toolbar's handlers are gone.
+    m_seriesCombo->Detach();
+    m_countCombo->Detach();
 }
 
 QAction* CWaveformToolBar::AddCommand(int commandId, const QIcon& icon, const QString& text, bool checkable)

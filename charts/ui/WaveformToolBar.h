@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QComboBox>
+#include "charts/ui/DrawingPauseCombo.h"
+
 #include <QFont>
 #include <QToolBar>
 
@@ -42,6 +43,7 @@ public:
     };
 
     explicit CWaveformToolBar(QWidget* parent = nullptr);
+    ~CWaveformToolBar() override;
     void SetHandlers(Handlers handlers) { m_handlers = std::move(handlers); }
 
     QComboBox* GetSeriesCombo() const { return m_seriesCombo; }
@@ -50,24 +52,12 @@ public:
     QAction* GetAction(int commandId) const;
 
 private:
-    // A combo that tells when its list opens and closes.
-    class DropCombo : public QComboBox
-    {
-    public:
-        explicit DropCombo(std::function<void(bool)> dropped, QWidget* parent) : QComboBox(parent), m_dropped(std::move(dropped)) {}
-        void showPopup() override;
-        void hidePopup() override;
-
-    private:
-        std::function<void(bool)> m_dropped;
-    };
-
     QAction* AddCommand(int commandId, const QIcon& icon, const QString& text, bool checkable = false);
     void Dropped(bool dropped);
 
     Handlers m_handlers;
     QFont m_font;
-    DropCombo* m_seriesCombo;
-    DropCombo* m_countCombo;
+    CDrawingPauseCombo* m_seriesCombo;
+    CDrawingPauseCombo* m_countCombo;
     std::map<int, QAction*> m_actions;
 };

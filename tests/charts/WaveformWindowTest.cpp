@@ -424,3 +424,21 @@ TEST_F(WaveformWindowTest, ChangingTheFolderMovesEveryNameAndAFailedWriteIsRepor
     window.OnToolbarCommand(CWaveformToolBar::IdCreateWavFiles);
     EXPECT_FALSE(QFile::exists(names[0]));
 }
+
+TEST(WaveformToolBar, ItsCombosStopReportingOnceTheToolbarIsDestroyed)
+{
+    QWidget window;
+    auto* toolBar = new CWaveformToolBar(&window);
+    int reports = 0;
+    CWaveformToolBar::Handlers handlers;
+    handlers.comboDropped = [&reports](bool) { ++reports; };
+    toolBar->SetHandlers(handlers);
+    window.show();
+    toolBar->GetCountCombo()->showPopup();
+    toolBar->GetCountCombo()->hidePopup();
+    ASSERT_EQ(reports, 2);
+
+    // Deleting a toolbar hides its combos, which closes their lists once more.
+    delete toolBar;
+    EXPECT_EQ(reports, 2) << "no report reaches a toolbar that is being destroyed";
+}
