@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CCreateWavFilesDlg::CCreateWavFilesDlg(QStringList& names, int& folderEnd, QWidget* parent)
     : QDialog(parent), m_list(new QTreeWidget(this)), m_names(names), m_folderEnd(folderEnd),
       m_explanation(new QLabel(this)), m_changeFolder(new QPushButton(this))
@@ -28,8 +30,6 @@ CCreateWavFilesDlg::CCreateWavFilesDlg(QStringList& names, int& folderEnd, QWidg
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_changeFolder, &QPushButton::clicked, this, &CCreateWavFilesDlg::OnChangeFolder);
 
-    // One column with an empty heading, twice as wide as the list, so long
-    // paths are seen whole by scrolling.
     m_list->setColumnCount(1);
     m_list->setHeaderLabels({QString()});
     m_list->setRootIsDecorated(false);
@@ -40,8 +40,23 @@ CCreateWavFilesDlg::CCreateWavFilesDlg(QStringList& names, int& folderEnd, QWidg
     layout->addWidget(m_list);
     layout->addWidget(buttons);
     resize(560, 300);
-    m_list->setColumnWidth(0, 2 * m_list->viewport()->width());
     FillList();
+}
+
+void CCreateWavFilesDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The list has its real width only now.
+    FitColumn();
+}
+
+void CCreateWavFilesDlg::FitColumn()
+{
+    // One column with an empty heading, twice as wide as the list and never
+    // narrower than the longest name, so that every path is seen whole by
+    // scrolling instead of being cut short.
+    m_list->resizeColumnToContents(0);
+    m_list->setColumnWidth(0, std::max(2 * m_list->viewport()->width(), m_list->columnWidth(0)));
 }
 
 void CCreateWavFilesDlg::FillList()
@@ -49,6 +64,7 @@ void CCreateWavFilesDlg::FillList()
     m_list->clear();
     for (const QString& name : m_names)
         m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
+    FitColumn();
 }
 
 void CCreateWavFilesDlg::OnChangeFolder()

@@ -32,7 +32,12 @@ public:
     void OnChangeFolder();
     void FillList();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FitColumn();
+
     QTreeWidget* m_list;
     QStringList& m_names;
     int& m_folderEnd;

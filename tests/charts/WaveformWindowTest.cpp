@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtEndian>
@@ -441,4 +442,23 @@ TEST(WaveformToolBar, ItsCombosStopReportingOnceTheToolbarIsDestroyed)
     // Deleting a toolbar hides its combos, which closes their lists once more.
     delete toolBar;
     EXPECT_EQ(reports, 2) << "no report reaches a toolbar that is being destroyed";
+}
+
+TEST(CreateWavFilesDlg, EveryNameCanBeReadWholeInTheList)
+{
+    const QString folder = "/media/survey-stick/jobs/2009/North district/valve chamber 12";
+    QStringList names{folder + "/North Jan_05_2009__10_00_00AM 12.wav", folder + "/North Jan_05_2009__10_00_00AM 7.wav"};
+    int folderEnd = static_cast<int>(folder.size());
+    CCreateWavFilesDlg dialog(names, folderEnd);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QTreeWidget& list = *dialog.GetList();
+    // The column is twice as wide as the list, once the list has its size.
+    EXPECT_EQ(list.columnWidth(0), 2 * list.viewport()->width());
+
+    tw::test::ScriptedMessages messages;
+    messages.expectFileChoice(tw::ui::FileRequest::Folder, folder + "/and a much longer folder name below it" +
+                                                               "/where the names no longer fit twice the list");
+    dialog.OnChangeFolder();
+    EXPECT_GT(list.columnWidth(0), list.fontMetrics().horizontalAdvance(names[0])) << "a longer name widens the column";
 }
