@@ -21,12 +21,14 @@ struct PathSearchResult
     // Logger A and B of the search; its path is the chosen path's pipe
     // indices from A to B.
     CLoggerPair pair;
-    // Every path found, in depth-first order from logger B.
-    QList<Path> paths;
-    // Index into paths of the shortest path with a length; -1 with no path.
-    int chosen = -1;
+    // How many paths were found. Only the chosen one is kept: a network with
+    // many loops has millions of paths.
+    int pathCount = 0;
+    // The first path, in depth-first order from logger B, with the smallest
+    // length above 0; the first path found when none has a length.
+    Path chosen;
 
-    int GetPathCount() const { return int(paths.size()); }
-    bool HasPath() const { return chosen >= 0; }
-    float GetChosenLength() const { return HasPath() ? paths[chosen].length : 0.0f; }
+    int GetPathCount() const { return pathCount; }
+    bool HasPath() const { return pathCount > 0; }
+    float GetChosenLength() const { return HasPath() ? chosen.length : 0.0f; }
 };

@@ -192,7 +192,6 @@ public:
     void FillResultReport(CReportTable& table, const QList<qint16>* path = nullptr) const;
 
 private:
-    float GetStepsLength(const QList<PipeEnd>& ends) const;
     QList<qint16> PathOf(const CLoggerPair& pair, PathSearchResult* search) const;
     float SumOfLengths(const QList<qint16>& path) const;
     bool FindUnderusedPipe(qint16& pipe) const;

@@ -7,119 +7,217 @@
 #include "platform/odbc/DatabaseException.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
-// A node of the search tree: one logger or join reached from logger B.
-struct PathNode
-{
-    PipeEnd end;
-    const PathNode* parent = nullptr;
-    std::vector<std::unique_ptr<PathNode>> children;
-};
-
-bool isOnBranch(const PipeEnd& end, const PathNode* node)
-{
-    for (; node; node = node->parent) {
-        if (node->end == end)
-            return true;
-    }
-    return false;
-}
-
-// Depth-first enumeration of every simple path of enabled pipes from logger
-// B. A node's children are found, and the ones that are logger A recorded,
-// when the node is expanded; then each child is expanded in turn.
-class PathEnumerator
+// The ends of the enabled pipes as numbers, each with its neighbours in the
+// order a search lists them: pipes in index order, for each pipe the far end
+// when the node is its end A, then when it is its end B.
+class EndGraph
 {
 public:
-    PathEnumerator(const QList<PipeRecord>& pipes, const PipeEnd& target, bool everyDeadEnd)
-        : m_pipes(pipes), m_target(target), m_everyDeadEnd(everyDeadEnd)
+    static constexpr int kNone = -1;
+
+    explicit EndGraph(const QList<PipeRecord>& pipes)
     {
+        for (qsizetype index = 0; index < pipes.size(); ++index) {
+            const PipeRecord& pipe = pipes[index];
+            if (!pipe.enabled)
+                continue;
+            const int a = Add(pipe.endA);
+            const int b = Add(pipe.endB);
+            // An unconnected end equals nothing: it is reached, but nothing
+            // goes on from it and no pipe is found between it and another end.
+            if (Comparable(pipe.endA))
+                m_neighbours[std::size_t(a)].push_back(b);
+            if (Comparable(pipe.endB))
+                m_neighbours[std::size_t(b)].push_back(a);
+            if (Comparable(pipe.endA) && Comparable(pipe.endB))
+                m_firstPipe.try_emplace(StepKey(a, b), index);
+        }
     }
 
-    QList<const PathNode*> Run(PathNode& root)
+    int Count() const { return int(m_ends.size()); }
+    const PipeEnd& End(int id) const { return m_ends[std::size_t(id)]; }
+    const std::vector<int>& Neighbours(int id) const { return m_neighbours[std::size_t(id)]; }
+
+    // The logger's number; kNone when no enabled pipe reaches it.
+    int FindLogger(const QByteArray& name) const { return m_loggers.value(name, kNone); }
+
+    // The index of the first enabled pipe between two ends, in either
+    // direction; -1 when none joins them.
+    qsizetype FirstPipe(int a, int b) const
     {
-        Expand(root);
-        return m_found;
+        const auto found = m_firstPipe.find(StepKey(a, b));
+        return found == m_firstPipe.end() ? -1 : found->second;
     }
 
 private:
-    QList<PipeEnd> Neighbours(const PathNode& node) const
+    static bool Comparable(const PipeEnd& end) { return end.type == PipeEnd::kLogger || end.type == PipeEnd::kJoin; }
+    static quint64 StepKey(int a, int b) { return (quint64(quint32(std::min(a, b))) << 32) | quint32(std::max(a, b)); }
+
+    int Add(const PipeEnd& end)
     {
-        const PipeEnd& excluded = node.parent ? node.parent->end : node.end;
-        QList<PipeEnd> neighbours;
-        for (const PipeRecord& pipe : m_pipes) {
-            if (!pipe.enabled)
-                continue;
-            if (pipe.endA == node.end && !(pipe.endB == excluded))
-                neighbours.append(pipe.endB);
-            if (pipe.endB == node.end && !(pipe.endA == excluded))
-                neighbours.append(pipe.endA);
-        }
-        // No path visits an end twice.
-        neighbours.removeIf([&node](const PipeEnd& end) { return isOnBranch(end, &node); });
-        return neighbours;
+        if (end.type == PipeEnd::kLogger && m_loggers.contains(end.loggerName))
+            return m_loggers.value(end.loggerName);
+        if (end.type == PipeEnd::kJoin && m_joins.contains(end.joinId))
+            return m_joins.value(end.joinId);
+        const int id = Count();
+        m_ends.push_back(end);
+        m_neighbours.emplace_back();
+        if (end.type == PipeEnd::kLogger)
+            m_loggers.insert(end.loggerName, id);
+        else if (end.type == PipeEnd::kJoin)
+            m_joins.insert(end.joinId, id);
+        return id;
     }
 
-    void Expand(PathNode& node)
+    std::vector<PipeEnd> m_ends;
+    std::vector<std::vector<int>> m_neighbours;
+    QHash<QByteArray, int> m_loggers;
+    QHash<qint16, int> m_joins;
+    std::unordered_map<quint64, qsizetype> m_firstPipe;
+};
+
+// Depth-first enumeration of every simple path of enabled pipes from logger
+// B to logger A. A node's children are listed, and the ones that are logger A
+// counted as paths, when the node is expanded; then each child is expanded in
+// turn. Only the branch being walked and the chosen path are kept.
+class PathEnumerator
+{
+public:
+    PathEnumerator(const QList<PipeRecord>& pipes, const CLoggerPair& pair)
+        : m_pipes(pipes), m_graph(pipes), m_root(m_graph.FindLogger(pair.loggerB)),
+          m_rootEnd(pair.loggerB), m_target(m_graph.FindLogger(pair.loggerA)), m_everyDeadEnd(pair.loggerA.isEmpty()),
+          m_onBranch(std::size_t(m_graph.Count()), false), m_seen(std::size_t(m_graph.Count()), 0)
     {
-        const QList<PipeEnd> neighbours = Neighbours(node);
-        if (neighbours.isEmpty()) {
+    }
+
+    void Run(PathSearchResult& result)
+    {
+        m_result = &result;
+        if (m_root == EndGraph::kNone) {
+            // Logger B touches no enabled pipe: a dead end at once.
             if (m_everyDeadEnd)
-                m_found.append(&node);
+                Found({});
             return;
         }
-        for (const PipeEnd& end : neighbours) {
-            auto child = std::make_unique<PathNode>();
-            child->end = end;
-            child->parent = &node;
-            if (end == m_target)
-                m_found.append(child.get());
-            node.children.push_back(std::move(child));
+        m_branch.push_back(m_root);
+        m_onBranch[std::size_t(m_root)] = true;
+        Expand(m_root);
+    }
+
+private:
+    void Expand(int node)
+    {
+        std::vector<int> children;
+        for (int neighbour : m_graph.Neighbours(node)) {
+            // No path visits an end twice.
+            if (!m_onBranch[std::size_t(neighbour)])
+                children.push_back(neighbour);
         }
-        for (const auto& child : node.children)
-            Expand(*child);
+        if (children.empty()) {
+            if (m_everyDeadEnd)
+                Found(m_branch);
+            return;
+        }
+        for (int child : children) {
+            if (child == m_target) {
+                m_branch.push_back(child);
+                Found(m_branch);
+                m_branch.pop_back();
+            }
+        }
+        for (int child : children) {
+            // Beyond logger A, or where logger A cannot be reached without
+            // going back over the branch, no further path to A lies.
+            if (!m_everyDeadEnd && (child == m_target || !CanReachTarget(child)))
+                continue;
+            m_branch.push_back(child);
+            m_onBranch[std::size_t(child)] = true;
+            Expand(child);
+            m_onBranch[std::size_t(child)] = false;
+            m_branch.pop_back();
+        }
+    }
+
+    bool CanReachTarget(int from)
+    {
+        if (m_target == EndGraph::kNone)
+            return false;
+        ++m_generation;
+        m_queue.clear();
+        m_queue.push_back(from);
+        m_seen[std::size_t(from)] = m_generation;
+        for (std::size_t next = 0; next < m_queue.size(); ++next) {
+            for (int neighbour : m_graph.Neighbours(m_queue[next])) {
+                if (neighbour == m_target)
+                    return true;
+                if (m_onBranch[std::size_t(neighbour)] || m_seen[std::size_t(neighbour)] == m_generation)
+                    continue;
+                m_seen[std::size_t(neighbour)] = m_generation;
+                m_queue.push_back(neighbour);
+            }
+        }
+        return false;
+    }
+
+    // One path, `branch` from the root to the found end (empty for a root
+    // that touches no pipe). The first path with the smallest length above 0
+    // is kept; the first path found when none has a length.
+    void Found(const std::vector<int>& branch)
+    {
+        const float length = Length(branch);
+        const bool first = m_result->pathCount == 0;
+        ++m_result->pathCount;
+        const float best = m_result->chosen.length;
+        if (!first && !(length > 0 && (best == 0 || length < best)))
+            return;
+        PathSearchResult::Path& chosen = m_result->chosen;
+        chosen.ends.clear();
+        for (auto id = branch.rbegin(); id != branch.rend(); ++id)
+            chosen.ends.append(m_graph.End(*id));
+        if (branch.empty())
+            chosen.ends.append(m_rootEnd);
+        chosen.length = length;
+    }
+
+    // Summed from the found end towards the root; 0 when a step has no pipe.
+    float Length(const std::vector<int>& branch) const
+    {
+        float total = 0;
+        for (std::size_t i = branch.size(); i > 1; --i) {
+            const qsizetype pipe = m_graph.FirstPipe(branch[i - 1], branch[i - 2]);
+            if (pipe < 0)
+                return 0;
+            total += m_pipes[pipe].length;
+        }
+        return total;
     }
 
     const QList<PipeRecord>& m_pipes;
-    const PipeEnd m_target;
+    const EndGraph m_graph;
+    const int m_root;
+    const PipeEnd m_rootEnd;
+    const int m_target;
     const bool m_everyDeadEnd;
-    QList<const PathNode*> m_found;
+    std::vector<bool> m_onBranch;
+    std::vector<int> m_branch;
+    // Ends reached by the current reachability test carry its generation.
+    std::vector<int> m_seen;
+    int m_generation = 0;
+    std::vector<int> m_queue;
+    PathSearchResult* m_result = nullptr;
 };
 
-// The first path with the smallest positive length; path 0 when none has a
-// length.
-int shortestPath(const QList<PathSearchResult::Path>& paths)
-{
-    if (paths.isEmpty())
-        return -1;
-    int best = 0;
-    for (int i = 1; i < paths.size(); ++i) {
-        const float length = paths[i].length;
-        if (length > 0 && (paths[best].length == 0 || length < paths[best].length))
-            best = i;
-    }
-    return best;
-}
-
-}
-
-float CPipeNetwork::GetStepsLength(const QList<PipeEnd>& ends) const
-{
-    float total = 0;
-    for (qsizetype i = 0; i + 1 < ends.size(); ++i) {
-        float length = 0;
-        if (!GetPipeLengthBetween(ends[i], ends[i + 1], length))
-            return 0;
-        total += length;
-    }
-    return total;
 }
 
 PathSearchResult CPipeNetwork::FindPaths(const CLoggerPair& pair) const
@@ -127,23 +225,10 @@ PathSearchResult CPipeNetwork::FindPaths(const CLoggerPair& pair) const
     PathSearchResult result;
     result.pair.loggerA = pair.loggerA;
     result.pair.loggerB = pair.loggerB;
+    PathEnumerator(pipes, pair).Run(result);
 
-    PathNode root;
-    root.end = PipeEnd(pair.loggerB);
-    const PipeEnd target(pair.loggerA);
-    // Without a logger A every dead end reached from B counts as a path.
-    PathEnumerator enumerator(pipes, target, pair.loggerA.isEmpty());
-    for (const PathNode* found : enumerator.Run(root)) {
-        PathSearchResult::Path path;
-        for (const PathNode* node = found; node; node = node->parent)
-            path.ends.append(node->end);
-        path.length = GetStepsLength(path.ends);
-        result.paths.append(path);
-    }
-
-    result.chosen = shortestPath(result.paths);
     if (result.HasPath()) {
-        const QList<PipeEnd>& ends = result.paths[result.chosen].ends;
+        const QList<PipeEnd>& ends = result.chosen.ends;
         for (qsizetype i = 0; i + 1 < ends.size(); ++i) {
             qint16 index = 0;
             if (!FindPipeIndex(ends[i], ends[i + 1], index))
@@ -222,7 +307,7 @@ std::shared_ptr<const QByteArray> CPipeNetwork::AddLeakResult(const PathSearchRe
 {
     if (!search.HasPath())
         return curve;
-    const PathSearchResult::Path& path = search.paths[search.chosen];
+    const PathSearchResult::Path& path = search.chosen;
     float running = 0;
     for (qsizetype i = 0; i + 1 < path.ends.size(); ++i) {
         float pipeLength = 0;

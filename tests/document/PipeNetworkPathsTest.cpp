@@ -115,6 +115,41 @@ TEST_F(PipeNetworkPaths, PathRules)
     }
 }
 
+// A street grid of n × n joins, pipes of 10 between neighbours; logger 1 on
+// one corner, loggers 2 and 3 on the opposite one, each by a pipe of 5.
+void AddStreetGrid(CPipeNetwork& network, int n)
+{
+    auto join = [n](int row, int column) { return J(qint16(row * n + column)); };
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            if (column + 1 < n)
+                network.AddPipe(Pipe(join(row, column), join(row, column + 1), 10));
+            if (row + 1 < n)
+                network.AddPipe(Pipe(join(row, column), join(row + 1, column), 10));
+        }
+    }
+    network.AddPipe(Pipe(L("1"), join(0, 0), 5));
+    network.AddPipe(Pipe(L("2"), join(n - 1, n - 1), 5));
+    network.AddPipe(Pipe(L("3"), join(n - 1, n - 1), 5));
+}
+
+TEST_F(PipeNetworkPaths, StreetGridsAreSearchedWithoutKeepingEveryBranch)
+{
+    AddStreetGrid(network, 5);
+    const PathSearchResult across = network.FindPaths(Pair("1", "2"));
+    EXPECT_EQ(across.GetPathCount(), 8512) << "every simple path across the grid";
+    EXPECT_EQ(across.GetChosenLength(), 90.0f);
+    EXPECT_EQ(across.pair.path.size(), 10);
+
+    // Millions of walks lead from logger 2 into a larger grid, and none of
+    // them back to logger 3 beside it.
+    CPipeNetwork large;
+    AddStreetGrid(large, 6);
+    const PathSearchResult beside = large.FindPaths(Pair("3", "2"));
+    EXPECT_EQ(beside.GetPathCount(), 1);
+    EXPECT_EQ(beside.GetChosenLength(), 10.0f);
+}
+
 TEST_F(PipeNetworkPaths, PathWithoutLengthGivesTheMeanVelocity)
 {
     Add({Pipe(L("1"), J(0), 0, 400), Pipe(J(0), L("2"), 0, 1200)});
