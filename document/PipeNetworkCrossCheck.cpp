@@ -37,6 +37,13 @@ bool separationOnSamePipe(const LeakResult& first, const LeakResult& second, flo
     return false;
 }
 
+// The result's distance measured from `loggerA`: a result of the same two
+// loggers taken the other way round measures from the other end of its path.
+float distanceFrom(const QByteArray& loggerA, const LeakResult& result)
+{
+    return result.pair.loggerA == loggerA ? result.distanceFromA : result.pathLength - result.distanceFromA;
+}
+
 // The results grouped around one shown result, and the most confident
 // member among the confirmed and among the weak ones.
 struct Group
@@ -138,7 +145,8 @@ void CPipeNetwork::ConfirmByRecordings(const QList<QByteArray>& recordingKeys, c
         for (qsizetype j = i; j < count; ++j) {
             const LeakResult& second = leakResults[j];
             if (!settings.IsInRange(second.confidence) || !first.pair.IsSamePair(second.pair) ||
-                std::fabs(first.distanceFromA - second.distanceFromA) > settings.optimiseLeakMarkersDistance)
+                std::fabs(first.distanceFromA - distanceFrom(first.pair.loggerA, second)) >
+                    settings.optimiseLeakMarkersDistance)
                 continue;
             const qsizetype firstKey = recordingKeys.indexOf(first.label);
             const qsizetype secondKey = recordingKeys.indexOf(second.label);

@@ -121,6 +121,28 @@ TEST(LeakCrossCheck, ConfirmationByMoreThanHalfOfTheRecordings)
     }
 }
 
+TEST(LeakCrossCheck, ResultsOfTheReversedPairConfirmAtTheSamePlace)
+{
+    CPipeNetwork network;
+    LeakResult fromOne = Result(10, 80, "k1");
+    fromOne.pathLength = 100;
+    // The same two loggers correlated the other way round: distances from 2.
+    LeakResult samePlace = fromOne;
+    samePlace.pair = CLoggerPair{"2", "1", {}};
+    samePlace.distanceFromA = 90;
+    samePlace.label = "k2";
+    LeakResult otherEnd = samePlace;
+    otherEnd.distanceFromA = 10;
+    otherEnd.label = "k3";
+    network.leakResults = {fromOne, samePlace, otherEnd};
+    network.ConfirmByRecordings({"k1", "k2", "k3"}, Optimised());
+    QList<int> confirming;
+    for (const LeakResult& result : network.leakResults)
+        confirming.append(result.confirmingRecordings);
+    EXPECT_EQ(confirming, QList<int>({2, 2, 1}));
+    EXPECT_EQ(Weak(network), QList<int>({0, 0, 1})) << "10 from logger 2 is 90 from logger 1";
+}
+
 TEST(LeakCrossCheck, GroupOfWeakResultsShowsItsMostConfident)
 {
     CPipeNetwork network;
