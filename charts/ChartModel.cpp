@@ -2052,7 +2052,10 @@ CChartModel::ScrollInfo CChartModel::VerticalScrollInfo()
     const double total = (static_cast<double>(scale->fullYMax) - scale->fullYMin) / step;
     info.visible = true;
     info.page = static_cast<int>((static_cast<double>(scale->shownYMax) - scale->shownYMin) / step) + 1;
-    info.maximum = std::max(0, static_cast<int>(std::ceil(total)) - info.page);
+    // The page is one unit taller than the shown height, so the last
+    // position is one further than the page alone would allow: position 0
+    // then shows the top of the full range and the last one its bottom.
+    info.maximum = std::max(0, static_cast<int>(std::ceil(total)) - info.page + 1);
     // Positions count from the top of the full range.
     info.position = std::clamp(static_cast<int>((scale->fullYMax - scale->shownYMax) / step), 0, info.maximum);
     m_verticalMaximum = info.maximum;

@@ -530,6 +530,21 @@ TEST_F(ChartWndTest, VerticalScrollBarMovesEveryShownSeriesWhileZoomedInY)
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST_F(ChartWndTest, VerticalScrollBarReachesBothEndsOfTheFullRange)
+{
+    auto chart = MakeChart();
+    const ChartScale& scale = *chart->GetScale(0);
+    chart->ZoomTo(chart->GetShownXMin(), chart->GetShownXMax(), -2.0f, 4.0f);
+    QScrollBar* bar = chart->GetVerticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const double height = scale.shownYMax - scale.shownYMin;
+    bar->setValue(bar->maximum());
+    EXPECT_NEAR(scale.shownYMin, scale.fullYMin, 1e-4);
+    bar->setValue(0);
+    EXPECT_NEAR(scale.shownYMax, scale.fullYMax, 1e-4);
+    EXPECT_NEAR(scale.shownYMax - scale.shownYMin, height, 1e-4);
+}
+
 TEST_F(ChartWndTest, TextSubmenuOffersEditAndDeleteOnANote)
 {
     ChartOptions options;
