@@ -53,8 +53,5 @@ CLoggerRequest::CLoggerRequest(int requestType, const QList<qint16>& parameters)
 CLoggerRequest::CLoggerRequest(int requestType, const QList<qint16>& parameters, QByteArrayView headerImage)
     : CLoggerRequest(requestType, parameters)
 {
-    if (headerImage.size() >= CLoggerHeader::kStoredHeaderSize)
-        header.UnpackStoredHeader(headerImage);
-    else
-        header.UnpackDeviceHeader(headerImage);
+    header.UnpackDeviceHeader(headerImage);
 }

@@ -28,8 +28,9 @@ public:
     CLoggerRequest(int requestType, qint16 position, qint16 suitcase, int valueB);
     explicit CLoggerRequest(const LoggerParamsEntry& entry);
     CLoggerRequest(int requestType, const QList<qint16>& parameters);
-    // `headerImage` is a header to program: the 710-byte device layout, or
-    // the 768-byte stored layout that job files and schedule dialogs keep.
+    // `headerImage` is a header to program in the logger's own memory
+    // layout: the 710-byte header, or the 1606-byte image with its directory
+    // (the directory is not read). A shorter image leaves a new header.
     CLoggerRequest(int requestType, const QList<qint16>& parameters, QByteArrayView headerImage);
     CLoggerRequest(const CLoggerRequest&) = default;
     CLoggerRequest& operator=(const CLoggerRequest&) = default;

@@ -43,27 +43,33 @@ TEST(LoggerRequest, ConstructorsFillTypeFlagsAndTexts)
     EXPECT_TRUE(fromEntry.text2.isEmpty());
 }
 
-TEST(LoggerRequest, HeaderImageOfEitherLayoutIsUnpacked)
+TEST(LoggerRequest, HeaderImageIsReadInTheLoggersOwnLayout)
 {
     CLoggerHeader header;
     header.loggerId = "777";
     header.siteText = "Valve 3";
     header.headerLongE = 42;
+    header.t0Code = 7;
+    header.alphaCode = 9;
     QByteArray device;
     header.PackDeviceHeader(device);
-    QByteArray stored;
-    header.PackStoredHeader(stored);
+    // The whole image with its directory, as the logger job reads it.
+    const QByteArray image = header.BuildDeviceImage();
 
-    const CLoggerRequest fromDevice(2, {}, device);
-    EXPECT_EQ(fromDevice.header.loggerId, "777");
-    EXPECT_EQ(fromDevice.header.headerLongE, 0u);
-    const CLoggerRequest fromStored(2, {}, stored);
-    EXPECT_EQ(fromStored.header.siteText, "Valve 3");
-    EXPECT_EQ(fromStored.header.headerLongE, 42u);
+    for (const QByteArray& bytes : {device, image}) {
+        const CLoggerRequest request(2, {}, bytes);
+        EXPECT_EQ(request.header.loggerId, "777") << bytes.size();
+        EXPECT_EQ(request.header.siteText, "Valve 3") << bytes.size();
+        EXPECT_EQ(request.header.t0Code, 7) << bytes.size();
+        EXPECT_EQ(request.header.alphaCode, 9) << bytes.size();
+        EXPECT_EQ(request.header.headerLongE, 0u) << bytes.size();
+    }
 
+    const CLoggerRequest fromImage(2, {}, image);
     CLoggerRequest copy;
-    copy = fromStored;
+    copy = fromImage;
     EXPECT_EQ(copy.header.siteText, "Valve 3");
+    EXPECT_EQ(copy.header.t0Code, 7);
     EXPECT_EQ(copy.requestType, 2);
 }
 
