@@ -2016,10 +2016,12 @@ CChartModel::ScrollInfo CChartModel::HorizontalScrollInfo()
     const ChartX fullRange = std::max<ChartX>(1, m_fullXMax - m_fullXMin);
     const ChartX multiple = (fullRange / step + kMostUnits - 1) / kMostUnits;
     m_horizontalUnit = step * std::max<ChartX>(1, multiple);
-    const int units = static_cast<int>(fullRange / m_horizontalUnit);
+    const ChartX width = m_shownXMax - m_shownXMin;
     info.visible = true;
-    info.page = std::max(1, static_cast<int>((m_shownXMax - m_shownXMin) / m_horizontalUnit));
-    info.maximum = std::max(0, units - info.page);
+    info.page = std::max(1, static_cast<int>(width / m_horizontalUnit));
+    // Rounded up, so that a range that is no whole number of units still
+    // scrolls to its end; scrolling clamps the last step.
+    info.maximum = std::max(0, static_cast<int>((fullRange - width + m_horizontalUnit - 1) / m_horizontalUnit));
     info.position = std::clamp(static_cast<int>((m_shownXMin - m_fullXMin) / m_horizontalUnit), 0, info.maximum);
     m_horizontalPosition = info.position;
     return info;

@@ -267,6 +267,32 @@ TEST_F(ChartWndTest, ScrollBarMovesTheZoomedView)
     EXPECT_EQ(chart->GetShownXMax() - chart->GetShownXMin(), 200);
 }
 
+TEST_F(ChartWndTest, ScrollBarReachesTheEndOfARangeThatIsNoWholeNumberOfSamples)
+{
+    ChartOptions options;
+    options.xMode = XKindHundredths;
+    auto chart = std::make_unique<TestChart>(options);
+    chart->resize(700, 420);
+    chart->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chart.get()));
+    // Two recordings half a sample apart: the full range ends between steps.
+    for (int offset : {0, 50}) {
+        auto series = MakeRamp(20);
+        series->Data().xStep = 100;
+        series->Data().startHundredths = offset;
+        Attach(*chart, series);
+    }
+    ASSERT_EQ(chart->GetFullXMax() - chart->GetFullXMin(), 2150);
+    chart->ZoomTo(0, 1000, chart->GetScale()->shownYMin, chart->GetScale()->shownYMax);
+    QScrollBar* bar = chart->GetHorizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(chart->GetShownXMax(), chart->GetFullXMax());
+    EXPECT_EQ(chart->GetShownXMax() - chart->GetShownXMin(), 1000);
+    bar->setValue(0);
+    EXPECT_EQ(chart->GetShownXMin(), chart->GetFullXMin());
+}
+
 TEST_F(ChartWndTest, ZoomCommandTwiceDisarmsTheTool)
 {
     auto chart = MakeChart();
