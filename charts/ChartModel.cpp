@@ -798,6 +798,10 @@ void CChartModel::SpreadScale(ChartScale& scale) const
 void CChartModel::Layout()
 {
     if (m_redrawScope == RedrawHorizontalScroll || m_redrawScope == RedrawVerticalScroll) {
+        // A value axis labels the values of the shown samples, which a
+        // horizontal scroll has moved; the width, and so the steps, stay.
+        if (m_redrawScope == RedrawHorizontalScroll)
+            ComputeXTicks();
         ComputeYTicks(m_plotRect.Height());
         ComputePixelMapping();
         return;

@@ -267,6 +267,19 @@ TEST_F(ChartWndTest, ScrollBarMovesTheZoomedView)
     EXPECT_EQ(chart->GetShownXMax() - chart->GetShownXMin(), 200);
 }
 
+TEST_F(ChartWndTest, ScrollingAValueAxisMovesItsTicksWithTheView)
+{
+    auto chart = MakeChart();
+    chart->ZoomTo(100, 300, chart->GetScale()->shownYMin, chart->GetScale()->shownYMax);
+    const double step = chart->GetValueTicks().step;
+    chart->GetHorizontalScrollBar()->setValue(chart->GetHorizontalScrollBar()->value() + 50);
+    ASSERT_EQ(chart->GetShownXMin(), 150);
+    // 1000 samples over the values 0 to 100: sample 150 is the value 15.
+    EXPECT_NEAR(chart->GetValueTicks().low, 15.0, 1e-6);
+    EXPECT_NEAR(chart->GetValueTicks().high, 35.0, 1e-6);
+    EXPECT_DOUBLE_EQ(chart->GetValueTicks().step, step);
+}
+
 TEST_F(ChartWndTest, ScrollBarReachesTheEndOfARangeThatIsNoWholeNumberOfSamples)
 {
     ChartOptions options;
