@@ -206,7 +206,7 @@ RecordingImport ReadRecordingFile(CLoggerMap& loggers, const QString& path)
         return RecordingImport::FormatError;
     }
     QByteArray names;
-    file.ReadLine(names);
+    file.ReadWholeLine(names);
     ReadSampleLines(file, lineCount, recordings);
     StoreRecordings(loggers, key, SplitNames(names), recordings);
     loggers.SynchroniseRecordings(key);

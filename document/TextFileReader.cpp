@@ -16,6 +16,12 @@ bool isWhiteSpace(char character)
     return std::isspace(static_cast<unsigned char>(character)) != 0;
 }
 
+void chopTrailingWhiteSpace(QByteArray& line)
+{
+    while (!line.isEmpty() && isWhiteSpace(line.back()))
+        line.chop(1);
+}
+
 bool isDigit(char character)
 {
     return character >= '0' && character <= '9';
@@ -55,8 +61,15 @@ bool CTextFileReader::ReadLine(QByteArray& line, qint64 size)
     std::vector<char> buffer(static_cast<size_t>(qMax<qint64>(size, 1)));
     const bool read = ReadString(buffer.data(), size);
     line = read ? QByteArray(buffer.data()) : QByteArray();
-    while (!line.isEmpty() && isWhiteSpace(line.back()))
-        line.chop(1);
+    chopTrailingWhiteSpace(line);
+    return read;
+}
+
+bool CTextFileReader::ReadWholeLine(QByteArray& line)
+{
+    SkipBlankLines();
+    const bool read = ReadLineText(line);
+    chopTrailingWhiteSpace(line);
     return read;
 }
 
@@ -69,16 +82,25 @@ bool CTextFileReader::ExpectText(const QByteArray& text)
     return read && text == QByteArray(buffer.data());
 }
 
-bool CTextFileReader::FillLineBuffer()
+bool CTextFileReader::ReadLineText(QByteArray& line)
 {
     std::vector<char> chunk(kLineBufferSize);
+    line.clear();
     if (!ReadString(chunk.data(), kLineBufferSize))
         return false;
-    m_line = chunk.data();
-    // A line longer than the chunk comes in several reads; they belong to
-    // the same line, which is not at its end until its line break.
-    while (!m_line.endsWith('\n') && CTextFile::ReadString(chunk.data(), kLineBufferSize))
-        m_line += chunk.data();
+    line = chunk.data();
+    // The line is not at its end until its line break.
+    while (!line.endsWith('\n') && CTextFile::ReadString(chunk.data(), kLineBufferSize))
+        line += chunk.data();
+    return true;
+}
+
+bool CTextFileReader::FillLineBuffer()
+{
+    QByteArray line;
+    if (!ReadLineText(line))
+        return false;
+    m_line = line;
     return true;
 }
 

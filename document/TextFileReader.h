@@ -36,6 +36,9 @@ public:
     // The next line that holds text, without trailing white space; at most
     // size - 1 characters of it.
     bool ReadLine(QByteArray& line, qint64 size = kLineBufferSize);
+    // The next line that holds text, whole however long, without trailing
+    // white space.
+    bool ReadWholeLine(QByteArray& line);
 
     // True when the next text, read up to its length and never past the
     // line's end, equals `text` byte for byte. Blank lines before and after
@@ -57,6 +60,9 @@ public:
     bool ReadRecordingHeader(CRecording& recording);
 
 private:
+    // The next line with its line break, however long; a line longer than
+    // the buffer comes in several reads that belong together.
+    bool ReadLineText(QByteArray& line);
     // Fills the line buffer with the next whole line.
     bool FillLineBuffer();
     // Moves to the next digit of the stream, refilling the line buffer when

@@ -118,6 +118,22 @@ TEST_F(RecordingTextFile, ShortFileEndsTheSamplesAndVersionIsComparedAsANumber)
     EXPECT_EQ(reread.FindLogger("1001")->GetRecording(kKey)->GetSamples(), (std::vector<qint16> {1, 2}));
 }
 
+TEST_F(RecordingTextFile, ALongDataLineNamesEveryLogger)
+{
+    // 250 five-digit IDs make a data line of about 1500 characters.
+    for (int i = 0; i < 250; ++i)
+        Logger(QByteArray::number(10000 + i)).SetRecording(kKey, MakeRecording({qint16(i), qint16(-i)}, 1));
+    ASSERT_TRUE(WriteRecordingFile(loggers, kKey, Path()));
+    CLoggerMap reread;
+    ASSERT_EQ(ReadRecordingFile(reread, Path()), RecordingImport::Imported);
+    ASSERT_EQ(reread.GetCount(), 250);
+    for (int i = 0; i < 250; ++i) {
+        const CLoggerData* logger = reread.FindLogger(QByteArray::number(10000 + i));
+        ASSERT_NE(logger, nullptr) << i;
+        EXPECT_EQ(logger->GetRecording(kKey)->GetSamples(), (std::vector<qint16> {qint16(i), qint16(-i)})) << i;
+    }
+}
+
 struct BrokenCase
 {
     const char* name;
