@@ -249,6 +249,21 @@ void ApplyTopography(CLoggerMap& loggers, CPipeNetwork& network, const Topograph
     }
 }
 
+// The file gives lengths and velocities to two decimals and no velocity
+// source; a rename reads its pipes back in the order they were written, so
+// each keeps its own values and takes only its renamed ends.
+void KeepPipeValues(CPipeNetwork& network, const QList<PipeRecord>& previous)
+{
+    if (previous.size() != network.pipes.size())
+        return;
+    for (qsizetype i = 0; i < previous.size(); ++i) {
+        PipeRecord pipe = previous[i];
+        pipe.endA = network.pipes[i].endA;
+        pipe.endB = network.pipes[i].endB;
+        network.pipes[i] = pipe;
+    }
+}
+
 }
 
 bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network, const QString& path,
@@ -304,10 +319,12 @@ IdentityChange ChangeLoggerIdentities(CLoggerMap& loggers, CPipeNetwork& network
         return change;
     // The file carries no text comments; they stay where they were placed.
     const QList<TextComment> comments = network.textComments;
+    const QList<PipeRecord> pipes = network.pipes;
     change.import = ReadTopographyFile(loggers, network, path);
     if (change.import != TopographyImport::Imported)
         return change;
     network.textComments = comments;
+    KeepPipeValues(network, pipes);
     for (const LoggerRename& rename : renames) {
         if (rename.oldName == rename.newName)
             continue;

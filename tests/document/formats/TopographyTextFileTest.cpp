@@ -252,6 +252,17 @@ TEST_F(ChangeIdentities, RenamesOnTheLayoutAndKeepsCommentsAndAnEmptyPicture)
     EXPECT_TRUE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
+TEST_F(ChangeIdentities, KeepsWhatThePipesHoldBeyondTheFile)
+{
+    network.pipes[1].velocityFromDatabase = 0;  // a velocity the user typed
+    ChangeLoggerIdentities(loggers, network, {{"1002", "2002"}}, [](const QByteArray&) { return false; });
+    ASSERT_EQ(network.pipes.size(), 3);
+    EXPECT_EQ(network.pipes[1].endB, PipeEnd(QByteArray("2002")));
+    EXPECT_EQ(network.pipes[1].velocityFromDatabase, 0);
+    EXPECT_EQ(network.pipes[1].soundVelocity, 399.999f);
+    EXPECT_EQ(network.pipes[2].length, 0.004f);
+}
+
 TEST_F(ChangeIdentities, AsksWithABoxAndKeepsTheLoggerOnNo)
 {
     settings.SetWord(249, "Change Logger Identities");
