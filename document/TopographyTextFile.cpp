@@ -153,6 +153,10 @@ PipeEnd ReadEnd(const CStringTokenizer& fields, qint16 first)
     end.loggerName = fields.GetToken(first, ',');
     end.joinId = static_cast<qint16>(ToInt(fields.GetToken(first + 1, ',')));
     end.type = ToInt(fields.GetToken(first + 2, ','));
+    // Logger IDs are compared without their leading zeros, as the loggers
+    // themselves are stored.
+    if (end.type == PipeEnd::kLogger)
+        end.loggerName = CLoggerMap::NormaliseId(end.loggerName);
     return end;
 }
 

@@ -147,6 +147,7 @@ TEST_F(TopographyTextFile, HandMadeVariantsReadAlike)
 {
     QByteArray text = kLayoutText;
     text.replace("3,100,200\r\n", "3,100,200,7\r\n");   // a join with the Type column filled
+    text.replace("1002", "01002");                          // logger IDs with leading zeros
     text.replace(" ,0,100,100\r\n", "");
     text.replace("\r\n[Bitmap]\r\nFilename, Enabled, Horiz scale, Vert scale\r\n", "");  // no picture section
     folder.write("hand.twt", text.replace("\r\n", "\n"));
@@ -155,7 +156,9 @@ TEST_F(TopographyTextFile, HandMadeVariantsReadAlike)
     CLayoutPoint point;
     ASSERT_TRUE(network.joins.Lookup(3, point));
     EXPECT_EQ(point, (CLayoutPoint {100, 200}));
-    EXPECT_EQ(network.pipes.size(), 3);
+    ASSERT_EQ(network.pipes.size(), 3);
+    EXPECT_EQ(network.pipes[1].endB, PipeEnd(QByteArray("1002")));
+    EXPECT_EQ(loggers.FindLogger("1002")->onLayout, 1);
     EXPECT_EQ(network.backgroundPath, "");
     EXPECT_EQ(network.backgroundShown, 0);
     EXPECT_EQ(network.backgroundHorizontalScale, 100);
