@@ -171,13 +171,16 @@ void ReadBackground(CTextFileReader& file, Topography& topography)
     QByteArray line(buffer);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    const CStringTokenizer fields(line);
+    // The path is written as it stands and may itself hold commas: the
+    // three numbers are the last three fields, the path all before them.
+    const QList<QByteArray> fields = line.split(',');
+    const qsizetype numbers = std::max<qsizetype>(1, fields.size() - 3);
+    const QByteArray path = fields.mid(0, numbers).join(',');
     // A blank path is how the file writes "no picture".
-    const QByteArray path = fields.GetToken(0, ',');
     topography.backgroundPath = path.trimmed().isEmpty() ? QByteArray() : path;
-    topography.backgroundShown = ToInt(fields.GetToken(1, ','));
-    topography.backgroundHorizontalScale = ToInt(fields.GetToken(2, ','));
-    topography.backgroundVerticalScale = ToInt(fields.GetToken(3, ','));
+    topography.backgroundShown = ToInt(fields.value(numbers));
+    topography.backgroundHorizontalScale = ToInt(fields.value(numbers + 1));
+    topography.backgroundVerticalScale = ToInt(fields.value(numbers + 2));
 }
 
 bool ReadTopography(CTextFileReader& file, Topography& topography)

@@ -102,7 +102,8 @@ TEST_F(TopographyTextFile, RenamesApplyToLoggersOnly)
 
 TEST_F(TopographyTextFile, ReadBackReplacesTheLayout)
 {
-    network.SetBackground(1, "C:\\maps\\street.bmp", 150, 75);
+    // A folder name may hold the separator of the fields.
+    network.SetBackground(1, "C:\\maps\\north, east\\street.bmp", 150, 75);
     ASSERT_TRUE(WriteTopographyFile(loggers, network, Path()));
 
     CLoggerMap readLoggers;
@@ -129,7 +130,7 @@ TEST_F(TopographyTextFile, ReadBackReplacesTheLayout)
     ASSERT_TRUE(readNetwork.joins.Lookup(-2, point));
     EXPECT_EQ(point, (CLayoutPoint {-7, 8}));
     EXPECT_EQ(readNetwork.joins.GetCount(), 2);
-    EXPECT_EQ(readNetwork.backgroundPath, "C:\\maps\\street.bmp");
+    EXPECT_EQ(readNetwork.backgroundPath, "C:\\maps\\north, east\\street.bmp");
     EXPECT_EQ(readNetwork.backgroundShown, 1);
     EXPECT_EQ(readNetwork.backgroundHorizontalScale, 150);
     EXPECT_EQ(readNetwork.backgroundVerticalScale, 75);
