@@ -70,6 +70,10 @@ bool CTextFile::Close()
         m_replacement.reset();
     }
     if (m_file) {
+        // Buffered bytes reach the disk only here; a write that fails now
+        // failed as surely as one refused at once.
+        if (m_file->openMode() & QIODevice::WriteOnly)
+            closed = m_file->flush() && !m_writeFailed;
         m_file->close();
         m_file.reset();
     }

@@ -42,8 +42,8 @@ public:
     // `error` (may be null) receives the reason when the open fails.
     virtual bool Open(const QString& fileName, unsigned openFlags, QString* error = nullptr);
 
-    // Closes an open file; a second call does nothing. For a file being
-    // replaced, returns false (and keeps the old file) when any write failed.
+    // Closes an open file; a second call does nothing. Returns false when
+    // any write failed, and then keeps the old file of one being replaced.
     virtual bool Close();
 
     // Writes the text; a text ending in CR LF is written with a single LF in

@@ -55,6 +55,15 @@ TEST(TextFileWriter, AppendsOrCreates)
     EXPECT_EQ(folder.read("log.txt"), "three\r\n");
 }
 
+TEST(TextFileWriter, AnAppendThatCannotReachTheDiskFailsAtClose)
+{
+    // Every write to this device fails once the written bytes leave the buffer.
+    CTextFileWriter full(QStringLiteral("/dev/full"), false);
+    ASSERT_TRUE(full.IsOpen());
+    full.WriteLine("lost\n");
+    EXPECT_FALSE(full.Close());
+}
+
 CRecording sampleRecording()
 {
     CRecordingParams params;
