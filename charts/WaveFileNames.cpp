@@ -44,7 +44,11 @@ QString CWaveFileNames::LoggerPart(const QString& seriesName, const QString& log
     qsizetype start = 0;
     while (start < seriesName.size() && loggerWord.contains(seriesName[start]))
         ++start;
-    return seriesName.mid(start);
+    // A logger ID comes from imported files too: it must not lead the file
+    // out of the folder the user chose.
+    QString part = seriesName.mid(start);
+    part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return part;
 }
 
 QString CWaveFileNames::FileName(const QString& base, const QByteArray& key, const QString& seriesName,

@@ -22,6 +22,8 @@ TEST(WaveFileNames, NameIsBaseKeyAndLoggerWithEveryOtherCharacterOfTheKeyAnUnder
     EXPECT_EQ(CWaveFileNames::KeyPart("Jan 05 2009, 10:00:00AM"), "Jan_05_2009__10_00_00AM");
     EXPECT_EQ(CWaveFileNames::KeyPart("caf\xe9/x"), "caf__x");
     EXPECT_EQ(CWaveFileNames::LoggerPart("Logger 0012", "Logger"), " 0012");
+    EXPECT_EQ(CWaveFileNames::LoggerPart("Logger ../../etc/x", "Logger"), " .._.._etc_x") << "no way out of the folder";
+    EXPECT_EQ(CWaveFileNames::LoggerPart("Logger a\\b", "Logger"), " a_b");
     EXPECT_EQ(CWaveFileNames::FileName("/jobs/North", "Jan 05 2009, 10:00:00AM", "Logger 12", "Logger"),
               "/jobs/North Jan_05_2009__10_00_00AM 12.wav");
     EXPECT_EQ(CWaveFileNames::FolderEnd("/jobs/North"), 5);
