@@ -6,6 +6,7 @@
 #include "document/TextFileWriter.h"
 #include "document/TextFormatSupport.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <vector>
@@ -141,7 +142,9 @@ bool AppendToExport(const char* fileName, const QByteArray& heading, const QByte
 {
     const QString path = ExportFilePath(QString::fromLatin1(fileName));
     CTextFileWriter file(path, false);
-    if (!file.IsOpen() && file.Create(path) && !heading.isEmpty())
+    // Only a missing file is begun anew: one that exists but cannot be
+    // opened keeps its history, and the export fails.
+    if (!file.IsOpen() && !QFile::exists(path) && file.Create(path) && !heading.isEmpty())
         file.WriteLine(heading);
     return file.IsOpen() && file.WriteLine(text) && file.Close();
 }
