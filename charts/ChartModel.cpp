@@ -1899,8 +1899,10 @@ void CChartModel::ZoomTo(ChartX xMin, ChartX xMax, float yMin, float yMax, bool 
     if (yMin > yMax)
         std::swap(yMin, yMax);
     const double fullRange = static_cast<double>(currentScale->fullYMax) - currentScale->fullYMin;
-    const double lowShare = fullRange != 0.0 ? (yMin - currentScale->fullYMin) / fullRange : 0.0;
-    const double highShare = fullRange != 0.0 ? (yMax - currentScale->fullYMin) / fullRange : 1.0;
+    // In double: a narrow band far from the range's bottom would vanish in
+    // the 32-bit difference.
+    const double lowShare = fullRange != 0.0 ? (static_cast<double>(yMin) - currentScale->fullYMin) / fullRange : 0.0;
+    const double highShare = fullRange != 0.0 ? (static_cast<double>(yMax) - currentScale->fullYMin) / fullRange : 1.0;
     for (int slot : ShownSlots()) {
         ChartScale& scale = *GetScale(slot);
         scale.PushZoom(m_shownXMin, m_shownXMax, scale.shownYMin, scale.shownYMax);
@@ -2054,8 +2056,13 @@ CChartModel::ScrollInfo CChartModel::VerticalScrollInfo()
     if (scale == nullptr || scale->yTickStep <= 0.0 || !std::isfinite(scale->yTickStep) ||
         (scale->shownYMin == scale->fullYMin && scale->shownYMax == scale->fullYMax))
         return info;
-    const double step = scale->yTickStep;
-    const double total = (static_cast<double>(scale->fullYMax) - scale->fullYMin) / step;
+    // Scroll bars count in 28 bits; a deep zoom into a wide range scrolls by
+    // several ticks per unit.
+    constexpr double kMostUnits = 268435455.0;
+    const double ticks = (static_cast<double>(scale->fullYMax) - scale->fullYMin) / scale->yTickStep;
+    m_verticalStepsPerUnit = std::max(1.0, std::ceil(ticks / kMostUnits));
+    const double step = scale->yTickStep * m_verticalStepsPerUnit;
+    const double total = ticks / m_verticalStepsPerUnit;
     info.visible = true;
     info.page = static_cast<int>((static_cast<double>(scale->shownYMax) - scale->shownYMin) / step) + 1;
     // The page is one unit taller than the shown height, so the last
@@ -2063,7 +2070,8 @@ CChartModel::ScrollInfo CChartModel::VerticalScrollInfo()
     // then shows the top of the full range and the last one its bottom.
     info.maximum = std::max(0, static_cast<int>(std::ceil(total)) - info.page + 1);
     // Positions count from the top of the full range.
-    info.position = std::clamp(static_cast<int>((scale->fullYMax - scale->shownYMax) / step), 0, info.maximum);
+    info.position = static_cast<int>(
+        std::clamp((static_cast<double>(scale->fullYMax) - scale->shownYMax) / step, 0.0, double(info.maximum)));
     m_verticalMaximum = info.maximum;
     m_verticalPosition = info.position;
     return info;
@@ -2077,7 +2085,7 @@ void CChartModel::ScrollVertically(int position)
     for (int slot : ShownSlots()) {
         ChartScale& scale = *GetScale(slot);
         const double height = static_cast<double>(scale.shownYMax) - scale.shownYMin;
-        double low = scale.fullYMin + (m_verticalMaximum - position) * scale.yTickStep;
+        double low = scale.fullYMin + (m_verticalMaximum - position) * scale.yTickStep * m_verticalStepsPerUnit;
         low = std::clamp(low, static_cast<double>(scale.fullYMin), std::max<double>(scale.fullYMin, scale.fullYMax - height));
         scale.shownYMin = static_cast<float>(low);
         scale.shownYMax = static_cast<float>(low + height);

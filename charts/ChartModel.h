@@ -500,5 +500,6 @@ private:
     ChartX m_horizontalUnit = 1;
     int m_horizontalPosition = 0;
     int m_verticalMaximum = 0;
+    double m_verticalStepsPerUnit = 1.0;
     int m_verticalPosition = 0;
 };

@@ -584,6 +584,23 @@ TEST_F(ChartWndTest, VerticalScrollBarReachesBothEndsOfTheFullRange)
     EXPECT_NEAR(scale.shownYMax - scale.shownYMin, height, 1e-4);
 }
 
+TEST_F(ChartWndTest, DeepZoomInYKeepsItsBandAndScrollsInUnitsTheBarCanHold)
+{
+    auto chart = MakeChart();
+    const ChartScale& scale = *chart->GetScale(0);
+    // Ten thousand million ticks of the zoomed view fill the full range.
+    chart->ZoomTo(chart->GetShownXMin(), chart->GetShownXMax(), 0.0f, 1e-8f);
+    QScrollBar* bar = chart->GetVerticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_NEAR(scale.shownYMin, 0.0, 1e-12);
+    EXPECT_NEAR(scale.shownYMax, 1e-8, 1e-12);
+    EXPECT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_NEAR(scale.shownYMin, scale.fullYMin, 1e-5);
+    bar->setValue(0);
+    EXPECT_NEAR(scale.shownYMax, scale.fullYMax, 1e-5);
+}
+
 TEST_F(ChartWndTest, TextSubmenuOffersEditAndDeleteOnANote)
 {
     ChartOptions options;
