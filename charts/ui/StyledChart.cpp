@@ -169,10 +169,7 @@ int CStyledChart::MoveCursor(ChartX value)
 {
     if (IsPainting())
         return m_playbackX;
-    const ChartRect plot = GetPlotRect();
-    const ChartX range = GetShownXMax() - GetShownXMin();
-    const int pixel = range != 0 ? static_cast<int>(plot.left + (value - GetShownXMin()) * plot.Width() / range)
-                                 : plot.left;
+    const int pixel = XToPixel(value);
     const bool moved = pixel != m_playbackX;
     m_playbackX = pixel;
     if (moved && IsCursorLineAllowed())

@@ -130,4 +130,8 @@ TEST_F(StyledChartTest, ZoomToggleAndPlaybackCursor)
     // The cursor is an overlay: the cached chart image stays as it was.
     EXPECT_NE(before, after);
     EXPECT_FALSE(CStyledChart::ZoomCursor(CStyledChart::CursorZoomX).pixmap().isNull());
+    // A position far beyond the view stays beyond it, never wrapping back into the plot.
+    const ChartX range = chart.GetShownXMax() - chart.GetShownXMin();
+    const ChartX wrapping = chart.GetShownXMin() + ((ChartX{1} << 32) + plot.Width() / 2) * range / plot.Width();
+    EXPECT_GT(chart.MoveCursor(wrapping), plot.right);
 }
