@@ -30,7 +30,8 @@ struct AddressCheck
 
 // Judges the address of a data block (types 0, 64 and 128; the final and the
 // restart block are not judged). The first two blocks of a step may lie
-// anywhere, because the logger picks its starting address.
+// anywhere, because the logger picks its starting address; only a second one
+// at the first one's address is that block again.
 AddressCheck CheckBlockAddress(const BlockAddressState& state, std::uint32_t frameAddress);
 
 // The error a bad frame leaves: every kind of damaged frame is answered like

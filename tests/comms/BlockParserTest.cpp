@@ -260,6 +260,8 @@ TEST(BlockAddress, AcceptanceRulesInOrder)
     const Row rows[] = {
         {"expected address", {500, 5, 400, 300, 0, 0}, 500, AddressVerdict::Accept, 500},
         {"first blocks of a step anywhere", {500, 1, 400, 300, 0, 0}, 900, AddressVerdict::Accept, 900},
+        {"repeat of the first block of a step", {500, 1, 400, 100, 0, 0}, 400, AddressVerdict::Repeated, 500},
+        {"first block of a step at the last good address", {500, 0, 400, 300, 0, 0}, 400, AddressVerdict::Accept, 400},
         {"expected 12 takes any address", {12, 5, 0, 12, 0, 0}, 900, AddressVerdict::Accept, 900},
         {"repeat of the last good block", {500, 5, 400, 300, 0, 0}, 400, AddressVerdict::Repeated, 500},
         {"expected total reached", {500, 5, 400, 300, 300, 0}, 900, AddressVerdict::Accept, 500},

@@ -256,6 +256,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase {"RefusedUpload", SimFault::Nak, 0, 'W', CommsBinaryAckError}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// A logger sends its first block again when our acceptance reaches it late.
+// Long blocks are not told apart from their repeats when read back, so the
+// repeat must be dropped on arrival.
+TEST_F(LoggerLinkTest, FirstLongBlockSentAgainIsKeptOnce)
+{
+    start(LinkMode::Chained, BlockType::Data16, 1024);
+    m_simulator->InjectFault(SimFault::RepeatedAddress, 0);
+    ASSERT_EQ(run(command('h', 0x0101, {}, 1)), CommsNoError);
+    EXPECT_EQ(replyData(int(logger(1).ParamsBytes().size()), true), logger(1).ParamsBytes());
+}
+
 TEST_F(LoggerLinkTest, CancelDuringATransferEndsItAsAborted)
 {
     start(LinkMode::Chained, BlockType::Data, 64);
