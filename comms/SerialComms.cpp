@@ -109,6 +109,8 @@ bool CSerialComms::StartTransaction(const TransactionArgs& args)
     m_addresses.expectedTotal = args.spec.expectedTotal;
     m_addresses.firstExpected = args.firstExpectedAddress;
     m_announcedValue = 0;
+    m_announcementType = -1;
+    m_announcementData.clear();
 
     ResetSteps();
     ClearBlockReceiveState();
@@ -424,6 +426,12 @@ void CSerialComms::RestoreTimeout()
 
 void CSerialComms::TakeBlock(const FrameEvent& block)
 {
+    if (IsAnnouncementAgain(block)) {
+        // The logger announced again before our go-ahead reached it: answer
+        // once more, and keep the announcement out of the data.
+        SendGoAhead(kGoAheadDownload);
+        return;
+    }
     const bool complete = block.error == FrameError::None || block.error == FrameError::CheckBytes;
     if (!complete) {
         RejectFrame(ErrorForBadFrame(block.error));
@@ -496,6 +504,9 @@ void CSerialComms::TakeAnnouncement(const FrameEvent& frame)
         return;
     }
     m_retryCount = 0;
+    m_announcementType = frame.type;
+    m_announcementAddress = frame.address;
+    m_announcementData = frame.data;
     m_announcedValue = qFromLittleEndian<std::uint32_t>(frame.data.constData());
     const int waitSeconds = std::uint8_t(frame.data[4]);
     // The logger needs that long to gather the data before the first block.
@@ -508,6 +519,13 @@ void CSerialComms::TakeAnnouncement(const FrameEvent& frame)
     m_addresses.blocksCounted = 0;
     OnProgress(kProgressReceived);
     m_announcementTaken = true;
+}
+
+bool CSerialComms::IsAnnouncementAgain(const FrameEvent& block) const
+{
+    // Only before the first data block: from then on the logger has heard us.
+    return m_addresses.blocksCounted == 0 && block.good() && block.type == m_announcementType
+        && block.address == m_announcementAddress && block.data == m_announcementData;
 }
 
 void CSerialComms::SendAcknowledge(std::uint8_t code, std::uint32_t address)

@@ -125,6 +125,7 @@ private:
     void TakeBlock(const FrameEvent& block);
     void AcceptBlock(const FrameEvent& block, std::uint32_t address);
     void TakeAnnouncement(const FrameEvent& frame);
+    bool IsAnnouncementAgain(const FrameEvent& block) const;
     void RejectFrame(CommsErrorCode error);
     void RestoreTimeout();
 
@@ -178,5 +179,9 @@ private:
     bool m_finalAccepted = false;
     bool m_announcementTaken = false;
     std::uint32_t m_announcedValue = 0;
+    // The announcement taken in this transaction (type -1: none yet).
+    int m_announcementType = -1;
+    std::uint32_t m_announcementAddress = 0;
+    QByteArray m_announcementData;
     int m_retryCount = 0;
 };

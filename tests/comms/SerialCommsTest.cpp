@@ -248,6 +248,30 @@ TEST_F(LinkEngineTest, DownloadAnnouncementIsAnsweredAndExtendsTheSilenceAllowed
     EXPECT_EQ(engine.GetResult(), CommsTimeoutError);
 }
 
+// A logger that has not heard the go-ahead yet announces again; the repeat
+// reaches us after the go-ahead went out, once the step takes data blocks.
+TEST_F(LinkEngineTest, AnnouncementSentAgainIsAnsweredAndNotKeptAsData)
+{
+    ASSERT_TRUE(engine.StartTransaction(transaction(TransactionType::Download)));
+    QByteArray announcement(5, '\0');
+    qToLittleEndian<std::uint32_t>(20, announcement.data());
+    device.Send(BuildBlock(BlockType::Data, 0, announcement));
+    tick(engine);
+    ASSERT_EQ(engine.GetCurrentStep(), CSerialComms::StepReceiveBlocks);
+    device.writes.clear();
+
+    device.Send(BuildBlock(BlockType::Data, 0, announcement));
+    tick(engine);
+    EXPECT_EQ(device.Written(), BuildGoAheadFrame('D'));
+    device.Send(block(0, 20));
+    tick(engine);
+    device.Send(finalBlock(20));
+    tick(engine);
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_EQ(engine.GetResult(), CommsNoError);
+    EXPECT_EQ(recordData(20), dataOf(20));
+}
+
 TEST_F(LinkEngineTest, FinishedTransactionKeepsItsResultAndReportsOnce)
 {
     engine.stopOnCompletion = false;
