@@ -5,6 +5,7 @@
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationGraphBuilder.h"
+#include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationLagPane.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/CorrelationSpectrumPane.h"
@@ -77,29 +78,7 @@ bool SquareSigned()
     return settings == nullptr || settings->squareSignedCorrelation != 0;
 }
 
-PeakSettings PeakSettingsFromProgram()
-{
-    PeakSettings peaks;
-    if (const CAppSettings* settings = GetAppSettings()) {
-        peaks.peakDetectionMethod = settings->peakDetectionMethod;
-        peaks.peakDetectionThreshold = settings->peakDetectionThreshold;
-        peaks.peakDetectionNumberOfPeaks = settings->peakDetectionNumberOfPeaks;
-        peaks.midpeakWidthSecs = settings->midpeakWidthSecs;
-        peaks.normalPeakWidthSecs = settings->normalPeakWidthSecs;
-    }
-    return peaks;
-}
 
-// The samples of a recording from its sync start offset on, as many as the
-// recordings of the key have in common (never past the stored samples).
-CCorrelationWorker::Samples AlignedSamples(const CRecording& recording, quint32 count)
-{
-    const std::vector<qint16>& samples = recording.GetSamples();
-    const std::size_t start = std::min<std::size_t>(recording.syncStartOffset, samples.size());
-    const std::size_t end = std::min<std::size_t>(start + count, samples.size());
-    return std::make_shared<const std::vector<std::int16_t>>(samples.begin() + std::ptrdiff_t(start),
-                                                             samples.begin() + std::ptrdiff_t(end));
-}
 
 }
 

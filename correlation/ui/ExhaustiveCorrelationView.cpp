@@ -3,6 +3,7 @@
 #include "common/AppSettings.h"
 #include "correlation/ui/CorrelationAverageGridCell.h"
 #include "correlation/ui/CorrelationGridCell.h"
+#include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationPipeGridCell.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/PrintGrid.h"
@@ -52,28 +53,6 @@ QPixmap LoggerMarker()
     painter.setBrush(QColor(0, 0, 128));
     painter.drawRect(QRect(6, 12, 3, 3));
     return marker;
-}
-
-// The job's sample data from the recording's line-up offset on, as the
-// worker reads it (shared, so the job may drop the recording meanwhile).
-CCorrelationWorker::Samples AlignedSamples(const CRecording& recording)
-{
-    const std::vector<qint16>& samples = recording.GetSamples();
-    const std::size_t offset = std::min<std::size_t>(recording.syncStartOffset, samples.size());
-    return std::make_shared<const std::vector<std::int16_t>>(samples.begin() + long(offset), samples.end());
-}
-
-PeakSettings PeakSettingsFromProgram()
-{
-    PeakSettings peaks;
-    if (const CAppSettings* settings = Settings()) {
-        peaks.peakDetectionMethod = settings->peakDetectionMethod;
-        peaks.peakDetectionThreshold = settings->peakDetectionThreshold;
-        peaks.peakDetectionNumberOfPeaks = settings->peakDetectionNumberOfPeaks;
-        peaks.midpeakWidthSecs = settings->midpeakWidthSecs;
-        peaks.normalPeakWidthSecs = settings->normalPeakWidthSecs;
-    }
-    return peaks;
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
+#include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/VelocityWizardChart.h"
 #include "correlation/ui/VelocityWizardView.h"
@@ -238,14 +239,8 @@ bool CVelocityWizardFrame::CorrelatePair(CCorrelationProgressDlg& dialog, const 
     const CAppSettings* settings = GetAppSettings();
     worker.SetMidPeakSuppression(settings && settings->midPeakSuppression != 0);
     worker.SetAttenuationCount(0);
-    // Each recording from the sample that lines it up with the others.
-    const auto aligned = [](const CRecording& recording) {
-        const std::vector<qint16>& samples = recording.GetSamples();
-        const std::size_t offset = std::min<std::size_t>(recording.syncStartOffset, samples.size());
-        return std::make_shared<const std::vector<std::int16_t>>(samples.begin() + std::ptrdiff_t(offset),
-                                                                  samples.end());
-    };
-    worker.SetRecordings(aligned(*recordings[0]), aligned(*recordings[1]), int(recordings[0]->commonUsableLength),
+    worker.SetRecordings(AlignedSamples(*recordings[0]), AlignedSamples(*recordings[1]),
+                         int(recordings[0]->commonUsableLength),
                          float(recordings[0]->params.sampleFrequency));
     if (distance == 0.0f || velocity == 0.0f) {
         Answer(RawWord(kWordVelocityCaption), tw::text::formatChecked(RawWord(kWordNoDistance), {pair.loggerA, pair.loggerB}),
