@@ -2,6 +2,7 @@
 
 #include "common/WordTable.h"
 #include "correlation/ui/JobWindowClose.h"
+#include "correlation/ui/JobWindowOpen.h"
 #include "correlation/ui/LoggerToolBar.h"
 #include "correlation/ui/NoiseEnergyChart.h"
 #include "correlation/ui/NoiseEnergyView.h"
@@ -82,8 +83,7 @@ CNoiseEnergyFrame::~CNoiseEnergyFrame()
 {
     // The view belongs to the frame's client widget once created; before,
     // the frame owns it.
-    if (!m_viewCreated)
-        delete m_view;
+    DestroyFrameView();
 }
 
 QString CNoiseEnergyFrame::MakeTitle(const CBellvaneDoc& document, const QByteArray& recordingKey)
@@ -94,18 +94,8 @@ QString CNoiseEnergyFrame::MakeTitle(const CBellvaneDoc& document, const QByteAr
 
 CNoiseEnergyFrame* CNoiseEnergyFrame::Open(CBellvaneDoc& document, const QByteArray& recordingKey, QMdiArea* area)
 {
-    auto* frame = new CNoiseEnergyFrame(&document, recordingKey);
-    frame->SetFrameTitle(MakeTitle(document, recordingKey));
-    if (area)
-        area->addSubWindow(frame);
-    frame->resize(kDefaultWidth, kDefaultHeight);
-    if (!frame->Create()) {
-        frame->DestroyFrameView();
-        delete frame;
-        return nullptr;
-    }
-    frame->show();
-    return frame;
+    return ShowNewJobWindow(new CNoiseEnergyFrame(&document, recordingKey), MakeTitle(document, recordingKey), area,
+                            QSize(kDefaultWidth, kDefaultHeight));
 }
 
 bool CNoiseEnergyFrame::Create()

@@ -3,6 +3,7 @@
 #include "common/WordTable.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/JobWindowClose.h"
+#include "correlation/ui/JobWindowOpen.h"
 #include "correlation/ui/LoggerToolBar.h"
 #include "correlation/ui/PairCorrelationChart.h"
 #include "correlation/ui/PairCorrelationView.h"
@@ -69,17 +70,8 @@ QString CPairCorrelationFrame::MakeTitle(const CBellvaneDoc& document, const QBy
 CPairCorrelationFrame* CPairCorrelationFrame::Open(CBellvaneDoc& document, const QByteArray& recordingKey,
                                                    QMdiArea* area)
 {
-    auto* frame = new CPairCorrelationFrame(&document, recordingKey);
-    frame->SetFrameTitle(MakeTitle(document, recordingKey));
-    if (area)
-        area->addSubWindow(frame);
-    frame->resize(750, 400);
-    if (!frame->Create()) {
-        delete frame;
-        return nullptr;
-    }
-    frame->show();
-    return frame;
+    return ShowNewJobWindow(new CPairCorrelationFrame(&document, recordingKey), MakeTitle(document, recordingKey),
+                            area, QSize(750, 400));
 }
 
 bool CPairCorrelationFrame::Create()
