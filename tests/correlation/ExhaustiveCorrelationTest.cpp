@@ -18,6 +18,7 @@
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 #include "platform/sound/DeviceWatchHooks.h"
+#include "platform/ui/HeadlessMessageService.h"
 #include "platform/text/Cp1252.h"
 
 #include <QComboBox>
@@ -478,13 +479,12 @@ TEST_F(ExhaustiveWindowTest, ThePrintedMatrixCarriesItsFooterAndTheScrollLockHol
     grid->SetScrollLock(false);
 }
 
-TEST_F(ExhaustiveWindowTest, ManyPairsUnderTheAllPairsRuleAskFirst)
+// Seven more loggers along a pipe from 104 make 11 loggers: 55 pairs under
+// the all-pairs rule.
+void AddSevenLoggersAlongAPipe(CBellvaneDoc& document)
 {
-    GetAppSettings()->allLoggerPairsIfPipeLayout = 1;
-    OpenJob();
-    // Seven more loggers along a pipe from 104 make 11 loggers: 55 pairs.
-    CLoggerMap& loggers = m_document->GetLoggerMap();
-    CPipeNetwork& network = m_document->GetPipeNetwork();
+    CLoggerMap& loggers = document.GetLoggerMap();
+    CPipeNetwork& network = document.GetPipeNetwork();
     QByteArray previous = "104";
     for (int i = 0; i < 7; ++i) {
         const QByteArray id = QByteArray::number(201 + i);
@@ -502,11 +502,35 @@ TEST_F(ExhaustiveWindowTest, ManyPairsUnderTheAllPairsRuleAskFirst)
         network.AddPipe(pipe);
         previous = id;
     }
+}
+
+TEST_F(ExhaustiveWindowTest, ManyPairsUnderTheAllPairsRuleAskFirst)
+{
+    GetAppSettings()->allLoggerPairsIfPipeLayout = 1;
+    OpenJob();
+    AddSevenLoggersAlongAPipe(*m_document);
     tw::test::ScriptedMessages messages;
     messages.expectMessage(QStringLiteral("55"), tw::ui::IDNO);
     CExhaustiveCorrelationView* view = OpenWindow()->GetView();
     EXPECT_TRUE(view->IsStopped());
     EXPECT_EQ(view->GetGrid()->getRowCount(), 1) << "no row was set up";
+}
+
+TEST_F(ExhaustiveWindowTest, AnUnattendedRunGoesOnPastTheManyPairsQuestion)
+{
+    GetAppSettings()->allLoggerPairsIfPipeLayout = 1;
+    OpenJob();
+    AddSevenLoggersAlongAPipe(*m_document);
+    tw::ui::HeadlessMessageService headless;
+    tw::ui::MessageService* previous = tw::ui::setMessageService(&headless);
+    ::testing::internal::CaptureStderr();
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    tw::ui::setMessageService(previous);
+    EXPECT_NE(errors.find("55"), std::string::npos) << "the question is logged: " << errors;
+    EXPECT_FALSE(view->IsStopped()) << "and answered Yes";
+    EXPECT_EQ(view->GetGrid()->getRowCount(), 56);
+    view->OnStop();
 }
 
 }
