@@ -1,11 +1,7 @@
-#include <QApplication>
-#include <QDialog>
+#include "launcher/ui/InstallerApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    QDialog launcher;
-    launcher.setWindowTitle(QStringLiteral("Installer"));
-    launcher.show();
-    return application.exec();
+    CInstallerApp application(argc, argv);
+    return application.InitInstance();
 }

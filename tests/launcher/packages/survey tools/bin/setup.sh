@@ -1,0 +1,2 @@
+#!/bin/sh
+echo "Survey Tools" >> started.log
