@@ -27,11 +27,13 @@ const std::map<QByteArray, CLayoutPoint> kTPlaces = {
     {"101", {60, 200}}, {"102", {240, 200}}, {kJoin, {380, 200}}, {"103", {490, 200}}, {"104", {380, 360}},
 };
 
-// A main of loggers 150 m apart, drawn in a row.
-constexpr float kChainPipeLength = 150.0f;
+// A main of loggers drawn in a row.
 constexpr float kCastIronVelocity = 1250.0f;
 constexpr int kCastIron = 2;
 constexpr int kChainSpacing = 150;
+
+// Recordings start an hour apart; a job may hold several days of them.
+constexpr int kMostRecordings = 200;
 
 // Peak level of the leak's sound in the recordings, in sample units: loud
 // enough to use the 16-bit range, far enough below it never to clip.
@@ -106,7 +108,7 @@ CDemoJobMaker::CDemoJobMaker(const Options& options)
         m_loggerIds.append(id);
         m_places[id] = CLayoutPoint{60 + kChainSpacing * i, 200};
         if (i > 0)
-            m_pipes.append({m_loggerIds[i - 1], id, kChainPipeLength, kCastIronVelocity, kCastIron});
+            m_pipes.append({m_loggerIds[i - 1], id, options.chainPipeLength, kCastIronVelocity, kCastIron});
     }
 }
 
@@ -196,8 +198,10 @@ bool CDemoJobMaker::Check(QString* error) const
         problem = QStringLiteral("the sample rate must be 1000 to 4800 Hz");
     else if (m_options.seconds <= 0.0 || m_options.seconds > 120.0)
         problem = QStringLiteral("a recording lasts more than 0 and at most 120 seconds");
-    else if (m_options.recordingCount < 1 || m_options.recordingCount > 24)
-        problem = QStringLiteral("there are 1 to 24 recordings");
+    else if (m_options.recordingCount < 1 || m_options.recordingCount > kMostRecordings)
+        problem = QStringLiteral("there are 1 to %1 recordings").arg(kMostRecordings);
+    else if (!(m_options.chainPipeLength >= 1.0f && m_options.chainPipeLength <= 2000.0f))
+        problem = QStringLiteral("the pipes of a main are 1 to 2000 m long");
     if (!problem.isEmpty() && error)
         *error = problem;
     return problem.isEmpty();

@@ -45,8 +45,9 @@ public:
         bool withLayout = true;
         bool withRecordings = true;
         // From 2 on: that many loggers along one cast-iron main instead of
-        // the T, 150 m apart.
+        // the T, chainPipeLength metres apart.
         int chainLoggers = 0;
+        float chainPipeLength = 150.0f;
     };
 
     struct Pipe

@@ -43,6 +43,7 @@ int main(int argc, char** argv)
         {QStringLiteral("noise"), QStringLiteral("each logger's own noise over the leak's (default 1)"), QStringLiteral("ratio")},
         {QStringLiteral("seed"), QStringLiteral("seed of the noise (default 1)"), QStringLiteral("n")},
         {QStringLiteral("chain"), QStringLiteral("that many loggers along one main instead of the T"), QStringLiteral("n")},
+        {QStringLiteral("chain-pipe"), QStringLiteral("metres between the loggers of a main (default 150)"), QStringLiteral("m")},
         {QStringLiteral("no-layout"), QStringLiteral("leave the loggers off any pipe layout")},
         {QStringLiteral("no-recordings"), QStringLiteral("loggers without recordings")},
     });
@@ -54,13 +55,15 @@ int main(int argc, char** argv)
 
     CDemoJobMaker::Options options;
     double leakPipe = options.leakPipe, leakOffset = options.leakOffset, recordings = options.recordingCount,
-           noise = options.noiseToSignal, seed = options.seed, chain = 0;
+           noise = options.noiseToSignal, seed = options.seed, chain = 0,
+           chainPipe = options.chainPipeLength;
     if (!ReadNumber(parser, QStringLiteral("leak-pipe"), leakPipe)
         || !ReadNumber(parser, QStringLiteral("leak-offset"), leakOffset)
         || !ReadNumber(parser, QStringLiteral("recordings"), recordings)
         || !ReadNumber(parser, QStringLiteral("seconds"), options.seconds)
         || !ReadNumber(parser, QStringLiteral("noise"), noise) || !ReadNumber(parser, QStringLiteral("seed"), seed)
-        || !ReadNumber(parser, QStringLiteral("chain"), chain))
+        || !ReadNumber(parser, QStringLiteral("chain"), chain)
+        || !ReadNumber(parser, QStringLiteral("chain-pipe"), chainPipe))
         return 2;
     options.leakPipe = int(leakPipe);
     options.leakOffset = float(leakOffset);
@@ -68,6 +71,7 @@ int main(int argc, char** argv)
     options.noiseToSignal = noise;
     options.seed = unsigned(seed);
     options.chainLoggers = int(chain);
+    options.chainPipeLength = float(chainPipe);
     options.withLayout = !parser.isSet(QStringLiteral("no-layout"));
     options.withRecordings = !parser.isSet(QStringLiteral("no-recordings"));
 
