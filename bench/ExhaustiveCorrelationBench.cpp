@@ -1,15 +1,28 @@
-// Wall time of a whole exhaustive correlation run: 4, 8 and 16 loggers along
-// one main (the pairs that cover every pipe twice: 5, 11 and 23, two
-// recording times each), with "Use Multi-thread" off (one cell at a time)
-// and on (every row at once, as many cells running as the machine has
-// cores).
+// Wall times of the correlation on whole generated jobs.
+//
+// PairJob: the recording times of one pair (2 loggers 300 m apart on a
+// cast-iron main, 20 recording times of 120 s at 4800 Hz: N = 8192, 70
+// segments, the main's 2 bands), correlated as the matrix's cells do it, one
+// recording time after the other. Numpy times a plain numpy version of the
+// same algorithm (bench/numpy_correlation.py, Debian's python3-numpy) on the
+// very same samples and parameters in the same run; Ours times our engine;
+// Matrix the whole exhaustive window on that job, one cell at a time.
+//
+// ExhaustiveCorrelation: the whole window on 4, 8 and 16 loggers along one
+// main (the pairs that cover every pipe twice: 5, 11 and 23, two recording
+// times of 120 s each) with "Use Multi-thread" on, at 1, 2, 4 and 8
+// correlation threads.
 //
 // Run offscreen: QT_QPA_PLATFORM is set to offscreen when not given.
 
 #include "common/AppSettings.h"
-#include "correlation/ui/CorrelationRunPool.h"
+#include "correlation/CorrelationThreadPool.h"
+#include "correlation/CorrelationWorker.h"
+#include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "document/LoggerData.h"
+#include "document/LoggerMap.h"
 #include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/settings/MemoryRegistry.h"
@@ -17,57 +30,276 @@
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
 QTemporaryDir* g_folder = nullptr;
 
+// The correlation of a pair as a matrix cell sets it up.
+struct PairRun
+{
+    std::shared_ptr<CRecording> first;
+    std::shared_ptr<CRecording> second;
+};
+
+struct PairJob
+{
+    std::unique_ptr<CBellvaneDoc> document;
+    std::vector<PairRun> runs;
+    float length = 0.0f;
+    float velocity = 0.0f;
+    CFrequencyBandArray bands;
+    QString error;
+};
+
+std::unique_ptr<CBellvaneDoc> OpenJob(const CDemoJobMaker::Options& options, const QString& name, QString& error)
+{
+    const QString path = g_folder->filePath(name);
+    if (!CDemoJobMaker(options).Write(path, &error))
+        return nullptr;
+    auto document = std::make_unique<CBellvaneDoc>();
+    if (!document->OnOpenDocument(path)) {
+        error = QStringLiteral("the job cannot be opened");
+        return nullptr;
+    }
+    return document;
+}
+
+// 2 loggers 300 m apart, 20 recording times of 120 s.
+PairJob& TheJob()
+{
+    static PairJob job = [] {
+        PairJob made;
+        CDemoJobMaker::Options options;
+        options.chainLoggers = 2;
+        options.chainPipeLength = 300.0f;
+        options.leakPipe = 0;
+        options.leakOffset = 110.0f;
+        options.recordingCount = 20;
+        options.seconds = 120.0;
+        made.document = OpenJob(options, QStringLiteral("pair.twd"), made.error);
+        if (!made.document)
+            return made;
+        const CLoggerMap& loggers = made.document->GetLoggerMap();
+        const CLoggerData* first = loggers.FindLogger("101");
+        const CLoggerData* second = loggers.FindLogger("102");
+        for (const QByteArray& key : first->GetRecordingKeys())
+            made.runs.push_back({first->FindRecording(key), second->FindRecording(key)});
+        CLoggerPair pair;
+        pair.loggerA = "101";
+        pair.loggerB = "102";
+        if (!made.document->GetPipeNetwork().GetPathVelocity(pair, made.length, made.velocity, made.bands))
+            made.error = QStringLiteral("the pair has no path");
+        return made;
+    }();
+    return job;
+}
+
+void SetUpCell(CCorrelationWorker& worker, const PairJob& job, const PairRun& run)
+{
+    worker.SetRecordings(AlignedSamples(run.first), AlignedSamples(run.second), int(run.first->commonUsableLength),
+                         float(run.first->params.sampleFrequency));
+    worker.SetPipe(job.length, job.velocity, true, -1);
+    worker.SetMidPeakSuppression(GetAppSettings()->midPeakSuppression != 0);
+    CFrequencyBandArray bands = job.bands;
+    worker.SetBands(bands);
+    worker.SetMode(CExhaustiveCorrelationView::kHighResolution);
+    worker.SetPeakSettings(PeakSettingsFromProgram());
+}
+
+// Writes the pairs' samples and the parameters our worker settled on for
+// the numpy version.
+bool WriteNumpyJob(const PairJob& job, const QString& folder)
+{
+    CCorrelationWorker worker(1, 0, 0, 3, false);
+    SetUpCell(worker, job, job.runs.front());
+    const PeakSettings peaks = PeakSettingsFromProgram();
+    QJsonObject parameters{
+        {"n", worker.GetFftHalfLength()},
+        {"segments", worker.GetSegmentCount()},
+        {"overlap", worker.GetOverlap()},
+        {"window", worker.GetWindowType()},
+        {"weighting", worker.GetWeighting()},
+        {"rate", double(job.runs.front().first->params.sampleFrequency)},
+        {"length", double(job.length)},
+        {"velocity", double(job.velocity)},
+        {"midPeak", GetAppSettings()->midPeakSuppression != 0},
+        {"midpeakWidth", double(peaks.midpeakWidthSecs)},
+        {"peakWidth", double(peaks.normalPeakWidthSecs)},
+        {"attenuation", 0},
+        {"peakMethod", peaks.peakDetectionMethod},
+        {"peakThreshold", peaks.peakDetectionThreshold},
+        {"peakCount", peaks.peakDetectionNumberOfPeaks},
+    };
+    QJsonArray bands;
+    for (const FrequencyBand& band : job.bands)
+        bands.append(QJsonArray{band.low, std::min(band.high, std::int32_t(job.runs.front().first->params.sampleFrequency / 2))});
+    parameters["bands"] = bands;
+    QJsonArray pairs;
+    for (std::size_t i = 0; i < job.runs.size(); ++i) {
+        QJsonArray names;
+        for (const auto& recording : {job.runs[i].first, job.runs[i].second}) {
+            const QString name = QStringLiteral("r%1-%2.raw").arg(i).arg(names.size());
+            const std::span<const std::int16_t> samples =
+                AlignedSamples(recording).First(recording->commonUsableLength);
+            QFile file(QDir(folder).filePath(name));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size_bytes()));
+            names.append(name);
+        }
+        pairs.append(names);
+    }
+    parameters["pairs"] = pairs;
+    QFile file(QDir(folder).filePath(QStringLiteral("job.json")));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(parameters).toJson()) > 0;
+}
+
+void Numpy(benchmark::State& state)
+{
+    PairJob& job = TheJob();
+    if (!job.error.isEmpty()) {
+        state.SkipWithError(job.error.toStdString().c_str());
+        return;
+    }
+    const QString folder = g_folder->filePath(QStringLiteral("numpy"));
+    QDir().mkpath(folder);
+    if (!WriteNumpyJob(job, folder)) {
+        state.SkipWithError("cannot write the job for numpy");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(TW_SOURCE_DIR "/bench/numpy_correlation.py"), folder, QStringLiteral("1")});
+        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+            state.SkipWithError(("numpy run failed: " + python.readAllStandardError()).constData());
+            return;
+        }
+        const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        state.SetIterationTime(result["seconds"].toDouble());
+        const QJsonArray results = result["results"].toArray();
+        if (!results.isEmpty()) {
+            state.counters["position"] = results.first().toObject()["position"].toDouble();
+            state.counters["confidence"] = results.first().toObject()["confidence"].toDouble();
+        }
+    }
+    state.counters["recordings"] = double(job.runs.size());
+}
+
+void Ours(benchmark::State& state)
+{
+    PairJob& job = TheJob();
+    if (!job.error.isEmpty()) {
+        state.SkipWithError(job.error.toStdString().c_str());
+        return;
+    }
+    CCorrelationWorker worker(1, 0, 0, 3, false);
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::shared_ptr<const CCrossCorrelator> last;
+    bool done = false;
+    worker.SetNotifications(nullptr, [&](const CorrelationRunEnd& end) {
+        std::lock_guard lock(mutex);
+        last = end.correlator;
+        done = true;
+        ended.notify_all();
+    });
+    std::shared_ptr<const CCrossCorrelator> first;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < job.runs.size(); ++i) {
+            SetUpCell(worker, job, job.runs[i]);
+            {
+                std::lock_guard lock(mutex);
+                done = false;
+            }
+            worker.StartWork();
+            std::unique_lock lock(mutex);
+            ended.wait(lock, [&] { return done; });
+            if (i == 0)
+                first = last;
+        }
+    }
+    if (first && !first->GetPeaks().empty()) {
+        state.counters["position"] = first->GetPeaks().front().position;
+        state.counters["confidence"] = first->GetFoundPeakConfidence(0);
+    }
+    state.counters["recordings"] = double(job.runs.size());
+}
+
+void RunWindow(CBellvaneDoc& document)
+{
+    CExhaustiveCorrelationFrame frame(&document, CExhaustiveCorrelationView::kHighResolution);
+    CExhaustiveCorrelationView* view = frame.GetView();
+    view->Start();
+    while (!view->IsStopped())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Matrix(benchmark::State& state)
+{
+    PairJob& job = TheJob();
+    if (!job.error.isEmpty()) {
+        state.SkipWithError(job.error.toStdString().c_str());
+        return;
+    }
+    GetAppSettings()->useMultiThread = 0;
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    for (auto _ : state)
+        RunWindow(*job.document);
+    state.counters["recordings"] = double(job.runs.size());
+}
+
+BENCHMARK(Numpy)->Name("PairJob/Numpy")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(Ours)->Name("PairJob/Ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(Matrix)->Name("PairJob/Matrix")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void ExhaustiveCorrelation(benchmark::State& state)
 {
     const int loggers = int(state.range(0));
-    const bool multiThread = state.range(1) != 0;
-    GetAppSettings()->useMultiThread = multiThread ? 1 : 0;
+    const int threads = int(state.range(1));
+    GetAppSettings()->useMultiThread = 1;
     GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
 
     CDemoJobMaker::Options options;
     options.chainLoggers = loggers;
     options.leakPipe = 0;
     options.leakOffset = 60.0f;
-    const QString path = g_folder->filePath(QStringLiteral("bench%1.twd").arg(loggers));
+    options.seconds = 120.0;
     QString error;
-    if (!CDemoJobMaker(options).Write(path, &error)) {
+    const std::unique_ptr<CBellvaneDoc> document =
+        OpenJob(options, QStringLiteral("chain%1.twd").arg(loggers), error);
+    if (!document) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
-    CBellvaneDoc document;
-    if (!document.OnOpenDocument(path)) {
-        state.SkipWithError("the job cannot be opened");
-        return;
-    }
-    int pairs = 0;
-    for (auto _ : state) {
-        CExhaustiveCorrelationFrame frame(&document, CExhaustiveCorrelationView::kHighResolution);
-        CExhaustiveCorrelationView* view = frame.GetView();
-        view->Start();
-        while (!view->IsStopped())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        pairs = int(document.GetPipeNetwork().pairList.size());
-    }
-    state.counters["pairs"] = pairs;
-    state.counters["threads"] = multiThread ? CCorrelationRunPool::DefaultLimit() : 1;
+    CCorrelationThreadPool::SetSharedThreadCount(threads);
+    for (auto _ : state)
+        RunWindow(*document);
+    CCorrelationThreadPool::SetSharedThreadCount(0);
+    state.counters["pairs"] = double(document->GetPipeNetwork().pairList.size());
+    state.counters["threads"] = threads;
 }
 
 BENCHMARK(ExhaustiveCorrelation)
-    ->ArgsProduct({{4, 8, 16}, {0, 1}})
-    ->ArgNames({"loggers", "multithread"})
+    ->ArgsProduct({{4, 8, 16}, {1, 2, 4, 8}})
+    ->ArgNames({"loggers", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(3);
 
 }
 
@@ -96,6 +328,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    TheJob().document.reset();
     SetAppSettings(nullptr);
     tw::ui::setMessageService(nullptr);
     return 0;

@@ -1,39 +1,9 @@
 #include "correlation/CorrelationWorker.h"
 
 #include "correlation/CorrelationSizing.h"
+#include "correlation/CorrelationThreadPool.h"
 
 #include <algorithm>
-#include <span>
-#include <system_error>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-namespace {
-
-// Linux gives each thread a nice value of its own: five steps above the
-// program's keeps a long correlation from making the windows sluggish.
-constexpr int kBelowNormalNiceSteps = 5;
-
-void LowerThisThreadsPriority()
-{
-    const auto threadId = id_t(syscall(SYS_gettid));
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, threadId);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, threadId, std::min(nice + kBelowNormalNiceSteps, 19));
-}
-
-std::span<const std::int16_t> FirstSamples(const CCorrelationWorker::Samples& samples, int count)
-{
-    if (!samples)
-        return {};
-    return std::span<const std::int16_t>(*samples).first(
-        std::min(samples->size(), std::size_t(std::max(count, 0))));
-}
-
-}
 
 CCorrelationWorker::CCorrelationWorker(int mode, int overlap, int windowType, int weighting,
                                        bool midPeakSuppression)
@@ -43,7 +13,6 @@ CCorrelationWorker::CCorrelationWorker(int mode, int overlap, int windowType, in
     m_job.parameters.windowType = windowType;
     m_job.parameters.weighting = weighting;
     m_job.parameters.midPeakSuppression = midPeakSuppression;
-    StartThread(true);
 }
 
 CCorrelationWorker::CCorrelationWorker(const CCorrelationWorker& other)
@@ -57,7 +26,6 @@ CCorrelationWorker::CCorrelationWorker(const CCorrelationWorker& other)
         m_result = other.m_result;
     }
     m_progress = other.m_progress.load();
-    StartThread(false);
 }
 
 CCorrelationWorker::~CCorrelationWorker()
@@ -67,23 +35,15 @@ CCorrelationWorker::~CCorrelationWorker()
 
 void CCorrelationWorker::StopThread()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-        m_quitting = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_quitting = true;
+    std::unique_lock lock(m_gate->mutex);
+    m_gate->open = false;
+    m_gate->idle.wait(lock, [this] { return m_gate->active == 0; });
 }
 
-void CCorrelationWorker::StartThread(bool belowNormalPriority)
+bool CCorrelationWorker::HasThread() const
 {
-    try {
-        m_thread = std::thread([this, belowNormalPriority] { ThreadProcedure(belowNormalPriority); });
-    } catch (const std::system_error&) {
-        // No thread: StartWork refuses every run, so nobody waits for one.
-    }
+    return CCorrelationThreadPool::Shared().GetThreadCount() > 0;
 }
 
 void CCorrelationWorker::SetNotifications(ProgressNotice progress, EndNotice end)
@@ -186,7 +146,7 @@ void CCorrelationWorker::SetPeakSettings(const PeakSettings& settings)
 
 std::uint64_t CCorrelationWorker::StartWork()
 {
-    if (!m_thread.joinable())
+    if (m_quitting || !HasThread())
         return 0;
     std::uint64_t runId = 0;
     {
@@ -194,8 +154,19 @@ std::uint64_t CCorrelationWorker::StartWork()
         runId = ++m_lastRunId;
         m_pendingRunId = runId;
     }
-    m_wake.notify_all();
-    return runId;
+    const bool posted = CCorrelationThreadPool::Shared().Post([gate = m_gate, this] {
+        {
+            std::lock_guard lock(gate->mutex);
+            if (!gate->open)
+                return;
+            ++gate->active;
+        }
+        RunPending();
+        std::lock_guard lock(gate->mutex);
+        if (--gate->active == 0)
+            gate->idle.notify_all();
+    });
+    return posted ? runId : 0;
 }
 
 void CCorrelationWorker::Cancel()
@@ -303,14 +274,18 @@ int CCorrelationWorker::GetMaterial() const
 
 void CCorrelationWorker::SetProgress(int percent)
 {
-    m_progress = std::clamp(percent, 0, 100);
+    const int clamped = std::clamp(percent, 0, 100);
+    m_progress = clamped;
     ProgressNotice notice;
     {
         std::lock_guard lock(m_mutex);
+        if (clamped == m_toldProgress)
+            return;
+        m_toldProgress = clamped;
         notice = m_progressNotice;
     }
     if (notice)
-        notice(m_currentRunId.load(), m_progress.load());
+        notice(m_currentRunId.load(), clamped);
 }
 
 bool CCorrelationWorker::IsStopRequested()
@@ -322,20 +297,26 @@ bool CCorrelationWorker::IsStopRequested()
 // separate stop notice is needed.
 void CCorrelationWorker::SignalDone() {}
 
-void CCorrelationWorker::ThreadProcedure(bool belowNormalPriority)
+void CCorrelationWorker::RunPending()
 {
-    if (belowNormalPriority)
-        LowerThisThreadsPriority();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running)
+            return;
+        m_running = true;
+    }
     for (;;) {
         Job job;
         EndNotice notice;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || m_pendingRunId != 0; });
-            if (m_quit)
+            std::lock_guard lock(m_mutex);
+            if (m_quitting || m_pendingRunId == 0) {
+                m_running = false;
                 return;
+            }
             m_currentRunId = m_pendingRunId;
             m_pendingRunId = 0;
+            m_toldProgress = -1;
             job = m_job;
             notice = m_endNotice;
         }
@@ -360,9 +341,9 @@ CorrelationRunResult CCorrelationWorker::Run(const Job& job)
     if (job.fftHalfLength == 0)
         return kCorrelationFailed;
 
+    const std::size_t sampleCount = std::size_t(std::max(job.sampleCount, 0));
     CCrossCorrelator scratch(job.parameters, this);
-    if (!scratch.PrepareSegments(FirstSamples(job.recording1, job.sampleCount),
-                                 FirstSamples(job.recording2, job.sampleCount)))
+    if (!scratch.PrepareSegments(job.recording1.First(sampleCount), job.recording2.First(sampleCount)))
         return scratch.GetError() == CorrelationError::Stopped ? kCorrelationCancelled : kCorrelationFailed;
     if (IsStopRequested())
         return kCorrelationCancelled;
@@ -375,26 +356,45 @@ CorrelationRunResult CCorrelationWorker::Run(const Job& job)
         correlators[std::size_t(i)].SetBand(job.bands[i]);
         correlators[std::size_t(i)].SetBandPosition(i, bandCount);
     }
-    for (CCrossCorrelator& correlator : correlators) {
-        if (IsStopRequested())
-            return kCorrelationCancelled;
-        if (!correlator.ComputeSpectra())
-            return kCorrelationFailed;
-    }
     std::vector<float> confidences;
-    for (CCrossCorrelator& correlator : correlators) {
-        if (IsStopRequested())
-            return kCorrelationCancelled;
-        if (!correlator.FindPeaks(job.peakSettings))
-            return kCorrelationFailed;
-        confidences.push_back(correlator.GetPeakConfidence(0));
-    }
+    const CorrelationRunResult bands = RunBands(job, correlators, confidences);
+    if (bands != kCorrelationDone)
+        return bands;
 
-    auto best = std::make_shared<const CCrossCorrelator>(correlators[std::size_t(BestBand(confidences))]);
+    auto best = std::make_shared<const CCrossCorrelator>(std::move(correlators[std::size_t(BestBand(confidences))]));
     {
         std::lock_guard lock(m_mutex);
         m_result = std::move(best);
     }
     SetProgress(100);
+    return kCorrelationDone;
+}
+
+// The bands are independent of each other: each takes a thread of the pool.
+// Their progress is told afterwards, band by band, as in a run of one band
+// after the other; a stop is noticed before a band begins.
+CorrelationRunResult CCorrelationWorker::RunBands(const Job& job, std::vector<CCrossCorrelator>& correlators,
+                                                  std::vector<float>& confidences)
+{
+    const int bandCount = int(correlators.size());
+    std::vector<CorrelationRunResult> results(correlators.size(), kCorrelationDone);
+    confidences.assign(correlators.size(), 0.0f);
+    CCorrelationThreadPool::Shared().ParallelFor(bandCount, [&](int i) {
+        CCrossCorrelator& correlator = correlators[std::size_t(i)];
+        correlator.SetHost(nullptr);
+        if (IsStopRequested())
+            results[std::size_t(i)] = kCorrelationCancelled;
+        else if (!correlator.ComputeSpectra() || !correlator.FindPeaks(job.peakSettings))
+            results[std::size_t(i)] = kCorrelationFailed;
+        else
+            confidences[std::size_t(i)] = correlator.GetPeakConfidence(0);
+        correlator.SetHost(this);
+    });
+    for (const CorrelationRunResult result : results) {
+        if (result != kCorrelationDone)
+            return IsStopRequested() ? kCorrelationCancelled : result;
+    }
+    for (const CCrossCorrelator& correlator : correlators)
+        SetProgress(correlator.SpectraProgress());
     return kCorrelationDone;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correlation/CorrelationHost.h"
+#include "correlation/CorrelationSamples.h"
 #include "correlation/CrossCorrelator.h"
 #include "correlation/FrequencyBandArray.h"
 #include "correlation/PeakSettings.h"
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // How a run of a correlation worker ended.
@@ -31,36 +31,38 @@ struct CorrelationRunEnd
     std::shared_ptr<const CCrossCorrelator> correlator;
 };
 
-// One background correlation job with a thread of its own. It correlates the
-// two recordings once per band and keeps the band whose first peak has the
-// highest confidence.
+// One background correlation job. It correlates the two recordings once per
+// band and keeps the band whose first peak has the highest confidence.
 //
-// The thread never touches windows or the document: progress and the end of
-// each run go out through the notification functions, called on the worker's
-// thread, whose owners forward them to their own thread (queued calls).
-// Samples are held by shared ownership, so the job's owner may drop or replace
-// its recordings while a run is in progress.
+// Its runs go to the program's correlation threads (CCorrelationThreadPool),
+// one run of a worker at a time, in the order they were asked for; each run
+// spreads its segments and bands over every free thread of the pool.
+//
+// A run never touches windows or the document: progress and the end of each
+// run go out through the notification functions, called on a pool thread,
+// whose owners forward them to their own thread (queued calls). Samples are
+// held by shared ownership, so the job's owner may drop or replace its
+// recordings while a run is in progress.
 class CCorrelationWorker : public CCorrelationHost
 {
 public:
-    using Samples = std::shared_ptr<const std::vector<std::int16_t>>;
+    using Samples = CorrelationSamples;
     using ProgressNotice = std::function<void(std::uint64_t runId, int percent)>;
     using EndNotice = std::function<void(const CorrelationRunEnd&)>;
 
-    // Starts the thread at below-normal priority, waiting for work.
     CCorrelationWorker(int mode, int overlap, int windowType, int weighting, bool midPeakSuppression);
-    // Copies every parameter, the bands and the result of another worker; the
-    // copy's thread keeps normal priority.
+    // Copies every parameter, the bands and the result of another worker.
     CCorrelationWorker(const CCorrelationWorker& other);
     CCorrelationWorker& operator=(const CCorrelationWorker&) = delete;
-    // Ends the thread, cancelling a run in progress; returns once it ended.
+    // Cancels a run in progress and returns once it ended; runs asked for
+    // and not yet begun never begin.
     ~CCorrelationWorker() override;
 
-    // Called on the worker's thread. Set them while no run is in progress.
+    // Called on a pool thread. Set them while no run is in progress.
     void SetNotifications(ProgressNotice progress, EndNotice end);
 
     // Both recordings are read for sampleCount samples, never more than
-    // either holds.
+    // either holds (from its offset).
     void SetRecordings(Samples recording1, Samples recording2, int sampleCount, float sampleRate);
     // Length in the job's length unit, velocity in that unit per second.
     // useLayoutPath and material tell the caller where the pipe came from
@@ -80,8 +82,8 @@ public:
     void SetAttenuationCount(int count);
     void SetPeakSettings(const PeakSettings& settings);
 
-    // Asks the thread for one run. Returns the run's identity, which its
-    // notices carry, or 0 when the worker has no thread to run it.
+    // Asks for one run. Returns the run's identity, which its notices carry,
+    // or 0 when there is no thread to run it.
     std::uint64_t StartWork();
     // Stops the run in progress or waiting (if any). Later runs are not
     // affected.
@@ -108,17 +110,18 @@ public:
     int GetOverlap() const;
     int GetWindowType() const;
     int GetWeighting() const;
-    bool HasThread() const { return m_thread.joinable(); }
+    // Whether runs can be made: the program has correlation threads.
+    bool HasThread() const;
 
-    // CCorrelationHost, for the correlators of a run on the worker's thread.
+    // CCorrelationHost, for the correlators of a run.
     void SetProgress(int percent) override;
     bool IsStopRequested() override;
     void SignalDone() override;
 
 protected:
-    // Ends the thread, cancelling a run in progress. A class that overrides
-    // the host operations calls it first in its destructor, so the thread
-    // never calls into a part already destroyed.
+    // Cancels a run in progress, waits for its end and lets no further run
+    // begin. A class that overrides the host operations calls it first in its
+    // destructor, so no run calls into a part already destroyed.
     void StopThread();
 
 private:
@@ -136,15 +139,27 @@ private:
         int fftHalfLength = 0;
     };
 
-    void StartThread(bool belowNormalPriority);
-    void ThreadProcedure(bool belowNormalPriority);
+    // Whether runs posted to the pool may still touch the worker, and how
+    // many are doing so; shared with the posted runs, which may outlive it.
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable idle;
+        bool open = true;
+        int active = 0;
+    };
+
+    // Runs every run asked for until none is waiting; a second call while
+    // one is running leaves the waiting runs to it.
+    void RunPending();
     CorrelationRunResult Run(const Job& job);
+    CorrelationRunResult RunBands(const Job& job, std::vector<CCrossCorrelator>& correlators,
+                                  std::vector<float>& confidences);
     void Recompute();
     int ClampedHigh(int high) const;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_quit = false;                   // the destructor's request: end the thread
+    bool m_running = false;                // a pool thread is taking this worker's runs
     std::uint64_t m_lastRunId = 0;         // the latest run asked for
     std::uint64_t m_pendingRunId = 0;      // a run asked for and not yet begun
     std::atomic<std::uint64_t> m_cancelledRunId{0};
@@ -158,6 +173,9 @@ private:
     ProgressNotice m_progressNotice;
     EndNotice m_endNotice;
     std::atomic<int> m_progress{0};
+    // The last percentage told in the current run: a notice goes out only
+    // when it changes.
+    int m_toldProgress = -1;
 
-    std::thread m_thread;
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 };

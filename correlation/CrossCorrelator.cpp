@@ -2,10 +2,13 @@
 
 #include "correlation/CorrelationHost.h"
 #include "correlation/CorrelationSizing.h"
+#include "correlation/CorrelationThreadPool.h"
 #include "correlation/FftPlan.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -21,23 +24,54 @@ constexpr int kLargestHalfLength = 1 << 28;
 constexpr std::size_t kMostPeaks = 100;
 
 // One segment's samples as floats, its mean removed (a DC offset of the
-// logger's converter would otherwise dominate bin 0) and windowed.
-void LoadSegment(std::span<const std::int16_t> recording, long long start,
-                 const std::vector<float>& weights, std::vector<float>& segment)
+// logger's converter would otherwise dominate bin 0) and windowed. The sum of
+// 16-bit samples is exact in 64-bit integers, as it was in double precision,
+// so the mean is the same whatever the order of the additions.
+void LoadSegment(std::span<const std::int16_t> recording, long long start, const float* weights, float* segment,
+                 std::size_t n)
 {
-    const std::size_t n = segment.size();
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        segment[i] = float(recording[std::size_t(start) + i]);
-        sum += segment[i];
-    }
-    const float mean = float(sum / double(n));
-    for (float& value : segment)
-        value -= mean;
-    if (!weights.empty()) {
+    const std::int16_t* samples = recording.data() + start;
+    long long sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += samples[i];
+    const float mean = float(double(sum) / double(n));
+    if (weights) {
         for (std::size_t i = 0; i < n; ++i)
-            segment[i] *= weights[i];
+            segment[i] = (float(samples[i]) - mean) * weights[i];
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            segment[i] = float(samples[i]) - mean;
     }
+}
+
+// Segments transformed together before their spectra are added: enough to
+// keep every thread busy, few enough that their spectra stay small.
+constexpr int kSegmentsPerThread = 2;
+constexpr std::size_t kLargestBatchBytes = std::size_t(32) << 20;
+
+int SegmentBatchSize(int segmentCount, int halfLength, int threads)
+{
+    const std::size_t bytesPerSegment = 2 * (std::size_t(halfLength) + 1) * sizeof(CComplexValue);
+    const int byMemory = int(std::max<std::size_t>(1, kLargestBatchBytes / bytesPerSegment));
+    const int wanted = std::max(1, std::min(kSegmentsPerThread * threads, byMemory));
+    // Batches of equal size, so the last one does not leave threads idle.
+    const int batches = (segmentCount + wanted - 1) / wanted;
+    return (segmentCount + batches - 1) / batches;
+}
+
+// Bins a thread adds up at a time: the four sums of a range stay in its cache.
+constexpr std::size_t kBinsPerRange = 1024;
+
+// The window weights of a type and length, made once and shared by every run.
+std::shared_ptr<const std::vector<float>> SharedWindowWeights(int windowType, int n)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::shared_ptr<const std::vector<float>>> made;
+    const std::lock_guard lock(mutex);
+    auto& weights = made[{windowType, n}];
+    if (!weights)
+        weights = std::make_shared<const std::vector<float>>(CCrossCorrelator::WindowWeights(windowType, n));
+    return weights;
 }
 
 // Index of the largest |real part|; the first of equal maxima.
@@ -69,8 +103,11 @@ CComplexValue Scaled(const CComplexValue& value, double factor)
     return {float(value.re * factor), float(value.im * factor)};
 }
 
+// hypot(0, 0) is 0: the bins a band zeroes skip the costly call.
 double Magnitude(const CComplexValue& value)
 {
+    if (value.re == 0.0f && value.im == 0.0f)
+        return 0.0;
     return std::hypot(double(value.re), double(value.im));
 }
 
@@ -178,6 +215,9 @@ bool CCrossCorrelator::PrepareSegments(std::span<const std::int16_t> recording1,
     return true;
 }
 
+// Segments are transformed in batches, on every thread of the pool; their
+// spectra are then added bin by bin in segment order, so every sum takes its
+// additions in the same order as segment after segment would.
 bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recording1,
                                           std::span<const std::int16_t> recording2,
                                           SpectrumSums& sums)
@@ -187,34 +227,73 @@ bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recordin
     const auto plan = CFftPlan::ForLength(n);
     if (!plan)
         return Fail(CorrelationError::TransformFailed);
-    const std::vector<float> weights = WindowWeights(m_parameters.windowType, n);
-    std::vector<float> segment1(std::size_t(n), 0.0f), segment2(std::size_t(n), 0.0f);
-    std::vector<CComplexValue> spectrum1(std::size_t(n) + 1), spectrum2(std::size_t(n) + 1);
+    const auto weights = SharedWindowWeights(m_parameters.windowType, n);
+    const float* weight = weights->empty() ? nullptr : weights->data();
     // Forward transforms are scaled by 1 / 2N, the transform length.
     const float scale = 1.0f / float(TransformLength());
+    CCorrelationThreadPool& pool = CCorrelationThreadPool::Shared();
+    const int batch = SegmentBatchSize(count, n, std::max(1, pool.GetThreadCount()));
+    const std::size_t bins = std::size_t(n) + 1;
 
-    for (int s = 0; s < count; ++s) {
-        ReportProgress(10 + s * (40 / count));
-        const long long start = CorrelationSizing::SegmentStart(s, n, m_parameters.overlap);
-        LoadSegment(recording1, start, weights, segment1);
-        LoadSegment(recording2, start, weights, segment2);
-        plan->RealForward(segment1.data(), n, spectrum1.data(), scale);
-        plan->RealForward(segment2.data(), n, spectrum2.data(), scale);
-        for (std::size_t k = 0; k <= std::size_t(n); ++k) {
-            const double xr = spectrum1[k].re, xi = spectrum1[k].im;
-            const double yr = spectrum2[k].re, yi = spectrum2[k].im;
-            sums.autoSum1[k] += xr * xr + xi * xi;
-            sums.autoSum2[k] += yr * yr + yi * yi;
-            // conj(X) * Y
-            sums.crossSumRe[k] += xr * yr + xi * yi;
-            sums.crossSumIm[k] += xr * yi - xi * yr;
-        }
-        if (m_host && m_host->IsStopRequested()) {
-            m_host->SignalDone();
-            return Fail(CorrelationError::Stopped);
+    // Kept by each thread between runs: a run then starts on memory already
+    // touched instead of on fresh pages.
+    thread_local std::vector<CComplexValue> spectra1, spectra2;
+    if (spectra1.size() < std::size_t(batch) * bins) {
+        spectra1.resize(std::size_t(batch) * bins);
+        spectra2.resize(std::size_t(batch) * bins);
+    }
+    CComplexValue* const batchSpectra1 = spectra1.data();
+    CComplexValue* const batchSpectra2 = spectra2.data();
+
+    for (int first = 0; first < count; first += batch) {
+        const int size = std::min(batch, count - first);
+        for (int s = first; s < first + size; ++s)
+            ReportProgress(10 + s * (40 / count));
+        pool.ParallelFor(size, [&](int b) {
+            thread_local std::vector<float> segment;
+            segment.resize(std::size_t(n));
+            const long long start = CorrelationSizing::SegmentStart(first + b, n, m_parameters.overlap);
+            LoadSegment(recording1, start, weight, segment.data(), std::size_t(n));
+            plan->RealForward(segment.data(), n, batchSpectra1 + std::size_t(b) * bins, scale);
+            LoadSegment(recording2, start, weight, segment.data(), std::size_t(n));
+            plan->RealForward(segment.data(), n, batchSpectra2 + std::size_t(b) * bins, scale);
+        });
+        const int ranges = int((bins + kBinsPerRange - 1) / kBinsPerRange);
+        pool.ParallelFor(ranges, [&](int range) {
+            const std::size_t begin = std::size_t(range) * kBinsPerRange;
+            const std::size_t end = std::min(bins, begin + kBinsPerRange);
+            for (int b = 0; b < size; ++b)
+                AddSegmentSpectra(batchSpectra1 + std::size_t(b) * bins, batchSpectra2 + std::size_t(b) * bins,
+                                  begin, end, sums);
+        });
+        // One poll per segment, as the host expects; a stop is seen within a
+        // batch of segments.
+        for (int s = first; s < first + size; ++s) {
+            if (m_host && m_host->IsStopRequested()) {
+                m_host->SignalDone();
+                return Fail(CorrelationError::Stopped);
+            }
         }
     }
     return true;
+}
+
+void CCrossCorrelator::AddSegmentSpectra(const CComplexValue* spectrum1, const CComplexValue* spectrum2,
+                                         std::size_t begin, std::size_t end, SpectrumSums& sums)
+{
+    double* const autoSum1 = sums.autoSum1.data();
+    double* const autoSum2 = sums.autoSum2.data();
+    double* const crossSumRe = sums.crossSumRe.data();
+    double* const crossSumIm = sums.crossSumIm.data();
+    for (std::size_t k = begin; k < end; ++k) {
+        const double xr = spectrum1[k].re, xi = spectrum1[k].im;
+        const double yr = spectrum2[k].re, yi = spectrum2[k].im;
+        autoSum1[k] += xr * xr + xi * xi;
+        autoSum2[k] += yr * yr + yi * yi;
+        // conj(X) * Y
+        crossSumRe[k] += xr * yr + xi * yi;
+        crossSumIm[k] += xr * yi - xi * yr;
+    }
 }
 
 bool CCrossCorrelator::ComputeSpectra()
@@ -222,18 +301,24 @@ bool CCrossCorrelator::ComputeSpectra()
     if (m_state != StateSegmentsPrepared || !m_sums)
         return Fail(CorrelationError::WrongState);
     TakeMaskedAverages();
-    const int bandCount = m_bandCount > 0 ? m_bandCount : 1;
-    const int count = m_sums->segmentCount;
-    ReportProgress(int(40.0 + 60.0 * (m_bandIndex + double(count - 1) / count) / bandCount));
+    ReportProgress(SpectraProgress());
     m_sums.reset();
     ComputeCoherence();
+    // Only the weighting that correlates both ways has a reverse function.
     if (m_parameters.weighting == 2)
         m_reverseCrossSpectrum = m_crossSpectrum;
     else
-        m_reverseCrossSpectrum.assign(std::size_t(TransformLength()), CComplexValue());
+        m_reverseCrossSpectrum.clear();
     ApplyWeighting();
     m_state = StateSpectraComputed;
     return true;
+}
+
+int CCrossCorrelator::SpectraProgress() const
+{
+    const int bandCount = m_bandCount > 0 ? m_bandCount : 1;
+    const int count = m_parameters.segmentCount;
+    return int(40.0 + 60.0 * (m_bandIndex + double(count - 1) / count) / bandCount);
 }
 
 // The band keeps bins lowBin ... highBin-1 and their mirror images
@@ -359,9 +444,11 @@ void CCrossCorrelator::SuppressMidPeak(const PeakSettings& settings)
     // exactly the 24 samples the setting means.
     const float width = m_parameters.sampleRate * settings.midpeakWidthSecs * 0.5f;
     const long long length = TransformLength();
+    const bool reverse = !m_reverseCrossSpectrum.empty();
     const auto quarter = [&](long long m) {
         m_crossSpectrum[std::size_t(m)] *= 0.25f;
-        m_reverseCrossSpectrum[std::size_t(m)] *= 0.25f;
+        if (reverse)
+            m_reverseCrossSpectrum[std::size_t(m)] *= 0.25f;
     };
     for (long long m = 0; m < length && float(m) <= width; ++m)
         quarter(m);

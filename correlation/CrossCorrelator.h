@@ -43,6 +43,8 @@ public:
     CCrossCorrelator(const CorrelationParameters& parameters, CCorrelationHost* host);
 
     const CorrelationParameters& GetParameters() const { return m_parameters; }
+    // The host of the stages run from now on (not owned, may be null).
+    void SetHost(CCorrelationHost* host) { m_host = host; }
 
     void SetBand(const FrequencyBand& band) { m_band = band; }
     const FrequencyBand& GetBand() const { return m_band; }
@@ -57,6 +59,8 @@ public:
                          std::span<const std::int16_t> recording2);
     // State 1 -> 2.
     bool ComputeSpectra();
+    // The progress percentage of the run once this band's spectra are made.
+    int SpectraProgress() const;
     // State 2 -> 3.
     bool FindPeaks(const PeakSettings& settings);
 
@@ -116,7 +120,8 @@ public:
     // Gxy until FindPeaks, then the correlation function: element m < N is
     // the lag +m, element 2N - m the lag -m.
     const std::vector<CComplexValue>& GetCrossSpectrum() const { return m_crossSpectrum; }
-    // Weighting 2 only: the reverse cross spectrum, then its correlation.
+    // Weighting 2 only: the reverse cross spectrum, then its correlation;
+    // empty for every other weighting.
     const std::vector<CComplexValue>& GetReverseCrossSpectrum() const
     {
         return m_reverseCrossSpectrum;
@@ -148,6 +153,9 @@ private:
     bool CheckSizes(int sampleCount);
     bool AccumulateSegments(std::span<const std::int16_t> recording1,
                             std::span<const std::int16_t> recording2, SpectrumSums& sums);
+    // Adds one segment's spectra to the sums of bins begin ... end-1.
+    static void AddSegmentSpectra(const CComplexValue* spectrum1, const CComplexValue* spectrum2, std::size_t begin,
+                                  std::size_t end, SpectrumSums& sums);
     void TakeMaskedAverages();
     void ComputeCoherence();
     void ApplyWeighting();

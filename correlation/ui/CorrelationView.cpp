@@ -273,10 +273,10 @@ bool CCorrelationView::SetPairRecordings(CCorrelationWorker& worker)
         }
     }
     const quint32 count = recordings[0]->commonUsableLength;
-    CCorrelationWorker::Samples samples1 = AlignedSamples(*recordings[0], count);
-    CCorrelationWorker::Samples samples2 = AlignedSamples(*recordings[1], count);
+    CCorrelationWorker::Samples samples1 = AlignedSamples(recordings[0], count);
+    CCorrelationWorker::Samples samples2 = AlignedSamples(recordings[1], count);
     // Both recordings are read for the samples that both still hold.
-    const int usable = int(std::min(samples1->size(), samples2->size()));
+    const int usable = int(std::min(samples1.size(), samples2.size()));
     worker.SetRecordings(std::move(samples1), std::move(samples2), usable,
                          float(recordings[0]->params.sampleFrequency));
     return true;

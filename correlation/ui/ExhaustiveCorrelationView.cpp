@@ -1,6 +1,7 @@
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 
 #include "common/AppSettings.h"
+#include "correlation/CommonRecordingTimes.h"
 #include "correlation/ui/CorrelationAverageGridCell.h"
 #include "correlation/ui/CorrelationGridCell.h"
 #include "correlation/ui/CorrelationInputs.h"
@@ -105,6 +106,7 @@ void CExhaustiveCorrelationView::Start()
 {
     m_runEnded = false;
     m_rowsRunning = 0;
+    m_commonTimes.clear();
     m_grid->deleteAllItems();
     m_grid->setRowCount(1);
     m_grid->setColumnCount(1);
@@ -271,16 +273,18 @@ void CExhaustiveCorrelationView::SetUpRow(int row, const CLoggerPair& pair, floa
     cell->SetAverageCell(averageCell);
     cell->SetFirstOfRow(true);
     cell->SetPathCount(pathCount);
-    ConfigureAndStart(*cell, length, velocity, bands, common, first.get(), second.get());
+    ConfigureAndStart(*cell, length, velocity, bands, common ? first : nullptr, common ? second : nullptr);
 }
 
 void CExhaustiveCorrelationView::ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity,
-                                                   const CFrequencyBandArray& bands, bool hasRecordings,
-                                                   const CRecording* first, const CRecording* second)
+                                                   const CFrequencyBandArray& bands,
+                                                   const std::shared_ptr<CRecording>& first,
+                                                   const std::shared_ptr<CRecording>& second)
 {
-    if (hasRecordings) {
-        GiveRecordings(cell, *first, *second);
+    if (first && second) {
         CCorrelationWorker& worker = cell.GetWorker();
+        worker.SetRecordings(AlignedSamples(first), AlignedSamples(second), int(first->commonUsableLength),
+                             float(first->params.sampleFrequency));
         worker.SetPipe(length, velocity, true, -1);
         worker.SetMidPeakSuppression(Settings() && Settings()->midPeakSuppression);
         cell.SetBands(bands);
@@ -288,13 +292,6 @@ void CExhaustiveCorrelationView::ConfigureAndStart(CCorrelationGridCell& cell, f
         worker.SetPeakSettings(PeakSettingsFromProgram());
     }
     cell.StartWork();
-}
-
-void CExhaustiveCorrelationView::GiveRecordings(CCorrelationGridCell& cell, const CRecording& first,
-                                                const CRecording& second) const
-{
-    cell.GetWorker().SetRecordings(AlignedSamples(first), AlignedSamples(second), int(first.commonUsableLength),
-                                   float(first.params.sampleFrequency));
 }
 
 void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
@@ -319,8 +316,7 @@ void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
     next->SetAverageCell(cell->GetAverageCell());
     next->SetPathCount(cell->GetPathCount());
     const CCorrelationWorker& worker = cell->GetWorker();
-    ConfigureAndStart(*next, worker.GetPipeLength(), worker.GetSoundVelocity(), cell->GetBands(), true, first.get(),
-                      second.get());
+    ConfigureAndStart(*next, worker.GetPipeLength(), worker.GetSoundVelocity(), cell->GetBands(), first, second);
 }
 
 // A pair that cannot be set up (its path or the band-pass tables cannot be
@@ -506,35 +502,23 @@ int CExhaustiveCorrelationView::FindColumn(const QByteArray& key) const
 bool CExhaustiveCorrelationView::FindCommonRecording(const QByteArray& first, const QByteArray& second,
                                                      QByteArray& key, std::shared_ptr<CRecording>& firstRecording,
                                                      std::shared_ptr<CRecording>& secondRecording,
-                                                     const QByteArray& startAfter) const
+                                                     const QByteArray& startAfter)
 {
     const CLoggerMap& loggers = m_document->GetLoggerMap();
     const CLoggerData* firstLogger = loggers.FindLogger(first);
     const CLoggerData* secondLogger = loggers.FindLogger(second);
     if (!firstLogger || !secondLogger)
         return false;
-    QByteArray after = startAfter;
-    QByteArray firstKey;
-    std::shared_ptr<CRecording> firstFound;
-    for (bool more = firstLogger->FindEarliestRecording(firstKey, firstFound); more;
-         more = firstLogger->FindNextRecording(firstKey, firstFound)) {
-        QByteArray secondKey;
-        std::shared_ptr<CRecording> secondFound;
-        for (bool other = secondLogger->FindEarliestRecording(secondKey, secondFound); other;
-             other = secondLogger->FindNextRecording(secondKey, secondFound)) {
-            if (secondKey != firstKey)
-                continue;
-            if (after.isEmpty()) {
-                key = firstKey;
-                firstRecording = firstFound;
-                secondRecording = secondFound;
-                return true;
-            }
-            if (firstKey == after)
-                after.clear();
-        }
-    }
-    return false;
+    auto& times = m_commonTimes[{first, second}];
+    if (!times)
+        times = std::make_shared<const CCommonRecordingTimes>(*firstLogger, *secondLogger);
+    const CCommonRecordingTimes::Entry* entry = startAfter.isEmpty() ? times->First() : times->After(startAfter);
+    if (!entry)
+        return false;
+    key = entry->key;
+    firstRecording = entry->first;
+    secondRecording = entry->second;
+    return true;
 }
 
 void CExhaustiveCorrelationView::SizeColumns()

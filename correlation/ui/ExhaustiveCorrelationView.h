@@ -10,12 +10,15 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "document/ui/BellvaneDoc.h"
 class CCorrelationAverageGridCell;
 class CCorrelationGridCell;
 class CCorrelationPipeGridCell;
+class CCommonRecordingTimes;
 class CExhaustiveCorrelationFrame;
 #include "correlation/ui/PrintGrid.h"
 class CRecording;
@@ -107,11 +110,12 @@ public:
     void SetColumnHeading(const QByteArray& key, int column);
     int FindColumn(const QByteArray& key) const;
     // The first recording time both loggers hold (after `startAfter` when
-    // given) and the two recordings.
+    // given) and the two recordings. The times a pair shares are listed once
+    // per run.
     bool FindCommonRecording(const QByteArray& first, const QByteArray& second, QByteArray& key,
                              std::shared_ptr<CRecording>& firstRecording,
                              std::shared_ptr<CRecording>& secondRecording,
-                             const QByteArray& startAfter = QByteArray()) const;
+                             const QByteArray& startAfter = QByteArray());
     void SizeColumns();
 
     // From the grid and the cells.
@@ -133,9 +137,8 @@ protected:
 private:
     bool PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length, float& velocity,
                      CFrequencyBandArray& bands, int& pathCount) const;
-    void GiveRecordings(CCorrelationGridCell& cell, const CRecording& first, const CRecording& second) const;
     void ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity, const CFrequencyBandArray& bands,
-                           bool hasRecordings, const CRecording* first, const CRecording* second);
+                           const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second);
     void SetStatusStarted(const QByteArray& first, const QByteArray& second);
     void SetStatusText(const QString& text);
     void EndRun();
@@ -155,5 +158,7 @@ private:
     bool m_runEnded = false;
     // Rows of a multi-thread run that have not ended yet.
     int m_rowsRunning = 0;
+    // The recording times of each pair (first and second logger) of the run.
+    std::map<std::pair<QByteArray, QByteArray>, std::shared_ptr<const CCommonRecordingTimes>> m_commonTimes;
     PairWindowOpener m_pairWindowOpener;
 };

@@ -239,7 +239,7 @@ bool CVelocityWizardFrame::CorrelatePair(CCorrelationProgressDlg& dialog, const 
     const CAppSettings* settings = GetAppSettings();
     worker.SetMidPeakSuppression(settings && settings->midPeakSuppression != 0);
     worker.SetAttenuationCount(0);
-    worker.SetRecordings(AlignedSamples(*recordings[0]), AlignedSamples(*recordings[1]),
+    worker.SetRecordings(AlignedSamples(recordings[0]), AlignedSamples(recordings[1]),
                          int(recordings[0]->commonUsableLength),
                          float(recordings[0]->params.sampleFrequency));
     if (distance == 0.0f || velocity == 0.0f) {

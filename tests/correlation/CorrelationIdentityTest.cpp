@@ -272,7 +272,7 @@ TEST_F(CorrelationIdentityTest, EveryWeightingWindowAndOverlapGivesTheRecordedRe
         for (const Setting& setting : settings) {
             CCorrelationWorker worker(setting.mode, setting.overlap, setting.windowType, setting.weighting,
                                       setting.midPeak);
-            worker.SetRecordings(AlignedSamples(*recording1), AlignedSamples(*recording2),
+            worker.SetRecordings(AlignedSamples(recording1), AlignedSamples(recording2),
                                  int(recording1->commonUsableLength), float(recording1->params.sampleFrequency));
             worker.SetPipe(setting.length, 1250.0f, false, 2);
             CFrequencyBandArray bands;

@@ -253,6 +253,8 @@ TEST(CrossCorrelator, WeightingsFollowTheirDefinitionsBinByBin)
         weighted.SetBand(kLeakBand);
         ASSERT_TRUE(weighted.PrepareSegments(pair.recording1, pair.recording2));
         ASSERT_TRUE(weighted.ComputeSpectra());
+        // Only the weighting that correlates both ways has a reverse function.
+        ASSERT_EQ(weighted.GetReverseCrossSpectrum().size(), weighting == 2 ? plain.GetCrossSpectrum().size() : 0u);
         for (std::size_t k = 0; k < plain.GetCrossSpectrum().size(); ++k) {
             const Complex gxy(plain.GetCrossSpectrum()[k].re, plain.GetCrossSpectrum()[k].im);
             const double gxx = plain.GetAutoSpectrum1()[k], gyy = plain.GetAutoSpectrum2()[k];
@@ -272,7 +274,7 @@ TEST(CrossCorrelator, WeightingsFollowTheirDefinitionsBinByBin)
             const double tolerance = 1e-6 * std::abs(expected) + 1e-30;
             ASSERT_NEAR(actual.re, expected.real(), tolerance) << k;
             ASSERT_NEAR(actual.im, expected.imag(), tolerance) << k;
-            const CComplexValue reverse = weighted.GetReverseCrossSpectrum()[k];
+            const CComplexValue reverse = weighting == 2 ? weighted.GetReverseCrossSpectrum()[k] : CComplexValue();
             ASSERT_NEAR(reverse.re, expectedReverse.real(), 1e-6 * std::abs(expectedReverse) + 1e-30) << k;
             ASSERT_NEAR(reverse.im, expectedReverse.imag(), 1e-6 * std::abs(expectedReverse) + 1e-30) << k;
         }

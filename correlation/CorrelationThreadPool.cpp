@@ -1,0 +1,154 @@
+#include "correlation/CorrelationThreadPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+
+struct CCorrelationThreadPool::Loop
+{
+    const std::function<void(int)>* item = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    int done = 0;
+    // The first exception an item threw, for the caller.
+    std::exception_ptr failure;
+};
+
+namespace {
+
+std::mutex g_sharedMutex;
+int g_sharedThreadCount = 0;
+std::unique_ptr<CCorrelationThreadPool> g_shared;
+
+}
+
+CCorrelationThreadPool::CCorrelationThreadPool(int threadCount)
+{
+    const int count = threadCount > 0 ? threadCount : std::max(1, int(std::thread::hardware_concurrency()));
+    for (int i = 0; i < count; ++i) {
+        try {
+            m_threads.emplace_back([this] { ThreadProcedure(); });
+        } catch (const std::system_error&) {
+            // Fewer threads: the loops run on the callers' threads as well.
+            break;
+        }
+    }
+}
+
+CCorrelationThreadPool::~CCorrelationThreadPool()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+CCorrelationThreadPool& CCorrelationThreadPool::Shared()
+{
+    std::lock_guard lock(g_sharedMutex);
+    if (!g_shared)
+        g_shared = std::make_unique<CCorrelationThreadPool>(g_sharedThreadCount);
+    return *g_shared;
+}
+
+void CCorrelationThreadPool::SetSharedThreadCount(int threadCount)
+{
+    std::lock_guard lock(g_sharedMutex);
+    g_sharedThreadCount = threadCount;
+    g_shared.reset();
+}
+
+bool CCorrelationThreadPool::Post(std::function<void()> job)
+{
+    if (m_threads.empty())
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void CCorrelationThreadPool::WorkOn(Loop& loop)
+{
+    int finishedHere = 0;
+    std::exception_ptr failure;
+    for (int i = loop.next.fetch_add(1); i < loop.count; i = loop.next.fetch_add(1)) {
+        try {
+            (*loop.item)(i);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        ++finishedHere;
+    }
+    if (finishedHere == 0)
+        return;
+    std::lock_guard lock(loop.mutex);
+    if (failure && !loop.failure)
+        loop.failure = failure;
+    loop.done += finishedHere;
+    if (loop.done == loop.count)
+        loop.finished.notify_all();
+}
+
+void CCorrelationThreadPool::ParallelFor(int count, const std::function<void(int)>& item)
+{
+    if (count <= 0)
+        return;
+    auto loop = std::make_shared<Loop>();
+    loop->item = &item;
+    loop->count = count;
+    const int helpers = std::min(count - 1, GetThreadCount());
+    if (helpers > 0) {
+        {
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i < helpers; ++i)
+                m_loops.push_back(loop);
+        }
+        if (helpers == 1)
+            m_wake.notify_one();
+        else
+            m_wake.notify_all();
+    }
+    WorkOn(*loop);
+    std::unique_lock lock(loop->mutex);
+    loop->finished.wait(lock, [&] { return loop->done == loop->count; });
+    // Entries of this loop still queued find no item left; they hold the
+    // loop by shared ownership, never the caller's item.
+    if (loop->failure)
+        std::rethrow_exception(loop->failure);
+}
+
+void CCorrelationThreadPool::ThreadProcedure()
+{
+    for (;;) {
+        std::shared_ptr<Loop> loop;
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || !m_loops.empty() || !m_jobs.empty(); });
+            if (!m_loops.empty()) {
+                loop = std::move(m_loops.front());
+                m_loops.pop_front();
+            } else if (m_quit) {
+                return;
+            } else {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+        }
+        if (loop)
+            WorkOn(*loop);
+        else
+            job();
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The threads every correlation of the program runs on, made once and kept:
+// a thread made per run would start each run on fresh memory pages, and
+// runs that each keep to one thread leave the other cores idle.
+//
+// Two kinds of work come in. A job (a worker's whole run) takes a thread
+// until it ends. A parallel loop spreads the items of one stage of a run over
+// every thread that is free and the caller's own, and returns once all are
+// done; its items go ahead of waiting jobs, so a run in progress finishes
+// before the next one starts. The caller works on its own loop as well, so a
+// loop always ends, even when every pool thread is busy with a job.
+class CCorrelationThreadPool
+{
+public:
+    // threadCount below 1 means one per core.
+    explicit CCorrelationThreadPool(int threadCount = 0);
+    // Waits for the jobs in progress; jobs not yet begun are dropped.
+    ~CCorrelationThreadPool();
+
+    CCorrelationThreadPool(const CCorrelationThreadPool&) = delete;
+    CCorrelationThreadPool& operator=(const CCorrelationThreadPool&) = delete;
+
+    // The program's pool, one thread per core unless SetSharedThreadCount
+    // asked for another number before its first use.
+    static CCorrelationThreadPool& Shared();
+    // For measurements at a given number of threads: the shared pool is
+    // made anew with that many. Only while no correlation runs or waits.
+    static void SetSharedThreadCount(int threadCount);
+
+    // Threads running, 0 when none could be made.
+    int GetThreadCount() const { return int(m_threads.size()); }
+
+    // Runs the job on a pool thread; false when the pool has no thread.
+    bool Post(std::function<void()> job);
+
+    // Calls item(i) for every i of 0 ... count-1, each once, on the free
+    // threads and the caller's; returns when every call has returned. The
+    // first exception an item threw is thrown on to the caller then.
+    void ParallelFor(int count, const std::function<void(int)>& item);
+
+private:
+    struct Loop;
+
+    void ThreadProcedure();
+    static void WorkOn(Loop& loop);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    std::deque<std::shared_ptr<Loop>> m_loops;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+};
