@@ -41,12 +41,16 @@
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 
 namespace {
 
 QTemporaryDir* g_folder = nullptr;
+// The chains of loggers by their number, made once for every thread count:
+// generating 120 s of every logger takes longer than correlating them.
+std::map<int, std::unique_ptr<CBellvaneDoc>> g_chainJobs;
 
 // The correlation of a pair as a matrix cell sets it up.
 struct PairRun
@@ -78,34 +82,36 @@ std::unique_ptr<CBellvaneDoc> OpenJob(const CDemoJobMaker::Options& options, con
     return document;
 }
 
-// 2 loggers 300 m apart, 20 recording times of 120 s.
+std::unique_ptr<PairJob> g_pairJob;
+
+// 2 loggers 300 m apart, 20 recording times of 120 s, made on first use.
 PairJob& TheJob()
 {
-    static PairJob job = [] {
-        PairJob made;
-        CDemoJobMaker::Options options;
-        options.chainLoggers = 2;
-        options.chainPipeLength = 300.0f;
-        options.leakPipe = 0;
-        options.leakOffset = 110.0f;
-        options.recordingCount = 20;
-        options.seconds = 120.0;
-        made.document = OpenJob(options, QStringLiteral("pair.twd"), made.error);
-        if (!made.document)
-            return made;
-        const CLoggerMap& loggers = made.document->GetLoggerMap();
-        const CLoggerData* first = loggers.FindLogger("101");
-        const CLoggerData* second = loggers.FindLogger("102");
-        for (const QByteArray& key : first->GetRecordingKeys())
-            made.runs.push_back({first->FindRecording(key), second->FindRecording(key)});
-        CLoggerPair pair;
-        pair.loggerA = "101";
-        pair.loggerB = "102";
-        if (!made.document->GetPipeNetwork().GetPathVelocity(pair, made.length, made.velocity, made.bands))
-            made.error = QStringLiteral("the pair has no path");
+    if (g_pairJob)
+        return *g_pairJob;
+    g_pairJob = std::make_unique<PairJob>();
+    PairJob& made = *g_pairJob;
+    CDemoJobMaker::Options options;
+    options.chainLoggers = 2;
+    options.chainPipeLength = 300.0f;
+    options.leakPipe = 0;
+    options.leakOffset = 110.0f;
+    options.recordingCount = 20;
+    options.seconds = 120.0;
+    made.document = OpenJob(options, QStringLiteral("pair.twd"), made.error);
+    if (!made.document)
         return made;
-    }();
-    return job;
+    const CLoggerMap& loggers = made.document->GetLoggerMap();
+    const CLoggerData* first = loggers.FindLogger("101");
+    const CLoggerData* second = loggers.FindLogger("102");
+    for (const QByteArray& key : first->GetRecordingKeys())
+        made.runs.push_back({first->FindRecording(key), second->FindRecording(key)});
+    CLoggerPair pair;
+    pair.loggerA = "101";
+    pair.loggerB = "102";
+    if (!made.document->GetPipeNetwork().GetPathVelocity(pair, made.length, made.velocity, made.bands))
+        made.error = QStringLiteral("the pair has no path");
+    return made;
 }
 
 void SetUpCell(CCorrelationWorker& worker, const PairJob& job, const PairRun& run)
@@ -274,17 +280,19 @@ void ExhaustiveCorrelation(benchmark::State& state)
     GetAppSettings()->useMultiThread = 1;
     GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
 
-    CDemoJobMaker::Options options;
-    options.chainLoggers = loggers;
-    options.leakPipe = 0;
-    options.leakOffset = 60.0f;
-    options.seconds = 120.0;
-    QString error;
-    const std::unique_ptr<CBellvaneDoc> document =
-        OpenJob(options, QStringLiteral("chain%1.twd").arg(loggers), error);
+    std::unique_ptr<CBellvaneDoc>& document = g_chainJobs[loggers];
     if (!document) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
+        CDemoJobMaker::Options options;
+        options.chainLoggers = loggers;
+        options.leakPipe = 0;
+        options.leakOffset = 60.0f;
+        options.seconds = 120.0;
+        QString error;
+        document = OpenJob(options, QStringLiteral("chain%1.twd").arg(loggers), error);
+        if (!document) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
     }
     CCorrelationThreadPool::SetSharedThreadCount(threads);
     for (auto _ : state)
@@ -328,7 +336,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    TheJob().document.reset();
+    g_pairJob.reset();
+    g_chainJobs.clear();
     SetAppSettings(nullptr);
     tw::ui::setMessageService(nullptr);
     return 0;
