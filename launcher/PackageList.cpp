@@ -32,8 +32,8 @@ QStringList packageFolderNames(const QString& folder)
 // rooted name is refused: a package may only start what lies inside it.
 QString resolveInside(const QString& folder, const QString& relative)
 {
-    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(relative)
-        || (relative.size() >= 2 && relative[1] == QLatin1Char(':')))
+    const bool driveLetter = relative.size() >= 2 && relative[1] == QLatin1Char(':');
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || driveLetter)
         return {};
     QString path = folder;
     const QStringList steps = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
