@@ -215,6 +215,14 @@ bool CTaggedFile::WriteRecords(const QString& fileName, TaggedField* fields, boo
     return tw::text::saveFileAtomically(path, image) && everyFieldWritten;
 }
 
+bool CTaggedFile::CanUpdate(const QString& fileName)
+{
+    if (tw::text::resolvePathIgnoringCase(fileName).isEmpty())
+        return true;
+    const auto image = readWholeFile(fileName);
+    return image && CheckSum(*image) == checkSound;
+}
+
 int CTaggedFile::ReadRecords(const QString& fileName, TaggedField* fields)
 {
     const auto image = readWholeFile(fileName);

@@ -76,6 +76,11 @@ public:
         return WriteRecords(fileName, fields.head(), update);
     }
 
+    // Whether a write may go to the file: true when it is missing or passes
+    // its check. A damaged file holds other programs' records that a
+    // rewrite would seal as sound, so callers leave it alone.
+    static bool CanUpdate(const QString& fileName);
+
     // The check of a file image: see CheckResult. A file of 4 bytes or less
     // has no sum to compare and gives checkSumDiffers.
     static int CheckSum(QByteArrayView image);

@@ -146,6 +146,58 @@ bool ReadWordFileDescription(const QString& path, QByteArray* description)
     return true;
 }
 
+namespace {
+
+// The next record of `file`, or the reason it could not be read whole; an
+// empty optional with no reason at the end of the file.
+std::optional<WordFileRecord> readRecord(QFile& file, qint64 number, QString& damage)
+{
+    std::array<char, WordRecordHead::kSize> headBytes{};
+    const qint64 headRead = file.read(headBytes.data(), WordRecordHead::kSize);
+    if (headRead == 0)
+        return std::nullopt;
+    if (headRead != WordRecordHead::kSize) {
+        damage = QStringLiteral("record %1 is cut short by the end of the file").arg(number);
+        return std::nullopt;
+    }
+    const WordRecordHead head = WordRecordHead::Decode(headBytes.data());
+    if (head.keyLength < 0 || head.textLength < 0) {
+        damage = QStringLiteral("record %1 has a negative length").arg(number);
+        return std::nullopt;
+    }
+    WordFileRecord record;
+    record.key = file.read(head.keyLength);
+    record.text = file.read(head.textLength);
+    if (record.key.size() != head.keyLength || record.text.size() != head.textLength) {
+        damage = QStringLiteral("record %1 is cut short by the end of the file").arg(number);
+        return std::nullopt;
+    }
+    if (WordStringSum(record.key) != head.keySum || WordStringSum(record.text) != head.textSum) {
+        damage = QStringLiteral("record %1 fails its check sum").arg(number);
+        return std::nullopt;
+    }
+    return record;
+}
+
+}
+
+WordFileContents ReadWordFileRecords(const QString& path)
+{
+    WordFileContents contents;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return contents;
+    contents.opened = true;
+    if (file.read(contents.header.bytes.data(), WordFileHeader::kSize) != WordFileHeader::kSize ||
+        !contents.header.IsSound()) {
+        contents.damage = QStringLiteral("the file header is not sound");
+        return contents;
+    }
+    while (auto record = readRecord(file, contents.records.size(), contents.damage))
+        contents.records.append(std::move(*record));
+    return contents;
+}
+
 bool WriteWordFile(const QString& path, const WordFileHeader& header, const QList<WordFileRecord>& records,
                    QString* error)
 {

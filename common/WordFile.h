@@ -92,6 +92,23 @@ std::optional<WordFileHeader> ReadSoundWordFileHeader(const QString& path);
 // `description` (may be null).
 bool ReadWordFileDescription(const QString& path, QByteArray* description);
 
+// What a whole reading of a word file found. Reading stops at the first
+// damage (a header that is not sound, a negative length, a record cut short
+// by the end of the file, a failed sum), so `records` holds only records that
+// were read whole and sound.
+struct WordFileContents
+{
+    bool opened = false;
+    WordFileHeader header;
+    QList<WordFileRecord> records;
+    // Why the reading stopped early; empty when it reached the end whole.
+    QString damage;
+
+    bool IsWhole() const { return opened && damage.isEmpty(); }
+};
+
+WordFileContents ReadWordFileRecords(const QString& path);
+
 // Writes the header and the records in order as a whole new file, replacing
 // any file of that name only when every byte was written, so a failed write
 // leaves the old file as it was. Refuses (false, with `error` set) a key or

@@ -3,6 +3,7 @@
 #include "common/WordFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
+#include "platform/text/SafeSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,14 +26,6 @@ constexpr int kSelectorExtensionWidth = 4;
 constexpr int kSelectorSumOffset = 204;
 
 CWordTable* s_wordTable = nullptr;
-
-// The extension becomes part of a file name, so only a plain one is taken.
-bool isPlainExtension(const QByteArray& extension)
-{
-    return !extension.isEmpty() && std::all_of(extension.begin(), extension.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-}
 
 // Word files come from Windows, where the case of a name does not matter.
 QString wordFilePath(const QString& folder, const QString& fileName)
@@ -62,6 +55,39 @@ int takeAccelerator(QByteArray& text)
 }
 
 CWordTable::CWordTable(const QString& folder) : m_folder(folder) {}
+
+// The extension becomes part of a file name, so only a plain one is taken.
+bool CWordTable::IsPlainExtension(QByteArrayView extension)
+{
+    return !extension.isEmpty() && std::all_of(extension.begin(), extension.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+bool CWordTable::WriteDefaultLanguage(const QString& folder, QByteArrayView languageName, QByteArrayView extension,
+                                      QString* error)
+{
+    if (!IsPlainExtension(extension) || extension.size() >= kSelectorExtensionWidth) {
+        if (error)
+            *error = QStringLiteral("A language's short name must be 1 to 3 letters or digits");
+        return false;
+    }
+    if (languageName.size() >= kSelectorNameWidth || languageName.contains('\0')) {
+        if (error)
+            *error = QStringLiteral("The language name is longer than %1 characters").arg(kSelectorNameWidth - 1);
+        return false;
+    }
+    QByteArray bytes(kSelectorSize, '\0');
+    bytes.replace(kSelectorNameOffset, languageName.size(), languageName.toByteArray());
+    bytes.replace(kSelectorExtensionOffset, extension.size(), extension.toByteArray());
+    const auto sum = static_cast<quint16>(SignedByteSum16(QByteArrayView(bytes.constData(), kSelectorSumOffset)));
+    bytes[kSelectorSumOffset] = static_cast<char>(sum & 0xFF);
+    bytes[kSelectorSumOffset + 1] = static_cast<char>(sum >> 8);
+    QString path = wordFilePath(folder, QLatin1String(kSelectorFileName));
+    if (path.isEmpty())
+        path = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).filePath(QLatin1String(kSelectorFileName));
+    return tw::text::saveFileAtomically(path, bytes, error);
+}
 
 int CWordTable::Load(const QList<WordFileSpec>& files)
 {
@@ -126,7 +152,7 @@ bool CWordTable::ReadDefaultLanguage(QByteArray* languageName, QByteArray* exten
         return false;
     const QByteArray selectedExtension =
         FixedWidthFieldText(bytes.data() + kSelectorExtensionOffset, kSelectorExtensionWidth);
-    if (!isPlainExtension(selectedExtension))
+    if (!IsPlainExtension(selectedExtension))
         return false;
     if (languageName)
         *languageName = FixedWidthFieldText(bytes.data() + kSelectorNameOffset, kSelectorNameWidth);

@@ -64,6 +64,16 @@ public:
     // is letters and digits only; then fills the outputs (either may be null).
     bool ReadDefaultLanguage(QByteArray* languageName, QByteArray* extension) const;
 
+    // Writes "default.lan" into `folder` (empty: the current folder) so that
+    // the programs started there read the translation with `extension`.
+    // The extension must be 1 to 3 letters or digits and the name fit its
+    // field; false with `error` set otherwise or when the write fails. An
+    // existing selector, of whatever case, is replaced whole.
+    static bool WriteDefaultLanguage(const QString& folder, QByteArrayView languageName, QByteArrayView extension,
+                                     QString* error = nullptr);
+    // Whether a word-file extension is letters and digits only.
+    static bool IsPlainExtension(QByteArrayView extension);
+
     // Stores a text as loaded from a word file: its first '&' removed,
     // "<TAB>" turned into TAB and "<CR>" into CR LF.
     void StoreText(QByteArrayView text, int n);

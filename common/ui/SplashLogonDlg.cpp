@@ -1,11 +1,17 @@
 #include "common/ui/SplashLogonDlg.h"
 
+#include "common/UserLogon.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WindowTimers.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +22,17 @@ namespace {
 // Left edge of the painted titles, right of the picture area.
 constexpr int kTitleLeft = 16;
 constexpr int kTitleBand = 80;
+// Longest texts of the logon fields.
+constexpr int kNameLimit = 42;
+constexpr int kPasswordLimit = 50;
+constexpr int kFolderLimit = 260;
+
+// Overwrites a password's bytes before they are let go.
+void wipe(QByteArray& bytes)
+{
+    bytes.fill('\0');
+    bytes.clear();
+}
 
 QFont arial(int pixelHeight, bool bold)
 {
@@ -42,6 +59,8 @@ CSplashLogonDlg::CSplashLogonDlg(const QString& productName, const QString& seco
     layout->addSpacing(kTitleBand);
     m_notice->setWordWrap(true);
     layout->addWidget(m_notice);
+    buildLogonForm();
+    layout->addWidget(m_logonForm);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_okButton);
@@ -66,7 +85,9 @@ int CSplashLogonDlg::ShowSplash()
 
 int CSplashLogonDlg::DoModal()
 {
+    // The About box: the user is already logged on.
     m_timed = false;
+    m_aboutBox = true;
     return exec();
 }
 
@@ -80,9 +101,30 @@ QString CSplashLogonDlg::NoticeText() const
     return m_notice->text();
 }
 
+void CSplashLogonDlg::buildLogonForm()
+{
+    m_logonForm = new QWidget(this);
+    auto* form = new QFormLayout(m_logonForm);
+    form->setContentsMargins(0, 0, 0, 0);
+    m_nameEdit = new QLineEdit(m_logonForm);
+    m_nameEdit->setMaxLength(kNameLimit);
+    m_passwordEdit = new QLineEdit(m_logonForm);
+    m_passwordEdit->setMaxLength(kPasswordLimit);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_folderEdit = new QLineEdit(m_logonForm);
+    m_folderEdit->setMaxLength(kFolderLimit);
+    m_folderEdit->setReadOnly(true);
+    form->addRow(QStringLiteral("User name:"), m_nameEdit);
+    form->addRow(QStringLiteral("Password:"), m_passwordEdit);
+    form->addRow(QStringLiteral("Logon folder:"), m_folderEdit);
+    m_logonForm->hide();
+}
+
 bool CSplashLogonDlg::IsLogonRequired() const
 {
-    return false;
+    if (!GetUserLogon())
+        return false;
+    return CUserLogon::PasswordFileRequiresLogon(QString());
 }
 
 void CSplashLogonDlg::showEvent(QShowEvent* event)
@@ -97,16 +139,74 @@ void CSplashLogonDlg::initialise()
     m_initialised = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    m_logonRequired = IsLogonRequired();
+    m_logonRequired = !m_aboutBox && IsLogonRequired();
+    if (CUserLogon* store = GetUserLogon(); store && !m_aboutBox)
+        store->SetLogonRequired(m_logonRequired);
     if (m_logonRequired)
         m_timed = false;
     if (m_timed)
         m_timers->setTimer(kSplashTimer, kSplashTimeout);
     m_okButton->setDefault(m_logonRequired);
+    if (m_logonRequired)
+        showLogonForm();
+}
+
+void CSplashLogonDlg::showLogonForm()
+{
+    m_logonPath = QDir::currentPath();
+    m_folderEdit->setText(QDir::toNativeSeparators(m_logonPath));
+    m_logonForm->show();
+    resize(width(), sizeHint().height());
+    m_nameEdit->setFocus();
+    // A logon given on the command line is tried at once.
+    CUserLogon::LogonArguments given = GetUserLogon()->ParseLogonArguments(QCoreApplication::arguments());
+    if (given.userName) {
+        m_nameEdit->setText(tw::text::decodeCp1252(*given.userName));
+        if (given.password)
+            m_passwordEdit->setText(QString::fromUtf8(*given.password));
+        QMetaObject::invokeMethod(this, &CSplashLogonDlg::accept, Qt::QueuedConnection);
+    }
+    if (given.password)
+        wipe(*given.password);
 }
 
 void CSplashLogonDlg::OnLogon()
 {
+    CUserLogon* store = GetUserLogon();
+    const QString name = m_nameEdit->text();
+    QByteArray password = m_passwordEdit->text().toUtf8();
+    m_passwordEdit->clear();
+    if (!store || name.isEmpty() || password.isEmpty()) {
+        wipe(password);
+        return;
+    }
+    const int result = store->Logon(m_logonPath, tw::text::encodeCp1252(name), password);
+    wipe(password);
+    if (result == CUserLogon::kFound) {
+        m_userLevel = store->GetUserLevel();
+        done(tw::ui::IDOK);
+        return;
+    }
+    tw::ui::messageService().showMessage(windowTitle(), logonFailureText(result), tw::ui::MessageButtons::Ok,
+                                         tw::ui::MessageIcon::Error, this);
+}
+
+QString CSplashLogonDlg::logonFailureText(int result) const
+{
+    switch (result) {
+    case CUserLogon::kWrongPassword:
+        return m_wrongPassword;
+    case CUserLogon::kNoPasswordFile:
+        return m_noPasswordFile;
+    case CUserLogon::kHeaderError:
+        return m_passwordFileHeaderError;
+    case CUserLogon::kFileShort:
+        return m_passwordFileShort;
+    case CUserLogon::kOpenError:
+        return m_passwordFileOpenError;
+    default:
+        return m_userNotFound;
+    }
 }
 
 void CSplashLogonDlg::accept()

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 namespace tw::ui {
 class WindowTimers;
@@ -11,9 +12,14 @@ class WindowTimers;
 
 // The start-up splash, shown again as the About box: the product name, a
 // second and third line and the maker's notice. Shown with ShowSplash it
-// closes itself after its display time. A program with a logon user store
-// asks for a logon in it instead; this program has none, so every way out
-// gives IDOK.
+// closes itself after its display time. In a program with a logon user store
+// whose password file asks for a logon, it shows a logon form instead and
+// closes with OK only after a successful logon; without a store every way
+// out gives IDOK.
+//
+// The logon is checked against the password file of the folder that asked
+// for it (the current folder): the folder is shown, not typed. The password
+// field is masked, never pre-filled, and emptied after every check.
 class CSplashLogonDlg : public QDialog
 {
     Q_OBJECT
@@ -30,7 +36,7 @@ public:
     // Runs the dialog as the timed splash; returns the modal result (IDOK,
     // or IDCANCEL when a logon was cancelled).
     int ShowSplash();
-    // Runs it untimed, as the About box.
+    // Runs it untimed, as the About box, which never asks for a logon.
     int DoModal();
 
     void SetNoticeText(const QString& text);
@@ -44,6 +50,16 @@ public:
     // Whether a logon must be made: never without a logon user store.
     virtual bool IsLogonRequired() const;
 
+    // After the dialog ran: whether it asked for a logon, the logon folder
+    // and the logged-on user's level.
+    bool IsLogonForm() const { return m_logonRequired; }
+    QString GetLogonPath() const { return m_logonPath; }
+    int GetUserLevel() const { return m_userLevel; }
+
+    // The logon fields, for tests.
+    QLineEdit* NameEdit() const { return m_nameEdit; }
+    QLineEdit* PasswordEdit() const { return m_passwordEdit; }
+
     bool IsTimed() const { return m_timed; }
     tw::ui::WindowTimers& Timers() const { return *m_timers; }
     QString NoticeText() const;
@@ -55,7 +71,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // With a logon required: checks the typed logon and ends the dialog on
-    // success. The program without a logon user store has nothing to check.
+    // success; a failure is told in a box and the dialog stays open.
     virtual void OnLogon();
 
     QString m_wrongPassword;
@@ -67,14 +83,24 @@ protected:
 
 private:
     void initialise();
+    void buildLogonForm();
+    void showLogonForm();
+    QString logonFailureText(int result) const;
 
     QString m_productName;
     QString m_secondLine;
     QString m_thirdLine;
     QLabel* m_notice;
     QPushButton* m_okButton;
+    QWidget* m_logonForm = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QLineEdit* m_folderEdit = nullptr;
+    QString m_logonPath;
+    int m_userLevel = 0;
     tw::ui::WindowTimers* m_timers;
     bool m_timed = false;
+    bool m_aboutBox = false;
     bool m_logonRequired = false;
     bool m_initialised = false;
 };
