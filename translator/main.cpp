@@ -1,13 +1,15 @@
+#include "translator/ui/TranslatorApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvek Technologies"));
     QApplication::setApplicationName(QStringLiteral("Translator"));
-    QMainWindow mainWindow;
-    mainWindow.setWindowTitle(QStringLiteral("Translator"));
-    mainWindow.show();
+    // Built after the application object, torn down before it.
+    CTranslatorApp translator;
+    if (!translator.InitInstance())
+        return 1;
     return application.exec();
 }

@@ -1,0 +1,335 @@
+#include "translator/ui/MainFrame.h"
+#include "translator/ui/SelectFileDlg.h"
+#include "translator/ui/SelectLanguageDlg.h"
+#include "translator/ui/TranslatorApp.h"
+#include "translator/ui/TranslatorGrid.h"
+#include "translator/ui/TranslatorView.h"
+
+#include "common/PasswordFile.h"
+#include "common/TaggedFile.h"
+#include "common/UserLogon.h"
+#include "common/WordTable.h"
+#include "common/ui/SplashLogonDlg.h"
+#include "translator/LanguageChoice.h"
+#include "translator/SystemSettings.h"
+#include "translator/TranslatorDoc.h"
+
+#include "common/WordFileFixtures.h"
+#include "fixtures/ScriptedMessages.h"
+#include "fixtures/TempFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using tw::test::ScriptedMessages;
+using tw::test::TempFolder;
+using tw::test::wordRecordBytes;
+
+namespace {
+
+QByteArray wordFile(const QList<std::pair<QByteArray, QByteArray>>& records, const QByteArray& language)
+{
+    WordFileHeader header;
+    BuildWordFileHeader(header, language);
+    QByteArray file(header.bytes.data(), WordFileHeader::kSize);
+    for (const auto& [key, text] : records)
+        file += wordRecordBytes(key, text);
+    return file;
+}
+
+LanguageChoice choose(const TempFolder& folder, const QString& language, const QString& shortName)
+{
+    LanguageChoice choice;
+    EXPECT_EQ(MakeLanguageChoice(folder.path(), "TWHLWORD", language, shortName, choice), QString());
+    return choice;
+}
+
+// The user's edit of a translation cell, as the grid's in-place editor ends it.
+void editCell(CTranslatorGrid& grid, int row, const QString& text)
+{
+    grid.model()->setData(grid.model()->index(row, 1), text, Qt::EditRole);
+}
+
+// Answers the next modal dialog once it shows.
+void whenModalShows(std::function<void(QWidget*)> answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start(20);
+}
+
+class TranslatorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.write("twhlword.eng", wordFile({{"W0", "File"}, {"W1", "Error %d"}, {"W2", "Done"}, {"W3", "100%"}},
+                                              "English"));
+        folder.write("TWHLWORD.FRA", wordFile({{"W0", "Fichier"}, {"W1", "Erreur"}, {"W3", "100 %"}}, "Francais"));
+    }
+
+    TempFolder folder;
+    CTranslatorDoc document;
+};
+
+}
+
+TEST_F(TranslatorWindow, OpensEditsSavesAndTheFileReadsBack)
+{
+    CMainFrame frame(document, nullptr);
+    frame.show();
+    frame.LoadWords(choose(folder, "Francais", "fra"));
+    CTranslatorGrid& grid = *frame.GetView()->Grid();
+    ASSERT_EQ(grid.getRowCount(), 5);
+    EXPECT_EQ(grid.getItemText(0, 0), "English");
+    EXPECT_EQ(grid.getItemText(0, 1), "Francais");
+    EXPECT_EQ(grid.getItemText(1, 1), "Fichier");
+    EXPECT_EQ(grid.getItemText(3, 1), "Done");
+
+    editCell(grid, 3, QStringLiteral("Fini é"));
+    // An edit that reaches the English side is undone.
+    grid.model()->setData(grid.model()->index(3, 0), "changed", Qt::EditRole);
+    EXPECT_EQ(grid.getItemText(3, 0), "Done");
+
+    {
+        ScriptedMessages messages;
+        messages.expectMessage("Select OK to create the language file", tw::ui::IDOK);
+        frame.OnSaveWords();
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.shown()[0].caption, QDir::toNativeSeparators(folder.filePath("TWHLWORD.FRA")));
+    }
+    // The file of the other case was replaced, and no second one made.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
+              (QStringList{"twhlword.eng", "TWHLWORD.FRA"}));
+    const WordFileContents saved = ReadWordFileRecords(folder.filePath("TWHLWORD.FRA"));
+    ASSERT_TRUE(saved.IsWhole());
+    EXPECT_EQ(saved.header.LanguageName(), "Francais");
+    ASSERT_EQ(saved.records.size(), 4);
+    EXPECT_EQ(saved.records[0].text, "Fichier");
+    EXPECT_EQ(saved.records[2].key, "W2");
+    EXPECT_EQ(saved.records[2].text, "Fini \xE9");
+    // A text nobody edited keeps its bytes.
+    EXPECT_EQ(saved.records[3].text, "100 %");
+
+    frame.grab().save("/tmp/translator-window.png");
+    ScriptedMessages closing;
+    closing.expectMessage("Unsaved data will be lost on exit", tw::ui::IDCANCEL);
+    EXPECT_FALSE(frame.close());
+}
+
+TEST_F(TranslatorWindow, MarksUntranslatedTextsAndFormatMismatches)
+{
+    CMainFrame frame(document, nullptr);
+    frame.LoadWords(choose(folder, "Francais", "fra"));
+    CTranslatorGrid& grid = *frame.GetView()->Grid();
+    const auto colours = [&grid](int row) {
+        const auto* cell = grid.getCell(row, 1);
+        return std::pair{cell->textColour(), cell->backColour()};
+    };
+    const auto white = CTranslatorView::kWhite;
+    const auto black = CTranslatorView::kBlack;
+    const auto red = CTranslatorView::kRed;
+    EXPECT_EQ(colours(1), std::pair(black, white));
+    EXPECT_EQ(colours(2), std::pair(black, red)); // "Erreur" lost the %d
+    EXPECT_EQ(colours(3), std::pair(red, white)); // untranslated
+    EXPECT_EQ(colours(4), std::pair(black, white));
+
+    editCell(grid, 2, "Erreur %d");
+    EXPECT_EQ(colours(2), std::pair(black, white));
+    editCell(grid, 1, "File");
+    EXPECT_EQ(colours(1), std::pair(red, white));
+    editCell(grid, 1, "");
+    EXPECT_EQ(colours(1), std::pair(black, white));
+    EXPECT_EQ(document.GetWords()[0].translation, QByteArray());
+}
+
+TEST_F(TranslatorWindow, RefusesCharactersWordFilesCannotHold)
+{
+    CMainFrame frame(document, nullptr);
+    frame.LoadWords(choose(folder, "Francais", "fra"));
+    CTranslatorGrid& grid = *frame.GetView()->Grid();
+    ScriptedMessages messages;
+    messages.expectMessage("cannot store");
+    editCell(grid, 1, QString::fromUtf8("ファイル"));
+    EXPECT_EQ(grid.getItemText(1, 1), "Fichier");
+    EXPECT_EQ(document.GetWords()[0].translation, "Fichier");
+}
+
+TEST_F(TranslatorWindow, ANewLanguageIsChosenInTheDialogsAndCreatedBySaving)
+{
+    CSelectFileDlg files(folder.path());
+    ASSERT_EQ(files.FileList()->topLevelItemCount(), 1);
+    files.FileList()->setCurrentItem(files.FileList()->topLevelItem(0));
+    files.accept();
+    EXPECT_EQ(files.GetFileName(), "TWHLWORD");
+
+    CSelectLanguageDlg languages(files.GetFolder(), files.GetFileName());
+    ASSERT_EQ(languages.LanguageList()->topLevelItemCount(), 1);
+    languages.LanguageList()->setCurrentItem(languages.LanguageList()->topLevelItem(0));
+    languages.TakeSelectedLanguage();
+    EXPECT_EQ(languages.ShortNameEdit()->text(), "FRA");
+    {
+        ScriptedMessages messages;
+        messages.expectMessage("ENG is not an allowed Short Name");
+        languages.ShortNameEdit()->setText("eng");
+        languages.accept();
+        EXPECT_EQ(languages.result(), QDialog::Rejected);
+    }
+    languages.LanguageNameEdit()->setText("  iTALIANO");
+    languages.ShortNameEdit()->setText("ita");
+    languages.accept();
+    EXPECT_EQ(languages.result(), QDialog::Accepted);
+
+    CMainFrame frame(document, nullptr);
+    frame.LoadWords(languages.GetChoice());
+    CTranslatorGrid& grid = *frame.GetView()->Grid();
+    EXPECT_EQ(grid.getItemText(0, 1), "Italiano");
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(grid.getCell(row, 1)->textColour(), CTranslatorView::kRed) << row;
+
+    ScriptedMessages messages;
+    messages.expectMessage("Save the language file before using it");
+    frame.OnUseLanguage();
+    messages.expectMessage("Select OK to create the language file");
+    frame.OnSaveWords();
+    EXPECT_TRUE(ReadWordFileRecords(folder.filePath("TWHLWORD.ITA")).IsWhole());
+    messages.expectMessage("now show their texts in Italiano");
+    frame.OnUseLanguage();
+    CWordTable table(folder.path());
+    QByteArray extension;
+    ASSERT_TRUE(table.ReadDefaultLanguage(nullptr, &extension));
+    EXPECT_EQ(extension, "ITA");
+}
+
+TEST_F(TranslatorWindow, ADamagedTranslationIsReportedAndSavingOverItAsks)
+{
+    QByteArray damaged = folder.read("TWHLWORD.FRA");
+    damaged.chop(2);
+    folder.write("TWHLWORD.FRA", damaged);
+    CMainFrame frame(document, nullptr);
+    {
+        ScriptedMessages messages;
+        messages.expectMessage("is damaged");
+        frame.LoadWords(choose(folder, "Francais", "fra"));
+    }
+    ScriptedMessages messages;
+    messages.expectMessage("Select OK to save anyway", tw::ui::IDCANCEL);
+    frame.OnSaveWords();
+    EXPECT_EQ(folder.read("TWHLWORD.FRA"), damaged);
+
+    CTranslatorDoc empty;
+    CMainFrame emptyFrame(empty, nullptr);
+    messages.expectMessage("Nothing To Save");
+    emptyFrame.OnSaveWords();
+}
+
+namespace {
+
+// A translator start-up in a folder of its own, with its word file there.
+class TranslatorStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TW_PROGRAM_DIR "/gnrlword.eng"), folder.filePath("gnrlword.eng")));
+    }
+
+    void addUser(const QByteArray& name, const QByteArray& password, quint8 level)
+    {
+        password_file::UserRecord user;
+        user.userName = name;
+        user.level = level;
+        user.passwordField = password_file::HashPassword(password);
+        ASSERT_TRUE(password_file::WriteUser(folder.path(), user));
+    }
+
+    // Logs on in the splash's form when it shows.
+    static void logOnWhenAsked(const QString& name, const QString& password)
+    {
+        whenModalShows([name, password](QWidget* modal) {
+            auto* splash = qobject_cast<CSplashLogonDlg*>(modal);
+            ASSERT_TRUE(splash);
+            ASSERT_TRUE(splash->PasswordEdit()->isVisible());
+            EXPECT_EQ(splash->PasswordEdit()->echoMode(), QLineEdit::Password);
+            splash->NameEdit()->setText(name);
+            splash->PasswordEdit()->setText(password);
+            splash->accept();
+            if (splash->isVisible()) {
+                // A failed logon: the password was wiped; give up.
+                EXPECT_TRUE(splash->PasswordEdit()->text().isEmpty());
+                splash->reject();
+            }
+        });
+    }
+
+    TempFolder folder{true};
+};
+
+}
+
+TEST_F(TranslatorStartup, TheLogonIsRefusedWithoutTheTranslatorsRight)
+{
+    addUser("anna", "pw", 1);
+    ASSERT_TRUE(CUserLogon::WriteModuleRight(folder.path(), 1, 1, 0, 1));
+
+    CTranslatorApp app;
+    ScriptedMessages messages;
+    messages.expectMessage("You do not have the right to use the translator.");
+    logOnWhenAsked("anna", "pw");
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].caption, "Logon");
+    EXPECT_FALSE(QFile::exists(folder.filePath("fenmor.cfg")));
+}
+
+TEST_F(TranslatorStartup, AUserWithTheRightRunsAndTheLogonFolderIsRecorded)
+{
+    addUser("anna", "pw", 4);
+    ASSERT_TRUE(CUserLogon::WriteModuleRight(folder.path(), CUserLogon::kTranslatorModule, 4, 0, 1));
+    CTranslatorApp app;
+    {
+        // A wrong password first: told, and the form stays open.
+        ScriptedMessages messages;
+        messages.expectMessage("The password is not correct.");
+        logOnWhenAsked("anna", "wrong");
+        EXPECT_FALSE(app.InitInstance());
+    }
+    CTranslatorApp second;
+    logOnWhenAsked("anna", "pw");
+    EXPECT_TRUE(second.InitInstance());
+    EXPECT_EQ(second.GetUserLogon().GetUserName(), "anna");
+    EXPECT_EQ(second.GetSettings().GetDatabasePath(), QDir::currentPath());
+    EXPECT_TRUE(QFile::exists(folder.filePath("fenmor.cfg")));
+    second.GetMainFrame()->grab().save("/tmp/translator-started.png");
+}
+
+TEST_F(TranslatorStartup, WithoutALogonTheSplashClosesAndNothingIsRead)
+{
+    folder.write("fenmor.pwd", password_file::BuildHeader(false));
+    CTranslatorApp app;
+    whenModalShows([](QWidget* modal) {
+        auto* splash = qobject_cast<CSplashLogonDlg*>(modal);
+        ASSERT_TRUE(splash);
+        EXPECT_FALSE(splash->NameEdit()->isVisible());
+        splash->accept();
+    });
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.GetUserLogon().GetModuleRight(CUserLogon::kTranslatorModule, 0), 0);
+    EXPECT_FALSE(QFile::exists(folder.filePath("fenmor.cfg")));
+    // The help bar's texts come from the translator's word file.
+    EXPECT_EQ(GetWordTable()->GetDisplayString(747), "You do not have the right to use the translator.");
+}
