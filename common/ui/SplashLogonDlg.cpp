@@ -64,9 +64,14 @@ CSplashLogonDlg::CSplashLogonDlg(const QString& productName, const QString& seco
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_okButton);
+    // Only a logon can be cancelled: it ends the program.
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->hide();
+    buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);
     resize(420, 180);
     connect(m_okButton, &QPushButton::clicked, this, &CSplashLogonDlg::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CSplashLogonDlg::reject);
     connect(m_timers, &tw::ui::WindowTimers::tick, this, [this](int number) {
         if (number == kSplashTimer) {
             m_timers->killTimer(kSplashTimer);
@@ -156,6 +161,7 @@ void CSplashLogonDlg::showLogonForm()
     m_logonPath = QDir::currentPath();
     m_folderEdit->setText(QDir::toNativeSeparators(m_logonPath));
     m_logonForm->show();
+    m_cancelButton->show();
     resize(width(), sizeHint().height());
     m_nameEdit->setFocus();
     // A logon given on the command line is tried at once.

@@ -92,6 +92,7 @@ private:
     QString m_thirdLine;
     QLabel* m_notice;
     QPushButton* m_okButton;
+    QPushButton* m_cancelButton = nullptr;
     QWidget* m_logonForm = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     QLineEdit* m_passwordEdit = nullptr;

@@ -56,9 +56,6 @@ void CSelectFileDlg::FillFileList()
     m_list->clear();
     for (const EnglishMasterFile& master : ListEnglishMasters(m_folder))
         m_list->addTopLevelItem(new QTreeWidgetItem({master.baseName, tw::text::decodeCp1252(master.description)}));
-    const int width = m_list->viewport()->width();
-    m_list->setColumnWidth(0, 2 * (width / 6));
-    m_list->setColumnWidth(1, 3 * (width / 6));
 }
 
 void CSelectFileDlg::OnBrowse()
@@ -76,4 +73,24 @@ void CSelectFileDlg::accept()
         return;
     m_fileName = selected.first()->text(0);
     QDialog::accept();
+}
+
+void CSelectFileDlg::sizeColumns()
+{
+    const int width = m_list->viewport()->width();
+    m_list->setColumnWidth(0, 2 * (width / 6));
+    m_list->setColumnWidth(1, 3 * (width / 6));
+}
+
+// The list's columns share its width, which is known once it is laid out.
+void CSelectFileDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    sizeColumns();
+}
+
+void CSelectFileDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    sizeColumns();
 }

@@ -27,7 +27,12 @@ public:
     void FillFileList();
     void accept() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void sizeColumns();
     void OnBrowse();
 
     QString m_folder;

@@ -51,9 +51,6 @@ void CSelectLanguageDlg::FillLanguageList()
     m_list->clear();
     for (const TranslationFile& file : ListTranslations(m_folder, m_baseName))
         m_list->addTopLevelItem(new QTreeWidgetItem({file.fileName, tw::text::decodeCp1252(file.languageName)}));
-    const int width = m_list->viewport()->width();
-    m_list->setColumnWidth(0, 2 * (width / 4));
-    m_list->setColumnWidth(1, 2 * (width / 4));
 }
 
 void CSelectLanguageDlg::TakeSelectedLanguage()
@@ -76,4 +73,24 @@ void CSelectLanguageDlg::accept()
         return;
     }
     QDialog::accept();
+}
+
+void CSelectLanguageDlg::sizeColumns()
+{
+    const int width = m_list->viewport()->width();
+    m_list->setColumnWidth(0, 2 * (width / 4));
+    m_list->setColumnWidth(1, 2 * (width / 4));
+}
+
+// The list's columns share its width, which is known once it is laid out.
+void CSelectLanguageDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    sizeColumns();
+}
+
+void CSelectLanguageDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    sizeColumns();
 }

@@ -33,7 +33,12 @@ public:
     void TakeSelectedLanguage();
     void accept() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void sizeColumns();
     QString m_folder;
     QString m_baseName;
     LanguageChoice m_choice;

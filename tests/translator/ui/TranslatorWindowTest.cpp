@@ -13,12 +13,16 @@
 #include "translator/LanguageChoice.h"
 #include "translator/SystemSettings.h"
 #include "translator/TranslatorDoc.h"
+#include "platform/print/PrintRun.h"
 
 #include "common/WordFileFixtures.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -157,6 +161,26 @@ TEST_F(TranslatorWindow, MarksUntranslatedTextsAndFormatMismatches)
     EXPECT_EQ(document.GetWords()[0].translation, QByteArray());
 }
 
+TEST_F(TranslatorWindow, APasteUpdatesEveryRowItReachesAndTheGridPrints)
+{
+    CMainFrame frame(document, nullptr);
+    frame.show();
+    frame.LoadWords(choose(folder, "Francais", "fra"));
+    CTranslatorGrid& grid = *frame.GetView()->Grid();
+    grid.setFocusCell(2, 1);
+    QGuiApplication::clipboard()->setText("Erreur %d\nFini");
+    grid.onEditPaste();
+    EXPECT_EQ(document.GetWords()[1].translation, "Erreur %d");
+    EXPECT_EQ(document.GetWords()[2].translation, "Fini");
+    EXPECT_EQ(grid.getCell(2, 1)->backColour(), CTranslatorView::kWhite);
+    EXPECT_EQ(grid.getCell(3, 1)->textColour(), CTranslatorView::kBlack);
+    EXPECT_EQ(document.GetWords()[0].translation, "Fichier");
+
+    const QString pdf = folder.filePath("words.pdf");
+    ASSERT_TRUE(tw::print::printToPdf(grid, pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
 TEST_F(TranslatorWindow, RefusesCharactersWordFilesCannotHold)
 {
     CMainFrame frame(document, nullptr);
@@ -174,6 +198,8 @@ TEST_F(TranslatorWindow, ANewLanguageIsChosenInTheDialogsAndCreatedBySaving)
     CSelectFileDlg files(folder.path());
     ASSERT_EQ(files.FileList()->topLevelItemCount(), 1);
     files.FileList()->setCurrentItem(files.FileList()->topLevelItem(0));
+    files.show();
+    files.grab().save("/tmp/translator-files.png");
     files.accept();
     EXPECT_EQ(files.GetFileName(), "TWHLWORD");
 
@@ -182,6 +208,8 @@ TEST_F(TranslatorWindow, ANewLanguageIsChosenInTheDialogsAndCreatedBySaving)
     languages.LanguageList()->setCurrentItem(languages.LanguageList()->topLevelItem(0));
     languages.TakeSelectedLanguage();
     EXPECT_EQ(languages.ShortNameEdit()->text(), "FRA");
+    languages.show();
+    languages.grab().save("/tmp/translator-languages.png");
     {
         ScriptedMessages messages;
         messages.expectMessage("ENG is not an allowed Short Name");
@@ -265,6 +293,8 @@ protected:
             ASSERT_TRUE(splash);
             ASSERT_TRUE(splash->PasswordEdit()->isVisible());
             EXPECT_EQ(splash->PasswordEdit()->echoMode(), QLineEdit::Password);
+            EXPECT_TRUE(splash->PasswordEdit()->text().isEmpty());
+            splash->grab().save("/tmp/translator-logon.png");
             splash->NameEdit()->setText(name);
             splash->PasswordEdit()->setText(password);
             splash->accept();
@@ -315,6 +345,18 @@ TEST_F(TranslatorStartup, AUserWithTheRightRunsAndTheLogonFolderIsRecorded)
     EXPECT_EQ(second.GetSettings().GetDatabasePath(), QDir::currentPath());
     EXPECT_TRUE(QFile::exists(folder.filePath("fenmor.cfg")));
     second.GetMainFrame()->grab().save("/tmp/translator-started.png");
+
+    // The About box shows the title and version and never asks for a logon.
+    whenModalShows([](QWidget* modal) {
+        auto* about = qobject_cast<CSplashLogonDlg*>(modal);
+        ASSERT_TRUE(about);
+        EXPECT_FALSE(about->NameEdit()->isVisible());
+        EXPECT_FALSE(about->IsTimed());
+        EXPECT_EQ(about->windowTitle(), "Tarvek Translator");
+        about->grab().save("/tmp/translator-about.png");
+        about->accept();
+    });
+    second.GetMainFrame()->AboutAction()->trigger();
 }
 
 TEST_F(TranslatorStartup, WithoutALogonTheSplashClosesAndNothingIsRead)
