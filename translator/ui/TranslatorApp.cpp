@@ -9,6 +9,7 @@
 #include "translator/ui/MainFrame.h"
 
 #include <QAction>
+#include <QDir>
 
 namespace {
 
@@ -61,9 +62,14 @@ bool CTranslatorApp::InitInstance()
     SetSystemSettings(m_settings.get());
     m_userLogon = std::make_unique<CUserLogon>();
     SetUserLogon(m_userLogon.get());
-    // A missing word file leaves every numbered text "*****".
+    // A missing word file leaves every numbered text "*****". Loading it from
+    // the program's folder makes that folder current; the logon and the
+    // suite's configuration belong to the folder the program was started in,
+    // so that one becomes current again.
+    const QString startFolder = QDir::currentPath();
     m_words = std::make_unique<CWordTable>();
     m_words->Load({{QString::fromLatin1(kWordFileBaseName), 0, kWordCount}});
+    QDir::setCurrent(startFolder);
     SetWordTable(m_words.get());
     m_settings->Load();
 

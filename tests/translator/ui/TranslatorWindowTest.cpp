@@ -20,6 +20,7 @@
 #include "fixtures/TempFolder.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QAction>
@@ -357,6 +358,21 @@ TEST_F(TranslatorStartup, AUserWithTheRightRunsAndTheLogonFolderIsRecorded)
         about->accept();
     });
     second.GetMainFrame()->AboutAction()->trigger();
+}
+
+TEST_F(TranslatorStartup, TheLogonStaysInTheStartFolderWhenTheWordsComeFromTheProgramFolder)
+{
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath("gnrlword.eng");
+    ASSERT_TRUE(QFile::rename(folder.filePath("gnrlword.eng"), besideProgram));
+    addUser("anna", "pw", 4);
+    ASSERT_TRUE(CUserLogon::WriteModuleRight(folder.path(), CUserLogon::kTranslatorModule, 4, 0, 1));
+    CTranslatorApp app;
+    logOnWhenAsked("anna", "pw");
+    const bool started = app.InitInstance();
+    QFile::remove(besideProgram);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());
+    EXPECT_EQ(GetWordTable()->GetDisplayString(746), "Logon");
 }
 
 TEST_F(TranslatorStartup, WithoutALogonTheSplashClosesAndNothingIsRead)
