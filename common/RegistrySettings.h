@@ -54,6 +54,8 @@ public:
 
     // The application title that begins the suite's message-box captions.
     const QByteArray& GetProductName() const { return m_productName; }
+    // The company whose key holds the product's settings.
+    const QByteArray& GetCompanyName() const { return m_companyName; }
 
 protected:
     QByteArray m_productName;

@@ -30,9 +30,12 @@ struct AddressCheck
 
 // Judges the address of a data block (types 0, 64 and 128; the final and the
 // restart block are not judged). The first two blocks of a step may lie
-// anywhere, because the logger picks its starting address; only a second one
-// at the first one's address is that block again.
-AddressCheck CheckBlockAddress(const BlockAddressState& state, std::uint32_t frameAddress);
+// anywhere, because the logger picks its starting address; a second one at
+// the first one's address is that block again only when `sameDataAsFirst`
+// (its bytes equal the first block's): otherwise it is new data that happens
+// to start there.
+AddressCheck CheckBlockAddress(const BlockAddressState& state, std::uint32_t frameAddress,
+                               bool sameDataAsFirst = true);
 
 // The error a bad frame leaves: every kind of damaged frame is answered like
 // wrong check bytes, so the logger sends the block again.

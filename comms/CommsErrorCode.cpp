@@ -16,6 +16,7 @@ bool GetCommsErrorText(std::int16_t code, QString& text)
     case CommsWrongCharacter: found = "Read Wrong Character"; break;
     case CommsBinaryAckError: found = "Binary Ack Error"; break;
     case CommsTxRetryError: found = "Tx Retry Error"; break;
+    case CommsRecordFileError: found = "Record File Error"; break;
     default: return false;
     }
     text = QString::fromLatin1(found);

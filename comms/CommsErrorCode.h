@@ -17,6 +17,8 @@ enum CommsErrorCode : std::int16_t {
     CommsWrongCharacter = 9,
     CommsBinaryAckError = 13,
     CommsTxRetryError = 15,
+    // The record file that keeps the reply could not be created or written.
+    CommsRecordFileError = 16,
 };
 
 // Puts the text of the code into `text` and returns true; codes without a text

@@ -119,11 +119,13 @@ bool CSerialComms::StartTransaction(const TransactionArgs& args)
     ResetAckChars();
     m_completionReported = false;
 
-    // Only transactions that receive blocks keep them; a failure to create
-    // the files shows later as missing reply data.
+    // Only transactions that receive blocks keep them; a reply that could not
+    // be kept must not read as one that came.
     GetResultFiles().Close();
+    m_recordFileFailed = false;
+    m_recordFileError.clear();
     if (type == TransactionType::Blocks || type == TransactionType::Download)
-        GetResultFiles().Recreate();
+        m_recordFileFailed = !GetResultFiles().Recreate(&m_recordFileError);
 
     m_chunkData.clear();
     m_chunkSent = 0;
@@ -139,6 +141,14 @@ bool CSerialComms::StartTransaction(const TransactionArgs& args)
 
     m_idle = false;
     m_stepIndex = -1;
+    if (m_recordFileFailed) {
+        // Nothing is sent; the next tick reports the failure.
+        m_error = CommsRecordFileError;
+        m_steps.fill(StepEnd);
+        m_currentStep = StepEnd;
+        SetBusy();
+        return true;
+    }
     SetBusy();
     m_currentStep = m_steps[0];
     NextStep();
@@ -276,6 +286,8 @@ bool CSerialComms::Tick()
         return true;
     if (m_abort)
         m_error = CommsAborted;
+    if (m_recordFileFailed)
+        m_error = CommsRecordFileError;
     m_completionReported = true;
     return OnStepsDone();
 }
@@ -439,7 +451,7 @@ void CSerialComms::TakeBlock(const FrameEvent& block)
     }
     std::uint32_t address = block.address;
     if (isJudgedByAddress(block.type)) {
-        const AddressCheck check = CheckBlockAddress(m_addresses, block.address);
+        const AddressCheck check = CheckBlockAddress(m_addresses, block.address, block.data == m_firstBlockData);
         if (check.verdict == AddressVerdict::Repeated) {
             // The logger missed our acceptance: accept again, keep one copy.
             if (m_acknowledgeFlag)
@@ -488,8 +500,14 @@ void CSerialComms::AcceptBlock(const FrameEvent& block, std::uint32_t address)
         ++m_addresses.blocksCounted;
     m_addresses.totalData += length;
     m_finalAccepted = block.type == BlockType::Final;
-    // A record that cannot be written shows when the reply is read back.
-    AppendBlockRecord(GetResultFiles().GetRecordFile(), block, address);
+    if (m_addresses.blocksCounted == 1)
+        m_firstBlockData = block.data;
+    if (!m_recordFileFailed && !AppendBlockRecord(GetResultFiles().GetRecordFile(), block, address)) {
+        // A full disk: the rest of the reply could not be kept either.
+        m_recordFileFailed = true;
+        m_recordFileError = GetResultFiles().GetRecordFile().errorString();
+        m_timeoutForced = true;
+    }
     if (block.type != BlockType::Restart) {
         m_addresses.lastGood = address;
         m_addresses.expected = address + length;

@@ -85,6 +85,9 @@ public:
     // Data bytes announced by the last download announcement.
     std::uint32_t GetAnnouncedValue() const { return m_announcedValue; }
 
+    // Why the last transaction's record file failed (CommsRecordFileError).
+    QString GetRecordFileError() const { return m_recordFileError; }
+
     bool IsIdle() const { return m_idle; }
     bool IsBusy() const { return m_busy; }
     bool IsAborting() const { return m_abort; }
@@ -184,4 +187,9 @@ private:
     std::uint32_t m_announcementAddress = 0;
     QByteArray m_announcementData;
     int m_retryCount = 0;
+    // The reply cannot be kept: the transaction ends with CommsRecordFileError.
+    bool m_recordFileFailed = false;
+    QString m_recordFileError;
+    // The data of the step's first block, to tell a resend from new data.
+    QByteArray m_firstBlockData;
 };

@@ -16,17 +16,21 @@ class CBellvaneDoc;
 class CLoggerJob
 {
 public:
-    // Outcomes of a modal job.
+    // Outcomes of a modal job: every request done, one failed, the user
+    // cancelled, or the loggers' clocks disagree after a synchronisation.
     static constexpr int kJobDone = 256;
     static constexpr int kJobFailed = 257;
+    static constexpr int kJobCancelled = 258;
+    static constexpr int kJobClockMismatch = 259;
 
     virtual ~CLoggerJob() = default;
 
     virtual bool IsPortOpen() const = 0;
     // Appends a copy of the request; true when it was appended.
     virtual bool AddRequest(const CLoggerRequest& request) = 0;
-    // Runs the queue in the progress dialog: kJobDone or kJobFailed. With
+    // Runs the queue in the progress dialog: one of the outcomes above. With
     // the port closed it fails at once (and says so in the job's messages).
+    // A non-zero flag shows the success message a request type has.
     virtual int RunJob(int flag) = 0;
 
     // Queues the standard requests for the "Sensor Type" setting; true

@@ -9,6 +9,9 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/NoDocMenu.h"
 #include "common/AppSettings.h"
+#include "comms/CommsSettings.h"
+#include "comms/PortScanner.h"
+#include "comms/ui/LoggerJobDlg.h"
 #include "common/ui/SplashLogonDlg.h"
 #include "common/ui/TechSupportDlg.h"
 #include "correlation/ui/CorrelationTemplate.h"
@@ -104,6 +107,7 @@ CBellvaneApp::~CBellvaneApp()
         std::unique_ptr<QSettings> profile = OpenProfile();
         m_docManager.GetRecentFileList().WriteList(*profile);
     }
+    SetLoggerJobMaker({});
     m_commands->router().setApplication(nullptr);
     m_commands->router().setMainFrame(nullptr);
     m_commands->router().setActiveTargets({});
@@ -147,6 +151,9 @@ bool CBellvaneApp::InitInstance(const QStringList& arguments)
         return false;
     }
     m_mainFrame->setWindowTitle(QLatin1String(kMainFrameTitle));
+    // A port the user pointed elsewhere is watched where it really is.
+    m_mainFrame->SetPortScanner(std::make_unique<CPortScanner>(ReadPortMap(m_registry)));
+    InstallLoggerJobMaker();
     m_jobTemplate->SetMdiArea(m_mainFrame->MdiArea());
     m_correlationTemplate->SetMdiArea(m_mainFrame->MdiArea());
     m_velocityWizardTemplate->SetMdiArea(m_mainFrame->MdiArea());
@@ -194,6 +201,21 @@ bool CBellvaneApp::InitInstance(const QStringList& arguments)
     m_mainFrame->StartDeviceWatch(0);
     m_commands->startIdleUpdates(m_mainFrame.get());
     return true;
+}
+
+void CBellvaneApp::InstallLoggerJobMaker()
+{
+    SetLoggerJobMaker([this](CBellvaneDoc* document, int skipDuplicateCheck, int clockMismatchMode,
+                             int firstSuitcaseOnly) -> std::unique_ptr<CLoggerJob> {
+        LoggerJobContext context;
+        context.loggers = document ? &document->GetLoggerMap() : nullptr;
+        context.slotTable = &m_slotMap;
+        context.addresses = &m_loggerAddressTable;
+        context.silent = m_cmdInfo.m_bSilent;
+        return std::make_unique<CLoggerJobDlg>(CommsSettings::FromProgram(m_registry), context,
+                                               skipDuplicateCheck != 0, clockMismatchMode, firstSuitcaseOnly != 0,
+                                               m_mainFrame.get());
+    });
 }
 
 void CBellvaneApp::CreateTemplates()

@@ -2,6 +2,7 @@
 
 #include "app/AppCommandLineInfo.h"
 #include "app/ExitCode.h"
+#include "comms/SlotMap.h"
 #include "document/LoggerAddressTable.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTarget.h"
@@ -101,6 +102,8 @@ public:
     CMainMenu* GetMainMenu() const { return m_mainMenu.get(); }
     CNoDocMenu* GetNoDocMenu() const { return m_noDocMenu.get(); }
     CLoggerAddressTable& GetLoggerAddressTable() { return m_loggerAddressTable; }
+    // The suitcases and loggers the last logger job found.
+    CSlotMap& GetSlotMap() { return m_slotMap; }
 
     // Installs the menu bar that fits whether a job is open, with the job's
     // open windows in its Window list.
@@ -122,6 +125,9 @@ signals:
 
 private:
     void CreateTemplates();
+    // Logger jobs are made as logger job dialogs over the program's settings,
+    // slot table and address table.
+    void InstallLoggerJobMaker();
     void ConnectCorrelationWindows();
     bool CreateMenus();
     void RunStoreLatch();
@@ -140,6 +146,7 @@ private:
     QString m_profilePath;
     CAppCommandLineInfo m_cmdInfo;
     CLoggerAddressTable m_loggerAddressTable;
+    CSlotMap m_slotMap;
     std::unique_ptr<CAppSettings> m_settings;
     std::unique_ptr<tw::ui::HeadlessMessageService> m_headlessMessages;
     tw::ui::MessageService* m_previousMessages = nullptr;

@@ -1,5 +1,6 @@
 #include "app/ui/DocumentCommands.h"
 
+#include "app/ui/AppWords.h"
 #include "app/ui/BellvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SelectRecordingDlg.h"
@@ -11,9 +12,12 @@
 #include "correlation/ui/NoiseEnergyView.h"
 #include "correlation/ui/PairCorrelationFrame.h"
 #include "correlation/ui/PairCorrelationView.h"
+#include "document/LoggerJob.h"
+#include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/MdiCommandTargets.h"
 #include "platform/docview/View.h"
+#include "platform/ui/MessageService.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -61,6 +65,7 @@ CDocumentCommands::CDocumentCommands(CMainFrame& mainFrame) : m_mainFrame(mainFr
     onCommand(kCommandLoggerDetails, [this] { OnLoggerDetails(); });
     onCommand(kCommandNoiseEnergy, [this] { OnNoiseEnergy(); });
     onCommand(kCommandPairCorrelation, [this] { OnPairCorrelation(); });
+    onCommand(kCommandLoggerClocks, [this] { OnLoggerClocks(); });
 }
 
 bool CDocumentCommands::ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle)
@@ -115,6 +120,38 @@ void CDocumentCommands::OnNoiseEnergy()
 void CDocumentCommands::OnPairCorrelation()
 {
     OpenRecordingWindow<CPairCorrelationFrame>();
+}
+
+void CDocumentCommands::OnLoggerClocks()
+{
+    constexpr int kWordQuestion = 298;
+    constexpr int kWordQuestionCaption = 249;
+    constexpr int kWordDone = 398;
+    constexpr int kWordFailed = 399;
+    constexpr int kWordError = 229;
+    constexpr int kClockRequest = 4;
+    constexpr int kPauseRequest = 19;
+    constexpr int kUsbSensorType = 3;
+    // The job reports a port it cannot open itself.
+    const std::unique_ptr<CLoggerJob> job = MakeLoggerJob(nullptr, 0, 0, 0);
+    if (!job)
+        return;
+    tw::ui::MessageService& messages = tw::ui::messageService();
+    if (messages.showMessage(AppWord(kWordQuestionCaption), AppWord(kWordQuestion), tw::ui::MessageButtons::YesNo,
+                             tw::ui::MessageIcon::Question, &m_mainFrame)
+            != tw::ui::IDYES
+        || !job->IsPortOpen())
+        return;
+    const bool queued = job->AddRequest(CLoggerRequest(kClockRequest));
+    if (queued && tw::document::SensorType() == kUsbSensorType)
+        job->AddRequest(CLoggerRequest(kPauseRequest));
+    if (queued && job->RunJob(0) == CLoggerJob::kJobDone) {
+        messages.showMessage(AppProductName(), AppWord(kWordDone), tw::ui::MessageButtons::Ok,
+                             tw::ui::MessageIcon::Information, &m_mainFrame);
+        return;
+    }
+    messages.showMessage(AppCaption(kWordError), AppWord(kWordFailed), tw::ui::MessageButtons::Ok,
+                         tw::ui::MessageIcon::Warning, &m_mainFrame);
 }
 
 bool CDocumentCommands::handleCommand(int id)

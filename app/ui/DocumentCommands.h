@@ -26,6 +26,8 @@ public:
     static constexpr int kCommandLoggerDetails = 143;
     static constexpr int kCommandNoiseEnergy = 32804;
     static constexpr int kCommandPairCorrelation = 291;
+    // Sets every logger's clock, in a logger job made for no document.
+    static constexpr int kCommandLoggerClocks = 166;
     // The windows' place and size in the main frame's client area.
     static constexpr int kWindowWidth = 750;
     static constexpr int kWindowHeight = 400;
@@ -39,6 +41,7 @@ public:
     void OnLoggerDetails();
     void OnNoiseEnergy();
     void OnPairCorrelation();
+    void OnLoggerClocks();
 
 private:
     // Shows a chart window made for the job as a child of the main frame,

@@ -256,8 +256,13 @@ TEST(BlockParser, ProgramFramesInTheLoggersDialect)
 
 TEST(BlockAddress, AcceptanceRulesInOrder)
 {
-    struct Row { const char* name; BlockAddressState state; std::uint32_t frame; AddressVerdict verdict; std::uint32_t kept; };
+    struct Row {
+        const char* name; BlockAddressState state; std::uint32_t frame; AddressVerdict verdict; std::uint32_t kept;
+        bool sameDataAsFirst = true;
+    };
     const Row rows[] = {
+        {"second block at the first one's address with other bytes is data", {500, 1, 400, 100, 0, 0}, 400,
+         AddressVerdict::Accept, 400, false},
         {"expected address", {500, 5, 400, 300, 0, 0}, 500, AddressVerdict::Accept, 500},
         {"first blocks of a step anywhere", {500, 1, 400, 300, 0, 0}, 900, AddressVerdict::Accept, 900},
         {"repeat of the first block of a step", {500, 1, 400, 100, 0, 0}, 400, AddressVerdict::Repeated, 500},
@@ -269,7 +274,7 @@ TEST(BlockAddress, AcceptanceRulesInOrder)
         {"out of line", {500, 5, 400, 300, 0, 0}, 900, AddressVerdict::Rejected, 500},
     };
     for (const Row& row : rows) {
-        const AddressCheck check = CheckBlockAddress(row.state, row.frame);
+        const AddressCheck check = CheckBlockAddress(row.state, row.frame, row.sameDataAsFirst);
         EXPECT_EQ(check.verdict, row.verdict) << row.name;
         EXPECT_EQ(check.address, row.kept) << row.name;
     }

@@ -274,8 +274,10 @@ void CLoggerSimulator::onCommand(const SimCommand& command)
         answerDownload(command);
         break;
     case 'S':
-        for (SimLogger* reached : reachedLoggers(command.address))
-            reached->SetClock(command.parameters);
+        for (SimLogger* reached : reachedLoggers(command.address)) {
+            if (!reached->missesClockSync)
+                reached->SetClock(command.parameters);
+        }
         break;
     case 'W':
         if (takeFault(SimFault::WrongPrompt, -1)) {

@@ -27,6 +27,9 @@ struct SimLogger
     std::array<std::uint8_t, 3> productionDate{};  // day, month, year code
     std::vector<std::uint16_t> temperatureRing = std::vector<std::uint16_t>(kTemperatureCounts);
     std::vector<std::vector<std::uint16_t>> recordings;  // samples of directory entries 0, 1, ...
+    // A logger that does not hear the clock command sent to every logger
+    // keeps its old synchronisation stamp.
+    bool missesClockSync = false;
 
     // An example logger with `recordingCount` recordings of `samplesPerRecording`
     // samples; `seed` makes each one different.

@@ -1,0 +1,155 @@
+#include "comms/ui/CommsProgressDlg.h"
+
+#include "comms/ui/SuitcaseConnection1Dialog.h"
+#include "comms/ui/SuitcaseConnection2Dialog.h"
+#include "document/ModelServices.h"
+#include "platform/sound/DeviceWatchHooks.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/QtMessageService.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWordCommsError = 229;
+constexpr int kWordPortFailed = 381;
+constexpr int kWordCancel = 448;
+constexpr int kWordSuitcasesTitle = 651;
+constexpr int kWordMoveTitle = 652;
+
+QString word(int number)
+{
+    return tw::text::decodeCp1252(tw::document::WordText(number));
+}
+
+// Real boxes are up to the user; the other services answer for the user.
+bool showsWindows()
+{
+    return dynamic_cast<tw::ui::QtMessageService*>(&tw::ui::messageService()) != nullptr;
+}
+
+}
+
+CCommsProgressDlg::CCommsProgressDlg(std::unique_ptr<CLoggerJobEngine> engine, QWidget* parent)
+    : QDialog(parent)
+    , m_engine(std::move(engine))
+{
+    setWindowTitle(CLoggerJobEngine::ProductName());
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    m_status->setMinimumSize(360, 40);
+    m_progress = new QProgressBar(this);
+    m_progress->setTextVisible(false);
+    m_timeRemaining = new QLabel(this);
+    m_cancel = new QPushButton(word(kWordCancel), this);
+    connect(m_cancel, &QPushButton::clicked, this, &CCommsProgressDlg::OnCancel);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_timeRemaining, 1);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    layout->addWidget(m_progress);
+    layout->addLayout(buttons);
+
+    m_engine->SetHost(this);
+    if (!m_engine->OpenConfiguredPort()) {
+        tw::ui::messageService().showMessage(CLoggerJobEngine::Caption(kWordCommsError), word(kWordPortFailed),
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, parent);
+    }
+    // Polling the ports would collide with the open port.
+    tw::sound::SuspendDeviceWatch();
+}
+
+CCommsProgressDlg::~CCommsProgressDlg()
+{
+    tw::sound::ResumeDeviceWatch();
+    m_engine->SetHost(nullptr);
+}
+
+int CCommsProgressDlg::RunModal()
+{
+    m_running = true;
+    // The first request starts once the loop runs, so that a request that
+    // ends at once can close the window.
+    QTimer::singleShot(0, this, [this] { m_engine->StartRun(); });
+    const int result = exec();
+    m_running = false;
+    return result;
+}
+
+QString CCommsProgressDlg::GetStatusText() const
+{
+    return m_status->text();
+}
+
+QString CCommsProgressDlg::GetTimeRemainingText() const
+{
+    return m_timeRemaining->text();
+}
+
+void CCommsProgressDlg::OnCancel()
+{
+    m_engine->Cancel();
+}
+
+void CCommsProgressDlg::reject()
+{
+    OnCancel();
+}
+
+void CCommsProgressDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    OnCancel();
+}
+
+void CCommsProgressDlg::OnStatusChanged()
+{
+    m_status->setText(m_engine->GetStatusText());
+}
+
+void CCommsProgressDlg::OnProgressChanged()
+{
+    const qint64 range = std::max<qint64>(m_engine->GetProgressRange(), 1);
+    m_progress->setRange(0, int(std::min<qint64>(range, INT_MAX)));
+    m_progress->setValue(int(std::clamp<qint64>(m_engine->GetProgressPosition(), 0, range)));
+    m_timeRemaining->setText(m_engine->GetTimeRemainingText());
+}
+
+void CCommsProgressDlg::OnRunEnded(int result)
+{
+    if (m_running)
+        done(result);
+}
+
+int CCommsProgressDlg::AskSuitcaseCount(const QString& text)
+{
+    if (!showsWindows()) {
+        return tw::ui::messageService().showMessage(word(kWordSuitcasesTitle), text,
+                                                    tw::ui::MessageButtons::YesNoCancel,
+                                                    tw::ui::MessageIcon::Question, this);
+    }
+    CSuitcaseConnection1Dialog dialog(text, this);
+    dialog.exec();
+    return dialog.GetResult();
+}
+
+int CCommsProgressDlg::AskMoveConnector(const QString& text, bool allowCancel)
+{
+    if (!showsWindows()) {
+        return tw::ui::messageService().showMessage(
+            word(kWordMoveTitle), text, allowCancel ? tw::ui::MessageButtons::OkCancel : tw::ui::MessageButtons::Ok,
+            tw::ui::MessageIcon::Information, this);
+    }
+    CSuitcaseConnection2Dialog dialog(text, allowCancel, this);
+    dialog.exec();
+    return dialog.GetResult();
+}
