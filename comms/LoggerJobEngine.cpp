@@ -479,29 +479,11 @@ qint64 CLoggerJobEngine::EstimateSeconds(const CLoggerRequest& request) const
             }
         };
         bool any = false;
-        if (sensor == 0) {
-            for (qint16 index = 0; index < CLoggerAddressTable::kSlots; ++index) {
-                QByteArray id;
-                if (m_context.addresses->GetUsedName(id, index))
-                    perLogger(id, any);
-            }
-            if (!any || request.parameters.isEmpty())
-                seconds = busRange * kDownloadPer5000[0] * 8 + kDownloadStart[0];
-        } else if (m_context.slotTable->CountOccupied() == 0) {
+        ForEachConnectedLogger([&](const QByteArray& id) { perLogger(id, any); });
+        if (sensor != 0 && m_context.slotTable->CountOccupied() == 0)
             seconds = kDownloadPer5000[sensor] * 8 + kDownloadStart[sensor] * 6;
-        } else {
-            std::uint16_t suitcase = 0;
-            std::uint16_t position = 0;
-            if (m_context.slotTable->FindFirstUsedSlot(suitcase, position)) {
-                do {
-                    QByteArray id;
-                    m_context.slotTable->GetSlotName(suitcase, position, id);
-                    perLogger(id, any);
-                } while (m_context.slotTable->FindNextUsedSlot(suitcase, position));
-            }
-            if (!any || request.parameters.isEmpty())
-                seconds = kDownloadPer5000[sensor] * 8 + kDownloadStart[sensor];
-        }
+        else if (!any || request.parameters.isEmpty())
+            seconds = (sensor == 0 ? busRange : 1) * kDownloadPer5000[sensor] * 8 + kDownloadStart[sensor];
         break;
     }
     default:
@@ -549,6 +531,20 @@ QByteArray CLoggerJobEngine::Word(int number)
 QString CLoggerJobEngine::StatusWord(int number, std::initializer_list<tw::text::FormatArgument> arguments)
 {
     return tw::text::decodeCp1252(tw::text::formatChecked(Word(number), arguments));
+}
+
+void CLoggerJobEngine::SetLoggerStepStatus(int busWord, int busRetryWord, int suitcaseWord, int suitcaseRetryWord)
+{
+    const int suitcase = m_current.suitcase;
+    const int position = m_current.position;
+    const QByteArray& id = m_current.text1;
+    const int retry = m_retryCount;
+    if (m_settings.sensorType == 0) {
+        SetStatus(retry ? StatusWord(busRetryWord, {position, id, retry}) : StatusWord(busWord, {position, id}));
+        return;
+    }
+    SetStatus(retry ? StatusWord(suitcaseRetryWord, {suitcase, position, id, retry})
+                    : StatusWord(suitcaseWord, {suitcase, position, id}));
 }
 
 void CLoggerJobEngine::LogLine(int word, std::initializer_list<tw::text::FormatArgument> arguments,
@@ -655,30 +651,26 @@ QByteArray CLoggerJobEngine::CurrentLoggerName() const
     return id;
 }
 
+void CLoggerJobEngine::ForEachConnectedLogger(const std::function<void(const QByteArray& id)>& visit) const
+{
+    if (m_settings.sensorType != 0) {
+        m_context.slotTable->ForEachOccupied([&visit](std::uint16_t, int, const QByteArray& id) { visit(id); });
+        return;
+    }
+    for (qint16 index = 0; index < CLoggerAddressTable::kSlots; ++index) {
+        QByteArray id;
+        if (m_context.addresses->GetUsedName(id, index))
+            visit(id);
+    }
+}
+
 void CLoggerJobEngine::FillAllRecordingNumbers(CLoggerRequest& request) const
 {
     int most = 0;
-    const auto count = [&](const QByteArray& id) {
+    ForEachConnectedLogger([&](const QByteArray& id) {
         if (const CLoggerData* logger = id.isEmpty() ? nullptr : m_context.loggers->FindLogger(id))
             most = std::max<int>(most, logger->header.recordingsHeld);
-    };
-    if (m_settings.sensorType == 0) {
-        for (qint16 index = 0; index < CLoggerAddressTable::kSlots; ++index) {
-            QByteArray id;
-            if (m_context.addresses->GetUsedName(id, index))
-                count(id);
-        }
-    } else {
-        std::uint16_t suitcase = 0;
-        std::uint16_t position = 0;
-        if (m_context.slotTable->FindFirstUsedSlot(suitcase, position)) {
-            do {
-                QByteArray id;
-                m_context.slotTable->GetSlotName(suitcase, position, id);
-                count(id);
-            } while (m_context.slotTable->FindNextUsedSlot(suitcase, position));
-        }
-    }
+    });
     request.parameters.clear();
     for (int k = 0; k < most; ++k)
         request.parameters.append(qint16(k));

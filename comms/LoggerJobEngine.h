@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -204,6 +205,9 @@ protected:
     bool SelectNextLogger();
     // The current logger's ID from the slot or address table.
     QByteArray CurrentLoggerName() const;
+    // The ID of every connected logger: each used bus address, or each
+    // occupied suitcase slot.
+    void ForEachConnectedLogger(const std::function<void(const QByteArray& id)>& visit) const;
     // The request's parameters become 0 .. n-1, n being the most recordings
     // any connected logger of the document holds.
     void FillAllRecordingNumbers(CLoggerRequest& request) const;
@@ -217,6 +221,10 @@ protected:
     // A word text filled through the checked formatter.
     static QByteArray Word(int number);
     static QString StatusWord(int number, std::initializer_list<tw::text::FormatArgument> arguments);
+    // The status of a per-logger step, by sensor type and whether it is a
+    // repeat: on a bus (position, ID), in suitcases (suitcase, position, ID),
+    // each followed by the repeat number on a repeat.
+    void SetLoggerStepStatus(int busWord, int busRetryWord, int suitcaseWord, int suitcaseRetryWord);
     // Appends a line (word text filled, the comms error's text when it has
     // one, and the line end) to the error log.
     void LogLine(int word, std::initializer_list<tw::text::FormatArgument> arguments,
@@ -311,6 +319,8 @@ protected:
     bool m_firstSuitcaseOnly = false;
     std::uint16_t m_currentSuitcase = 1;
     bool m_multiSuitcase = false;
+    // Identifications in a row that met a suitcase read already.
+    int m_suitcaseRefusals = 0;
     // The bus scan of request 1 walks every address, not the used ones.
     bool m_busScan = false;
     // Suitcase numbers a chained identification has met.

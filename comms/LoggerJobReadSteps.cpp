@@ -170,16 +170,7 @@ void CLoggerJobEngine::ReadParams(bool resetRetry)
     if (resetRetry)
         m_retryCount = 0;
     m_current.text1 = CurrentLoggerName();
-    const int suitcase = m_current.suitcase;
-    const int position = m_current.position;
-    const QByteArray& id = m_current.text1;
-    if (m_settings.sensorType == 0) {
-        SetStatus(m_retryCount ? StatusWord(kWordBusParamsRetry, {position, id, int(m_retryCount)})
-                               : StatusWord(kWordBusParams, {position, id}));
-    } else {
-        SetStatus(m_retryCount ? StatusWord(kWordSuitcaseParamsRetry, {suitcase, position, id, int(m_retryCount)})
-                               : StatusWord(kWordSuitcaseParams, {suitcase, position, id}));
-    }
+    SetLoggerStepStatus(kWordBusParams, kWordBusParamsRetry, kWordSuitcaseParams, kWordSuitcaseParamsRetry);
     if (!SendLoggerCommand('h', CurrentAddress()))
         OnParamsFailure(CommsErrorCode(kNotSent));
 }
@@ -224,17 +215,8 @@ void CLoggerJobEngine::ReadTemperature(bool resetRetry)
     if (resetRetry)
         m_retryCount = 0;
     m_current.text1 = CurrentLoggerName();
-    const int suitcase = m_current.suitcase;
-    const int position = m_current.position;
-    const QByteArray& id = m_current.text1;
-    if (m_settings.sensorType == 0) {
-        SetStatus(m_retryCount ? StatusWord(kWordBusTemperatureRetry, {position, id, int(m_retryCount)})
-                               : StatusWord(kWordBusTemperature, {position, id}));
-    } else {
-        SetStatus(m_retryCount
-                      ? StatusWord(kWordSuitcaseTemperatureRetry, {suitcase, position, id, int(m_retryCount)})
-                      : StatusWord(kWordSuitcaseTemperature, {suitcase, position, id}));
-    }
+    SetLoggerStepStatus(kWordBusTemperature, kWordBusTemperatureRetry, kWordSuitcaseTemperature,
+                        kWordSuitcaseTemperatureRetry);
     if (!SendLoggerCommand('T', CurrentAddress()))
         OnTemperatureFailure(CommsErrorCode(kNotSent));
 }
@@ -410,8 +392,15 @@ void CLoggerJobEngine::OnUsbSuitcaseReply(bool clearSchedules)
         if (flagged && m_suitcaseRead[std::size_t(index)]) {
             tw::ui::messageService().showMessage(Caption(kWordError), StatusWord(kWordAlreadyRead, {index}),
                                                  tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error);
+            // A user who never moves the cable (or an unattended run, whose
+            // questions answer themselves) must not keep the job going round.
+            if (++m_suitcaseRefusals > kMaxRetries) {
+                LogLine(kWordAlreadyRead, {index});
+                return EndRun(kJobFailed);
+            }
             result = kJobRestart;
         } else if (result == kJobDone) {
+            m_suitcaseRefusals = 0;
             if (flagged)
                 m_suitcaseRead[std::size_t(index)] = 1;
             StoreUsbSuitcase(bytes, clearSchedules);

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWordBusIdentity = 121;
@@ -79,23 +81,14 @@ void CLoggerJobEngine::ProgramLogger(bool resetRetry)
     if (resetRetry)
         m_retryCount = 0;
     m_current.text1 = CurrentLoggerName();
-    const int suitcase = m_current.suitcase;
-    const int position = m_current.position;
-    const QByteArray& id = m_current.text1;
-    const int retry = m_retryCount;
-    switch (m_settings.sensorType) {
-    case 0:
-        SetStatus(retry ? StatusWord(kWordBusProgramRetry, {position, id, retry})
-                        : StatusWord(kWordBusProgram, {position, id}));
-        break;
-    case kUsbSensorType:
-        SetStatus(retry ? StatusWord(kWordUsbProgramRetry, {suitcase, retry}) : StatusWord(kWordUsbProgram, {suitcase}));
-        break;
-    default:
-        SetStatus(retry ? StatusWord(kWordSuitcaseProgramRetry, {suitcase, position, id, retry})
-                        : StatusWord(kWordSuitcaseProgram, {suitcase, position, id}));
-        break;
+    if (m_settings.sensorType == kUsbSensorType) {
+        const int suitcase = m_current.suitcase;
+        SetStatus(m_retryCount ? StatusWord(kWordUsbProgramRetry, {suitcase, int(m_retryCount)})
+                               : StatusWord(kWordUsbProgram, {suitcase}));
+    } else {
+        SetLoggerStepStatus(kWordBusProgram, kWordBusProgramRetry, kWordSuitcaseProgram, kWordSuitcaseProgramRetry);
     }
+    const QByteArray& id = m_current.text1;
     if (m_current.parameters.size() > CLoggerHeader::kScheduleEntries
         || std::any_of(m_current.parameters.begin(), m_current.parameters.end(),
                        [](qint16 k) { return k < 0 || k >= CLoggerHeader::kScheduleEntries; })) {
@@ -206,15 +199,7 @@ void CLoggerJobEngine::OnScheduleStored()
         return EndJob(kJobDone);
     }
     // A suitcase on USB programs all its loggers with one command.
-    std::uint16_t suitcase = 0;
-    std::uint16_t position = 0;
-    if (m_context.slotTable->FindFirstUsedSlot(suitcase, position)) {
-        do {
-            QByteArray id;
-            m_context.slotTable->GetSlotName(suitcase, position, id);
-            copySchedule(id);
-        } while (m_context.slotTable->FindNextUsedSlot(suitcase, position));
-    }
+    ForEachConnectedLogger(copySchedule);
     EndJob(kJobDone);
 }
 

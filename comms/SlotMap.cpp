@@ -90,16 +90,24 @@ int CSlotMap::CountNamed() const
     return count;
 }
 
+void CSlotMap::ForEachOccupied(
+    const std::function<void(std::uint16_t suitcase, int position, const QByteArray& id)>& visit) const
+{
+    for (const auto& [number, record] : m_records) {
+        if (number > kLastSuitcase)
+            break;
+        for (int position = 1; position <= CSlotRecord::kPositions; ++position) {
+            if (record.IsOccupied(position))
+                visit(number, position, record.GetName(position));
+        }
+    }
+}
+
 bool CSlotMap::FindDuplicateName(QByteArray& id)
 {
+    m_singleSuitcase = false;
     std::map<QByteArray, int> counts;
-    std::uint16_t suitcase = 0;
-    std::uint16_t position = 0;
-    if (FindFirstUsedSlot(suitcase, position)) {
-        do {
-            ++counts[m_records.at(suitcase).GetName(position)];
-        } while (FindNextUsedSlot(suitcase, position));
-    }
+    ForEachOccupied([&counts](std::uint16_t, int, const QByteArray& name) { ++counts[name]; });
     for (const auto& [name, count] : counts) {
         if (count > 1) {
             id = name;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 
 // The suitcase slot table: for every suitcase the last identification found
@@ -47,6 +48,10 @@ public:
     // Sets the position's ID without changing its occupied flag; false when
     // the suitcase has no record.
     bool SetSlotName(const QByteArray& id, std::uint16_t suitcase, int position);
+
+    // Every occupied slot in walking order, with its ID; the walks above
+    // are left where they were.
+    void ForEachOccupied(const std::function<void(std::uint16_t suitcase, int position, const QByteArray& id)>& visit) const;
 
     int CountOccupied() const;
     int CountNamed() const;

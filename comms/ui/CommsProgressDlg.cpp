@@ -1,5 +1,6 @@
 #include "comms/ui/CommsProgressDlg.h"
 
+#include "comms/ui/QuestionLayout.h"
 #include "comms/ui/SuitcaseConnection1Dialog.h"
 #include "comms/ui/SuitcaseConnection2Dialog.h"
 #include "document/ModelServices.h"
@@ -24,11 +25,6 @@ constexpr int kWordCancel = 448;
 constexpr int kWordSuitcasesTitle = 651;
 constexpr int kWordMoveTitle = 652;
 
-QString word(int number)
-{
-    return tw::text::decodeCp1252(tw::document::WordText(number));
-}
-
 // Real boxes are up to the user; the other services answer for the user.
 bool showsWindows()
 {
@@ -48,7 +44,7 @@ CCommsProgressDlg::CCommsProgressDlg(std::unique_ptr<CLoggerJobEngine> engine, Q
     m_progress = new QProgressBar(this);
     m_progress->setTextVisible(false);
     m_timeRemaining = new QLabel(this);
-    m_cancel = new QPushButton(word(kWordCancel), this);
+    m_cancel = new QPushButton(DialogWord(kWordCancel), this);
     connect(m_cancel, &QPushButton::clicked, this, &CCommsProgressDlg::OnCancel);
 
     auto* buttons = new QHBoxLayout;
@@ -61,7 +57,7 @@ CCommsProgressDlg::CCommsProgressDlg(std::unique_ptr<CLoggerJobEngine> engine, Q
 
     m_engine->SetHost(this);
     if (!m_engine->OpenConfiguredPort()) {
-        tw::ui::messageService().showMessage(CLoggerJobEngine::Caption(kWordCommsError), word(kWordPortFailed),
+        tw::ui::messageService().showMessage(CLoggerJobEngine::Caption(kWordCommsError), DialogWord(kWordPortFailed),
                                              tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, parent);
     }
     // Polling the ports would collide with the open port.
@@ -133,7 +129,7 @@ void CCommsProgressDlg::OnRunEnded(int result)
 int CCommsProgressDlg::AskSuitcaseCount(const QString& text)
 {
     if (!showsWindows()) {
-        return tw::ui::messageService().showMessage(word(kWordSuitcasesTitle), text,
+        return tw::ui::messageService().showMessage(DialogWord(kWordSuitcasesTitle), text,
                                                     tw::ui::MessageButtons::YesNoCancel,
                                                     tw::ui::MessageIcon::Question, this);
     }
@@ -146,7 +142,7 @@ int CCommsProgressDlg::AskMoveConnector(const QString& text, bool allowCancel)
 {
     if (!showsWindows()) {
         return tw::ui::messageService().showMessage(
-            word(kWordMoveTitle), text, allowCancel ? tw::ui::MessageButtons::OkCancel : tw::ui::MessageButtons::Ok,
+            DialogWord(kWordMoveTitle), text, allowCancel ? tw::ui::MessageButtons::OkCancel : tw::ui::MessageButtons::Ok,
             tw::ui::MessageIcon::Information, this);
     }
     CSuitcaseConnection2Dialog dialog(text, allowCancel, this);

@@ -420,13 +420,14 @@ TEST(CommsErrorText, EveryCodeHasItsTextAndOthersNone)
         {3, "Timeout Error"},   {4, "Rx Block Address Error"}, {5, "Comms Aborted"},
         {6, "Framing Error"},   {7, "Overrun Error"},          {8, "Parity Error"},
         {9, "Read Wrong Character"}, {13, "Binary Ack Error"}, {15, "Tx Retry Error"},
+        {16, "Record File Error"},
     };
     for (const auto& [code, text] : texts) {
         QString found;
         EXPECT_TRUE(GetCommsErrorText(std::int16_t(code), found)) << code;
         EXPECT_EQ(found, text);
     }
-    for (int code : {-1, 10, 11, 12, 14, 16, 256}) {
+    for (int code : {-1, 10, 11, 12, 14, 17, 256}) {
         QString found = "unchanged";
         EXPECT_FALSE(GetCommsErrorText(std::int16_t(code), found)) << code;
         EXPECT_EQ(found, "unchanged");

@@ -114,8 +114,9 @@ TEST(SlotMap, FindsAnIdHeldByTwoOccupiedSlots)
         }
         QByteArray found = "none";
         EXPECT_EQ(table.FindDuplicateName(found), row.duplicate) << row.name;
-        if (row.duplicate)
+        if (row.duplicate) {
             EXPECT_EQ(found, row.found) << row.name;
+        }
     }
 }
 

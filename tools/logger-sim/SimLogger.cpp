@@ -124,9 +124,9 @@ QByteArray SimLogger::ParamsBytes() const
 
 QByteArray SimLogger::TemperatureBytes() const
 {
-    QByteArray bytes(kTemperatureCounts * 2, '\0');
-    for (int i = 0; i < kTemperatureCounts; ++i)
-        qToLittleEndian<std::uint16_t>(temperatureRing[static_cast<std::size_t>(i)], bytes.data() + 2 * i);
+    QByteArray bytes(static_cast<qsizetype>(temperatureRing.size()) * 2, '\0');
+    for (std::size_t i = 0; i < temperatureRing.size(); ++i)
+        qToLittleEndian<std::uint16_t>(temperatureRing[i], bytes.data() + 2 * i);
     return bytes;
 }
 
@@ -149,7 +149,8 @@ QByteArray SimLogger::MemoryImage() const
     QByteArray headerV3;
     header.PackStoredHeaderV3(headerV3);
     image.replace(kImageHeaderAddress, headerV3.size(), headerV3);
-    image.replace(static_cast<int>(kTemperatureRingAddress), kTemperatureCounts * 2, TemperatureBytes());
+    image.replace(static_cast<int>(kTemperatureRingAddress), kTemperatureCounts * 2,
+                  TemperatureBytes().leftJustified(kTemperatureCounts * 2, '\0', true));
     qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(image.size()), image.data() + kImageDataEndAddress);
     return image;
 }

@@ -38,7 +38,9 @@ struct SimLogger
 
     QByteArray HeaderBytes() const;        // 710 or 768 bytes by layout
     QByteArray ParamsBytes() const;        // 896 or 1024 bytes by layout
-    QByteArray TemperatureBytes() const;   // the ring, 6144 little-endian counts
+    // The ring's counts, little-endian: 6144 of them, unless a test made the
+    // ring of another length to play a faulty reply.
+    QByteArray TemperatureBytes() const;
     // Recording k packed two samples to three bytes, cut to floor(1.5 n) bytes.
     QByteArray RecordingBytes(int k) const;
     // The logger's memory from address 0 to the end of its last recording.

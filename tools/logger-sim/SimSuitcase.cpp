@@ -82,7 +82,7 @@ std::uint8_t SimSuitcase::occupiedBits(int firstPosition) const
 QByteArray SimSuitcase::ChainedIdentity(bool lastInChain) const
 {
     QByteArray bytes;
-    bytes.append(static_cast<char>(number));
+    bytes.append(static_cast<char>(reportedNumber != 0 ? reportedNumber : number));
     bytes.append(static_cast<char>(statusBits(lastInChain, secondStatusFlag)));
     bytes.append(static_cast<char>(OccupiedLow()));
     bytes.append(static_cast<char>(OccupiedHigh()));

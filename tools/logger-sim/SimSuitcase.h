@@ -24,6 +24,9 @@ struct SimSuitcase
     std::array<std::uint8_t, 4> versionDigits{};  // one decimal digit a byte
     std::uint16_t slotValue = 0;                  // kept by the program's slot record
     bool secondStatusFlag = false;
+    // A faulty suitcase may give another suitcase's number in its chained
+    // identification (0: its own).
+    std::uint8_t reportedNumber = 0;
     std::map<int, SimLogger> loggers;             // by position
     std::vector<SimRecordingSet> sets;            // USB suitcases only
 

@@ -109,7 +109,9 @@ TEST_F(ShellTest, StoreLatchRunsWithoutAWindowAndEnds)
     EXPECT_FALSE(App().GetMainFrame()->isVisible());
     EXPECT_EQ(m_splashesShown, 0);
     EXPECT_FALSE(QFile::exists(DataSourceFile())) << "no data source is registered";
-    EXPECT_FALSE(App().GetMainFrame()->DeviceWatch().IsArmed());
+    // The logger job's window paused the port watch while it had the port
+    // and resumed it when it closed, as every comms window does.
+    EXPECT_TRUE(App().GetMainFrame()->DeviceWatch().IsArmed());
     // No logger could be reached: the run did not do its job.
     EXPECT_EQ(App().ExitCode(), kExitRunFailed);
 }

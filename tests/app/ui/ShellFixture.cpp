@@ -20,6 +20,9 @@ ShellTest::ShellTest()
     // are the database the build made.
     m_registry.setValue("Tarvek Technologies", "Tidewhirl", "", "Pipe Materials Database Filename",
                         tw::settings::RegistryValue::string(TW_PROGRAM_DIR "/PipeMaterials.db"));
+    // Logger jobs never reach a serial port of the machine the tests run on.
+    m_registry.setValue("Tarvek Technologies", "Tidewhirl", "Comms Port Map", "COM1",
+                        tw::settings::RegistryValue::string(QFile::encodeName(m_folder.filePath("no-serial-port"))));
     m_previousOdbcIni = qgetenv("ODBCINI");
     qputenv("ODBCINI", DataSourceFile().toLocal8Bit());
     // The timed splash would stay three seconds; the test user accepts it.

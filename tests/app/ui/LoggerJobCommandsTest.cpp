@@ -1,0 +1,86 @@
+#include "ShellFixture.h"
+
+#include "common/AppSettings.h"
+#include "platform/commands/CommandTable.h"
+#include "comms/FrameCodec.h"
+#include "document/TextExports.h"
+#include "document/ui/BellvaneDoc.h"
+#include "tools/logger-sim/LoggerSimulator.h"
+#include "tools/logger-sim/PseudoTerminal.h"
+
+#include <QFile>
+
+namespace tw::test {
+namespace {
+
+// The program with chained suitcases behind COM1: the simulator on a
+// pseudo-terminal that the settings' port map names.
+class ShellWithLoggers : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        SimOptions options;
+        options.mode = LinkMode::Chained;
+        options.blockType = BlockType::Data16;
+        options.blockSize = 4096;
+        options.ackTimeoutMs = 300;
+        m_simulator = std::make_unique<CLoggerSimulator>(options);
+        m_simulator->AddSuitcase(SimSuitcase::Example(1, 2, HeaderLayout::StoredLong));
+        QString error;
+        ASSERT_TRUE(m_terminal.Open(&error)) << error.toStdString();
+        m_simulator->Start(m_terminal.MasterFd());
+        m_registry.setValue("Tarvek Technologies", "Tidewhirl", "Comms Port Map", "COM1",
+                            tw::settings::RegistryValue::string(QFile::encodeName(m_terminal.SlavePath())));
+        WriteConfig([](CAppSettings& settings) {
+            settings.sensorType = 2;
+            settings.portNumber = 1;
+            settings.baudRate = 115200;
+        });
+    }
+
+    void TearDown() override { m_simulator->Stop(); }
+
+    QList<char> Letters() const
+    {
+        QList<char> letters;
+        for (const SimCommand& command : m_simulator->Commands())
+            letters.append(command.letter);
+        return letters;
+    }
+
+    CPseudoTerminal m_terminal;
+    std::unique_ptr<CLoggerSimulator> m_simulator;
+};
+
+TEST_F(ShellWithLoggers, StoreLatchReadsTheLoggersAndWritesTheCounterFiles)
+{
+    ASSERT_TRUE(Start({"StoreLatch"}));
+    EXPECT_TRUE(App().HasEnded());
+    EXPECT_EQ(App().ExitCode(), kExitDone);
+    // Latch, identification, headers, then the temperature logs.
+    EXPECT_EQ(Letters(), (QList<char>{'R', 'I', 'P', 'H', 'H', 'T', 'T'}));
+    EXPECT_TRUE(QFile::exists(m_folder.filePath(QLatin1String(tw::document::kCounterReportFileName))));
+    EXPECT_TRUE(QFile::exists(m_folder.filePath(QLatin1String(tw::document::kLoggerCounterFileName))));
+}
+
+TEST_F(ShellWithLoggers, TheClockCommandSetsEveryLoggersClock)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    m_unexpectedBoxes.expectMessage(QStringLiteral("Store the latch of every logger now?"), tw::ui::IDYES)
+        .expectMessage(QStringLiteral("The loggers' latches were stored."));
+    EXPECT_TRUE(App().GetCommands().execute(166));
+    EXPECT_EQ(Letters(), (QList<char>{'S'}));
+}
+
+TEST_F(ShellWithLoggers, TheClockCommandAnsweredNoSendsNothing)
+{
+    ASSERT_TRUE(Start());
+    m_unexpectedBoxes.expectMessage(QStringLiteral("Store the latch of every logger now?"), tw::ui::IDNO);
+    EXPECT_TRUE(App().GetCommands().execute(166));
+    EXPECT_TRUE(Letters().isEmpty());
+}
+
+}
+}
