@@ -20,7 +20,7 @@
 class CChunkFile;
 class CFrequencyBandArray;
 class CLoggerMap;
-class CReportTable;
+class CReportCells;
 struct FileChunk;
 
 // The job's buried pipe work: pipes between loggers and joins, the joins'
@@ -185,11 +185,11 @@ public:
     // A section of the pipes: number, length, diameter range, material and
     // velocity; with `path`, only the pipes of it. Without the materials
     // tables the error is shown and the rows keep empty range and material.
-    void FillPipeReport(CReportTable& table, const QList<qint16>* path = nullptr) const;
+    void FillPipeReport(CReportCells& table, const QList<qint16>* path = nullptr) const;
     // A section of the leak results inside the leak-location range; with
     // `path`, only those on its pipes. A result keeps its number in the
     // whole list, so "L3" is the third result even when others are left out.
-    void FillResultReport(CReportTable& table, const QList<qint16>* path = nullptr) const;
+    void FillResultReport(CReportCells& table, const QList<qint16>* path = nullptr) const;
 
 private:
     QList<qint16> PathOf(const CLoggerPair& pair, PathSearchResult* search) const;

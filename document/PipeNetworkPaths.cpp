@@ -1,7 +1,7 @@
 #include "document/PipeNetwork.h"
 
 #include "common/AppSettings.h"
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "document/BandPassFilterTbl.h"
 #include "document/PipeDatabase.h"
 #include "platform/odbc/DatabaseException.h"

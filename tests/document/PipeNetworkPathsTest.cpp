@@ -1,6 +1,6 @@
 #include "PipeDatabaseFixture.h"
 
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "document/PipeNetwork.h"
 
 #include <gtest/gtest.h>
