@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class CChunkFile;
@@ -62,7 +63,18 @@ public:
 
     // Pipes, joins, comments, background.
     bool HasPipes() const { return !pipes.isEmpty(); }
-    void AddPipe(PipeRecord pipe) { pipes.append(std::move(pipe)); }
+    // Paths, pair lists and reports name a pipe by a 16-bit index, so a
+    // network holds at most this many pipes.
+    static constexpr qsizetype kMaxPipes = qsizetype(std::numeric_limits<qint16>::max()) + 1;
+    bool IsFull() const { return pipes.size() >= kMaxPipes; }
+    // False, adding nothing, when the network is full.
+    bool AddPipe(PipeRecord pipe)
+    {
+        if (IsFull())
+            return false;
+        pipes.append(std::move(pipe));
+        return true;
+    }
     bool RemoveAllPipes();
     bool RemoveAllJoins();
     // The smallest id from 0 up that no join holds.
@@ -87,9 +99,12 @@ public:
     // tables; false, with the reason and every velocity unchanged, when the
     // tables cannot be read.
     bool RefreshDatabaseVelocities(QString* error = nullptr);
-    // After the job's unit changed from `previousUnit`: database velocities
-    // are read again, typed velocities (and with `convertLengths` the
-    // lengths) are converted.
+    // Call after "Job Measurement Units" changed from `previousUnit`:
+    // database velocities are read again in the new unit, typed velocities
+    // (and with `convertLengths` the lengths) are converted. All or nothing:
+    // when the tables cannot be read, false with the reason in `error`, no
+    // pipe changed and "Job Measurement Units" set back to `previousUnit`.
+    // CBellvaneDoc::ConvertUnits also tells the user.
     bool ConvertUnits(int previousUnit, bool convertLengths, QString* error = nullptr);
 
     // Leak results and the curve thumbnails they share.
@@ -98,7 +113,8 @@ public:
     // The job file.
     bool WriteChunks(CChunkFile& file) const;
     // False, with nothing changed, for a chunk that is not the network's or
-    // whose length is not its type's.
+    // is shorter than its type's record (bytes beyond the record are
+    // ignored), and for a pipe chunk when the network is full.
     bool ReadChunk(const FileChunk& chunk);
 
     QList<LeakResult> leakResults;
