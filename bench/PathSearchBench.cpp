@@ -1,6 +1,6 @@
 // Path searches between two loggers on street grids of n x n joins 10 m
-// apart, with a logger at two opposite corners: every simple path across is
-// counted, so the count (and the time) grows very fast with n.
+// apart, with a logger at two opposite corners: the simple paths across grow
+// very fast with n, and the search must not.
 
 #include "document/PipeNetwork.h"
 
@@ -52,5 +52,5 @@ void PathSearchAcrossAGrid(benchmark::State& state)
 
 }
 
-BENCHMARK(PathSearchAcrossAGrid)->DenseRange(3, 6)->ArgName("joins per side")->Unit(benchmark::kMillisecond);
+BENCHMARK(PathSearchAcrossAGrid)->DenseRange(3, 12, 3)->ArgName("joins per side")->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -23,76 +23,9 @@ int MillimetresAcross(const QPaintDevice& device, double millimetres)
 
 }
 
-void CReportTable::Clear()
-{
-    m_rows.clear();
-    m_sections.clear();
-}
-
-void CReportTable::AddSection(int columns)
-{
-    if (!m_rows.empty())
-        AddRow(kSpacerRow);
-    Section section;
-    section.firstRow = GetRowCount();
-    section.endRow = section.firstRow;
-    section.columns = std::max(columns, 0);
-    m_sections.push_back(std::move(section));
-}
-
-int CReportTable::AddRow(int style)
-{
-    // Every caller opens a section first; a row without one would have no
-    // columns to measure, so none is made.
-    if (m_sections.empty())
-        return -1;
-    Section& section = m_sections.back();
-    Row row;
-    for (int column = 0; column < section.columns; ++column)
-        row.cells.append(QString());
-    row.style = style;
-    row.section = GetSectionCount() - 1;
-    m_rows.push_back(std::move(row));
-    section.endRow = GetRowCount();
-    return GetRowCount() - 1;
-}
-
-bool CReportTable::HasCell(int column, int row) const
-{
-    return row >= 0 && row < GetRowCount() && column >= 0 && column < m_rows[row].cells.size();
-}
-
-bool CReportTable::SetCell(int column, int row, const QString& text)
-{
-    if (!HasCell(column, row))
-        return false;
-    m_rows[row].cells[column] = text;
-    return true;
-}
-
-QString CReportTable::GetCell(int column, int row) const
-{
-    return HasCell(column, row) ? m_rows[row].cells[column] : QString();
-}
-
-int CReportTable::GetRowStyle(int row) const
-{
-    return row >= 0 && row < GetRowCount() ? m_rows[row].style : 0;
-}
-
-int CReportTable::GetRowSection(int row) const
-{
-    return row >= 0 && row < GetRowCount() ? m_rows[row].section : -1;
-}
-
-int CReportTable::GetSectionColumns(int section) const
-{
-    return section >= 0 && section < GetSectionCount() ? m_sections[section].columns : 0;
-}
-
 std::vector<int> CReportTable::GetColumnWidths(int section) const
 {
-    return section >= 0 && section < GetSectionCount() ? m_sections[section].widths : std::vector<int>();
+    return section >= 0 && section < int(m_widths.size()) ? m_widths[section] : std::vector<int>();
 }
 
 QFont CReportTable::ReportFont(const QPaintDevice& device, bool header)
@@ -112,15 +45,16 @@ void CReportTable::MeasureColumns(QPainter& painter)
     // row never runs over its box.
     const QFontMetrics headerMetrics(ReportFont(device, true), painter.device());
     const QFontMetrics bodyMetrics(ReportFont(device, false), painter.device());
-    for (Section& section : m_sections) {
-        section.widths.assign(section.columns, 0);
-        for (int row = section.firstRow; row < section.endRow; ++row) {
+    m_widths.assign(GetSectionCount(), {});
+    for (int section = 0; section < GetSectionCount(); ++section) {
+        std::vector<int>& widths = m_widths[section];
+        widths.assign(GetSectionColumns(section), 0);
+        for (int row = GetSectionFirstRow(section); row < GetSectionEndRow(section); ++row) {
             const QFontMetrics& metrics = row == 0 ? headerMetrics : bodyMetrics;
-            const QStringList& cells = m_rows[row].cells;
-            for (int column = 0; column < section.columns && column < cells.size(); ++column)
-                section.widths[column] = std::max(section.widths[column], metrics.horizontalAdvance(cells[column]));
+            for (int column = 0; column < int(widths.size()); ++column)
+                widths[column] = std::max(widths[column], metrics.horizontalAdvance(GetCell(column, row)));
         }
-        for (int& width : section.widths)
+        for (int& width : widths)
             width += margin;
     }
 }
@@ -129,9 +63,9 @@ int CReportTable::GetTableWidth(QPainter& painter)
 {
     MeasureColumns(painter);
     int widest = 0;
-    for (const Section& section : m_sections) {
+    for (const std::vector<int>& widths : m_widths) {
         int sum = 0;
-        for (int width : section.widths)
+        for (int width : widths)
             sum += width;
         widest = std::max(widest, sum);
     }
@@ -153,10 +87,10 @@ void CReportTable::DrawRows(QPainter& painter, int firstRow, int endRow, int lef
 
     bool firstDrawn = true;
     for (int row = firstRow; row < endRow; ++row) {
-        const Row& record = m_rows[row];
-        if (record.style == kSpacerRow)
+        if (GetRowStyle(row) == kSpacerRow)
             continue;
-        const Section& section = m_sections[record.section];
+        const int section = GetRowSection(row);
+        const std::vector<int>& widths = m_widths[section];
         painter.setFont(row == 0 ? headerFont : bodyFont);
         const QFontMetrics metrics(painter.font(), painter.device());
         const int textHeight = metrics.height();
@@ -164,11 +98,11 @@ void CReportTable::DrawRows(QPainter& painter, int firstRow, int endRow, int lef
                                                                    : rowHeight / 2 - textHeight / 2;
         // Rows keep their place by index, so a spacer leaves an empty band.
         const int y = top + (row - firstRow) * rowHeight;
-        const bool topEdge = row == section.firstRow || firstDrawn;
+        const bool topEdge = row == GetSectionFirstRow(section) || firstDrawn;
         int x = left;
-        for (int column = 0; column < section.columns; ++column) {
-            const int width = section.widths[column];
-            painter.drawText(QPoint(x + halfMargin, y + textOffset + metrics.ascent()), record.cells[column]);
+        for (int column = 0; column < int(widths.size()); ++column) {
+            const int width = widths[column];
+            painter.drawText(QPoint(x + halfMargin, y + textOffset + metrics.ascent()), GetCell(column, row));
             if (column == 0)
                 painter.drawLine(x, y, x, y + rowHeight);
             if (topEdge)

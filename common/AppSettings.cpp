@@ -2,12 +2,16 @@
 
 #include "common/TaggedFile.h"
 #include "common/WordTable.h"
+#include "platform/text/CheckedFormat.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
 #include "platform/text/SafeSave.h"
+#include "platform/ui/MessageService.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -273,10 +277,14 @@ void correctLines(GraphStyleBlock& block)
             width = 1;
 }
 
+// Sound, and with records up to its end: nothing a patch could land behind.
 bool isSoundConfigFile(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && CTaggedFile::CheckSum(file.readAll()) == CTaggedFile::checkSound;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray image = file.readAll();
+    return CTaggedFile::CheckSum(image) == CTaggedFile::checkSound && CTaggedFile::EndOfRecords(image) == image.size();
 }
 
 }
@@ -359,27 +367,40 @@ void CAppSettings::CopyMaterialNamesToWordTable()
 
 int CAppSettings::SaveConfig()
 {
-    SerializeConfig(1);
+    if (!WriteConfigFile() && !m_configNotSavedShown) {
+        m_configNotSavedShown = true;
+        const QString path = QFileInfo(kConfigFileName).absoluteFilePath();
+        const QByteArray text =
+            tw::text::formatChecked(m_wordTable->GetString(kWordConfigNotSaved), {QFile::encodeName(path)});
+        tw::ui::messageService().showMessage(QString::fromLatin1(m_productName), tw::text::decodeCp1252(text),
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    }
     return 1;
 }
 
 int CAppSettings::SerializeConfig(int write)
 {
-    const QString existing = tw::text::resolvePathIgnoringCase(kConfigFileName);
-    if (!write || existing.isEmpty() || isSoundConfigFile(existing))
+    if (!write)
         return SerializeConfigIn(kConfigFileName, write);
+    WriteConfigFile();
+    return 1;
+}
+
+bool CAppSettings::WriteConfigFile()
+{
+    const QString existing = tw::text::resolvePathIgnoringCase(kConfigFileName);
+    if (existing.isEmpty() || isSoundConfigFile(existing))
+        return SerializeConfigIn(kConfigFileName, 1) != 0;
 
     // A damaged file is never patched: records would land behind whatever
     // the damage left, and the file might never pass its check again. It is
     // written whole elsewhere and then put in place of the old one.
     QTemporaryDir scratch;
     const QString fresh = scratch.filePath(kConfigFileName);
-    if (scratch.isValid() && SerializeConfigIn(fresh, write)) {
-        QFile file(fresh);
-        if (file.open(QIODevice::ReadOnly))
-            tw::text::saveFileAtomically(existing, file.readAll());
-    }
-    return 1;
+    if (!scratch.isValid() || !SerializeConfigIn(fresh, 1))
+        return false;
+    QFile file(fresh);
+    return file.open(QIODevice::ReadOnly) && tw::text::saveFileAtomically(existing, file.readAll());
 }
 
 int CAppSettings::SerializeConfigIn(const QString& fileName, int write)
@@ -401,7 +422,7 @@ int CAppSettings::SerializeConfigIn(const QString& fileName, int write)
 
     int result = 1;
     if (write) {
-        CTaggedFile::WriteRecords(fileName, fields, true);
+        result = CTaggedFile::WriteRecords(fileName, fields, true) ? 1 : 0;
     } else if (CTaggedFile::ReadRecords(fileName, fields) == -1) {
         result = 0;
     } else {
@@ -414,8 +435,8 @@ int CAppSettings::SerializeConfigIn(const QString& fileName, int write)
         for (int i = 0; i < int(m_graphStyles->lineColours.size()); ++i)
             m_graphStyles->lineColours[i] = quint8(graphPalette[i]);
     }
-    SerializeGraphStylesIn(fileName, write);
-    return result;
+    const bool stylesWritten = SerializeGraphStylesIn(fileName, write);
+    return write && !stylesWritten ? 0 : result;
 }
 
 void CAppSettings::SerializeGraphStyles(int write)
@@ -423,7 +444,7 @@ void CAppSettings::SerializeGraphStyles(int write)
     SerializeGraphStylesIn(kConfigFileName, write);
 }
 
-void CAppSettings::SerializeGraphStylesIn(const QString& fileName, int write)
+bool CAppSettings::SerializeGraphStylesIn(const QString& fileName, int write)
 {
     GraphFlags& flags = *m_graphFlags;
     GraphStyleBlock& block = *m_graphStyles;
@@ -459,16 +480,15 @@ void CAppSettings::SerializeGraphStylesIn(const QString& fileName, int write)
     addBytes(54, &block.plotBackgroundStyle, 1);
     addBytes(55, &flags.fontScaling, 1);
 
-    if (write) {
-        CTaggedFile::WriteRecords(fileName, fields, true);
-        return;
-    }
+    if (write)
+        return CTaggedFile::WriteRecords(fileName, fields, true);
     CTaggedFile::ReadRecords(fileName, fields);
     // The records started as the current fonts, so a font missing from the
     // file stays as it was.
     block.textFont = fontOfRecord(textFont);
     block.axisFont = fontOfRecord(axisFont);
     correctLines(block);
+    return true;
 }
 
 int CAppSettings::ExchangeValues(int flag)

@@ -22,7 +22,7 @@ class CAppSettings : public CRegistrySettings
 {
 public:
     static constexpr char kConfigFileName[] = "Tidewhirl.cfg";
-    static constexpr int kWordCount = 709;
+    static constexpr int kWordCount = 712;
     // Word-table texts that show the four configured material names.
     static constexpr int kFirstMaterialWord = 47;
     static constexpr int kPaletteSize = 16;
@@ -38,8 +38,11 @@ public:
     // Every field to its default, then the file: 1 when it was read, 0 when it
     // is missing or damaged (the defaults then stay).
     int LoadDefaultsAndConfig();
-    // Writes the file; always 1.
+    // Writes the file; always 1. When the file cannot be written (its folder
+    // is not writable, the disk is full) the old file stays whole, the
+    // settings stay in force and the user is told, once a run.
     int SaveConfig();
+    static constexpr int kWordConfigNotSaved = 710;
     // Reads (0) or writes (1) the field records, then the chart records.
     // 0 only when reading a missing or damaged file.
     int SerializeConfig(int write);
@@ -168,12 +171,16 @@ private:
     void SetDefaults();
     int ImportRegistryValues();
     void CopyMaterialNamesToWordTable();
+    // Writing: 1 only when every record reached the file.
     int SerializeConfigIn(const QString& fileName, int write);
-    void SerializeGraphStylesIn(const QString& fileName, int write);
+    bool SerializeGraphStylesIn(const QString& fileName, int write);
+    // True when the file now holds every setting.
+    bool WriteConfigFile();
 
     std::unique_ptr<CWordTable> m_wordTable;
     std::unique_ptr<GraphFlags> m_graphFlags;
     std::unique_ptr<GraphStyleBlock> m_graphStyles;
+    bool m_configNotSavedShown = false;
 };
 
 // The program's one settings object, stored by start-up; null before.

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -58,24 +60,6 @@ std::optional<QByteArray> readWholeFile(const QString& fileName)
     return image;
 }
 
-// Where every scan from the first record stops.
-qsizetype endOfRecords(QByteArrayView image)
-{
-    qsizetype position = firstRecordOffset;
-    while (const auto record = TaggedRecord::at(image, position))
-        position += record->length;
-    return position;
-}
-
-// A file whose header record is gone can never pass the check again, however
-// often its sum is rewritten; writing starts it afresh instead. The header
-// record must at least hold the 32-bit file length.
-bool hasHeaderRecord(QByteArrayView image)
-{
-    const auto header = TaggedRecord::at(image, firstRecordOffset);
-    return header && header->type == TaggedRecord::headerType && header->length >= TaggedRecord::headSize + 4;
-}
-
 bool isWritable(const TaggedField& field)
 {
     return field.data && field.capacity() >= 1 && field.capacity() <= TaggedRecord::maxPayload;
@@ -100,9 +84,10 @@ void writeUpdating(QByteArray& image, const TaggedField& field)
         image[position] = char(TaggedRecord::deletedType);
         position += payload + TaggedRecord::headSize;
     }
-    // Bytes past the end of the records are out of every reader's reach.
-    image.truncate(position);
-    image.append(record);
+    // Where the scan stopped, over whatever bytes lie there: the end of a
+    // sound file. Bytes beyond the new record stay as they were.
+    const qsizetype overwritten = std::min<qsizetype>(record.size(), image.size() - position);
+    image.replace(position, overwritten, record);
 }
 
 void copyPayload(QByteArrayView image, qsizetype recordPosition, void* destination, qsizetype payloadLength)
@@ -112,7 +97,6 @@ void copyPayload(QByteArrayView image, qsizetype recordPosition, void* destinati
 
 void writeAppending(QByteArray& image, const TaggedField& field)
 {
-    image.truncate(endOfRecords(image));
     image.append(recordOf(field));
 }
 
@@ -163,6 +147,14 @@ int CTaggedFile::FindRecord(QByteArrayView image, qsizetype& position, quint8 ty
     return -1;
 }
 
+qsizetype CTaggedFile::EndOfRecords(QByteArrayView image)
+{
+    qsizetype position = firstRecordOffset;
+    while (const auto record = TaggedRecord::at(image, position))
+        position += record->length;
+    return position;
+}
+
 void CTaggedFile::UpdateSumAndLength(QByteArray& image)
 {
     if (image.size() <= firstRecordOffset)
@@ -197,8 +189,11 @@ bool CTaggedFile::WriteRecords(const QString& fileName, TaggedField* fields, boo
             return false;
         image = *existing;
     }
-    if (!hasHeaderRecord(image))
+    // An existing file is written into as it is, header record or not.
+    if (image.isEmpty() && !QFileInfo::exists(path))
         image = HeaderImage();
+    if (image.size() < firstRecordOffset)
+        image.resize(firstRecordOffset, '\0');
 
     bool everyFieldWritten = true;
     for (const TaggedField* field = fields; field; field = field->next) {

@@ -65,9 +65,12 @@ public:
                           int elementCount, bool verify);
 
     // Writes one record per field, creating the file with its header when it
-    // is missing. With `update` a record of the same type, subtype and size is
-    // rewritten in place and one of another size is marked deleted before the
-    // new one is appended; without it every field is appended. A field with no
+    // is missing; an existing file is written into as it stands, without a
+    // header record too. With `update` a record of the same type, subtype and
+    // size is rewritten in place and one of another size is marked deleted;
+    // a new record goes where the scan stopped (the end of a sound file),
+    // over the bytes there, and bytes beyond it are kept. Without `update`
+    // every field is appended at the end of the file. A field with no
     // data, or a payload outside 1 to 65,531 bytes, is not written and makes
     // the result false; so does a file that cannot be read or replaced.
     static bool WriteRecords(const QString& fileName, TaggedField* fields, bool update);
@@ -89,6 +92,10 @@ public:
     // returns its payload length, `position` at the record's start. Not found:
     // returns -1, `position` where the records end.
     static int FindRecord(QByteArrayView image, qsizetype& position, quint8 type, quint8 subtype);
+
+    // Where every scan from the first record stops; the file's length when
+    // its records run to its end.
+    static qsizetype EndOfRecords(QByteArrayView image);
 
     // Rewrites the stored file length (when the header record is there) and
     // then the byte sum, which covers the new length.

@@ -1,5 +1,7 @@
 #include "common/TextFile.h"
 
+#include "platform/text/SafeSave.h"
+
 namespace {
 
 QIODevice::OpenMode toOpenMode(unsigned flags)
@@ -64,7 +66,7 @@ bool CTextFile::Close()
 {
     bool closed = true;
     if (m_replacement) {
-        closed = !m_writeFailed && m_replacement->commit();
+        closed = !m_writeFailed && tw::text::flushAllowed() && m_replacement->commit();
         if (!closed)
             m_replacement->cancelWriting();
         m_replacement.reset();
@@ -73,7 +75,7 @@ bool CTextFile::Close()
         // Buffered bytes reach the disk only here; a write that fails now
         // failed as surely as one refused at once.
         if (m_file->openMode() & QIODevice::WriteOnly)
-            closed = m_file->flush() && !m_writeFailed;
+            closed = tw::text::flushAllowed() && m_file->flush() && !m_writeFailed;
         m_file->close();
         m_file.reset();
     }
@@ -138,7 +140,7 @@ bool CTextFile::Write(const char* data, qint64 count)
     QByteArray bytes(data, count);
     if (isTextMode())
         bytes.replace("\n", "\r\n");
-    const bool written = file->write(bytes) == bytes.size();
+    const bool written = tw::text::writeAllowed(bytes.size()) && file->write(bytes) == bytes.size();
     m_writeFailed = m_writeFailed || !written;
     return written;
 }

@@ -3,7 +3,7 @@
 #include "correlation/CorrelationHost.h"
 #include "correlation/CorrelationSamples.h"
 #include "correlation/CrossCorrelator.h"
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "correlation/PeakSettings.h"
 
 #include <atomic>

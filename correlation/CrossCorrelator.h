@@ -5,7 +5,7 @@
 #include "correlation/CorrelationParameters.h"
 #include "correlation/CorrelationPeak.h"
 #include "correlation/FftBase.h"
-#include "correlation/FrequencyBand.h"
+#include "document/FrequencyBand.h"
 #include "correlation/PeakSettings.h"
 
 #include <cstdint>

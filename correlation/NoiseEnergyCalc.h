@@ -1,6 +1,6 @@
 #pragma once
 
-#include "correlation/FrequencyBand.h"
+#include "document/FrequencyBand.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "document/BandPassFilterTbl.h"
 
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "document/PipeDatabase.h"
 
 // The band-pass set is the one set that connects without a login.

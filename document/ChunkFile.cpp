@@ -134,18 +134,30 @@ bool CChunkFile::peekHead(qsizetype offset, FileChunk& chunk, qsizetype& next) c
     return true;
 }
 
+bool CChunkFile::peekChunk(FileChunk& chunk, qsizetype& next) const
+{
+    if (!peekHead(m_position, chunk, next))
+        return false;
+    const qsizetype dataStart = m_position + kHeadSize;
+    const QByteArrayView data(m_contents.constData() + dataStart, qsizetype(chunk.length));
+    chunk.sum = qFromLittleEndian<quint32>(m_contents.constData() + dataStart + chunk.length);
+    return ByteSum(data) == chunk.sum;
+}
+
+bool CChunkFile::CanReadNextChunk() const
+{
+    FileChunk head;
+    qsizetype next = 0;
+    return peekChunk(head, next);
+}
+
 bool CChunkFile::ReadNextChunk(FileChunk& chunk)
 {
     FileChunk found;
     qsizetype next = 0;
-    if (!peekHead(m_position, found, next))
+    if (!peekChunk(found, next))
         return false;
-    const qsizetype dataStart = m_position + kHeadSize;
-    QByteArrayView data(m_contents.constData() + dataStart, qsizetype(found.length));
-    found.sum = qFromLittleEndian<quint32>(m_contents.constData() + dataStart + found.length);
-    if (ByteSum(data) != found.sum)
-        return false;
-    found.data = data.toByteArray();
+    found.data = QByteArray(m_contents.constData() + m_position + kHeadSize, qsizetype(found.length));
     chunk = std::move(found);
     m_position = next;
     return true;

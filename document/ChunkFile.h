@@ -63,6 +63,8 @@ public:
     // runs past the bytes left, or at a sum that does not match; the read
     // position then stays where it was.
     bool ReadNextChunk(FileChunk& chunk);
+    // Whether ReadNextChunk would succeed, without moving on.
+    bool CanReadNextChunk() const;
     // Skips chunks of other types and subtypes and reads the first match as
     // ReadNextChunk does.
     bool FindChunk(qint32 type, qint32 subtype, FileChunk& chunk);
@@ -100,6 +102,8 @@ private:
     bool writeBytes(QByteArrayView bytes);
     // Head of the chunk at `offset`, or false when no valid head fits.
     bool peekHead(qsizetype offset, FileChunk& chunk, qsizetype& next) const;
+    // Head and verified data of the chunk at the read position.
+    bool peekChunk(FileChunk& chunk, qsizetype& next) const;
     qsizetype chunkEnd() const { return m_contents.size() - kSumSize; }
 
     Mode m_mode;

@@ -146,13 +146,14 @@ bool writeLogger(CChunkFile& file, const QByteArray& id, const CLoggerData& logg
 }
 
 // Fills the header and the seven numbers from a header chunk of a known
-// subtype; false when its length is not the subtype's.
+// subtype; false when it is shorter than the subtype's record. Bytes beyond
+// the record are left unread.
 bool unpackHeaderChunk(const FileChunk& chunk, CLoggerHeader& header, std::array<qint32, 7>& numbers)
 {
     const int needed = chunk.subtype == kDeviceHeader ? kHeaderChunkSizeDevice
                      : chunk.subtype == kLongHeader   ? kHeaderChunkSizeNoRaw
                                                       : kHeaderChunkSize;
-    if (chunk.data.size() != needed)
+    if (chunk.data.size() < needed)
         return false;
     const QByteArrayView image = QByteArrayView(chunk.data).sliced(kNumbersSize);
     const QByteArrayView storedHeader = image.first(CLoggerHeader::kStoredHeaderSize);
@@ -185,7 +186,7 @@ bool unpackHeaderChunk(const FileChunk& chunk, CLoggerHeader& header, std::array
 bool readHeaderGroup(CChunkFile& file, const FileChunk& idChunk, CLoggerMap& loggers)
 {
     FileChunk chunk;
-    if (idChunk.data.size() != kIdSize || !file.ReadNextChunk(chunk))
+    if (idChunk.data.size() < kIdSize || !file.ReadNextChunk(chunk))
         return false;
     const CLoggerData fresh;
     CLoggerHeader header = fresh.header;
@@ -219,7 +220,7 @@ bool readParams(const FileChunk& chunk, CRecordingParams& params, CClockSyncReco
     switch (chunk.subtype) {
     case kLongParams:
     case kShortParams:
-        if (chunk.data.size() != kParamsChunkSize)
+        if (chunk.data.size() < kParamsChunkSize)
             return false;
         if (chunk.subtype == kLongParams)
             params.UnpackLong(bytesOf(chunk.data));
@@ -254,11 +255,11 @@ bool readRecordingGroup(CChunkFile& file, const FileChunk& keyChunk, CLoggerMap&
     FileChunk samplesChunk;
     CRecordingParams params;
     CClockSyncRecord stamps;
-    if (keyChunk.data.size() != kKeyChunkSize || !file.ReadNextChunk(paramsChunk)
+    if (keyChunk.data.size() < kKeyChunkSize || !file.ReadNextChunk(paramsChunk)
         || !readParams(paramsChunk, params, stamps) || !file.FindChunk(1, kSamples, samplesChunk))
         return false;
-    // The samples chunk holds exactly the parameters' sample count.
-    if (quint64(samplesChunk.data.size()) != quint64(params.recordingSamples) * 2)
+    // The samples chunk holds at least the parameters' sample count.
+    if (quint64(samplesChunk.data.size()) < quint64(params.recordingSamples) * 2)
         return false;
     std::vector<qint16> samples(params.recordingSamples);
     for (size_t i = 0; i < samples.size(); ++i)
@@ -273,8 +274,8 @@ bool readRecordingGroup(CChunkFile& file, const FileChunk& keyChunk, CLoggerMap&
 bool readTemperatureGroup(CChunkFile& file, const FileChunk& idChunk, CLoggerMap& loggers)
 {
     FileChunk record;
-    if (idChunk.data.size() != kIdSize || !file.FindChunk(2, kTemperature, record)
-        || record.data.size() != kTemperatureChunkSize)
+    if (idChunk.data.size() < kIdSize || !file.FindChunk(2, kTemperature, record)
+        || record.data.size() < kTemperatureChunkSize)
         return false;
     CTemperatureLog log;
     log.samples.resize(CTemperatureLog::kSamples);

@@ -29,7 +29,7 @@ bool CNotePadText::WriteChunks(CChunkFile& file) const
 
 bool CNotePadText::ReadChunk(const FileChunk& chunk)
 {
-    if (chunk.type != kChunkType || chunk.subtype != 0 || chunk.data.size() != kChunkSize)
+    if (chunk.type != kChunkType || chunk.subtype != 0 || chunk.data.size() < kChunkSize)
         return false;
     m_pieces[qFromLittleEndian<quint16>(chunk.data.constData())] = chunk.data.mid(2, kPieceSize);
     return true;

@@ -23,7 +23,7 @@ public:
     // No chunk for an empty text.
     bool WriteChunks(CChunkFile& file) const;
     // Keeps the piece under its number; false for a chunk that is not a
-    // note-pad piece of the right length.
+    // note-pad piece or is shorter than one (bytes beyond it are ignored).
     bool ReadChunk(const FileChunk& chunk);
     // Puts the pieces read together: piece n at byte 5 n, up to the first zero.
     void AssembleText();

@@ -21,8 +21,10 @@ struct PathSearchResult
     // Logger A and B of the search; its path is the chosen path's pipe
     // indices from A to B.
     CLoggerPair pair;
-    // How many paths were found. Only the chosen one is kept: a network with
-    // many loops has millions of paths.
+    // Paths are counted only as far as telling one path from several needs:
+    // a meshed network has millions of them.
+    static constexpr int kPathsCounted = 2;
+    // 0 without a path, 1 for exactly one, kPathsCounted for more.
     int pathCount = 0;
     // The first path, in depth-first order from logger B, with the smallest
     // length above 0; the first path found when none has a length.

@@ -211,7 +211,13 @@ bool CPipeNetwork::ConvertUnits(int previousUnit, bool convertLengths, QString* 
 {
     if (previousUnit == jobMeasurementUnits())
         return true;
-    const bool refreshed = RefreshDatabaseVelocities(error);
+    // Converting the typed numbers while the database ones stay in the old
+    // unit would leave a network in two units: nothing moves, and the job
+    // goes back to the unit its numbers are in.
+    if (!RefreshDatabaseVelocities(error)) {
+        setJobMeasurementUnits(previousUnit);
+        return false;
+    }
     float factor = 1.0f;
     if (previousUnit == 0)
         factor = kFeetPerMetre;
@@ -223,7 +229,7 @@ bool CPipeNetwork::ConvertUnits(int previousUnit, bool convertLengths, QString* 
         if (convertLengths)
             pipe.length *= factor;
     }
-    return refreshed;
+    return true;
 }
 
 void CPipeNetwork::ClearResults()
@@ -283,7 +289,7 @@ bool CPipeNetwork::WriteChunks(CChunkFile& file) const
 
 bool CPipeNetwork::ReadChunk(const FileChunk& chunk)
 {
-    if (chunk.subtype != 0 || requiredSize(chunk.type) < 0 || chunk.data.size() != requiredSize(chunk.type))
+    if (chunk.subtype != 0 || requiredSize(chunk.type) < 0 || chunk.data.size() < requiredSize(chunk.type))
         return false;
     const QByteArray& data = chunk.data;
     switch (chunk.type) {
@@ -299,7 +305,8 @@ bool CPipeNetwork::ReadChunk(const FileChunk& chunk)
         pipe.materialId = get<qint32>(data, 40);
         pipe.diameterRangeId = get<qint32>(data, 44);
         pipe.velocityFromDatabase = get<qint32>(data, 48);
-        pipes.append(pipe);
+        if (!AddPipe(pipe))
+            return false;
         break;
     }
     case kCommentChunk:

@@ -15,12 +15,13 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class CChunkFile;
 class CFrequencyBandArray;
 class CLoggerMap;
-class CReportTable;
+class CReportCells;
 struct FileChunk;
 
 // The job's buried pipe work: pipes between loggers and joins, the joins'
@@ -62,7 +63,18 @@ public:
 
     // Pipes, joins, comments, background.
     bool HasPipes() const { return !pipes.isEmpty(); }
-    void AddPipe(PipeRecord pipe) { pipes.append(std::move(pipe)); }
+    // Paths, pair lists and reports name a pipe by a 16-bit index, so a
+    // network holds at most this many pipes.
+    static constexpr qsizetype kMaxPipes = qsizetype(std::numeric_limits<qint16>::max()) + 1;
+    bool IsFull() const { return pipes.size() >= kMaxPipes; }
+    // False, adding nothing, when the network is full.
+    bool AddPipe(PipeRecord pipe)
+    {
+        if (IsFull())
+            return false;
+        pipes.append(std::move(pipe));
+        return true;
+    }
     bool RemoveAllPipes();
     bool RemoveAllJoins();
     // The smallest id from 0 up that no join holds.
@@ -87,9 +99,12 @@ public:
     // tables; false, with the reason and every velocity unchanged, when the
     // tables cannot be read.
     bool RefreshDatabaseVelocities(QString* error = nullptr);
-    // After the job's unit changed from `previousUnit`: database velocities
-    // are read again, typed velocities (and with `convertLengths` the
-    // lengths) are converted.
+    // Call after "Job Measurement Units" changed from `previousUnit`:
+    // database velocities are read again in the new unit, typed velocities
+    // (and with `convertLengths` the lengths) are converted. All or nothing:
+    // when the tables cannot be read, false with the reason in `error`, no
+    // pipe changed and "Job Measurement Units" set back to `previousUnit`.
+    // CBellvaneDoc::ConvertUnits also tells the user.
     bool ConvertUnits(int previousUnit, bool convertLengths, QString* error = nullptr);
 
     // Leak results and the curve thumbnails they share.
@@ -98,7 +113,8 @@ public:
     // The job file.
     bool WriteChunks(CChunkFile& file) const;
     // False, with nothing changed, for a chunk that is not the network's or
-    // whose length is not its type's.
+    // is shorter than its type's record (bytes beyond the record are
+    // ignored), and for a pipe chunk when the network is full.
     bool ReadChunk(const FileChunk& chunk);
 
     QList<LeakResult> leakResults;
@@ -185,11 +201,11 @@ public:
     // A section of the pipes: number, length, diameter range, material and
     // velocity; with `path`, only the pipes of it. Without the materials
     // tables the error is shown and the rows keep empty range and material.
-    void FillPipeReport(CReportTable& table, const QList<qint16>* path = nullptr) const;
+    void FillPipeReport(CReportCells& table, const QList<qint16>* path = nullptr) const;
     // A section of the leak results inside the leak-location range; with
     // `path`, only those on its pipes. A result keeps its number in the
     // whole list, so "L3" is the third result even when others are left out.
-    void FillResultReport(CReportTable& table, const QList<qint16>* path = nullptr) const;
+    void FillResultReport(CReportCells& table, const QList<qint16>* path = nullptr) const;
 
 private:
     QList<qint16> PathOf(const CLoggerPair& pair, PathSearchResult* search) const;

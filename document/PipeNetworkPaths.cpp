@@ -1,7 +1,7 @@
 #include "document/PipeNetwork.h"
 
 #include "common/AppSettings.h"
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "document/BandPassFilterTbl.h"
 #include "document/PipeDatabase.h"
 #include "platform/odbc/DatabaseException.h"
@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -87,66 +91,167 @@ private:
     std::unordered_map<quint64, qsizetype> m_firstPipe;
 };
 
-// Depth-first enumeration of every simple path of enabled pipes from logger
-// B to logger A. A node's children are listed, and the ones that are logger A
-// counted as paths, when the node is expanded; then each child is expanded in
-// turn. Only the branch being walked and the chosen path are kept.
+// The length of every enabled pipe as the search measures its steps: the
+// first enabled pipe between two ends.
+float StepLength(const QList<PipeRecord>& pipes, const EndGraph& graph, int a, int b)
+{
+    const qsizetype pipe = graph.FirstPipe(a, b);
+    return pipe < 0 ? 0.0f : pipes[pipe].length;
+}
+
+// The shortest length from logger A to every end, summed from A's side in
+// the order a found path is measured, so that each is exactly the float
+// sum the enumeration would get. Adding a length of 0 or more never makes a
+// float sum smaller, so the usual shortest-path search is exact here.
+std::vector<float> DistancesFromLogger(const QList<PipeRecord>& pipes, const EndGraph& graph, int from)
+{
+    std::vector<float> distance(std::size_t(graph.Count()), std::numeric_limits<float>::infinity());
+    std::vector<bool> settled(std::size_t(graph.Count()), false);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    distance[std::size_t(from)] = 0;
+    queue.push({0.0f, from});
+    while (!queue.empty()) {
+        const int node = queue.top().second;
+        queue.pop();
+        if (settled[std::size_t(node)])
+            continue;
+        settled[std::size_t(node)] = true;
+        for (int neighbour : graph.Neighbours(node)) {
+            if (graph.FirstPipe(node, neighbour) < 0)
+                continue;
+            const float through = distance[std::size_t(node)] + StepLength(pipes, graph, node, neighbour);
+            if (through < distance[std::size_t(neighbour)]) {
+                distance[std::size_t(neighbour)] = through;
+                queue.push({through, neighbour});
+            }
+        }
+    }
+    return distance;
+}
+
+// The paths of enabled pipes from logger B to logger A, in the order of a
+// depth-first walk from B: when an end is expanded its neighbours are
+// listed, those that are logger A found as paths at once, and then each
+// other neighbour is walked in turn. No path visits an end twice.
+//
+// Every simple path of a meshed network is far too many to list, so the
+// walk only goes where it can still matter: into an end from which logger A
+// can be reached without going back over the branch, and, when the lengths
+// allow, not into a branch whose shortest possible completion is already
+// longer than the path being looked for. The walk is iterative, so a long
+// chain of pipes cannot exhaust the stack.
 class PathEnumerator
 {
 public:
-    PathEnumerator(const QList<PipeRecord>& pipes, const CLoggerPair& pair)
-        : m_pipes(pipes), m_graph(pipes), m_root(m_graph.FindLogger(pair.loggerB)),
-          m_rootEnd(pair.loggerB), m_target(m_graph.FindLogger(pair.loggerA)), m_everyDeadEnd(pair.loggerA.isEmpty()),
+    PathEnumerator(const QList<PipeRecord>& pipes, const EndGraph& graph, const CLoggerPair& pair)
+        : m_pipes(pipes), m_graph(graph), m_root(m_graph.FindLogger(pair.loggerB)), m_rootEnd(pair.loggerB),
+          m_target(m_graph.FindLogger(pair.loggerA)), m_everyDeadEnd(pair.loggerA.isEmpty()),
           m_onBranch(std::size_t(m_graph.Count()), false), m_seen(std::size_t(m_graph.Count()), 0)
     {
     }
 
-    void Run(PathSearchResult& result)
+    // How many paths there are, counted up to `limit`.
+    int Count(int limit)
     {
-        m_result = &result;
+        m_countLimit = limit;
+        Walk();
+        return m_found;
+    }
+
+    // The first path, in walk order, with the smallest length above 0; the
+    // first path when none has a length above 0. `shortest`, when given, is
+    // the smallest length of any path and `fromTarget` each end's shortest
+    // length from logger A: the walk then keeps to branches that can still
+    // reach that length and ends at the first path that does.
+    PathSearchResult::Path Choose(std::optional<float> shortest, std::vector<float> fromTarget)
+    {
+        m_shortest = shortest;
+        m_fromTarget = std::move(fromTarget);
+        Walk();
+        return m_chosen;
+    }
+
+private:
+    struct Frame
+    {
+        std::vector<int> children;
+        std::size_t next = 0;
+    };
+
+    void Walk()
+    {
         if (m_root == EndGraph::kNone) {
             // Logger B touches no enabled pipe: a dead end at once.
             if (m_everyDeadEnd)
                 Found({});
             return;
         }
-        m_branch.push_back(m_root);
+        m_branch = {m_root};
+        m_steps = {0.0f};
         m_onBranch[std::size_t(m_root)] = true;
-        Expand(m_root);
+        std::vector<Frame> frames;
+        frames.push_back(Expand(m_root));
+        while (!frames.empty() && !m_done) {
+            Frame& frame = frames.back();
+            if (frame.next == frame.children.size()) {
+                frames.pop_back();
+                m_onBranch[std::size_t(m_branch.back())] = false;
+                m_branch.pop_back();
+                m_steps.pop_back();
+                continue;
+            }
+            const int child = frame.children[frame.next++];
+            // Beyond logger A, or where logger A cannot be reached without
+            // going back over the branch, no further path to A lies.
+            if (!m_everyDeadEnd && (child == m_target || !CanReachTarget(child)))
+                continue;
+            if (CannotImprove(child))
+                continue;
+            m_steps.push_back(StepLength(m_pipes, m_graph, child, m_branch.back()));
+            m_branch.push_back(child);
+            m_onBranch[std::size_t(child)] = true;
+            frames.push_back(Expand(child));
+        }
+        for (int end : m_branch)
+            m_onBranch[std::size_t(end)] = false;
     }
 
-private:
-    void Expand(int node)
+    // Lists the end's neighbours off the branch; a neighbour that is logger
+    // A is a path, and so is a dead end when any end will do.
+    Frame Expand(int node)
     {
-        std::vector<int> children;
+        Frame frame;
         for (int neighbour : m_graph.Neighbours(node)) {
-            // No path visits an end twice.
             if (!m_onBranch[std::size_t(neighbour)])
-                children.push_back(neighbour);
+                frame.children.push_back(neighbour);
         }
-        if (children.empty()) {
-            if (m_everyDeadEnd)
-                Found(m_branch);
-            return;
-        }
-        for (int child : children) {
-            if (child == m_target) {
+        if (frame.children.empty() && m_everyDeadEnd)
+            Found(m_branch);
+        for (int child : frame.children) {
+            if (child == m_target && !m_done) {
                 m_branch.push_back(child);
                 Found(m_branch);
                 m_branch.pop_back();
             }
         }
-        for (int child : children) {
-            // Beyond logger A, or where logger A cannot be reached without
-            // going back over the branch, no further path to A lies.
-            if (!m_everyDeadEnd && (child == m_target || !CanReachTarget(child)))
-                continue;
-            m_branch.push_back(child);
-            m_onBranch[std::size_t(child)] = true;
-            Expand(child);
-            m_onBranch[std::size_t(child)] = false;
-            m_branch.pop_back();
-        }
+        return frame;
+    }
+
+    // Whether no path through `child` can replace the chosen one: its
+    // shortest completion to logger A, measured on from there back along
+    // the branch, is longer than the length looked for, or no shorter than
+    // the best one found.
+    bool CannotImprove(int child) const
+    {
+        if (m_fromTarget.empty() || m_countLimit > 0)
+            return false;
+        float bound = m_fromTarget[std::size_t(child)] + StepLength(m_pipes, m_graph, child, m_branch.back());
+        for (std::size_t i = m_steps.size(); i > 1; --i)
+            bound += m_steps[i - 1];
+        if (m_shortest)
+            return bound > *m_shortest;
+        return m_chosen.length > 0 && bound >= m_chosen.length;
     }
 
     bool CanReachTarget(int from)
@@ -171,23 +276,27 @@ private:
     }
 
     // One path, `branch` from the root to the found end (empty for a root
-    // that touches no pipe). The first path with the smallest length above 0
-    // is kept; the first path found when none has a length.
+    // that touches no pipe). A later path replaces the chosen one only when
+    // its length is above 0 and the chosen one has none or is longer.
     void Found(const std::vector<int>& branch)
     {
+        ++m_found;
+        if (m_countLimit > 0) {
+            m_done = m_found >= m_countLimit;
+            return;
+        }
         const float length = Length(branch);
-        const bool first = m_result->pathCount == 0;
-        ++m_result->pathCount;
-        const float best = m_result->chosen.length;
+        const bool first = m_found == 1;
+        const float best = m_chosen.length;
         if (!first && !(length > 0 && (best == 0 || length < best)))
             return;
-        PathSearchResult::Path& chosen = m_result->chosen;
-        chosen.ends.clear();
+        m_chosen.ends.clear();
         for (auto id = branch.rbegin(); id != branch.rend(); ++id)
-            chosen.ends.append(m_graph.End(*id));
+            m_chosen.ends.append(m_graph.End(*id));
         if (branch.empty())
-            chosen.ends.append(m_rootEnd);
-        chosen.length = length;
+            m_chosen.ends.append(m_rootEnd);
+        m_chosen.length = length;
+        m_done = m_shortest && length == *m_shortest;
     }
 
     // Summed from the found end towards the root; 0 when a step has no pipe.
@@ -204,19 +313,36 @@ private:
     }
 
     const QList<PipeRecord>& m_pipes;
-    const EndGraph m_graph;
+    const EndGraph& m_graph;
     const int m_root;
     const PipeEnd m_rootEnd;
     const int m_target;
     const bool m_everyDeadEnd;
     std::vector<bool> m_onBranch;
     std::vector<int> m_branch;
+    // The length of each branch step, from its end back to the one before.
+    std::vector<float> m_steps;
     // Ends reached by the current reachability test carry its generation.
     std::vector<int> m_seen;
     int m_generation = 0;
     std::vector<int> m_queue;
-    PathSearchResult* m_result = nullptr;
+
+    int m_countLimit = 0;
+    int m_found = 0;
+    bool m_done = false;
+    std::optional<float> m_shortest;
+    std::vector<float> m_fromTarget;
+    PathSearchResult::Path m_chosen;
 };
+
+// Lengths a shortest-path search can bound: none below 0 and none that is
+// not a number.
+bool LengthsBoundTheSearch(const QList<PipeRecord>& pipes)
+{
+    return std::all_of(pipes.begin(), pipes.end(), [](const PipeRecord& pipe) {
+        return !pipe.enabled || pipe.length >= 0;
+    });
+}
 
 }
 
@@ -225,7 +351,22 @@ PathSearchResult CPipeNetwork::FindPaths(const CLoggerPair& pair) const
     PathSearchResult result;
     result.pair.loggerA = pair.loggerA;
     result.pair.loggerB = pair.loggerB;
-    PathEnumerator(pipes, pair).Run(result);
+    const EndGraph graph(pipes);
+    result.pathCount = PathEnumerator(pipes, graph, pair).Count(PathSearchResult::kPathsCounted);
+    if (result.pathCount == 0)
+        return result;
+    std::optional<float> shortest;
+    std::vector<float> fromTarget;
+    const int target = graph.FindLogger(pair.loggerA);
+    if (target != EndGraph::kNone && LengthsBoundTheSearch(pipes)) {
+        fromTarget = DistancesFromLogger(pipes, graph, target);
+        const float smallest = fromTarget[std::size_t(graph.FindLogger(pair.loggerB))];
+        // A path of length 0 is passed over for a longer one, which the
+        // distances cannot name: the walk then only uses them as bounds.
+        if (smallest > 0)
+            shortest = smallest;
+    }
+    result.chosen = PathEnumerator(pipes, graph, pair).Choose(shortest, std::move(fromTarget));
 
     if (result.HasPath()) {
         const QList<PipeEnd>& ends = result.chosen.ends;

@@ -1,10 +1,10 @@
 #include "document/PipeNetwork.h"
 
-#include "charts/ReportTable.h"
 #include "document/ModelServices.h"
 #include "document/PipeDatabase.h"
 #include "document/PipeDiameterTbl.h"
 #include "document/PipeMaterialTbl.h"
+#include "document/ReportCells.h"
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/Cp1252.h"
 
@@ -19,14 +19,14 @@ constexpr int kResultHeadingWords[kReportColumns] = {60, 59, 58, 57, 162};
 // "from", between a result's distance and the logger it is measured from.
 constexpr int kWordFrom = 106;
 
-void FillRow(CReportTable& table, const QList<QByteArray>& cells)
+void FillRow(CReportCells& table, const QList<QByteArray>& cells)
 {
     const int row = table.AddRow(0);
     for (int column = 0; column < cells.size(); ++column)
         table.SetCell(column, row, tw::text::decodeCp1252(cells[column]));
 }
 
-void AddHeading(CReportTable& table, const int (&words)[kReportColumns])
+void AddHeading(CReportCells& table, const int (&words)[kReportColumns])
 {
     QList<QByteArray> cells;
     for (int word : words)
@@ -43,7 +43,7 @@ QByteArray Formatted(bool (*format)(float, QByteArray&), float value)
 
 }
 
-void CPipeNetwork::FillPipeReport(CReportTable& table, const QList<qint16>* path) const
+void CPipeNetwork::FillPipeReport(CReportCells& table, const QList<qint16>* path) const
 {
     table.AddSection(kReportColumns);
     CPipeDiameterTbl diameters;
@@ -74,7 +74,7 @@ void CPipeNetwork::FillPipeReport(CReportTable& table, const QList<qint16>* path
     materials.Close();
 }
 
-void CPipeNetwork::FillResultReport(CReportTable& table, const QList<qint16>* path) const
+void CPipeNetwork::FillResultReport(CReportCells& table, const QList<qint16>* path) const
 {
     table.AddSection(kReportColumns);
     if (!leakResults.isEmpty())

@@ -161,7 +161,9 @@ bool StoreWaveChannel(CLoggerMap& loggers, const QByteArray& loggerId, const QBy
 bool WriteRecordingFile(const CLoggerMap& loggers, const QByteArray& key, const QString& path)
 {
     const std::vector<HeldRecording> holders = CollectHolders(loggers, key);
-    if (holders.empty())
+    // A key of blanks would be written as an empty value, and the reader
+    // would take the next line for it.
+    if (holders.empty() || key.trimmed().isEmpty())
         return false;
     CTextFileWriter file(path, true);
     if (!file.IsOpen()) {

@@ -5,6 +5,7 @@
 #include "document/Recording.h"
 #include "document/TextFileWriter.h"
 #include "document/TextFormatSupport.h"
+#include "platform/text/SafeSave.h"
 
 #include <QFile>
 #include <QLocale>
@@ -135,18 +136,38 @@ QByteArray StampsText(const CClockSyncRecord& stamps, const char* separator, con
         + CDataConvert::FormatDateText(stamps.readSyncTime) + separator;
 }
 
+// The bytes a text-mode write puts on disk: each LF as CR LF, a text that
+// ends in CR LF ending in one.
+QByteArray OnDisk(QByteArray text)
+{
+    if (text.endsWith("\r\n"))
+        text.remove(text.size() - 2, 1);
+    return text.replace("\n", "\r\n");
+}
+
 // Appends to a file in the export folder, making it (and giving it its
 // heading) when it is not there yet. Silent by design: the store-latch run
 // has nobody to tell.
 bool AppendToExport(const char* fileName, const QByteArray& heading, const QByteArray& text)
 {
     const QString path = ExportFilePath(QString::fromLatin1(fileName));
-    CTextFileWriter file(path, false);
-    // Only a missing file is begun anew: one that exists but cannot be
-    // opened keeps its history, and the export fails.
-    if (!file.IsOpen() && !QFile::exists(path) && file.Create(path) && !heading.isEmpty())
-        file.WriteLine(heading);
-    return file.IsOpen() && file.WriteLine(text) && file.Close();
+    // The history and the new line go to a new file that takes the old
+    // one's place only when all of it was written: a full disk never cuts
+    // a line in half or loses what was there. Only a missing file is begun
+    // anew: one that exists but cannot be read keeps its history, and the
+    // export fails.
+    QByteArray history;
+    if (QFile::exists(path)) {
+        QFile old(path);
+        if (!old.open(QIODevice::ReadOnly))
+            return false;
+        history = old.readAll();
+        if (old.error() != QFileDevice::NoError)
+            return false;
+    } else {
+        history = heading.isEmpty() ? QByteArray() : OnDisk(heading);
+    }
+    return tw::text::saveFileAtomically(path, history + OnDisk(text));
 }
 
 }

@@ -140,7 +140,9 @@ bool CTextFileReader::ReadInteger(Integer& value)
     if (error == std::errc::result_out_of_range)
         magnitude = std::numeric_limits<unsigned long long>::max();
     using Limits = std::numeric_limits<Integer>;
-    if (!negative) {
+    // An unsigned field cannot be negative: its minus sign is passed over
+    // like any other character before the digits.
+    if (!negative || !Limits::is_signed) {
         value = magnitude > static_cast<unsigned long long>(Limits::max()) ? Limits::max()
                                                                            : static_cast<Integer>(magnitude);
     } else if constexpr (Limits::is_signed) {

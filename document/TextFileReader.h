@@ -47,7 +47,8 @@ public:
 
     // The next number of the stream. Text before the number (a key, tabs,
     // words) is passed over; a minus sign directly before the digits makes
-    // it negative, which the unsigned readers cannot hold: they give 0.
+    // it negative for the signed readers, and is passed over like other
+    // text by the unsigned ones.
     // Values beyond the type's range are held at its limit. False, with 0,
     // when the rest of the file holds no number.
     bool ReadShort(qint16& value);

@@ -44,6 +44,20 @@ bool CTextFileWriter::WriteKeyValue(const QByteArray& key, const QByteArray& val
     return WriteLine(key + '=' + value + '\n');
 }
 
+namespace {
+
+// A time the date format cannot show (one never set, or out of the
+// calendar's range) is written as a word, never as nothing: an empty value
+// would let the reader take the next line for it and shift every field
+// after it. The word reads back as a time that is not set.
+QByteArray TimeText(const QDateTime& time)
+{
+    const QByteArray text = CDataConvert::FormatDateText(time);
+    return text.isEmpty() ? QByteArray("Not set") : text;
+}
+
+}
+
 void CTextFileWriter::WriteRecordingHeader(const CRecording& recording)
 {
     if (!IsOpen())
@@ -52,8 +66,8 @@ void CTextFileWriter::WriteRecordingHeader(const CRecording& recording)
     const CClockSyncRecord& stamps = recording.stamps;
     WriteKeyValue("Recording Number", qint16 {params.recordingNumber});
     WriteKeyValue("Count Value", params.countValue);
-    WriteKeyValue("Software Clock Start Record Time", CDataConvert::FormatDateText(params.softwareClockStart));
-    WriteKeyValue("RTC Start Recording Time", CDataConvert::FormatDateText(params.rtcStart));
+    WriteKeyValue("Software Clock Start Record Time", TimeText(params.softwareClockStart));
+    WriteKeyValue("RTC Start Recording Time", TimeText(params.rtcStart));
     WriteKeyValue("Recording Samples", params.recordingSamples);
     WriteKeyValue("Notch Filter", qint16 {params.notchFilter});
     WriteKeyValue("Low Pass Filter", qint16 {params.lowPassFilter});
@@ -61,7 +75,7 @@ void CTextFileWriter::WriteRecordingHeader(const CRecording& recording)
     WriteKeyValue("First Stage Gain", qint16 {params.firstStageGain});
     WriteKeyValue("Second Stage Gain", qint16 {params.secondStageGain});
     WriteKeyValue("Logger Sync Counter", stamps.syncCounter);
-    WriteKeyValue("Logger Sync Time", CDataConvert::FormatDateText(stamps.syncTime));
+    WriteKeyValue("Logger Sync Time", TimeText(stamps.syncTime));
     WriteKeyValue("Logger Read Sync Counter", stamps.readSyncCounter);
-    WriteKeyValue("Logger Read Sync Time", CDataConvert::FormatDateText(stamps.readSyncTime));
+    WriteKeyValue("Logger Read Sync Time", TimeText(stamps.readSyncTime));
 }

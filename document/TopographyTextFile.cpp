@@ -215,6 +215,9 @@ bool ReadTopography(CTextFileReader& file, Topography& topography)
         pipe.soundVelocity = ToFloat(fields.GetToken(9, ','));
         topography.pipes.append(pipe);
     });
+    // More pipes than a network can index is not a layout the program can use.
+    if (topography.pipes.size() > CPipeNetwork::kMaxPipes)
+        return false;
     // A file that ends after its pipes has no background picture.
     if (bitmapFollows)
         ReadBackground(file, topography);

@@ -1,6 +1,7 @@
 #include "document/WaveFile.h"
 
-#include <QSaveFile>
+#include "platform/text/SafeSave.h"
+
 #include <QtEndian>
 
 namespace {
@@ -72,12 +73,5 @@ bool WriteWaveFile(const QString& path, quint32 dataLength, quint32 sampleCount,
     QByteArray riff;
     appendChunk(riff, "RIFF", form);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(riff) != riff.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return tw::text::saveFileAtomically(path, riff);
 }

@@ -82,8 +82,10 @@ bool CWaveReader::CheckFormat(quint16 channels)
         return Fail(QStringLiteral("Not a PCM format (format tag %1)\n").arg(formatTag));
     if (channels != 1 && channels != 2)
         return Fail(QStringLiteral("Only files of 1 or 2 channels can be read, not %1\n").arg(channels));
-    if (bitsPerSample != 8 && bitsPerSample != 16)
-        return Fail(QStringLiteral("Only samples of 8 or 16 bits can be read, not %1\n").arg(bitsPerSample));
+    // Samples of up to 8 bits fill one byte, samples of 9 to 16 bits (12-bit
+    // recordings among them) two; wider ones would be cut.
+    if (bitsPerSample == 0 || bitsPerSample > 16)
+        return Fail(QStringLiteral("Only samples of 1 to 16 bits can be read, not %1\n").arg(bitsPerSample));
     if (samplesPerSecond == 0 || samplesPerSecond > std::numeric_limits<quint16>::max())
         return Fail(QStringLiteral("Sample rate %1 is out of range (1 to 65535)\n").arg(samplesPerSecond));
     return true;

@@ -26,6 +26,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -137,6 +138,9 @@ std::unique_ptr<QSettings> CBellvaneApp::OpenProfile() const
 
 bool CBellvaneApp::InitInstance(const QStringList& arguments)
 {
+    // Loading the words makes the program's folder current; a job named
+    // relative to the folder the program was started in is found there.
+    const QDir startFolder = QDir::current();
     m_settings = CreateAppSettings(m_registry);
     tw::document::LoadPipeDatabaseLogin(m_registry);
 
@@ -169,6 +173,8 @@ bool CBellvaneApp::InitInstance(const QStringList& arguments)
     CreateMenus();
 
     m_cmdInfo.ParseCommandLine(arguments);
+    if (!m_cmdInfo.m_strFileName.isEmpty())
+        m_cmdInfo.m_strFileName = startFolder.absoluteFilePath(m_cmdInfo.m_strFileName);
     const bool unattended = m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bSilent || m_cmdInfo.m_bCorrelateExportClose;
     if (unattended) {
         // Nothing may wait on a window: every box goes to standard error.

@@ -12,6 +12,7 @@
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/MessageService.h"
 
 #include <QPainter>
 
@@ -184,6 +185,10 @@ void CCorrelationGridCell::OnFinished(const CorrelationRunEnd& end)
             }
         } else {
             shown = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
+            // An unattended run has no matrix to look at: each pair that
+            // could not be correlated is told on its own.
+            if (CBellvaneDoc::IsCorrelateExportCloseRun())
+                tw::ui::messageService().showMessage(QStringLiteral("Tidewhirl"), shown);
         }
         setText(shown);
         setTextColour(Qt::black);

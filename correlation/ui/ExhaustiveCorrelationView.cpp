@@ -125,8 +125,11 @@ void CExhaustiveCorrelationView::EndRun()
     tw::sound::ResumeDeviceWatch();
     SetStatusText(Word(kWordFinished));
     m_stopped = true;
+    const QList<CCorrelationGridCell*> cells = CorrelationCells();
+    const bool anyCorrelated =
+        std::any_of(cells.begin(), cells.end(), [](const CCorrelationGridCell* cell) { return cell->IsFinished(); });
     if (m_document)
-        m_document->OnExhaustiveCorrelationDone();
+        m_document->OnExhaustiveCorrelationDone(anyCorrelated);
 }
 
 void CExhaustiveCorrelationView::SetStatusStarted(const QByteArray& first, const QByteArray& second)

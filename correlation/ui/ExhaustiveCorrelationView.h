@@ -1,6 +1,6 @@
 #pragma once
 
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "correlation/ui/CorrelationRunPool.h"
 #include "document/LoggerPair.h"
 #include "platform/commands/CommandTarget.h"

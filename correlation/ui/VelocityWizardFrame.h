@@ -1,6 +1,6 @@
 #pragma once
 
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "correlation/VelocityWizardCalculation.h"
 #include "document/LoggerPair.h"
 #include "platform/docview/Frame.h"

@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -194,10 +196,9 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
     }
     // The unit chunk, when the file has one, then says what unit it was saved in.
     resetJobUnits();
-    int chunksRead = 0;
+    int chunksAccepted = 0;
     FileChunk chunk;
     while (file.ReadNextChunk(chunk)) {
-        ++chunksRead;
         bool accepted = false;
         switch (chunk.type) {
         case 0:
@@ -207,19 +208,27 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         default: accepted = m_pipeNetwork.ReadChunk(chunk); break;
         }
         if (!accepted) {
-            ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok,
-                        tw::ui::MessageIcon::Warning);
-            return false;
+            // A group that ran into a chunk that cannot be read stops at the
+            // damage like the reading itself; only a chunk its reader
+            // refuses refuses the file.
+            if (file.AtEnd() || file.CanReadNextChunk()) {
+                const bool tooManyPipes = chunk.type == CPipeNetwork::kPipeChunk && m_pipeNetwork.IsFull();
+                ShowMessage(tooManyPipes ? tw::text::formatChecked(wordText(kWordTooManyPipes),
+                                                                   {qint64(CPipeNetwork::kMaxPipes)})
+                                         : wordText(kWordFileDamaged),
+                            tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+                return false;
+            }
+            break;
         }
+        ++chunksAccepted;
     }
-    if (chunksRead == 0) {
-        ShowMessage(wordText(kWordFileEmpty), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
-        return false;
-    }
-    // A chunk that cannot be read before the trailer means the job is not
-    // whole; it is refused rather than opened in part.
-    if (!file.AtEnd()) {
-        ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    // Reading ends at the first chunk that cannot be read, normally the
+    // trailer. Damage after good chunks still opens what came before it.
+    const bool damaged = !file.AtEnd();
+    if (chunksAccepted == 0) {
+        ShowMessage(wordText(damaged ? kWordFileDamaged : kWordFileEmpty), tw::ui::MessageButtons::Ok,
+                    tw::ui::MessageIcon::Warning);
         return false;
     }
     file.Close();
@@ -231,6 +240,22 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
     QString error;
     if (!m_pipeNetwork.RefreshDatabaseVelocities(&error))
         ShowMessage(tw::text::encodeCp1252(error), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    if (damaged)
+        ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    return true;
+}
+
+bool CBellvaneDoc::ConvertUnits(int previousUnit, bool convertLengths)
+{
+    const CAppSettings* settings = GetAppSettings();
+    if (!settings || settings->jobMeasurementUnits == previousUnit)
+        return true;
+    QString error;
+    if (!m_pipeNetwork.ConvertUnits(previousUnit, convertLengths, &error)) {
+        ShowMessage(tw::text::encodeCp1252(error), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        return false;
+    }
+    SetModifiedFlag(true);
     return true;
 }
 
@@ -400,7 +425,7 @@ void CBellvaneDoc::UpdateCorrelationData()
     RefreshLayoutViews();
 }
 
-void CBellvaneDoc::OnExhaustiveCorrelationDone()
+void CBellvaneDoc::OnExhaustiveCorrelationDone(bool anyPairCorrelated)
 {
     m_pipeNetwork.CrossCheckResults();
     RefreshLayoutViews();
@@ -411,7 +436,9 @@ void CBellvaneDoc::OnExhaustiveCorrelationDone()
     // itself named ".twt" is never written over.
     const bool written =
         !GetPathName().isEmpty() && topography != GetPathName() && WriteTopographyFile(topography);
-    EndUnattendedRun(written ? UnattendedRunResult::JobDone : UnattendedRunResult::OutputNotWritable);
+    EndUnattendedRun(!written            ? UnattendedRunResult::OutputNotWritable
+                     : anyPairCorrelated ? UnattendedRunResult::JobDone
+                                         : UnattendedRunResult::JobFailed);
 }
 
 QString CBellvaneDoc::TopographyPathFor(const QString& jobPath)
@@ -529,9 +556,15 @@ bool CBellvaneDoc::ImportDataFile(const QString& path, const QByteArray& loggerI
     while (file.ReadString(line)) {
         line.truncate(kDataLineLength);
         const QByteArray number = line.mid(kDataSampleColumn);
-        // Read as the C library reads a decimal, then cut to 16 bits as the
-        // logger's samples are.
-        samples.push_back(qint16(std::strtol(number.constData(), nullptr, 10)));
+        // Read as the C library reads a decimal. A blank or short line holds
+        // no sample, and a value beyond 16 bits is held at the nearest end
+        // rather than wrapped to the other sign.
+        char* end = nullptr;
+        const long value = std::strtol(number.constData(), &end, 10);
+        if (end == number.constData())
+            continue;
+        samples.push_back(qint16(std::clamp<long>(value, std::numeric_limits<qint16>::min(),
+                                                  std::numeric_limits<qint16>::max())));
     }
     CRecordingParams params;
     params.recordingSamples = quint32(samples.size());

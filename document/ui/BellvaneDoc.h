@@ -62,6 +62,8 @@ public:
     static constexpr int kWordSaveFailed = 361;
     static constexpr int kWordFileDamaged = 362;
     static constexpr int kWordFileEmpty = 363;
+    static constexpr int kWordFileDamagedPart = 709;
+    static constexpr int kWordTooManyPipes = 711;
     static constexpr int kWordRecordingFlat = 364;
     // The question before a survey sweep is generated, and its caption.
     static constexpr int kWordAskSurveySweep = 639;
@@ -156,10 +158,11 @@ public:
     // The exhaustive correlation window calls this when its run has ended:
     // the leak results are cross-checked and the layout views refreshed. In
     // a "CorrelateExportClose" run the topography file is then written
-    // beside the job (TopographyPathFor) and the run ends with JobDone, or
-    // OutputNotWritable when the job has no file or the topography file
-    // could not be written.
-    void OnExhaustiveCorrelationDone();
+    // beside the job (TopographyPathFor) and the run ends with JobDone;
+    // with OutputNotWritable when the job has no file or the topography
+    // file could not be written, else with JobFailed when not one pair of
+    // the matrix could be correlated (`anyPairCorrelated` false).
+    void OnExhaustiveCorrelationDone(bool anyPairCorrelated = true);
     // The job's path with its extension replaced by ".twt".
     static QString TopographyPathFor(const QString& jobPath);
 
@@ -178,6 +181,12 @@ public:
     // correlate-and-export run, which answers IDOK.
     int ShowMessage(const QByteArray& text, tw::ui::MessageButtons buttons = tw::ui::MessageButtons::Ok,
                     tw::ui::MessageIcon icon = tw::ui::MessageIcon::None);
+    // After "Job Measurement Units" changed from `previousUnit` (the options
+    // sheet): converts the pipe network all or nothing. False, with the
+    // reason shown to the user, the network unchanged and "Job Measurement
+    // Units" back at `previousUnit`, when the pipe-materials tables cannot be
+    // read. Marks the job modified when anything was converted.
+    bool ConvertUnits(int previousUnit, bool convertLengths);
     // Warns of every logger whose recording under the key is flat; false
     // when any was.
     bool CheckRecordingLevels(const QByteArray& key);

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -256,6 +257,7 @@ TEST_F(AppSettingsTest, DamagedFileIsImportedAgainAndWrittenWhole)
         // The first record claims to end after one payload byte: patching
         // such a file in place would read its texts as record heads.
         {"record length", [](QByteArray& image) { image[37] = 5; image[38] = 0; }},
+
     };
     for (const Damage& damage : damages) {
         QFile::remove(folder.filePath(kConfig));
@@ -276,6 +278,47 @@ TEST_F(AppSettingsTest, DamagedFileIsImportedAgainAndWrittenWhole)
         find(records, 0, 13).payload = le32(9600);
         EXPECT_EQ(config().toHex(' ').toStdString(), fileImage(records).toHex(' ').toStdString()) << damage.name;
     }
+}
+
+TEST_F(AppSettingsTest, BytesAfterTheRecordsOfASoundFileAreDroppedWhenItIsSaved)
+{
+    {
+        auto settings = startUp(registry);
+    }
+    const QByteArray whole = config();
+    // Sound by its sum and length, but a record of length 0 ends every scan
+    // before the file does.
+    QByteArray image = whole + QByteArray("\x00\x0d\x00\x00more", 8);
+    image.replace(8, 4, le32(qint32(image.size())));
+    quint32 sum = 0;
+    for (qsizetype i = 4; i < image.size(); ++i)
+        sum += quint8(image[i]);
+    image.replace(0, 4, le32(qint32(sum)));
+    folder.write(kConfig, image);
+
+    auto settings = startUp(registry);
+    settings->SaveConfig();
+    EXPECT_EQ(config().toHex(' ').toStdString(), whole.toHex(' ').toStdString());
+}
+
+TEST_F(AppSettingsTest, AFileThatCannotBeWrittenIsReportedOnceAndTheSettingsStay)
+{
+    // A folder in the file's place: no write can replace it, as for a
+    // folder without write permission.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(kConfig));
+    auto settings = std::make_unique<CAppSettings>(registry);
+    SetAppSettings(settings.get());
+    settings->GetWordTable()->SetString(CAppSettings::kWordConfigNotSaved, "The settings could not be saved in %s.");
+    settings->LoadDefaultsAndConfig();
+    settings->baudRate = 9600;
+    boxes.expectMessage("could not be saved in " + QDir::current().absoluteFilePath(kConfig));
+    EXPECT_EQ(settings->SaveConfig(), 1);
+    EXPECT_EQ(settings->SaveConfig(), 1) << "told once";
+    EXPECT_TRUE(boxes.allShown());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().icon, tw::ui::MessageIcon::Warning);
+    EXPECT_EQ(settings->baudRate, 9600);
+    EXPECT_TRUE(QFileInfo(folder.filePath(kConfig)).isDir());
 }
 
 TEST_F(AppSettingsTest, ChangedSettingsSurviveARestart)

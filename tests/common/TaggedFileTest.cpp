@@ -225,19 +225,32 @@ TEST(TaggedFile, DamagedRecordLengthEndsTheScan)
     TaggedFieldList fields;
     fields.add(3, 3, value);
     ASSERT_TRUE(CTaggedFile::WriteRecords(path, fields, true));
-    EXPECT_EQ(folder.read("d.cfg").mid(35), record(1, 1, "ok") + record(3, 3, "new"));
+    // The new record lands over the damaged one; its last byte stays.
+    EXPECT_EQ(folder.read("d.cfg").mid(35), record(1, 1, "ok") + record(3, 3, "new") + "t");
     EXPECT_EQ(CTaggedFile::ReadRecord(path, 3, 3, buffer.data(), 1, 3, true), 3);
 }
 
-TEST(TaggedFile, FileWithoutHeaderRecordIsStartedAfresh)
+TEST(TaggedFile, AFileWithoutHeaderRecordOrWithBytesAfterItsRecordsIsWrittenIntoAsItStands)
 {
     TempFolder folder;
-    folder.write("h.cfg", QByteArray("\x00\x00\x00\x00\x22garbage", 12));
+    const QByteArray headerless("\x00\x00\x00\x00\x22garbage", 12);
+    folder.write("h.cfg", headerless);
     char value[2] = {'o', 'k'};
     TaggedFieldList fields;
     fields.add(1, 2, value);
-    ASSERT_TRUE(CTaggedFile::WriteRecords(folder.filePath("h.cfg"), fields, true));
-    EXPECT_EQ(folder.read("h.cfg"), imageWith(record(1, 2, "ok")));
+    ASSERT_TRUE(CTaggedFile::WriteRecords(folder.filePath("h.cfg"), fields, false));
+    QByteArray expected = headerless + record(1, 2, "ok");
+    CTaggedFile::UpdateSumAndLength(expected);
+    EXPECT_EQ(folder.read("h.cfg"), expected) << "appended, nothing restarted";
+
+    // A record of length 0 ends every scan; what follows it is kept.
+    const QByteArray tail = record(1, 1, "ok") + QByteArray("\x07\x07\x00\x00tail", 8);
+    folder.write("t.cfg", imageWith(tail));
+    ASSERT_TRUE(CTaggedFile::WriteRecords(folder.filePath("t.cfg"), fields, false));
+    EXPECT_EQ(folder.read("t.cfg").mid(35), tail + record(1, 2, "ok"));
+    // Updating writes where the scan stops, over the record of length 0.
+    ASSERT_TRUE(CTaggedFile::WriteRecords(folder.filePath("t.cfg"), fields, true));
+    EXPECT_EQ(folder.read("t.cfg").mid(35), record(1, 1, "ok") + record(1, 2, "ok") + "il" + record(1, 2, "ok"));
 }
 
 TEST(TaggedFile, PayloadsOutsideOneRecordAreRefused)

@@ -1,5 +1,7 @@
 #include "common/WordTable.h"
 
+#include "common/AppSettings.h"
+
 #include "common/WordFileFixtures.h"
 #include "fixtures/TempFolder.h"
 
@@ -324,10 +326,12 @@ TEST(WordTable, EnglishMasterOfTheBuildLoadsEveryText)
     const auto english = CWordTable::CheckWordFile(QStringLiteral(TW_PROGRAM_DIR "/twhlword.eng"));
     ASSERT_TRUE(english.has_value());
     EXPECT_EQ(*english, "English");
-    // Exactly one record per number: 708 has one (maybe empty), 709 none.
+    // Exactly one record per number the program reads: the last has one
+    // (maybe empty), the number after it none.
+    const int count = CAppSettings::kWordCount;
     CWordTable wider;
     wider.SetProgramFolder(QStringLiteral(TW_PROGRAM_DIR));
-    wider.Load({{"twhlword", 0, 710}});
-    EXPECT_NE(wider.GetString(708), "*****");
-    EXPECT_EQ(wider.GetString(709), "*****");
+    wider.Load({{"twhlword", 0, count + 1}});
+    EXPECT_NE(wider.GetString(count - 1), "*****");
+    EXPECT_EQ(wider.GetString(count), "*****");
 }

@@ -2,7 +2,7 @@
 #include "ModelTestSupport.h"
 #include "fixtures/ScriptedMessages.h"
 
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "document/BandPassFilterTbl.h"
 #include "document/PipeDatabase.h"
 #include "document/PipeDatabaseVelocities.h"

@@ -1,10 +1,12 @@
 #include "PipeDatabaseFixture.h"
 
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 #include "document/PipeNetwork.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -137,7 +139,7 @@ TEST_F(PipeNetworkPaths, StreetGridsAreSearchedWithoutKeepingEveryBranch)
 {
     AddStreetGrid(network, 5);
     const PathSearchResult across = network.FindPaths(Pair("1", "2"));
-    EXPECT_EQ(across.GetPathCount(), 8512) << "every simple path across the grid";
+    EXPECT_EQ(across.GetPathCount(), PathSearchResult::kPathsCounted) << "thousands of paths, counted to two";
     EXPECT_EQ(across.GetChosenLength(), 90.0f);
     EXPECT_EQ(across.pair.path.size(), 10);
 
@@ -148,6 +150,144 @@ TEST_F(PipeNetworkPaths, StreetGridsAreSearchedWithoutKeepingEveryBranch)
     const PathSearchResult beside = large.FindPaths(Pair("3", "2"));
     EXPECT_EQ(beside.GetPathCount(), 1);
     EXPECT_EQ(beside.GetChosenLength(), 10.0f);
+}
+
+// Every simple path from B, listed and chosen the plain way: the
+// reference the bounded search must agree with wherever this finishes.
+class EveryPath
+{
+public:
+    EveryPath(const CPipeNetwork& network, const CLoggerPair& pair)
+        : m_network(network), m_target(QByteArray(pair.loggerA))
+    {
+        std::vector<PipeEnd> branch{PipeEnd(QByteArray(pair.loggerB))};
+        Expand(branch);
+    }
+
+    int Count() const { return int(m_found.size()); }
+
+    QList<qint16> ChosenPath() const
+    {
+        if (m_found.empty())
+            return {};
+        std::size_t best = 0;
+        float bestLength = Length(m_found[0]);
+        for (std::size_t i = 1; i < m_found.size(); ++i) {
+            const float length = Length(m_found[i]);
+            if (length > 0 && (bestLength == 0 || length < bestLength)) {
+                best = i;
+                bestLength = length;
+            }
+        }
+        QList<qint16> path;
+        const std::vector<PipeEnd>& ends = m_found[best];
+        for (std::size_t i = ends.size(); i > 1; --i) {
+            qint16 index = 0;
+            if (!m_network.FindPipeIndex(ends[i - 1], ends[i - 2], index))
+                break;
+            path.append(index);
+        }
+        return path;
+    }
+
+private:
+    void Expand(std::vector<PipeEnd>& branch)
+    {
+        const PipeEnd node = branch.back();
+        std::vector<PipeEnd> children;
+        for (const PipeRecord& pipe : m_network.pipes) {
+            if (!pipe.enabled)
+                continue;
+            if (pipe.endA == node)
+                children.push_back(pipe.endB);
+            if (pipe.endB == node)
+                children.push_back(pipe.endA);
+        }
+        std::erase_if(children, [&](const PipeEnd& end) {
+            return std::find(branch.begin(), branch.end(), end) != branch.end();
+        });
+        for (const PipeEnd& child : children) {
+            if (child == m_target) {
+                branch.push_back(child);
+                m_found.push_back(branch);
+                branch.pop_back();
+            }
+        }
+        for (const PipeEnd& child : children) {
+            branch.push_back(child);
+            Expand(branch);
+            branch.pop_back();
+        }
+    }
+
+    float Length(const std::vector<PipeEnd>& ends) const
+    {
+        float total = 0;
+        for (std::size_t i = ends.size(); i > 1; --i) {
+            float length = 0;
+            if (!m_network.GetPipeLengthBetween(ends[i - 1], ends[i - 2], length))
+                return 0;
+            total += length;
+        }
+        return total;
+    }
+
+    const CPipeNetwork& m_network;
+    const PipeEnd m_target;
+    std::vector<std::vector<PipeEnd>> m_found;
+};
+
+TEST_F(PipeNetworkPaths, TheBoundedSearchChoosesWhatListingEveryPathChooses)
+{
+    // Small networks of three loggers and five joins, with ties, pipes
+    // without length, pipes from an end to itself, doubled and disabled
+    // pipes, and now and then a length below 0.
+    std::mt19937 random(2024);
+    const std::vector<PipeEnd> ends = {L("1"), L("2"), L("3"), J(0), J(1), J(2), J(3), J(4)};
+    const float lengths[] = {0, 5, 10, 10, 10, 15, 20, 0.1f, 1e8f, 33.3f};
+    const CLoggerPair pairs[] = {Pair("1", "2"), Pair("2", "3"), Pair("3", "1"), Pair("1", "3")};
+    int compared = 0;
+    for (int network = 0; network < 1500; ++network) {
+        CPipeNetwork local;
+        const int pipeCount = 1 + int(random() % 14);
+        for (int i = 0; i < pipeCount; ++i) {
+            PipeRecord pipe = Pipe(ends[random() % ends.size()], ends[random() % ends.size()],
+                                   lengths[random() % std::size(lengths)]);
+            if (random() % 10 == 0)
+                pipe.enabled = 0;
+            if (random() % 40 == 0)
+                pipe.length = -5;
+            local.AddPipe(pipe);
+        }
+        for (const CLoggerPair& pair : pairs) {
+            const EveryPath every(local, pair);
+            const PathSearchResult search = local.FindPaths(pair);
+            ASSERT_EQ(search.GetPathCount(), std::min(every.Count(), PathSearchResult::kPathsCounted))
+                << "network " << network;
+            ASSERT_EQ(search.pair.path, every.ChosenPath()) << "network " << network;
+            compared += every.Count() > 1;
+        }
+    }
+    EXPECT_GT(compared, 1000) << "most searches had a choice to make";
+}
+
+TEST_F(PipeNetworkPaths, AFullyMeshedNetworkIsSearchedAtOnce)
+{
+    // Fourteen joins each joined to every other: billions of simple paths.
+    const int joins = 14;
+    for (int a = 0; a < joins; ++a) {
+        for (int b = a + 1; b < joins; ++b)
+            network.AddPipe(Pipe(J(qint16(a)), J(qint16(b)), float(10 + (a * 7 + b * 3) % 11)));
+    }
+    network.AddPipe(Pipe(L("1"), J(0), 5));
+    network.AddPipe(Pipe(L("2"), J(13), 5));
+    const PathSearchResult search = network.FindPaths(Pair("1", "2"));
+    EXPECT_EQ(search.GetPathCount(), PathSearchResult::kPathsCounted);
+    float direct = 0;
+    ASSERT_TRUE(network.GetPipeLengthBetween(J(0), J(13), direct));
+    EXPECT_LE(search.GetChosenLength(), 10 + direct);
+    EXPECT_EQ(search.pair.path.first(), network.pipes.size() - 2);
+    EXPECT_EQ(search.pair.path.last(), network.pipes.size() - 1);
 }
 
 TEST_F(PipeNetworkPaths, PathWithoutLengthGivesTheMeanVelocity)

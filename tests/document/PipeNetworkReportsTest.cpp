@@ -1,9 +1,9 @@
 #include "ModelTestSupport.h"
 #include "PipeDatabaseFixture.h"
 
-#include "charts/ReportTable.h"
 #include "common/AppSettings.h"
 #include "document/PipeNetwork.h"
+#include "document/ReportCells.h"
 #include "fixtures/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 
 using tw::test::ScopedModelSettings;
 
-QStringList Row(const CReportTable& table, int row)
+QStringList Row(const CReportCells& table, int row)
 {
     QStringList cells;
     for (int column = 0; column < 5; ++column)
@@ -50,7 +50,7 @@ protected:
     tw::test::ScopedPipeDatabase database;
     tw::test::ScriptedMessages messages;
     CPipeNetwork network;
-    CReportTable table;
+    CReportCells table;
 };
 
 TEST_F(PipeNetworkReports, PipesWithTheirRangeMaterialAndVelocity)
@@ -62,7 +62,7 @@ TEST_F(PipeNetworkReports, PipesWithTheirRangeMaterialAndVelocity)
     EXPECT_EQ(Row(table, 2), (QStringList{"P2", "80.00 m", "", "", "480.50 mtrs/sec"}));
 
     // Only the pipes of a path, each under its own number.
-    CReportTable onPath;
+    CReportCells onPath;
     const QList<qint16> path{1};
     network.FillPipeReport(onPath, &path);
     ASSERT_EQ(onPath.GetRowCount(), 2);
@@ -70,7 +70,7 @@ TEST_F(PipeNetworkReports, PipesWithTheirRangeMaterialAndVelocity)
 
     // No pipes: a section without a heading.
     CPipeNetwork empty;
-    CReportTable none;
+    CReportCells none;
     empty.FillPipeReport(none);
     EXPECT_EQ(none.GetSectionCount(), 1);
     EXPECT_EQ(none.GetRowCount(), 0);
@@ -119,23 +119,23 @@ TEST_F(PipeNetworkReports, ResultsInTheLeakLocationRange)
               (QStringList{"L1", "40.25 m from 12", "12 -> 7", "91.3%", "Mar 05 2026, 02:00:00AM"}));
     EXPECT_EQ(table.GetCell(0, 2), "L3"); // 50 % and 100 % lie outside [68, 100)
 
-    CReportTable onPath;
+    CReportCells onPath;
     const QList<qint16> path{0};
     network.FillResultReport(onPath, &path);
     ASSERT_EQ(onPath.GetRowCount(), 2);
     EXPECT_EQ(onPath.GetCell(0, 1), "L1");
 
     app.leakLocationRangeEnable = 0;
-    CReportTable disabled;
+    CReportCells disabled;
     network.FillResultReport(disabled);
     EXPECT_EQ(disabled.GetRowCount(), 1); // the heading alone
 
     // Both lists in one table stand apart by a spacer row.
-    CReportTable both;
+    CReportCells both;
     network.FillPipeReport(both);
     network.FillResultReport(both);
     EXPECT_EQ(both.GetSectionCount(), 2);
-    EXPECT_EQ(both.GetRowStyle(3), CReportTable::kSpacerRow);
+    EXPECT_EQ(both.GetRowStyle(3), CReportCells::kSpacerRow);
 }
 
 }

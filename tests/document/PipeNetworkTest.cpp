@@ -211,7 +211,7 @@ TEST(PipeNetworkTest, ReadsBackWhatItWroteAsFieldsHoldIt)
     EXPECT_EQ(readBack.backgroundShown, 0);
 }
 
-TEST(PipeNetworkTest, RefusesChunksThatAreNotItsOwnOrNotTheirSize)
+TEST(PipeNetworkTest, RefusesChunksThatAreNotItsOwnOrShorterThanTheirRecord)
 {
     struct Case {
         const char* name;
@@ -220,9 +220,9 @@ TEST(PipeNetworkTest, RefusesChunksThatAreNotItsOwnOrNotTheirSize)
         int size;
     } cases[] = {
         {"note-pad type", 6, 0, 8},       {"logger type", 0, 0, 8},        {"non-zero subtype", 4, 1, 52},
-        {"short pipe", 4, 0, 51},         {"long pipe", 4, 0, 53},         {"short join", 3, 0, 4},
+        {"short pipe", 4, 0, 51},         {"short join", 3, 0, 4},
         {"empty comment", 5, 0, 0},       {"short rotated comment", 9, 0, 1028}, {"short background", 7, 0, 267},
-        {"long unit", 8, 0, 8},
+        {"short unit", 8, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +232,16 @@ TEST(PipeNetworkTest, RefusesChunksThatAreNotItsOwnOrNotTheirSize)
         EXPECT_TRUE(network.joins.IsEmpty());
         EXPECT_TRUE(network.textComments.isEmpty());
     }
+
+    // A longer chunk is read as far as its record goes.
+    CPipeNetwork network;
+    QByteArray join(12 + 5, '\x7F');
+    join[0] = 3;
+    join[1] = 0;
+    EXPECT_TRUE(network.ReadChunk(FileChunk{3, 0, quint32(join.size()), join, 0}));
+    CLayoutPoint point{};
+    ASSERT_TRUE(network.joins.Lookup(3, point));
+    EXPECT_EQ(point.x, 0x7F7F7F7F);
 }
 
 TEST(PipeNetworkTest, JoinsTakeTheFirstFreeIdAndMoveWhenReadAgain)
@@ -330,4 +340,25 @@ TEST(PipeNetworkTest, ConvertsTypedVelocitiesAndLengthsAndRereadsDatabaseVelocit
     EXPECT_FALSE(network.RefreshDatabaseVelocities(&error));
     EXPECT_EQ(error, "no data source");
     EXPECT_EQ(network.pipes[1].soundVelocity, 700);
+}
+
+TEST(PipeNetworkTest, UnitConversionWithoutTheTablesChangesNothingAndKeepsTheOldUnit)
+{
+    ScopedSettings scoped;
+    TableVelocities tables;
+    tables.opens = false;
+    CPipeNetwork network;
+    network.SetVelocitySource(&tables);
+    network.AddPipe(pipe(PipeEnd(QByteArray("1")), PipeEnd(QByteArray("2")), 100, 1000, 0));
+    network.AddPipe(pipe(PipeEnd(QByteArray("2")), PipeEnd(QByteArray("3")), 50, 900, 1));
+
+    setJobUnits(1);
+    QString error;
+    EXPECT_FALSE(network.ConvertUnits(0, true, &error));
+    EXPECT_EQ(error, "no data source");
+    EXPECT_EQ(jobUnits(), 0) << "the numbers are still metric, so the job is too";
+    EXPECT_EQ(network.pipes[0].soundVelocity, 1000);
+    EXPECT_EQ(network.pipes[0].length, 100);
+    EXPECT_EQ(network.pipes[1].soundVelocity, 900);
+    EXPECT_EQ(network.pipes[1].length, 50);
 }

@@ -68,10 +68,11 @@ public:
         QByteArray errors;
     };
 
-    Run CorrelateExportClose(const QString& job) const
+    // Started in `workingFolder`, the program's folder when none is given.
+    Run CorrelateExportClose(const QString& job, const QString& workingFolder = {}) const
     {
         QProcess process;
-        process.setWorkingDirectory(m_folder.path());
+        process.setWorkingDirectory(workingFolder.isEmpty() ? m_folder.path() : workingFolder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ODBCINI"), m_folder.filePath(QStringLiteral("odbc.ini")));
@@ -147,9 +148,9 @@ protected:
     }
     void TearDown() override { SetAppSettings(nullptr); }
 
-    QString MakeJob(const CDemoJobMaker::Options& options)
+    QString MakeJob(const CDemoJobMaker::Options& options, const QString& name = QStringLiteral("job.twd"))
     {
-        const QString job = m_program.filePath(QStringLiteral("job.twd"));
+        const QString job = m_program.filePath(name);
         QString error;
         EXPECT_TRUE(CDemoJobMaker(options).Write(job, &error)) << error.toStdString();
         return job;
@@ -172,6 +173,8 @@ class LeakPositions : public CorrelateExportClose, public ::testing::WithParamIn
 {
 };
 
+void ExpectLeakFound(const QString& job, int leakPipe, float leakOffset, const ProgramFolder::Run& run);
+
 // The export's leak on the leaking pipe, from the pair of one velocity with
 // the best confidence, lies where the leak was simulated. One lag moves a
 // leak by half the distance sound travels in a sample; delays rounded to
@@ -189,8 +192,12 @@ TEST_P(LeakPositions, TheExportedLeakLiesWhereTheLeakWasSimulated)
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     ASSERT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ExpectLeakFound(job, leakCase.pipe, leakCase.offset, run);
+}
 
-    const CDemoJobMaker::Pipe& pipe = CDemoJobMaker::Pipes()[leakCase.pipe];
+void ExpectLeakFound(const QString& job, int leakPipe, float leakOffset, const ProgramFolder::Run& run)
+{
+    const CDemoJobMaker::Pipe& pipe = CDemoJobMaker::Pipes()[leakPipe];
     bool found = false;
     float best = -1.0f, offset = 0.0f;
     for (const ExportedLeak& leak : ReadLeaks(CBellvaneDocTopographyPath(job))) {
@@ -204,7 +211,7 @@ TEST_P(LeakPositions, TheExportedLeakLiesWhereTheLeakWasSimulated)
         offset = forward ? leak.offset : pipe.length - leak.offset;
     }
     ASSERT_TRUE(found) << "no leak on the leaking pipe in the export: " << run.errors.toStdString();
-    EXPECT_NEAR(offset, leakCase.offset, 3.0f * pipe.velocity / (2.0f * kSampleRate));
+    EXPECT_NEAR(offset, leakOffset, 3.0f * pipe.velocity / (2.0f * kSampleRate));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,6 +242,53 @@ TEST_F(CorrelateExportClose, AJobWithoutLayoutIsCorrelatedOnASurveySweep)
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
+}
+
+TEST_F(CorrelateExportClose, AMeshedNetworkIsCorrelatedAndItsLeaksExported)
+{
+    // Fourteen joins each joined to every other: more simple paths between
+    // the loggers than any search could list.
+    m_program.WriteSettings(true);
+    CDemoJobMaker::Options options;
+    options.meshJoins = 14;
+    options.recordingCount = 1;
+    options.seconds = 4.0;
+    const QString job = MakeJob(options);
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    ASSERT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_FALSE(ReadLeaks(CBellvaneDocTopographyPath(job)).isEmpty()) << run.errors.toStdString();
+}
+
+TEST_F(CorrelateExportClose, ARelativeJobPathIsOpenedFromTheFolderTheRunStartedIn)
+{
+    m_program.WriteSettings(false);
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    ASSERT_TRUE(QDir(m_program.filePath(QString())).mkdir(QStringLiteral("work")));
+    const QString job = MakeJob(options, QStringLiteral("work/job.twd"));
+    const ProgramFolder::Run run =
+        m_program.CorrelateExportClose(QStringLiteral("job.twd"), m_program.filePath(QStringLiteral("work")));
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
+}
+
+TEST_F(CorrelateExportClose, RecordingsThatCannotBeCorrelatedEndTheRunAsFailedPairByPair)
+{
+    m_program.WriteSettings(false);
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    options.rateZero = true;
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(MakeJob(options));
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+    // The T's covering pairs each say that they failed.
+    EXPECT_GE(run.errors.count("->"), 2) << run.errors.toStdString();
 }
 
 TEST_F(CorrelateExportClose, AnExportThatCannotBeWrittenEndsWithItsOwnCode)

@@ -31,6 +31,8 @@ const std::map<QByteArray, CLayoutPoint> kTPlaces = {
 constexpr float kCastIronVelocity = 1250.0f;
 constexpr int kCastIron = 2;
 constexpr int kChainSpacing = 150;
+// Far longer than any pipe of the T, so no shortest path crosses the mesh.
+constexpr float kMeshPipeLength = 500.0f;
 
 // Recordings start an hour apart; a job may hold several days of them.
 constexpr int kMostRecordings = 200;
@@ -202,9 +204,38 @@ bool CDemoJobMaker::Check(QString* error) const
         problem = QStringLiteral("there are 1 to %1 recordings").arg(kMostRecordings);
     else if (!(m_options.chainPipeLength >= 1.0f && m_options.chainPipeLength <= 2000.0f))
         problem = QStringLiteral("the pipes of a main are 1 to 2000 m long");
+    else if (m_options.meshJoins > 100)
+        problem = QStringLiteral("a mesh holds at most 100 joins");
     if (!problem.isEmpty() && error)
         *error = problem;
     return problem.isEmpty();
+}
+
+void CDemoJobMaker::AddMesh(CPipeNetwork& network) const
+{
+    const int count = m_options.meshJoins;
+    if (count < 2)
+        return;
+    auto mesh = [](int i) { return PipeEnd(qint16(1 + i)); };
+    auto longPipe = [](const PipeEnd& a, const PipeEnd& b) {
+        PipeRecord record;
+        record.length = kMeshPipeLength;
+        record.soundVelocity = kCastIronVelocity;
+        record.materialId = kCastIron;
+        record.diameterRangeId = 4;
+        record.velocityFromDatabase = 0;
+        record.endA = a;
+        record.endB = b;
+        return record;
+    };
+    for (int i = 0; i < count; ++i) {
+        network.joins[qint16(1 + i)] = CLayoutPoint{100 + 20 * i, 320 + 15 * (i % 2)};
+        for (int k = i + 1; k < count; ++k)
+            network.AddPipe(longPipe(mesh(i), mesh(k)));
+    }
+    const Pipe& first = m_pipes.front();
+    network.AddPipe(longPipe(first.endB == kJoin ? PipeEnd(qint16(0)) : PipeEnd(first.endB), mesh(0)));
+    network.AddPipe(longPipe(mesh(count - 1), PipeEnd(m_loggerIds.back())));
 }
 
 bool CDemoJobMaker::Write(const QString& path, QString* error) const
@@ -257,7 +288,7 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
             params.softwareClockStart = start;
             params.rtcStart = start;
             params.recordingSamples = quint32(sampleCount);
-            params.sampleFrequency = quint16(m_options.sampleRate);
+            params.sampleFrequency = m_options.rateZero ? 0 : quint16(m_options.sampleRate);
             loggers.FindLogger(id)->SetRecording(
                 key, std::make_shared<CRecording>(samples, params, CClockSyncRecord()));
         }
@@ -279,6 +310,7 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
         }
         if (m_places.count(kJoin))
             network.joins[0] = m_places.at(kJoin);
+        AddMesh(network);
     }
 
     if (!document.OnSaveDocument(path)) {

@@ -8,6 +8,8 @@
 
 #include <map>
 
+class CPipeNetwork;
+
 // Makes a job file that shows what the program does without any logger at
 // hand: four loggers on a small water-main network shaped like a T (or, for
 // timing runs, any number of loggers along one main), each holding
@@ -48,6 +50,13 @@ public:
         // the T, chainPipeLength metres apart.
         int chainLoggers = 0;
         float chainPipeLength = 150.0f;
+        // From 2 on: that many more joins, each joined to every other by a
+        // long pipe, between the first pipe's join end and the last logger.
+        // They give the loggers countless longer paths and change nothing
+        // of the shortest ones the leak noise travels.
+        int meshJoins = 0;
+        // Recordings whose sample rate says 0: none can be correlated.
+        bool rateZero = false;
     };
 
     struct Pipe
@@ -86,6 +95,7 @@ public:
 
 private:
     bool Check(QString* error) const;
+    void AddMesh(CPipeNetwork& network) const;
 
     Options m_options;
     QList<Pipe> m_pipes;

@@ -74,6 +74,33 @@ TEST_F(RecordingTextFile, WrittenByteForByteAndReadBackEqual)
     ExpectSameRecording(*reread.FindLogger("1002")->GetRecording(kKey), *second);
 }
 
+TEST_F(RecordingTextFile, TimesThatCannotBeShownAreWrittenAsNotSetAndReadBackSo)
+{
+    // A recording imported from a WAV file has no clock stamps.
+    auto recording = MakeRecording({4, -4}, 1);
+    CRecordingParams params = recording->params;
+    params.rtcStart = QDateTime();
+    const CClockSyncRecord stamps(77, QDateTime(), 88, QDateTime(), 0, QDateTime());
+    Logger("1001").SetRecording(kKey, std::make_shared<CRecording>(recording->GetSamples(), params, stamps));
+    ASSERT_TRUE(WriteRecordingFile(loggers, kKey, Path()));
+    const QByteArray text = folder.read("job.twr");
+    EXPECT_TRUE(text.contains("RTC Start Recording Time=Not set\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("Logger Sync Time=Not set\r\n")) << text.constData();
+
+    CLoggerMap reread;
+    ASSERT_EQ(ReadRecordingFile(reread, Path()), RecordingImport::Imported);
+    const CRecording& read = *reread.FindLogger("1001")->GetRecording(kKey);
+    EXPECT_FALSE(read.params.rtcStart.isValid());
+    EXPECT_FALSE(read.stamps.syncTime.isValid());
+    EXPECT_FALSE(read.stamps.readSyncTime.isValid());
+    // Every field after the unset times is still where it belongs.
+    EXPECT_EQ(read.params.recordingSamples, 2u);
+    EXPECT_EQ(read.params.sampleFrequency, 4800);
+    EXPECT_EQ(read.stamps.syncCounter, 77u);
+    EXPECT_EQ(read.stamps.readSyncCounter, 88u);
+    EXPECT_EQ(read.GetSamples(), (std::vector<qint16>{4, -4}));
+}
+
 TEST_F(RecordingTextFile, NothingIsWrittenWithoutTheKey)
 {
     Logger("1001").SetRecording("Jan 01 2001, 01:00:00AM", MakeRecording({1}, 1));

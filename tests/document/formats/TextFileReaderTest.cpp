@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase {"ValuesBeyondTheRangeAreHeldAtItsLimit",
                     "40000 -40000 70000 99999999999\n",
                     {{'s', 32767}, {'s', -32768}, {'u', 65535}, {'l', 4294967295.0}}},
-        NumberCase {"UnsignedReadersGiveZeroForNegatives", "-5 -6\n", {{'u', 0}, {'l', 0}}},
+        NumberCase {"UnsignedReadersPassOverAMinusSign", "-5 -6 -70000\n", {{'u', 5}, {'l', 6}, {'u', 65535}}},
         NumberCase {"AMinusSignApartFromTheDigitsIsText", "- 5 a-7\n", {{'s', 5}, {'s', -7}}},
         NumberCase {"RealsStopAtTheirDigits", "-2.5x3.\n", {{'f', -2.5}, {'f', 3}}},
         NumberCase {"ANumberIsNeverCutByALongLine",

@@ -86,8 +86,9 @@ class WaveRoundTrip : public ::testing::TestWithParam<RoundTripCase>
 {
 };
 
-// 8-bit samples are bytes 0-255 read as the byte minus 128; 16-bit ones are
-// signed values taken as they are.
+// 8-bit samples are bytes 0-255 read as the byte minus 128; samples of 9 to
+// 16 bits (12-bit recordings) fill two bytes and are signed values taken as
+// they are.
 TEST_P(WaveRoundTrip, SamplesComeBackPerChannel)
 {
     const RoundTripCase& row = GetParam();
@@ -98,7 +99,7 @@ TEST_P(WaveRoundTrip, SamplesComeBackPerChannel)
     for (int frame = 0; frame < frames; ++frame) {
         for (int channel = 0; channel < row.channels; ++channel) {
             const int value = (frame * 37 + channel * 101) % 256;
-            if (row.bits == 8) {
+            if (row.bits <= 8) {
                 data += static_cast<char>(value);
                 expected[channel].push_back(static_cast<qint16>(value - 128));
             } else {
@@ -112,7 +113,7 @@ TEST_P(WaveRoundTrip, SamplesComeBackPerChannel)
     format.channels = row.channels;
     format.samplesPerSecond = 4800;
     format.bitsPerSample = row.bits;
-    format.blockAlign = static_cast<quint16>(row.channels * row.bits / 8);
+    format.blockAlign = static_cast<quint16>(row.channels * (row.bits <= 8 ? 1 : 2));
     format.averageBytesPerSecond = 4800u * format.blockAlign;
     ASSERT_TRUE(WriteWaveFile(folder.filePath("trip.wav"), static_cast<quint32>(data.size()), frames, format,
                               data.constData()));
@@ -132,6 +133,7 @@ TEST_P(WaveRoundTrip, SamplesComeBackPerChannel)
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveRoundTrip,
                          ::testing::Values(RoundTripCase {"Mono8", 1, 8}, RoundTripCase {"Stereo8", 2, 8},
+                                           RoundTripCase {"Mono12", 1, 12}, RoundTripCase {"Stereo12", 2, 12},
                                            RoundTripCase {"Mono16", 1, 16}, RoundTripCase {"Stereo16", 2, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -221,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase {"ThreeChannels", waveBytes(formatBody(1, 3, 4800, 16), kData),
                      "Only files of 1 or 2 channels can be read, not 3\n"},
         DamagedCase {"TwentyFourBits", waveBytes(formatBody(1, 1, 4800, 24), kData),
-                     "Only samples of 8 or 16 bits can be read, not 24\n"},
+                     "Only samples of 1 to 16 bits can be read, not 24\n"},
         DamagedCase {"RateTooHigh", waveBytes(formatBody(1, 1, 96000, 16), kData),
                      "Sample rate 96000 is out of range (1 to 65535)\n"},
         DamagedCase {"RateZero", waveBytes(formatBody(1, 1, 0, 16), kData),

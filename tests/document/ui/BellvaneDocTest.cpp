@@ -42,15 +42,16 @@ QByteArray field(const QByteArray& text, int width)
     return (text + QByteArray(width, '\0')).left(width);
 }
 
-// A chunk file whose sums are all good, whatever its chunks hold; a chunk
-// whose length disagrees with its data gets no sum.
+// A chunk file whose trailer is good, whatever its chunks hold; a chunk
+// whose length disagrees with its data gets no sum, a chunk with a sum of
+// its own keeps it, every other chunk gets its right sum.
 QByteArray chunkFile(const QList<FileChunk>& chunks)
 {
     QByteArray bytes;
     for (const FileChunk& c : chunks) {
         bytes += le<qint32>(c.type) + le<qint32>(c.subtype) + le<quint32>(c.length) + c.data;
         if (c.length == quint32(c.data.size()))
-            bytes += le<quint32>(CChunkFile::ByteSum(c.data));
+            bytes += le<quint32>(c.sum != 0 ? c.sum : CChunkFile::ByteSum(c.data));
     }
     return bytes + le<quint32>(CChunkFile::ByteSum(bytes));
 }
@@ -415,10 +416,9 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         {"cut in the middle", good.left(good.size() / 2), "missing or damaged"},
         {"only the trailer", le<quint32>(0), "holds no data"},
         // Not even the first chunk reads: nothing of the job is there.
-        {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "holds no data"},
-        {"chunk longer than the file after a good one",
-         chunkFile({{6, 0, 5, QByteArray(5, 'a'), 0}, {6, 1, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
-        {"join chunk longer than a join", chunkFile({{3, 0, 13, QByteArray(13, '\1'), 0}}), "missing or damaged"},
+        {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
+        {"first chunk of an unknown type", chunkFile({{12, 0, 4, QByteArray(4, 'a'), 0}}), "missing or damaged"},
+        {"join chunk shorter than a join", chunkFile({{3, 0, 11, QByteArray(11, '\1'), 0}}), "missing or damaged"},
         {"temperature chunk shorter than its record",
          chunkFile({{2, 1, 8, field("7", 8), 0}, {2, 3, 100, QByteArray(100, '\1'), 0}}), "missing or damaged"},
         {"samples chunk shorter than the sample count",
@@ -440,6 +440,113 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         EXPECT_FALSE(reopened.OnOpenDocument(path("bad.twd")));
         ASSERT_TRUE(messages.allShown());
         EXPECT_EQ(messages.shown().last().icon, tw::ui::MessageIcon::Warning);
+    }
+}
+
+TEST_F(JobDocumentTest, AJobDamagedPartWayOpensWithWhatCameBeforeTheDamage)
+{
+    GetWordTable()->SetString(CBellvaneDoc::kWordFileDamagedPart, "The job file is damaged part of the way through.");
+    const FileChunk join{3, 0, 12, le<qint16>(4) + le<qint16>(0) + le<qint32>(10) + le<qint32>(20), 0};
+    const FileChunk key{1, 1, 58, field(kKey, 50) + field("7", 8), 0};
+    QByteArray params(68, '\0');
+    qToLittleEndian<quint32>(2, params.data() + 18);
+    const FileChunk longParams{1, 5, 68, params, 0};
+    struct Case {
+        const char* name;
+        QList<FileChunk> chunks;
+    } cases[] = {
+        {"a chunk longer than the file", {join, {6, 1, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}},
+        {"a chunk of a type this program does not know", {join, {12, 0, 4, QByteArray(4, 'a'), 0}}},
+        {"a chunk whose sum is wrong", {join, {6, 0, 8, QByteArray(8, 'a'), 1}}},
+        {"a recording whose samples cannot be read", {join, key, longParams, {1, 3, 4, QByteArray(4, 'a'), 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("part.twd", chunkFile(c.chunks));
+        messages.expectMessage("damaged part of the way");
+        const qsizetype boxesBefore = messages.shown().size();
+        CBellvaneDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(path("part.twd")));
+        ASSERT_TRUE(messages.allShown());
+        EXPECT_EQ(messages.shown().size(), boxesBefore + 1) << "one box";
+        CLayoutPoint point{};
+        ASSERT_TRUE(reopened.GetPipeNetwork().joins.Lookup(4, point));
+        EXPECT_EQ(point.y, 20);
+        EXPECT_EQ(reopened.GetLoggerMap().FindLogger("7"), nullptr) << "nothing of the damaged group";
+        EXPECT_FALSE(reopened.IsModified());
+    }
+}
+
+TEST_F(JobDocumentTest, ChunksLongerThanTheirRecordsOpenAndTheirExtraBytesAreIgnored)
+{
+    auto longer = [](QByteArray record) { return record + QByteArray(7, '\x55'); };
+    QByteArray params(68, '\0');
+    qToLittleEndian<quint32>(2, params.data() + 18);
+    qToLittleEndian<quint16>(4800, params.data() + 24);
+    QByteArray piece = le<quint16>(0) + QByteArray("Hi") + QByteArray(4, '\0');
+    const QList<QByteArray> records = {
+        le<qint16>(4) + le<qint16>(0) + le<qint32>(10) + le<qint32>(20),
+        field(kKey, 50) + field("7", 8),
+        params,
+        le<qint16>(5) + le<qint16>(-5),
+        piece,
+    };
+    QList<FileChunk> chunks = {{3, 0, 0, longer(records[0]), 0},
+                               {1, 1, 0, longer(records[1]), 0},
+                               {1, 5, 0, longer(records[2]), 0},
+                               {1, 3, 0, longer(records[3]), 0},
+                               {6, 0, 0, longer(records[4]), 0}};
+    for (FileChunk& chunk : chunks)
+        chunk.length = quint32(chunk.data.size());
+    folder.write("long.twd", chunkFile(chunks));
+    CBellvaneDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path("long.twd")));
+    CLayoutPoint point{};
+    ASSERT_TRUE(reopened.GetPipeNetwork().joins.Lookup(4, point));
+    EXPECT_EQ(point.y, 20);
+    const CLoggerData* logger = reopened.GetLoggerMap().FindLogger("7");
+    ASSERT_NE(logger, nullptr);
+    ASSERT_NE(logger->GetRecording(kKey), nullptr);
+    EXPECT_EQ(logger->GetRecording(kKey)->GetSamples(), (std::vector<qint16>{5, -5}));
+    ASSERT_NE(reopened.GetNotePad(), nullptr);
+    EXPECT_EQ(reopened.GetNotePad()->GetText(), "Hi");
+}
+
+TEST_F(JobDocumentTest, AJobWithMorePipesThanANetworkCanIndexIsRefusedWithItsMessage)
+{
+    GetWordTable()->SetString(CBellvaneDoc::kWordTooManyPipes, "The job holds more than %d pipes.");
+    // Pipes between logger 1 and join 0, each a whole pipe record.
+    QByteArray pipe(CPipeNetwork::kPipeChunkSize, '\0');
+    CPipeNetwork source;
+    PipeRecord record;
+    record.endA = PipeEnd(QByteArray("1"));
+    record.endB = PipeEnd(qint16(0));
+    record.length = 10;
+    record.velocityFromDatabase = 0;
+    source.AddPipe(record);
+    CChunkFile scratch(true);
+    ASSERT_TRUE(scratch.Open(path("one.twd")));
+    ASSERT_TRUE(source.WriteChunks(scratch));
+    ASSERT_TRUE(scratch.Close());
+    for (const FileChunk& chunk : chunksOfFile(path("one.twd"))) {
+        if (chunk.type == CPipeNetwork::kPipeChunk)
+            pipe = chunk.data;
+    }
+    for (const qsizetype count : {CPipeNetwork::kMaxPipes, CPipeNetwork::kMaxPipes + 1}) {
+        SCOPED_TRACE(count);
+        QList<FileChunk> chunks;
+        for (qsizetype i = 0; i < count; ++i)
+            chunks.append({CPipeNetwork::kPipeChunk, 0, quint32(pipe.size()), pipe, 0});
+        folder.write("many.twd", chunkFile(chunks));
+        const bool opens = count == CPipeNetwork::kMaxPipes;
+        if (!opens)
+            messages.expectMessage("more than 32768 pipes");
+        CBellvaneDoc reopened;
+        ASSERT_EQ(reopened.OnOpenDocument(path("many.twd")), opens);
+        EXPECT_TRUE(messages.allShown());
+        if (opens) {
+            EXPECT_EQ(reopened.GetPipeNetwork().pipes.size(), count);
+        }
     }
 }
 
@@ -579,14 +686,17 @@ TEST_F(JobDocumentTest, ImportsAPlainDataFile)
 {
     folder.write("data.txt", "heading\r\nmore heading\r\n"
                              "0001 00:00:00.000   12\r\n"
+                             "\r\n"
                              "0002 00:00:00.001   -7\r\n"
-                             "0003 00:00:00.002   70000\r\n");
+                             "0003 00:00:00.002\r\n"
+                             "0004 00:00:00.003   70000\r\n"
+                             "0005 00:00:00.004   -99999999999999999999\r\n");
     CBellvaneDoc job;
     const QDateTime start(QDate(2026, 3, 5), QTime(2, 0, 0));
     ASSERT_TRUE(job.ImportDataFile(path("data.txt"), "21", kKey, 4800, start));
     const auto recording = job.GetLoggerMap().FindLogger("21")->GetRecording(kKey);
     ASSERT_NE(recording, nullptr);
-    EXPECT_EQ(recording->GetSamples(), (std::vector<qint16>{12, -7, qint16(70000 - 65536)}));
+    EXPECT_EQ(recording->GetSamples(), (std::vector<qint16>{12, -7, 32767, -32768}));
     EXPECT_EQ(recording->params.sampleFrequency, 4800);
     EXPECT_EQ(recording->params.rtcStart, start);
     EXPECT_TRUE(job.IsModified());

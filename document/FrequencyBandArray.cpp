@@ -1,4 +1,4 @@
-#include "correlation/FrequencyBandArray.h"
+#include "document/FrequencyBandArray.h"
 
 #include <algorithm>
 #include <cstdint>
