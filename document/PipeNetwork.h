@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 
 class CChunkFile;
@@ -143,11 +144,15 @@ public:
     // false with `length` untouched when there is no path. `search` gets the
     // search made, if one was.
     bool GetPathLength(const CLoggerPair& pair, float& length, PathSearchResult* search = nullptr) const;
+    // The band-pass bands of each material as read from the data source.
+    using MaterialBands = std::map<int, CFrequencyBandArray>;
     // Also the length-weighted sound velocity of the path (the plain mean
     // for a path of no length) and the band-pass bands of its materials,
-    // each added once. False after the data-source error was shown.
+    // each added once. False after the data-source error was shown. A run
+    // over many paths passes `knownBands`, kept between the calls: the
+    // data source is then read only for materials not met before.
     bool GetPathVelocity(const CLoggerPair& pair, float& length, float& velocity, CFrequencyBandArray& bands,
-                         PathSearchResult* search = nullptr) const;
+                         PathSearchResult* search = nullptr, MaterialBands* knownBands = nullptr) const;
     // Places a peak `distance` from logger A along the search's chosen path
     // as a leak result. The first peak of a correlation passes no curve; the
     // curve returned is then shared by the correlation's further peaks.

@@ -409,18 +409,30 @@ bool CPipeNetwork::GetPathLength(const CLoggerPair& pair, float& length, PathSea
 }
 
 bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float& velocity, CFrequencyBandArray& bands,
-                                   PathSearchResult* search) const
+                                   PathSearchResult* search, MaterialBands* knownBands) const
 {
     const QList<qint16> path = PathOf(pair, search);
     if (path.isEmpty())
         return false;
 
-    CBandPassFilterTbl bandPass;
-    try {
-        bandPass.Open();
-    } catch (const tw::odbc::DatabaseException& exception) {
-        tw::document::ShowDatabaseException(exception);
-        return false;
+    MaterialBands ownBands;
+    MaterialBands& materialBands = knownBands ? *knownBands : ownBands;
+    const bool allKnown = std::all_of(path.begin(), path.end(), [&](qint16 index) {
+        return materialBands.count(pipes.value(index).materialId) != 0;
+    });
+    if (!allKnown) {
+        CBandPassFilterTbl bandPass;
+        try {
+            bandPass.Open();
+        } catch (const tw::odbc::DatabaseException& exception) {
+            tw::document::ShowDatabaseException(exception);
+            return false;
+        }
+        for (qint16 index : path) {
+            const int material = pipes.value(index).materialId;
+            if (materialBands.count(material) == 0)
+                bandPass.AddMaterialBands(material, materialBands[material]);
+        }
     }
 
     const float total = SumOfLengths(path);
@@ -431,7 +443,8 @@ bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float
         if (total != 0)
             weighted += pipe.length / total * pipe.soundVelocity;
         sum += pipe.soundVelocity;
-        bandPass.AddMaterialBands(pipe.materialId, bands);
+        for (const FrequencyBand& band : materialBands[pipe.materialId])
+            bands.AddUnique(band);
     }
     length = total;
     // Pipes without length cannot weight their velocities: their plain mean

@@ -107,6 +107,7 @@ void CExhaustiveCorrelationView::Start()
     m_runEnded = false;
     m_rowsRunning = 0;
     m_commonTimes.clear();
+    m_materialBands.clear();
     m_grid->deleteAllItems();
     m_grid->setRowCount(1);
     m_grid->setColumnCount(1);
@@ -243,14 +244,14 @@ bool CExhaustiveCorrelationView::BuildMatrix()
 // The pair's path searched afresh, its length, velocity and bands; false
 // when the path or the band-pass tables cannot be read or a logger is gone.
 bool CExhaustiveCorrelationView::PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length,
-                                             float& velocity, CFrequencyBandArray& bands, int& pathCount) const
+                                             float& velocity, CFrequencyBandArray& bands, int& pathCount)
 {
     CPipeNetwork& network = m_document->GetPipeNetwork();
     CLoggerPair bare = candidate;
     bare.path.clear();
     PathSearchResult search = network.FindPaths(bare);
     pathCount = search.GetPathCount();
-    if (!network.GetPathVelocity(bare, length, velocity, bands, &search))
+    if (!network.GetPathVelocity(bare, length, velocity, bands, &search, &m_materialBands))
         return false;
     const CLoggerMap& loggers = m_document->GetLoggerMap();
     if (!loggers.FindLogger(bare.loggerA) || !loggers.FindLogger(bare.loggerB))

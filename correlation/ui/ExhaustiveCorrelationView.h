@@ -136,7 +136,7 @@ protected:
 
 private:
     bool PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length, float& velocity,
-                     CFrequencyBandArray& bands, int& pathCount) const;
+                     CFrequencyBandArray& bands, int& pathCount);
     void ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity, const CFrequencyBandArray& bands,
                            const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second);
     void SetStatusStarted(const QByteArray& first, const QByteArray& second);
@@ -158,6 +158,8 @@ private:
     bool m_runEnded = false;
     // Rows of a multi-thread run that have not ended yet.
     int m_rowsRunning = 0;
+    // The band-pass bands of the materials met in the run, read once.
+    CPipeNetwork::MaterialBands m_materialBands;
     // The recording times of each pair (first and second logger) of the run.
     std::map<std::pair<QByteArray, QByteArray>, std::shared_ptr<const CCommonRecordingTimes>> m_commonTimes;
     PairWindowOpener m_pairWindowOpener;

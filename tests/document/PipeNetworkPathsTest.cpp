@@ -1,4 +1,5 @@
 #include "PipeDatabaseFixture.h"
+#include "fixtures/TempFolder.h"
 
 #include "document/FrequencyBandArray.h"
 #include "document/PipeNetwork.h"
@@ -311,6 +312,36 @@ TEST_F(PipeNetworkPaths, MaterialsSharingABandGiveItOnce)
     CFrequencyBandArray bands;
     ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, bands));
     EXPECT_EQ(bands.GetSize(), 2);
+}
+
+// A run over many paths reads each material's bands once: known materials
+// need no data source at all, and the bands come out as a fresh read gives them.
+TEST_F(PipeNetworkPaths, KnownMaterialBandsSpareTheDataSource)
+{
+    Add({Pipe(L("1"), J(0), 10, 350, 6), Pipe(J(0), L("2"), 10, 400, 7)}); // MDPE and HDPE
+    float length = 0;
+    float velocity = 0;
+    CFrequencyBandArray fresh;
+    CPipeNetwork::MaterialBands known;
+    {
+        const tw::test::ScopedPipeDatabase database;
+        ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, fresh));
+        CFrequencyBandArray first;
+        ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, first, nullptr, &known));
+        EXPECT_EQ(first, fresh);
+        EXPECT_EQ(known.size(), 2u) << "both materials read";
+    }
+    // The data source now holds no bands at all: a read would find none.
+    const tw::test::TempFolder folder;
+    const QString empty = folder.filePath(QStringLiteral("empty.db"));
+    tw::test::MakeDatabase(empty, tw::test::kEmptyPipeTables);
+    const tw::test::ScopedPipeDatabase emptyDatabase(empty);
+    CFrequencyBandArray none;
+    ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, none));
+    EXPECT_TRUE(none.IsEmpty());
+    CFrequencyBandArray again;
+    ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, again, nullptr, &known));
+    EXPECT_EQ(again, fresh);
 }
 
 // Logger A "1", a pipe of 30 stored from the join towards A, then 50 to B.
