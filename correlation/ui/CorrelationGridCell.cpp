@@ -183,7 +183,7 @@ void CCorrelationGridCell::OnFinished(const CorrelationRunEnd& end)
                 highlighted = UpdateHighlight();
             }
         } else {
-            shown = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
+            shown = m_refusal.isEmpty() ? PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed) : m_refusal;
         }
         setText(shown);
         setTextColour(Qt::black);
