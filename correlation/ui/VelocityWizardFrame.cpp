@@ -127,6 +127,8 @@ void CVelocityWizardFrame::Create()
     for (auto& graph : m_graphs) {
         graph = new CVelocityWizardChart(m_client);
         graph->setMinimumSize(200, 150);
+        // The lag and place under the mouse, as the correlation panes read it.
+        graph->onCursorText = [graph](const QString& text) { graph->setToolTip(text); };
         graph->hide();
         graph->installEventFilter(this);
         graphs->addWidget(graph);

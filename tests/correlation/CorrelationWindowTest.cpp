@@ -470,6 +470,7 @@ TEST_F(CorrelationWindowTest, PrintsTheCorrelationPageLandscape)
     const QList<QByteArray> numbers = bytes.mid(box, 60).split('[').value(1).split(']').value(0).simplified().split(' ');
     ASSERT_EQ(numbers.size(), 4);
     EXPECT_GT(numbers[2].toDouble(), numbers[3].toDouble());
+    EXPECT_TRUE(bytes.contains("/Subtype /Image")) << "the footer carries the logo";
     if (qEnvironmentVariableIsSet("TW_KEEP_PRINT"))
         QFile::copy(pdf, qEnvironmentVariable("TW_KEEP_PRINT"));
 }

@@ -235,8 +235,9 @@ TEST_F(DemoJobWindows, WindowsOpenCascadedAndTileBesideTheHelpBar)
     ASSERT_TRUE(Run(CMainFrame::kCommandTile));
     const QRect client = Area()->viewport()->rect();
     for (QMdiSubWindow* window : Area()->subWindowList()) {
-        if (window->isVisible() && !window->isMinimized())
+        if (window->isVisible() && !window->isMinimized()) {
             EXPECT_TRUE(client.contains(window->geometry())) << window->windowTitle().toStdString();
+        }
     }
 }
 
