@@ -1803,8 +1803,11 @@ void CChartModel::PaintNote(ChartTextNote& note, const ChartSeriesData& data, co
                         labelY + 1};
         origin = QPoint(box.left, box.bottom);
     } else {
-        box = ChartRect{labelX - size.width() / 2, labelY - 1, labelX - size.width() / 2 + size.width(),
-                        labelY - 1 + size.height()};
+        // Centred over its place, but never past the plot's sides: a peak at
+        // either end of the curve keeps its whole label.
+        const int left = std::clamp(labelX - size.width() / 2, m_plotRect.left,
+                                    std::max(m_plotRect.left, m_plotRect.right - size.width()));
+        box = ChartRect{left, labelY - 1, left + size.width(), labelY - 1 + size.height()};
         origin = QPoint(box.left, box.top);
     }
     const int noteColour = note.colour >= 0 ? note.colour : colour;

@@ -4,6 +4,8 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/Cp1252.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -11,8 +13,9 @@ namespace tw::document {
 
 namespace {
 
-// Record sets may be opened on correlation worker threads too.
-QMutex& loginMutex()
+// Record sets may be opened on correlation worker threads too; the lock
+// guards every shared value of this file.
+QMutex& stateMutex()
 {
     static QMutex mutex;
     return mutex;
@@ -24,17 +27,55 @@ PipeDatabaseLogin& storedLogin()
     return login;
 }
 
+// The missing database file the user has been told of.
+QString& reportedMissingFile()
+{
+    static QString file;
+    return file;
+}
+
+// Texts already shown while a DatabaseMessagesOnce lives, and how many live.
+struct OnceState {
+    int scopes = 0;
+    QStringList shown;
+};
+
+OnceState& onceState()
+{
+    static OnceState state;
+    return state;
+}
+
+QString MissingFileText(const QString& file)
+{
+    return QStringLiteral("the database file \"%1\" does not exist").arg(QDir::toNativeSeparators(file));
+}
+
+// The data source's database file when it is missing: the drivers would
+// only say that they cannot open it, or worse, make an empty database in its
+// place.
+QString MissingDatabaseFile()
+{
+    for (const char* keyword : {"Database", "DBQ"}) {
+        const QString file =
+            tw::odbc::UserDataSourceAttribute(QLatin1String(kPipeMaterialsDataSource), QLatin1String(keyword));
+        if (!file.isEmpty())
+            return QFileInfo::exists(file) ? QString() : QFileInfo(file).absoluteFilePath();
+    }
+    return QString();
+}
+
 }
 
 void SetPipeDatabaseLogin(const PipeDatabaseLogin& login)
 {
-    const QMutexLocker locker(&loginMutex());
+    const QMutexLocker locker(&stateMutex());
     storedLogin() = login;
 }
 
 PipeDatabaseLogin GetPipeDatabaseLogin()
 {
-    const QMutexLocker locker(&loginMutex());
+    const QMutexLocker locker(&stateMutex());
     return storedLogin();
 }
 
@@ -76,22 +117,70 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
             *errorText = QStringLiteral("the ODBC driver \"%1\" is not installed").arg(driver);
         return false;
     }
-    const QString fileKeyword = QLatin1String(access ? "DBQ" : "Database");
-    return tw::odbc::RegisterUserDataSource(QLatin1String(kPipeMaterialsDataSource), driver,
-                                            {{fileKeyword, databaseFile}}, errorText);
+    QList<QPair<QString, QString>> attributes = {{QLatin1String(access ? "DBQ" : "Database"), databaseFile}};
+    // The SQLite driver would make an empty database where the file is
+    // missing, and every look-up would then fail on missing tables.
+    if (!access)
+        attributes.append({QStringLiteral("NoCreat"), QStringLiteral("1")});
+    if (!tw::odbc::RegisterUserDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes, errorText))
+        return false;
+    const QMutexLocker locker(&stateMutex());
+    reportedMissingFile() = MissingDatabaseFile();
+    if (reportedMissingFile().isEmpty())
+        return true;
+    if (errorText)
+        *errorText = MissingFileText(reportedMissingFile());
+    return false;
 }
 
 QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
 {
+    QString reason;
+    {
+        const QMutexLocker locker(&stateMutex());
+        if (const QString missing = MissingDatabaseFile(); !missing.isEmpty()) {
+            if (reportedMissingFile() == missing)
+                return QString();
+            reportedMissingFile() = missing;
+            reason = MissingFileText(missing);
+        }
+    }
     // The message buffer of the box held 255 characters of the driver's text.
-    return QStringLiteral("An exception occured whilst opening data sources: %1")
-        .arg(exception.GetErrorMessage().left(255));
+    if (reason.isEmpty())
+        reason = exception.GetErrorMessage().left(255);
+    return QStringLiteral("An exception occured whilst opening data sources: %1").arg(reason);
 }
 
 void ShowDatabaseException(const tw::odbc::DatabaseException& exception, tw::ui::MessageIcon icon, QWidget* owner)
 {
-    tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), DatabaseExceptionText(exception),
-                                         tw::ui::MessageButtons::Ok, icon, owner);
+    const QString text = DatabaseExceptionText(exception);
+    if (text.isEmpty())
+        return;
+    {
+        const QMutexLocker locker(&stateMutex());
+        OnceState& once = onceState();
+        if (once.scopes > 0) {
+            if (once.shown.contains(text))
+                return;
+            once.shown.append(text);
+        }
+    }
+    tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), text, tw::ui::MessageButtons::Ok,
+                                         icon, owner);
+}
+
+DatabaseMessagesOnce::DatabaseMessagesOnce()
+{
+    const QMutexLocker locker(&stateMutex());
+    ++onceState().scopes;
+}
+
+DatabaseMessagesOnce::~DatabaseMessagesOnce()
+{
+    const QMutexLocker locker(&stateMutex());
+    OnceState& once = onceState();
+    if (--once.scopes == 0)
+        once.shown.clear();
 }
 
 }

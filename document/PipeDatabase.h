@@ -44,16 +44,32 @@ QString PipeDatabaseConnect(bool withLogin);
 
 // Adds or replaces the user data source for the database file: an Access
 // file (.mdb, .accdb) through the MDBTools ODBC driver, any other through the
-// SQLite one. False with the installer's message, or the missing driver's
-// name, on failure.
+// SQLite one, which is told never to create the file. False with the
+// installer's message, the missing driver's name, or the name of a database
+// file that does not exist (the data source is still registered for it; the
+// caller shows that text, and it counts as the one report of the missing file).
 bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText);
 
 // "An exception occured whilst opening data sources: %s" with the driver's
-// message cut to 255 characters.
+// message cut to 255 characters, or, when the registered database file is
+// missing, with that file's name instead. A missing file is reported once:
+// once its text was given out, the text is empty and callers show nothing.
 QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception);
 
-// The message in a box captioned "Database Exception" with an OK button.
+// The message in a box captioned "Database Exception" with an OK button;
+// while a DatabaseMessagesOnce lives, a text already shown is not shown again.
 void ShowDatabaseException(const tw::odbc::DatabaseException& exception,
                            tw::ui::MessageIcon icon = tw::ui::MessageIcon::None, QWidget* owner = nullptr);
+
+// Held over a long run that opens the tables pair after pair (the exhaustive
+// correlation), so that an unreachable database is reported once for the run.
+class DatabaseMessagesOnce
+{
+public:
+    DatabaseMessagesOnce();
+    ~DatabaseMessagesOnce();
+    DatabaseMessagesOnce(const DatabaseMessagesOnce&) = delete;
+    DatabaseMessagesOnce& operator=(const DatabaseMessagesOnce&) = delete;
+};
 
 }

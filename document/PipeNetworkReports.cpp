@@ -53,9 +53,9 @@ void CPipeNetwork::FillPipeReport(CReportCells& table, const QList<qint16>* path
         materials.Open();
     } catch (const tw::odbc::DatabaseException& exception) {
         // A print-out without range and material names is still worth having.
-        tw::ui::messageService().showMessage(QCoreApplication::applicationName(),
-                                             tw::document::DatabaseExceptionText(exception),
-                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        if (const QString text = tw::document::DatabaseExceptionText(exception); !text.isEmpty())
+            tw::ui::messageService().showMessage(QCoreApplication::applicationName(), text,
+                                                 tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     }
     if (HasPipes())
         AddHeading(table, kPipeHeadingWords);

@@ -9,6 +9,7 @@
 #include "charts/ChartPalette.h"
 #include "comms/PortScanner.h"
 #include "common/AppSettings.h"
+#include "app/TileLayout.h"
 #include "common/ui/HelpBar.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
@@ -133,7 +134,7 @@ void CMainFrame::RegisterCommands()
     onCommand(kCommandHelpUsing, [this] { OnHelp(); });
     onCommand(kCommandContextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
     onCommand(kCommandCascade, [this] { m_mdiArea->cascadeSubWindows(); });
-    onCommand(kCommandTile, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(kCommandTile, [this] { TileChildWindows(); });
     onCommand(kCommandArrangeIcons, [this] { ArrangeIcons(); });
     onCommand(kCommandExit, [this] { close(); });
     // While print preview runs, the bars and the menus stay as they are.
@@ -465,13 +466,13 @@ bool CMainFrame::RunTaskStep(int startStep)
     case kTaskPipeLayout:
         if (document) {
             document->ShowPipeLayoutWindow();
-            m_mdiArea->tileSubWindows();
+            TileChildWindows();
         }
         return false;
     case kTaskExhaustiveCorrelation:
         if (document) {
             document->RunHighResExhaustiveCorrelation();
-            m_mdiArea->tileSubWindows();
+            TileChildWindows();
         }
         return false;
     case kTaskSaveJob:
@@ -480,6 +481,20 @@ bool CMainFrame::RunTaskStep(int startStep)
         return false;
     default:
         return false;
+    }
+}
+
+void CMainFrame::TileChildWindows()
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+        if (window->isVisible() && !window->isMinimized())
+            windows.append(window);
+    }
+    const QList<QRect> places = TileRects(m_mdiArea->viewport()->rect(), int(windows.size()));
+    for (qsizetype index = 0; index < windows.size() && index < places.size(); ++index) {
+        windows[index]->showNormal();
+        windows[index]->setGeometry(places[index]);
     }
 }
 

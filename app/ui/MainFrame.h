@@ -91,6 +91,8 @@ public:
     // Bars and their check marks in both menu bars.
     void ShowHelpBar();
     void HideHelpBar();
+    // Tiles the shown child windows over the client area beside the bars.
+    void TileChildWindows();
     void ShowWizardBar();
     void HideWizardBar();
     bool IsHelpBarShown() const { return m_helpBarShown; }

@@ -8,6 +8,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,7 +39,7 @@ qint32 startTimeOf(const QByteArray& key)
 }
 
 CSelectRecordingDlg::CSelectRecordingDlg(CBellvaneDoc* document, int, QWidget* parent)
-    : QDialog(parent), m_document(document), m_list(new QListWidget(this)),
+    : QDialog(parent), m_document(document), m_list(new QListWidget(this)), m_prompt(new QLabel(this)),
       m_okButton(new QPushButton(this)), m_cancelButton(new QPushButton(this))
 {
     m_list->setObjectName(QString::number(kListId));
@@ -58,8 +59,11 @@ CSelectRecordingDlg::CSelectRecordingDlg(CBellvaneDoc* document, int, QWidget* p
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
     buttons->addStretch();
+    auto* listAndPrompt = new QVBoxLayout;
+    listAndPrompt->addWidget(m_prompt);
+    listAndPrompt->addWidget(m_list, 1);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
+    layout->addLayout(listAndPrompt, 1);
     layout->addLayout(buttons);
     // 175 x 125 dialog units.
     resize(350, 250);
@@ -81,6 +85,7 @@ bool CSelectRecordingDlg::HasRecordings() const
 void CSelectRecordingDlg::OnInitDialog()
 {
     setWindowTitle(AppWord(kWordCaption));
+    m_prompt->setText(AppWord(kWordCaption));
     m_okButton->setText(AppWord(kWordOk));
     m_cancelButton->setText(AppWord(kWordCancel));
     CLoggerIterator loggers(m_document->GetLoggerMap());

@@ -6,6 +6,7 @@
 class CBellvaneDoc;
 class QListWidget;
 class QListWidgetItem;
+class QLabel;
 class QPushButton;
 
 // The recording chooser: every distinct recording time of the job, oldest
@@ -38,6 +39,9 @@ public:
 
     QListWidget* List() const { return m_list; }
     QPushButton* OkButton() const { return m_okButton; }
+    // The line above the list that says what to do, where a window manager
+    // may show no caption.
+    QLabel* Prompt() const { return m_prompt; }
 
     // OK, also a double click: the selected recording, or a cancel when the
     // list has no selection.
@@ -48,6 +52,7 @@ private:
 
     CBellvaneDoc* m_document;
     QListWidget* m_list;
+    QLabel* m_prompt;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;
     QByteArray m_recordingKey;

@@ -15,6 +15,8 @@ namespace {
 
 // Header item widths are in units of four characters of five pixels each.
 constexpr int kPixelsPerWidthUnit = 20;
+// Room around a heading's text: the header's padding and its sort mark.
+constexpr int kHeadingMargin = 24;
 
 struct Row
 {
@@ -90,7 +92,9 @@ void CLoggerDetailsView::BuildColumns()
         m_list->setHeaderLabels(names);
         for (int column = 0; column < names.size(); ++column) {
             m_list->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-            m_list->setColumnWidth(column, widths[static_cast<size_t>(column)] * kPixelsPerWidthUnit);
+            // Never narrower than its heading, so that every heading reads whole.
+            const int heading = m_list->header()->fontMetrics().horizontalAdvance(names[column]) + kHeadingMargin;
+            m_list->setColumnWidth(column, std::max(widths[static_cast<size_t>(column)] * kPixelsPerWidthUnit, heading));
         }
         return;
     }

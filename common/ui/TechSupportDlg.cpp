@@ -4,6 +4,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
@@ -45,6 +46,9 @@ CTechSupportDlg::CTechSupportDlg(const QString& title, const QString& webLabel, 
     layout->addLayout(contacts);
     m_notice->setWordWrap(true);
     layout->addWidget(m_notice);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
     resize(460, 360);
 }
 

@@ -4,6 +4,7 @@
 #include "correlation/ui/PrintGrid.h"
 #include "document/DataConvert.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <numeric>
@@ -59,6 +60,11 @@ bool CCorrelationAverageGridCell::SetSelectedResult(int columnNumber, float conf
     m_selectedText = QString::fromLatin1(tw::document::FormatC("(%d) %.1f%%", columnNumber, double(confidence)));
     setData(qintptr(this));
     return true;
+}
+
+int CCorrelationAverageGridCell::NeededWidth() const
+{
+    return QFontMetrics(m_font).horizontalAdvance(QStringLiteral("(99) 100.0%")) + 2 * margin() + 2;
 }
 
 bool CCorrelationAverageGridCell::draw(QPainter& painter, int, int, const QRect& rect, bool)

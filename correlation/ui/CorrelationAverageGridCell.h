@@ -33,6 +33,8 @@ public:
 
     // The average at the top, the selected text at the bottom (red when in
     // the leak-location range).
+    // The width the column needs for the widest selected result, "(99) 100.0%".
+    int NeededWidth() const;
     bool draw(QPainter& painter, int row, int column, const QRect& rect, bool eraseBackground = true) override;
     void onDblClick(const QPoint& point) override;
 

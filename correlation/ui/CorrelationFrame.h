@@ -76,6 +76,9 @@ public:
     int GetGraphCount() const { return m_graphCount; }
     bool IsVelocityShown() const { return m_velocityDisplay; }
     float GetMeasuredVelocity() const { return m_measuredVelocity; }
+    // The measured velocity while the toolbar shows it, else 0: the velocity
+    // the view then correlates with instead of the layout's.
+    float GetVelocityOverride() const { return m_velocityDisplay ? m_measuredVelocity : 0.0f; }
     // The velocity button's text: not measured yet, or the velocity.
     QString VelocityText() const;
     bool AreSettingsListsShown() const { return m_settingsShown; }

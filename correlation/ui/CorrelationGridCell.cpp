@@ -184,10 +184,11 @@ void CCorrelationGridCell::OnFinished(const CorrelationRunEnd& end)
                 highlighted = UpdateHighlight();
             }
         } else {
-            shown = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
+            shown = m_refusal.isEmpty() ? PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed) : m_refusal;
             // An unattended run has no matrix to look at: each pair that
-            // could not be correlated is told on its own.
-            if (CBellvaneDoc::IsCorrelateExportCloseRun())
+            // could not be correlated is told on its own (refusals are told
+            // by the view's list at the end of the run).
+            if (m_refusal.isEmpty() && CBellvaneDoc::IsCorrelateExportCloseRun())
                 tw::ui::messageService().showMessage(QStringLiteral("Tidewhirl"), shown);
         }
         setText(shown);

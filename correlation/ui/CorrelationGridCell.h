@@ -71,6 +71,10 @@ public:
     void SetPathCount(int count) { m_pathCount = count; }
     int GetPathCount() const { return m_pathCount; }
 
+    // Why the pair is not correlated at all (its recordings do not fit each
+    // other); shown in place of the failed text when its run fails.
+    void SetRefusal(const QString& text) { m_refusal = text; }
+
     CCorrelationWorker& GetWorker() { return *m_worker; }
     const CCorrelationWorker& GetWorker() const { return *m_worker; }
 
@@ -132,6 +136,7 @@ private:
     CCorrelationRunPool* m_pool = nullptr;
     CFrequencyBandArray m_bands;
     int m_pathCount = 1;
+    QString m_refusal;
     bool m_running = false;
     bool m_finished = false;
     int m_progress = 0;

@@ -18,25 +18,28 @@ QString CCorrelationLagPane::CursorText(int pointIndex) const
 {
     const ChartSeriesData* data = GetSeriesData();
     const auto result = GetResult();
-    if (data == nullptr || result == nullptr)
-        return QString();
+    return data && result ? LagCursorText(*result, data->count, pointIndex) : QString();
+}
+
+QString CCorrelationLagPane::LagCursorText(const CCrossCorrelator& result, int pointCount, int pointIndex)
+{
     float delay = 0.0f;
-    if (!result->GetDelay(pointIndex, 1, delay))
+    if (!result.GetDelay(pointIndex, 1, delay))
         return QString();
     QByteArray delayText;
-    FormatMilliseconds(pointIndex < data->count / 2 ? -delay : delay, delayText);
+    FormatMilliseconds(pointIndex < pointCount / 2 ? -delay : delay, delayText);
     QString text = QStringLiteral("Cursor: ") + Text(delayText);
 
     // Inside the lags the pipe allows the point is also a place on the pipe.
-    const int rate = int(result->GetParameters().sampleRate);
-    const double limitMs = rate > 0 ? result->GetParameters().fftHalfLength * 1000.0 / rate : 0.0;
+    const int rate = int(result.GetParameters().sampleRate);
+    const double limitMs = rate > 0 ? result.GetParameters().fftHalfLength * 1000.0 / rate : 0.0;
     float pipeDelay = 0.0f;
-    if (result->GetDelay(1, 0, pipeDelay)) {
-        const int start = CCorrelationGraphBuilder::LagWindowStart(data->count, limitMs, pipeDelay * 1000.0);
-        const int end = data->count - start + 1;
+    if (result.GetDelay(1, 0, pipeDelay)) {
+        const int start = CCorrelationGraphBuilder::LagWindowStart(pointCount, limitMs, pipeDelay * 1000.0);
+        const int end = pointCount - start + 1;
         if (pointIndex > start && pointIndex < end && end > start) {
             QByteArray distance;
-            FormatLength(float(pointIndex - start) * result->GetParameters().pipeLength / float(end - start),
+            FormatLength(float(pointIndex - start) * result.GetParameters().pipeLength / float(end - start),
                          distance);
             text += QStringLiteral(" (%1)").arg(Text(distance));
         }

@@ -11,6 +11,9 @@ public:
     explicit CCorrelationLagPane(CCorrelationProgressDlg* dialog, QWidget* parent = nullptr);
 
     QString CursorText(int pointIndex) const override;
+    // The delay of a point of a lag series of `pointCount` points and, inside
+    // the lags the pipe allows, its place on the pipe.
+    static QString LagCursorText(const CCrossCorrelator& result, int pointCount, int pointIndex);
 
 protected:
     bool IsSquared() const override;

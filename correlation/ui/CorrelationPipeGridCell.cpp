@@ -10,9 +10,12 @@
 
 namespace {
 
-// The names sit 6 pixels under the marker row, the leak mark 4 to 8 pixels
+// The names sit 6 pixels under the pipe, the leak mark 4 to 8 pixels
 // under the pipe, the leak text from 7 pixels under it.
-constexpr int kMarkerTop = 8;
+constexpr int kMarkerTop = 11;
+// The pipe runs through the markers' middle, low enough that the length
+// written above it clears the tube.
+constexpr int kPipeTop = 19;
 constexpr int kNamesGap = 6;
 constexpr int kLeakApexGap = 4;
 constexpr int kLeakBaseGap = 8;
@@ -117,21 +120,20 @@ bool CCorrelationPipeGridCell::draw(QPainter& painter, int, int, const QRect& re
         return true;
     }
     const int markerWidth = marker.width();
-    const int markerHeight = marker.height();
     const int top = rect.top();
     painter.drawPixmap(inner.left(), top + kMarkerTop, marker);
     painter.drawPixmap(inner.right() + 1 - markerWidth, top + kMarkerTop, marker);
     const int markerA = inner.left() + markerWidth;
     const int markerB = inner.right() + 1 - markerWidth;
-    const int pipeY = top + markerHeight;
+    const int pipeY = top + kPipeTop;
     DrawPipes(painter, markerA + 1, markerB - 3, pipeY);
 
-    const QRect between(markerA, top + 1, markerB - markerA, rect.height() - 1);
+    const QRect above(markerA, top, markerB - markerA, pipeY - kTubeWidths[0] / 2 - top);
     painter.setPen(Qt::black);
     painter.setFont(m_lengthFont);
-    painter.drawText(between, Qt::AlignHCenter | Qt::AlignTop, m_lengthText);
+    painter.drawText(above, Qt::AlignHCenter | Qt::AlignBottom, m_lengthText);
     painter.setFont(m_namesFont);
-    const int namesTop = top + markerHeight + kNamesGap;
+    const int namesTop = pipeY + kNamesGap;
     painter.drawText(QRect(inner.left(), namesTop, inner.width(), rect.bottom() - namesTop),
                      Qt::AlignLeft | Qt::AlignTop, m_firstName);
     painter.drawText(QRect(inner.left(), namesTop, inner.width(), rect.bottom() - namesTop),

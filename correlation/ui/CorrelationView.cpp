@@ -6,12 +6,14 @@
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationGraphBuilder.h"
 #include "correlation/ui/CorrelationInputs.h"
+#include "correlation/ui/PairSampleRates.h"
 #include "correlation/ui/CorrelationLagPane.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/CorrelationSpectrumPane.h"
 #include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationWavePane.h"
 #include "document/BandPassFilterTbl.h"
+#include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/odbc/DatabaseException.h"
@@ -272,6 +274,12 @@ bool CCorrelationView::SetPairRecordings(CCorrelationWorker& worker)
             return false;
         }
     }
+    const QString mixedRates = MixedSampleRatesText(names[0], *recordings[0], names[1], *recordings[1]);
+    if (!mixedRates.isEmpty()) {
+        tw::ui::messageService().showMessage(QCoreApplication::applicationName(), mixedRates,
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, this);
+        return false;
+    }
     const quint32 count = recordings[0]->commonUsableLength;
     CCorrelationWorker::Samples samples1 = AlignedSamples(recordings[0], count);
     CCorrelationWorker::Samples samples2 = AlignedSamples(recordings[1], count);
@@ -311,6 +319,9 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
         if (!found && m_search.HasPath())
             return false;
         pathCount = found ? m_search.GetPathCount() : 0;
+        // A velocity the user measured on this pair stands for the layout's.
+        if (frame && frame->GetVelocityOverride() != 0.0f)
+            velocity = frame->GetVelocityOverride();
     } else {
         if (frame)
             frame->SetUsesLayout(false);
@@ -324,10 +335,7 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
             table.Open();
             table.AddMaterialBands(material == -1 ? kDefaultMaterial : material, bands);
         } catch (const tw::odbc::DatabaseException& exception) {
-            tw::ui::messageService().showMessage(
-                QStringLiteral("Database Exception"),
-                QStringLiteral("An exception occured whilst opening data sources: %1").arg(exception.GetErrorMessage()),
-                tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, this);
+            tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::Error, this);
             return false;
         }
         pathCount = 1;
@@ -403,6 +411,12 @@ bool CCorrelationView::IsResultUsable(const CCrossCorrelator& result) const
 void CCorrelationView::StoreLeakResults(const CCrossCorrelator& result)
 {
     CBellvaneDoc* document = GetBellvaneDocument();
+    // The pair's latest correlation of a recording time stands for the
+    // earlier ones (of this window, another or the matrix): each leak is
+    // listed once per pair and time.
+    document->GetPipeNetwork().leakResults.removeIf([this](const LeakResult& stored) {
+        return stored.label == m_recordingKey && stored.pair.IsSamePair(m_pair);
+    });
     const std::vector<float>& curve = result.GetCorrelationCurve();
     std::shared_ptr<const QByteArray> thumbnail;
     const std::vector<CorrelationPeak>& peaks = result.GetPeaks();

@@ -10,6 +10,7 @@
 #include "correlation/ui/CorrelationPeakPane.h"
 #include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationWindowServices.h"
+#include "correlation/ui/PrintGrid.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/print/PrintRun.h"
 #include "platform/text/Cp1252.h"
@@ -174,6 +175,9 @@ void CCorrelationView::PrintFooter(QPainter& painter, const QRect& page)
     const int printedY = pathY - lineHeight * 3 / 2;
     const int ruleY = printedY - lineHeight * 3 / 2;
     painter.drawLine(page.left(), ruleY, page.right(), ruleY);
+    // The logo keeps its 8 : 1 proportions in the band below the line.
+    const int logoHeight = page.bottom() - ruleY - 1;
+    painter.drawImage(QRect(page.right() - 8 * logoHeight, ruleY + 1, 8 * logoHeight, logoHeight), CPrintGrid::MakeLogo());
     CBellvaneDoc* document = GetBellvaneDocument();
     painter.drawText(page.left(), pathY, document ? document->GetPathName() : QString());
     const QString printed = QStringLiteral("Printed %1, Recorded %2")

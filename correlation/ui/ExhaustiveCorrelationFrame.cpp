@@ -41,11 +41,14 @@ CExhaustiveCorrelationFrame::CExhaustiveCorrelationFrame(CBellvaneDoc* document,
     m_statusPane->setFixedWidth(QFontMetrics(m_statusPane->font()).horizontalAdvance(widest));
     m_statusBar->addWidget(m_resultPane, 1);
     m_statusBar->addPermanentWidget(m_statusPane);
+    // The docview layer knows the view as the frame's widget; the content
+    // widget then takes its place and holds the view between the toolbar and
+    // the status bar.
+    SetView(m_view);
+    setWidget(content);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_statusBar);
-    setWidget(content);
-    SetView(m_view);
 }
 
 // The view goes first, while the frame is whole: it stops its cells and
@@ -71,6 +74,10 @@ CExhaustiveCorrelationFrame* CExhaustiveCorrelationFrame::Open(CBellvaneDoc* doc
         area->addSubWindow(frame);
     if (document)
         document->AddView(frame->m_view);
+    // The size of the other correlation windows: room for the pipe and
+    // average columns and a few recording times.
+    frame->resize(kDefaultWidth, kDefaultHeight);
+    frame->PlaceCascaded();
     frame->show();
     frame->m_view->Start();
     return frame;

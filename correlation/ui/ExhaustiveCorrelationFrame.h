@@ -29,6 +29,8 @@ public:
     static constexpr int kWordLowResolutionTitle = 352;
     static constexpr int kWordHighResolutionTitle = 353;
     static constexpr int kStatusBarId = 149;
+    static constexpr int kDefaultWidth = 750;
+    static constexpr int kDefaultHeight = 400;
 
     CExhaustiveCorrelationFrame(CBellvaneDoc* document, int resolution, QWidget* parent = nullptr);
     ~CExhaustiveCorrelationFrame() override;

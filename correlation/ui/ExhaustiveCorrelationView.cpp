@@ -7,6 +7,7 @@
 #include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationPipeGridCell.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/PairSampleRates.h"
 #include "correlation/ui/PrintGrid.h"
 #include "document/DataConvert.h"
 #include "document/LoggerIterator.h"
@@ -114,6 +115,8 @@ void CExhaustiveCorrelationView::Start()
     m_grid->setFixedRowCount(1);
     m_grid->clearSelection();
     m_minimumColumnWidth = -1;
+    m_refusals.RemoveAll();
+    m_databaseMessages.emplace();
     SetStatusStarted(QByteArray(), QByteArray());
     if (BuildMatrix())
         return;
@@ -129,6 +132,9 @@ void CExhaustiveCorrelationView::EndRun()
     const QList<CCorrelationGridCell*> cells = CorrelationCells();
     const bool anyCorrelated =
         std::any_of(cells.begin(), cells.end(), [](const CCorrelationGridCell* cell) { return cell->IsFinished(); });
+    m_databaseMessages.reset();
+    m_refusals.ShowAll();
+    m_refusals.RemoveAll();
     if (m_document)
         m_document->OnExhaustiveCorrelationDone(anyCorrelated);
 }
@@ -285,7 +291,14 @@ void CExhaustiveCorrelationView::ConfigureAndStart(CCorrelationGridCell& cell, f
                                                    const std::shared_ptr<CRecording>& first,
                                                    const std::shared_ptr<CRecording>& second)
 {
-    if (first && second) {
+    const CLoggerPair& pair = cell.GetPair();
+    const QString mixedRates =
+        first && second ? MixedSampleRatesText(pair.loggerA, *first, pair.loggerB, *second) : QString();
+    if (!mixedRates.isEmpty()) {
+        // Without recordings the cell's run fails at once and the run goes on.
+        cell.SetRefusal(mixedRates);
+        m_refusals.AddUnique(mixedRates);
+    } else if (first && second) {
         CCorrelationWorker& worker = cell.GetWorker();
         worker.SetRecordings(AlignedSamples(first), AlignedSamples(second), int(first->commonUsableLength),
                              float(first->params.sampleFrequency));
@@ -393,6 +406,7 @@ void CExhaustiveCorrelationView::SortRows()
 
 void CExhaustiveCorrelationView::StopAll()
 {
+    m_databaseMessages.reset();
     SetStatusText(Word(kWordStoppedStatus));
     if (m_document)
         m_document->UpdateCorrelationData();
@@ -453,6 +467,7 @@ CCorrelationAverageGridCell* CExhaustiveCorrelationView::CreateAverageCell(const
     cell->SetPair(pair.loggerA, pair.loggerB);
     m_grid->redrawCell(row, column);
     m_grid->autoSizeColumn(1);
+    m_grid->setColumnWidth(1, std::max(m_grid->columnWidth(1), cell->NeededWidth()));
     return cell;
 }
 
@@ -586,9 +601,21 @@ bool CExhaustiveCorrelationView::Print(QPrinter& printer)
     return false;
 }
 
+QPageLayout::Orientation CExhaustiveCorrelationView::FittingOrientation() const
+{
+    int width = 0;
+    for (int column = 0; column < m_grid->getColumnCount(); ++column)
+        width += m_grid->columnWidth(column);
+    int height = 0;
+    for (int row = 0; row < m_grid->getRowCount(); ++row)
+        height += m_grid->rowHeight(row);
+    return width > height ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
 void CExhaustiveCorrelationView::OnFilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(FittingOrientation());
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         Print(printer);
@@ -597,5 +624,6 @@ void CExhaustiveCorrelationView::OnFilePrint()
 void CExhaustiveCorrelationView::OnFilePrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(FittingOrientation());
     tw::print::printPreview(*m_grid, printer, this);
 }

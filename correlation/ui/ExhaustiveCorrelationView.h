@@ -1,17 +1,21 @@
 #pragma once
 
 #include "document/FrequencyBandArray.h"
+#include "common/MessageList.h"
 #include "correlation/ui/CorrelationRunPool.h"
+#include "document/PipeDatabase.h"
 #include "document/LoggerPair.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/docview/View.h"
 
 #include <QByteArray>
+#include <QPageLayout>
 #include <QPointer>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "document/ui/BellvaneDoc.h"
@@ -127,6 +131,9 @@ public:
 
     // Prints the matrix; a failure is reported.
     bool Print(QPrinter& printer);
+    // The page orientation the matrix fits best: landscape when it is wider
+    // than it is high.
+    QPageLayout::Orientation FittingOrientation() const;
     // The print dialog, then the matrix on the printer chosen.
     void OnFilePrint();
     void OnFilePrintPreview();
@@ -163,4 +170,8 @@ private:
     // The recording times of each pair (first and second logger) of the run.
     std::map<std::pair<QByteArray, QByteArray>, std::shared_ptr<const CCommonRecordingTimes>> m_commonTimes;
     PairWindowOpener m_pairWindowOpener;
+    // While a run lasts: an unreachable database is reported once, and the
+    // pairs refused for their recordings are told when it ends.
+    std::optional<tw::document::DatabaseMessagesOnce> m_databaseMessages;
+    CMessageList m_refusals;
 };

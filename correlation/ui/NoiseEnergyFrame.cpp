@@ -122,7 +122,8 @@ bool CNoiseEnergyFrame::Create()
     layout->addWidget(m_settingsBar);
     layout->addWidget(m_collapsedBar);
     m_viewCreated = true;
-    m_view->OnCreate(this);
+    if (!m_view->OnCreate(this))
+        return false;
     m_document->AddView(m_view);
     EnableBandEdits();
     ShowSettingsBar(false);

@@ -90,7 +90,7 @@ void CNoiseEnergyView::CreateCharts()
     m_charts[kBandChart]->SetPartner(m_charts[kSegmentChart]);
 }
 
-void CNoiseEnergyView::OnCreate(CNoiseEnergyFrame* frame)
+bool CNoiseEnergyView::OnCreate(CNoiseEnergyFrame* frame)
 {
     m_frame = frame;
     CreateCharts();
@@ -109,6 +109,10 @@ void CNoiseEnergyView::OnCreate(CNoiseEnergyFrame* frame)
         }
     }
     messages.ShowAll();
+    // Every recording refused: the reasons were shown, and a window of empty
+    // charts would add nothing to them.
+    if (m_segmentCalculators.empty() && m_bandCalculators.empty() && !messages.Messages().isEmpty())
+        return false;
     if (!m_segmentCalculators.empty())
         AddSummarySeries(m_segmentCalculators, *m_charts[kMinimumChart]);
     if (!m_bandCalculators.empty())
@@ -122,6 +126,7 @@ void CNoiseEnergyView::OnCreate(CNoiseEnergyFrame* frame)
     }
     ShowVisibleChart();
     ExportNoiseEnergy();
+    return true;
 }
 
 void CNoiseEnergyView::CalculateLogger(const QByteArray& loggerId, std::uint16_t calibrationRange,
@@ -195,6 +200,7 @@ bool CNoiseEnergyView::AddValueSeries(const QByteArray& loggerId, const CNoiseEn
     if (chart.AddSeries(series, slot) == kAddSeriesFailed)
         return false;
     chart.RebuildSeries(slot, true, true);
+    chart.ZoomFull();
     return true;
 }
 
@@ -216,6 +222,7 @@ bool CNoiseEnergyView::AddSummarySeries(const Calculators& calculators, CNoiseEn
     if (chart.AddSeries(series, slot) == kAddSeriesFailed)
         return false;
     chart.RebuildSeries(slot, true, true);
+    chart.ZoomFull();
     return true;
 }
 

@@ -62,7 +62,8 @@ public:
 
     // Creates the charts, calculates every logger, shows the failures (each
     // distinct text once), charts the results and writes the export.
-    void OnCreate(CNoiseEnergyFrame* frame);
+    // False when every recording of the key was refused (the reasons shown).
+    bool OnCreate(CNoiseEnergyFrame* frame);
 
     void ShowVisibleChart();
     bool AddValueSeries(const QByteArray& loggerId, const CNoiseEnergyCalc& calculator, CNoiseEnergyChart& chart);

@@ -138,6 +138,7 @@ bool CPairCorrelationView::AddSpectrumSeries(const QByteArray& loggerId, std::ve
         return false;
     m_chart->SetSeriesCapacity(m_chart->GetCurrentSeriesIndex() + 2);
     m_chart->RebuildSeries(slot, true, true);
+    m_chart->ZoomFull();
     return true;
 }
 

@@ -43,6 +43,8 @@ public:
     bool GetScrollLock() const { return m_scrollLock; }
     void NotifyPair(const QByteArray& first, const QByteArray& second);
     const QImage& GetLogo() const { return m_logo; }
+    // The logo the print-outs carry in their footers.
+    static QImage MakeLogo();
 
 protected:
     void printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info) override;
@@ -53,8 +55,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    static QImage MakeLogo();
-
     bool m_scrollLock = false;
     QPointer<CBellvaneDoc> m_document;
     QImage m_logo;

@@ -1,6 +1,8 @@
 #include "correlation/ui/VelocityWizardChart.h"
 
 #include "common/WordTable.h"
+#include "correlation/ui/CorrelationLagPane.h"
+#include "correlation/ui/CorrelationProgressDlg.h"
 
 #include <algorithm>
 
@@ -21,12 +23,17 @@ ChartOptions CVelocityWizardChart::IndexAxisOptions()
 }
 
 CVelocityWizardChart::CVelocityWizardChart(QWidget* parent)
-    : CStyledChart(IndexAxisOptions(), parent)
+    : CCorrelationChartPane(nullptr, IndexAxisOptions(), parent)
 {
     SetGraphType(kFilledLineGraph);
     SetCompact(true);
     SetSeriesCapacity(1);
     SetSeriesColour(0, kFirstSeriesColour);
+}
+
+void CVelocityWizardChart::SetDialog(CCorrelationProgressDlg* dialog)
+{
+    m_dialog = dialog;
 }
 
 void CVelocityWizardChart::RemoveAllSeries()
@@ -46,11 +53,7 @@ bool CVelocityWizardChart::PlotCorrelationFunction(const std::vector<float>& rea
     ChartSeriesData& data = series->Data();
     data.values.reserve(std::size_t(count));
     const int half = count / 2;
-    const auto add = [&data](float value) {
-        // The curve is drawn as signed squares, which sharpen the peaks; the
-        // graph shows only the positive (in-phase) side.
-        data.values.push_back(std::max(0.0f, value * std::abs(value)));
-    };
+    const auto add = [&data](float value) { data.values.push_back(value * value); };
     for (int element = half; element >= 0; --element)
         add(realParts[std::size_t(element)]);
     for (int element = count - 1; element > half; --element)
@@ -70,6 +73,14 @@ bool CVelocityWizardChart::PlotCorrelationFunction(const std::vector<float>& rea
     if (AddSeries(series, slot) == 2)
         return false;
     RebuildSeries(slot, true, true);
+    ZoomFull();
     SetSeriesColour(0, kFirstSeriesColour);
     return true;
+}
+
+QString CVelocityWizardChart::CursorText(int pointIndex) const
+{
+    const ChartSeriesData* data = GetSeriesData();
+    const auto result = GetResult();
+    return data && result ? CCorrelationLagPane::LagCursorText(*result, data->count, pointIndex) : QString();
 }

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -101,7 +102,11 @@ CVelocityWizardFrame* CVelocityWizardFrame::Open(tw::docview::DocTemplate& wizar
     if (!frame)
         return nullptr;
     frame->SetFrameTitle(Word(kTitleWord));
-    wizardTemplate.InitialUpdateFrame(frame);
+    wizardTemplate.InitialUpdateFrame(frame, false);
+    // The page sizes the frame: nothing else gives it a size.
+    frame->resize(frame->sizeHint());
+    frame->PlaceCascaded();
+    frame->show();
     return frame;
 }
 
@@ -122,6 +127,8 @@ void CVelocityWizardFrame::Create()
     for (auto& graph : m_graphs) {
         graph = new CVelocityWizardChart(m_client);
         graph->setMinimumSize(200, 150);
+        // The lag and place under the mouse, as the correlation panes read it.
+        graph->onCursorText = [graph](const QString& text) { graph->setToolTip(text); };
         graph->hide();
         graph->installEventFilter(this);
         graphs->addWidget(graph);
@@ -331,10 +338,42 @@ void CVelocityWizardFrame::ApplyMode(int mode)
     m_picture = mode == Calculation::kModeOnlyAB   ? kPictureOnlyAB
                 : mode == Calculation::kModeOnlyBC ? kPictureOnlyBC
                                                    : kPictureThreeLoggers;
+    const QPixmap drawing = DrawPicture(m_picture);
     for (QWidget* page : {m_page1, m_page2}) {
         if (auto* picture = Control<QLabel>(page, kPicture))
-            picture->setText(QStringLiteral("[%1]").arg(m_picture));
+            picture->setPixmap(drawing);
     }
+}
+
+QPixmap CVelocityWizardFrame::DrawPicture(int picture)
+{
+    // Loggers A, B and C in a row on one pipe; a logger the mode leaves out
+    // is drawn grey.
+    constexpr int kWidth = 180;
+    constexpr int kHeight = 64;
+    constexpr int kPipeY = 26;
+    QPixmap pixmap(kWidth, kHeight);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 0, 128), 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(8, kPipeY, kWidth - 8, kPipeY);
+    const char letters[] = {'A', 'B', 'C'};
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(14);
+    font.setBold(true);
+    painter.setFont(font);
+    for (int logger = 0; logger < 3; ++logger) {
+        const bool used = !(picture == kPictureOnlyAB && logger == 2) && !(picture == kPictureOnlyBC && logger == 0);
+        const QColor colour = used ? QColor(0, 128, 255) : QColor(192, 192, 192);
+        const int x = 30 + logger * (kWidth - 60) / 2;
+        painter.setPen(used ? QColor(0, 0, 128) : QColor(160, 160, 160));
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRect(x - 6, kPipeY - 18, 12, 14), 2, 2);
+        painter.drawText(QRect(x - 10, kPipeY + 8, 20, 20), Qt::AlignCenter, QString(QLatin1Char(letters[logger])));
+    }
+    painter.end();
+    return pixmap;
 }
 
 // The three IDs of the logger lists; the pairs A-B and B-C from them, without

@@ -6,6 +6,7 @@
 #include "platform/docview/Frame.h"
 
 #include <QByteArray>
+#include <QPixmap>
 #include <QPointer>
 
 #include <array>
@@ -70,6 +71,8 @@ public:
     enum Page { kPage1 = 1, kPage2 = 2 };
     // The pictures of the row of loggers that a mode uses.
     enum Picture { kPictureThreeLoggers = 403, kPictureOnlyAB = 420, kPictureOnlyBC = 421 };
+    // The picture of the loggers a mode uses.
+    static QPixmap DrawPicture(int picture);
 
     explicit CVelocityWizardFrame(QWidget* parent = nullptr);
     ~CVelocityWizardFrame() override;

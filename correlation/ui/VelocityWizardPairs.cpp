@@ -7,6 +7,7 @@
 #include "common/WordTable.h"
 #include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
+#include "correlation/ui/PairSampleRates.h"
 #include "correlation/ui/VelocityWizardChart.h"
 #include "correlation/ui/VelocityWizardView.h"
 #include "document/BandPassFilterTbl.h"
@@ -170,13 +171,16 @@ bool CVelocityWizardFrame::Calculate()
     float minimum = -1.0f;
     float maximum = -1.0f;
     if (!GetVelocityRange(m_materialId, minimum, maximum)) {
-        // Without a velocity range the pairs cannot be sized for the pipe. A
-        // database that could not be read was reported already: the material
-        // is not known to lack velocities then.
-        if (!m_velocityTablesUnreadable)
-            ShowMessage("The pipe-materials database holds no sound velocity for the material \"" + m_materialText +
-                            "\": the velocity cannot be measured.",
-                        int(MessageIcon::Warning));
+        // Without a velocity of the material the first pair would be run
+        // with none, which is what the user is told. A database that could
+        // not be read was reported already.
+        if (!m_velocityTablesUnreadable) {
+            const bool fromAB = m_mode == Calculation::kModeFromAB || m_mode == Calculation::kModeOnlyAB;
+            const CLoggerPair& first = m_pairs[std::size_t(fromAB ? Calculation::kPairAB : Calculation::kPairBC)];
+            Answer(RawWord(kWordVelocityCaption),
+                   tw::text::formatChecked(RawWord(kWordNoDistance), {first.loggerA, first.loggerB}),
+                   MessageButtons::Ok, MessageIcon::None, this);
+        }
         return false;
     }
     if (!ReadMaterialBands())
@@ -233,6 +237,12 @@ bool CVelocityWizardFrame::CorrelatePair(CCorrelationProgressDlg& dialog, const 
             ShowMessage(tw::text::formatChecked(RawWord(kWordNoRecording), {*ids[index]}), int(MessageIcon::None));
             return false;
         }
+    }
+
+    const QString mixedRates = MixedSampleRatesText(pair.loggerA, *recordings[0], pair.loggerB, *recordings[1]);
+    if (!mixedRates.isEmpty()) {
+        ShowMessage(tw::text::encodeCp1252(mixedRates), int(MessageIcon::Error));
+        return false;
     }
 
     CCorrelationWorker& worker = dialog.GetWorker();
@@ -294,6 +304,7 @@ void CVelocityWizardFrame::PlotCorrelation(Calculation::Pair pair)
     const auto& dialog = m_dialogs[std::size_t(pair)];
     const auto result = dialog ? dialog->GetWorker().GetResult() : nullptr;
     CVelocityWizardChart* graph = m_graphs[std::size_t(pair)];
+    graph->SetDialog(dialog.get());
     std::vector<float> realParts;
     if (result) {
         for (const CComplexValue& value : result->GetCrossSpectrum())

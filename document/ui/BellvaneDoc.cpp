@@ -238,7 +238,7 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
     // Without the pipe-materials tables the job keeps the velocities it was
     // saved with; the user hears of it once.
     QString error;
-    if (!m_pipeNetwork.RefreshDatabaseVelocities(&error))
+    if (!m_pipeNetwork.RefreshDatabaseVelocities(&error) && !error.isEmpty())
         ShowMessage(tw::text::encodeCp1252(error), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     if (damaged)
         ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);

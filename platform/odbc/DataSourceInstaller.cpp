@@ -58,6 +58,15 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
     return ok;
 }
 
+QString UserDataSourceAttribute(const QString& name, const QString& attribute)
+{
+    const UserConfigMode mode;
+    char value[4096] = {};
+    const int length = SQLGetPrivateProfileString(name.toLocal8Bit().constData(), attribute.toLocal8Bit().constData(),
+                                                  "", value, sizeof value, "odbc.ini");
+    return length > 0 ? QString::fromLocal8Bit(value, length) : QString();
+}
+
 bool IsDriverInstalled(const QString& driver)
 {
     char value[512] = {};

@@ -19,6 +19,11 @@ inline constexpr char kMdbToolsDriver[] = "MDBTools";
 bool RegisterUserDataSource(const QString& name, const QString& driver,
                             const QList<QPair<QString, QString>>& attributes, QString* errorText);
 
+// The value of an attribute of the user data source `name` (as written by
+// RegisterUserDataSource); empty when the data source or the attribute is
+// not there.
+QString UserDataSourceAttribute(const QString& name, const QString& attribute);
+
 // Whether unixODBC knows a driver of that name (in odbcinst.ini).
 bool IsDriverInstalled(const QString& driver);
 

@@ -6,9 +6,15 @@ namespace tw::ui {
 
 namespace {
 
+constexpr char kProgramName[] = "Tidewhirl";
+
+// Boxes captioned with the program's own name carry it once, not twice.
 void report(const QString& caption, const QString& text)
 {
-    const QByteArray line = QStringLiteral("Tidewhirl: %1: %2\n").arg(caption, text).toLocal8Bit();
+    const QString prefix = QLatin1String(kProgramName) + QStringLiteral(": ");
+    const bool ownName = caption.isEmpty() || caption == QLatin1String(kProgramName);
+    const QByteArray line = (prefix + (ownName ? QString() : caption + QStringLiteral(": ")) + text +
+                             QLatin1Char('\n')).toLocal8Bit();
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);
 }
@@ -18,6 +24,26 @@ int firstButton(MessageButtons buttons)
     return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? IDOK : IDYES;
 }
 
+// Critical and fatal messages still reach standard error: they say why
+// the run is about to fail.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fputs(text.toLocal8Bit().append('\n').constData(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+}
+
+HeadlessMessageService::HeadlessMessageService()
+    : m_previousHandler(qInstallMessageHandler(quietHandler))
+{
+}
+
+HeadlessMessageService::~HeadlessMessageService()
+{
+    qInstallMessageHandler(m_previousHandler);
 }
 
 void HeadlessMessageService::setAnswer(MessageButtons buttons, int answer)

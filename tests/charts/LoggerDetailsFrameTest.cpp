@@ -81,9 +81,14 @@ TEST_F(LoggerDetailsTest, OneRowPerLoggerHoldingTheKeyInNumericOrder)
     EXPECT_EQ(list.headerItem()->text(0), "Logger");
     EXPECT_EQ(list.headerItem()->text(1), "Recording Number");
     EXPECT_EQ(list.headerItem()->text(17), "Clock Drift - (in 24 Hours)");
-    // Twenty pixels per unit of header-item width.
-    EXPECT_EQ(list.columnWidth(0), 60);
-    EXPECT_EQ(list.columnWidth(3), 180);
+    // Twenty pixels per unit of header-item width, and never narrower than
+    // the heading, which reads whole.
+    EXPECT_GE(list.columnWidth(0), 60);
+    EXPECT_GE(list.columnWidth(3), 180);
+    for (int column = 0; column < list.columnCount(); ++column) {
+        const QString heading = list.headerItem()->text(column);
+        EXPECT_GT(list.columnWidth(column), list.header()->fontMetrics().horizontalAdvance(heading)) << column;
+    }
 
     EXPECT_EQ(Column(list, 0), (QStringList{"3", "7", "12"}));
     EXPECT_EQ(Column(list, 1), (QStringList{"5", "6", "7"}));

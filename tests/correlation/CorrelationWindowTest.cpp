@@ -72,6 +72,15 @@ std::shared_ptr<CRecording> MakeRecording(const std::vector<std::int16_t>& sampl
     return recording;
 }
 
+// The text of a printed page, read back with pdftotext.
+QString PdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 class CorrelationWindowTest : public testing::Test
 {
 protected:
@@ -234,7 +243,9 @@ TEST_F(CorrelationWindowTest, CancelLeavesEverythingAsItWasAndTheNextCorrelation
 
     frame->ExecuteCommand(kApplyId);
     EXPECT_NE(dialog->GetWorker().GetResult(), firstResult);
-    EXPECT_EQ(m_document->GetPipeNetwork().leakResults.size(), 2) << "the new run's peak is stored";
+    ASSERT_EQ(m_document->GetPipeNetwork().leakResults.size(), 1) << "the new run's peak stands for the old one";
+    EXPECT_EQ(m_document->GetPipeNetwork().leakResults[0].confidence,
+              dialog->GetWorker().GetResult()->GetFoundPeakConfidence(0));
     EXPECT_EQ(view->GetCurvePane()->ShownSlots().size(), 1u) << "the recording's series is replaced";
     ExpectLeakMarker(*view);
 }
@@ -318,6 +329,102 @@ TEST_F(CorrelationWindowTest, EmptyPairTakesTheFirstPairWithTheRecordingAndAPath
     EXPECT_EQ(frame->GetView()->GetPair().loggerB, "2");
 }
 
+TEST_F(CorrelationWindowTest, RecordingsOfDifferentSampleRatesAreRefusedNamingBothRates)
+{
+    auto fast = MakeRecording(std::vector<std::int16_t>(kSampleCount, 1));
+    fast->params.sampleFrequency = 2 * kRate;
+    CLoggerData* logger = nullptr;
+    m_document->GetLoggerMap().GetOrAddLogger("3", logger);
+    logger->SetRecording(kKey, fast);
+    m_messages.expectMessage("logger 1 recorded at 4800 Hz, logger 3 at 9600 Hz");
+    EXPECT_EQ(Open(Pair("1", "3")), nullptr);
+    EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty());
+}
+
+TEST_F(CorrelationWindowTest, AMeasuredVelocityOnTheToolbarReplacesTheLayoutsUntilItIsHidden)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printed page back";
+    // The pipe as the layout has it is 20 % slower than the sound runs: the
+    // velocity measured on the pair (length over the peak's delay) is the
+    // one the leak is then placed with.
+    m_document->GetPipeNetwork().pipes[0].soundVelocity = kVelocity * 0.8f;
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    const CCorrelationWorker& worker = frame->GetView()->GetProgressDialog()->GetWorker();
+    EXPECT_FLOAT_EQ(worker.GetSoundVelocity(), kVelocity * 0.8f);
+
+    ASSERT_TRUE(frame->ExecuteCommand(kVelocityShowCommand));
+    const float measured = frame->GetMeasuredVelocity();
+    EXPECT_NEAR(measured, kPipeLength / (kDelay / float(kRate)), 1.0f);
+    ASSERT_TRUE(frame->GetView()->Recalculate());
+    EXPECT_FLOAT_EQ(worker.GetSoundVelocity(), measured);
+    const auto result = worker.GetResult();
+    ASSERT_TRUE(result && !result->GetPeaks().empty());
+    const float placed = result->GetPeaks().front().position;
+    const QList<LeakResult>& stored = m_document->GetPipeNetwork().leakResults;
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_FLOAT_EQ(stored.last().distanceFromA, placed) << "the job keeps what the window shows";
+    tw::test::TempFolder folder;
+    const QString pdf = folder.filePath("measured.pdf");
+    ASSERT_TRUE(frame->GetView()->PrintToPdf(pdf));
+    QByteArray placedText;
+    CDataConvert::FormatLength(placed, placedText);
+    EXPECT_TRUE(PdfText(pdf).contains(QString::fromLatin1(placedText))) << "the print-out lists the same leak";
+
+    ASSERT_TRUE(frame->ExecuteCommand(kVelocityHideCommand));
+    ASSERT_TRUE(frame->GetView()->Recalculate());
+    EXPECT_FLOAT_EQ(worker.GetSoundVelocity(), kVelocity * 0.8f) << "hidden, the layout's velocity counts again";
+}
+
+TEST_F(CorrelationWindowTest, PanesCarryTheThresholdLineTheLagWindowAndCursorTexts)
+{
+    m_settings.displayThresholdOnGraph = 1;
+    m_settings.leakLocationRangeFrom = 60;
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationView* view = frame->GetView();
+    const auto result = view->GetProgressDialog()->GetWorker().GetResult();
+    ASSERT_NE(result, nullptr);
+
+    const ChartYReferenceLine& line = view->GetCurvePane()->GetSeriesData()->yLines[0];
+    EXPECT_TRUE(line.enabled);
+    EXPECT_EQ(line.label, "60%");
+    // The curve is drawn squared; the line stands where a 60 % peak would.
+    const float level = result->GetThresholdLevel(60.0f);
+    EXPECT_FLOAT_EQ(line.value, level * std::fabs(level));
+
+    // The lag panes mark the lags the pipe cannot give: beyond the 80 ms the
+    // sound takes from one logger to the other.
+    const double pipeDelayMs = kPipeLength / kVelocity * 1000.0;
+    for (int pane : {CCorrelationView::kSignedPane, CCorrelationView::kMagnitudePane}) {
+        const ChartSeriesData* data = view->GetPane(pane)->GetSeriesData();
+        ASSERT_NE(data, nullptr);
+        const double msPerPoint = (data->lastValue - data->firstValue) / (data->count - 1);
+        int unmarked = 0;
+        for (int point = 1; point < data->count; ++point) {
+            const bool marked = data->flagWords[std::size_t(point)] & (1U << CCorrelationGraphBuilder::kMarkedFlagBit);
+            const double lagMs = data->firstValue + point * msPerPoint;
+            if (std::fabs(lagMs) < pipeDelayMs - 3 * msPerPoint)
+                EXPECT_FALSE(marked) << pane << " lag " << lagMs;
+            else if (std::fabs(lagMs) > pipeDelayMs + 3 * msPerPoint)
+                EXPECT_TRUE(marked) << pane << " lag " << lagMs;
+            unmarked += marked ? 0 : 1;
+        }
+        EXPECT_NEAR(unmarked * msPerPoint, 2 * pipeDelayMs, 4 * msPerPoint) << pane;
+    }
+
+    // Cursor texts: the delay of the point and, inside the pipe, its place.
+    CCorrelationChartPane* lag = view->GetPane(CCorrelationView::kSignedPane);
+    const int middle = lag->GetSeriesData()->count / 2;
+    EXPECT_TRUE(lag->CursorText(middle).startsWith("Cursor: ")) << lag->CursorText(middle).toStdString();
+    // Lag 0 is the middle of the pipe, give or take a point.
+    const QString middleText = lag->CursorText(middle);
+    EXPECT_TRUE(middleText.contains(" (49.") || middleText.contains(" (50.")) << middleText.toStdString();
+    EXPECT_FALSE(lag->CursorText(1).contains("(")) << "the first lag lies beyond it";
+    EXPECT_FALSE(view->GetCurvePane()->CursorText(10).isEmpty());
+}
+
 TEST_F(CorrelationWindowTest, ClosingTheWindowKeepsTheJob)
 {
     QPointer<CCorrelationFrame> frame = Open();
@@ -363,17 +470,9 @@ TEST_F(CorrelationWindowTest, PrintsTheCorrelationPageLandscape)
     const QList<QByteArray> numbers = bytes.mid(box, 60).split('[').value(1).split(']').value(0).simplified().split(' ');
     ASSERT_EQ(numbers.size(), 4);
     EXPECT_GT(numbers[2].toDouble(), numbers[3].toDouble());
+    EXPECT_TRUE(bytes.contains("/Subtype /Image")) << "the footer carries the logo";
     if (qEnvironmentVariableIsSet("TW_KEEP_PRINT"))
         QFile::copy(pdf, qEnvironmentVariable("TW_KEEP_PRINT"));
-}
-
-// The text of a printed page, read back with pdftotext.
-QString PdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    process.waitForFinished();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 TEST_F(CorrelationWindowTest, AWorkerMeasuredOffTheLayoutStillPrintsAndStoresOnThePairsPath)

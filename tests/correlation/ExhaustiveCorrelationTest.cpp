@@ -533,4 +533,52 @@ TEST_F(ExhaustiveWindowTest, AnUnattendedRunGoesOnPastTheManyPairsQuestion)
     view->OnStop();
 }
 
+
+// A logger that recorded at another rate cannot be correlated with the rest:
+// its pairs are skipped with the reason in their cells, the others finish,
+// and the run reports each refusal once when it ends (on standard error in
+// an unattended run).
+TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesAreSkippedAndReportedAtTheEnd)
+{
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    OpenJob(options);
+    CLoggerData* logger = nullptr;
+    ASSERT_TRUE(m_document->GetLoggerMap().GetOrAddLogger("104", logger));
+    const QByteArray key = logger->GetRecordingKeys().first();
+    auto fast = std::make_shared<CRecording>();
+    fast->Assign(*logger->GetRecording(key));
+    fast->params.sampleFrequency = 9600;
+    logger->SetRecording(key, fast);
+
+    tw::ui::HeadlessMessageService headless;
+    tw::ui::MessageService* previous = tw::ui::setMessageService(&headless);
+    ::testing::internal::CaptureStderr();
+    OpenWindow(CExhaustiveCorrelationView::kLowResolution);
+    WaitForTheEnd();
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    tw::ui::setMessageService(previous);
+
+    CPrintGrid* grid = m_frame->GetView()->GetGrid();
+    int refused = 0;
+    int finished = 0;
+    for (int row = 1; row < grid->getRowCount(); ++row) {
+        auto* cell = dynamic_cast<CCorrelationGridCell*>(grid->getCell(row, 2));
+        ASSERT_NE(cell, nullptr) << row;
+        const bool with104 = cell->GetPair().loggerA == "104" || cell->GetPair().loggerB == "104";
+        if (with104) {
+            ++refused;
+            EXPECT_FALSE(cell->IsFinished());
+            EXPECT_TRUE(cell->text().contains("at 9600 Hz")) << cell->text().toStdString();
+            EXPECT_TRUE(errors.contains(cell->text())) << errors.toStdString();
+        } else {
+            ++finished;
+            EXPECT_TRUE(cell->IsFinished()) << row;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(finished, 0);
+    EXPECT_EQ(errors.count("cannot be correlated"), refused) << errors.toStdString();
+}
 }

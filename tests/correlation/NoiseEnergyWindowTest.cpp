@@ -167,12 +167,20 @@ TEST_F(NoiseEnergyWindow, EachDistinctFailureIsShownOnceAtCreation)
     // Uncalibrated loggers fail with the same text for segments and bands.
     AddLogger("1", Alternating(kSamples, 512), 512, 0);
     AddLogger("2", Alternating(kSamples, 512), 512, 1, 0);
+    AddLogger("3", Alternating(kSamples, 512));
     messages.expectMessage("The logger is not calibrated.");
     CNoiseEnergyFrame* frame = Open();
-    EXPECT_EQ(frame->GetView()->GetLoggerCount(), 2);
-    EXPECT_TRUE(frame->GetView()->GetSegmentCalculators().empty());
-    EXPECT_TRUE(frame->GetView()->GetBandCalculators().empty());
-    EXPECT_EQ(Export(), "\r\n\r\n");
+    EXPECT_EQ(frame->GetView()->GetLoggerCount(), 3);
+    EXPECT_EQ(frame->GetView()->GetSegmentCalculators().size(), 1u) << "the calibrated logger is charted";
+}
+
+TEST_F(NoiseEnergyWindow, WhenEveryRecordingIsRefusedTheReasonIsShownAndNoWindowOpens)
+{
+    AddLogger("1", Alternating(kSamples, 512), 512, 0);
+    AddLogger("2", Alternating(kSamples, 512), 512, 1, 0);
+    messages.expectMessage("The logger is not calibrated.");
+    EXPECT_EQ(CNoiseEnergyFrame::Open(*job, kKey, nullptr), nullptr);
+    EXPECT_TRUE(Export().isEmpty()) << "nothing is exported either";
 }
 
 TEST_F(NoiseEnergyWindow, ApplyRecalculatesShowingEachFailureAndKeepingTheLastValues)

@@ -52,6 +52,8 @@ protected:
         settings.SetWord(682, "Velocity");
         settings.SetWord(691, "Leak from %s");
         settings.SetWord(692, "The loggers must differ.");
+        settings.SetWord(374, "Pipe Layout");
+        settings.SetWord(376, "No length or velocity between %s and %s.");
         SetCurrentDocument(job);
     }
     ~VelocityWizard() override { SetCurrentDocument(nullptr); }
@@ -123,8 +125,16 @@ TEST_F(VelocityWizard, MeasuresTheVelocityOfARowAndLocatesTheLeak)
     EXPECT_NEAR(wizard->GetVelocity(), kVelocity, resolution);
     for (int pair : {Calculation::kPairAB, Calculation::kPairBC, Calculation::kPairAC}) {
         ASSERT_NE(wizard->GetPairDialog(pair), nullptr) << pair;
-        EXPECT_TRUE(wizard->GetGraph(pair)->isVisibleTo(wizard)) << pair;
-        ASSERT_NE(wizard->GetGraph(pair)->GetSeriesData(), nullptr) << pair;
+        CVelocityWizardChart* graph = wizard->GetGraph(pair);
+        EXPECT_TRUE(graph->isVisibleTo(wizard)) << pair;
+        const ChartSeriesData* data = graph->GetSeriesData();
+        ASSERT_NE(data, nullptr) << pair;
+        // Drawn: the chart shows the whole function, not its default range.
+        EXPECT_LE(graph->GetShownXMin(), 0) << pair;
+        EXPECT_GE(graph->GetShownXMax(), data->count - 1) << pair;
+        EXPECT_LT(graph->GetShownXMax(), 2 * data->count) << pair;
+        // The cursor reads the lag as the correlation panes do.
+        EXPECT_TRUE(graph->CursorText(data->count / 2).startsWith("Cursor: ")) << pair;
     }
     const auto ab = wizard->GetPairDialog(Calculation::kPairAB)->GetWorker().GetResult();
     ASSERT_FALSE(ab->GetPeaks().empty());
@@ -137,6 +147,30 @@ TEST_F(VelocityWizard, MeasuresTheVelocityOfARowAndLocatesTheLeak)
     QTest::mouseClick(wizard->GetControl(CVelocityWizardFrame::kBack, CVelocityWizardFrame::kPage2), Qt::LeftButton);
     EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
     EXPECT_FALSE(wizard->GetGraph(Calculation::kPairAB)->isVisibleTo(wizard));
+}
+
+TEST(VelocityWizardChart, PlotsTheMagnitudeSoThatNegativeLobesShow)
+{
+    // Elements 3, 2, 1, 0 and then 5, 4: lag 0 in the middle. The
+    // anti-phase lobes of -2 and -3 stand as tall as their size says.
+    CVelocityWizardChart chart;
+    ASSERT_TRUE(chart.PlotCorrelationFunction({1.0f, 0.5f, -2.0f, 0.0f, -3.0f, 0.25f}, 4800.0f, "key"));
+    const ChartSeriesData* data = chart.GetSeriesData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->values, (std::vector<float>{0.0f, 4.0f, 0.25f, 1.0f, 0.0625f, 9.0f}));
+    EXPECT_EQ(data->yMin, 0.0f);
+    EXPECT_EQ(data->yMax, 9.0f);
+    EXPECT_FLOAT_EQ(data->lastValue, 3.0f / 4800.0f * 1000.0f);
+    EXPECT_FLOAT_EQ(data->firstValue, -data->lastValue);
+}
+
+TEST_F(VelocityWizard, OpensAtTheSizeOfItsPage)
+{
+    AddRow();
+    CVelocityWizardFrame* wizard = Open();
+    const QSize page = wizard->GetPageWidget(CVelocityWizardFrame::kPage1)->sizeHint();
+    EXPECT_GE(wizard->width(), page.width());
+    EXPECT_GE(wizard->height(), page.height());
 }
 
 TEST_F(VelocityWizard, AJobOfTwoLoggersOpensInModeAB)
@@ -172,8 +206,11 @@ TEST_F(VelocityWizard, AMaterialWithoutVelocitiesStopsWithAMessage)
     AddRow();
     CVelocityWizardFrame* wizard = Open();
     Choose(*wizard, CVelocityWizardFrame::kMaterial, 3);
-    messages.expectMessage("no sound velocity for the material \"Clay\"");
+    // The velocity the first pair (B-C in the automatic mode) would run with.
+    messages.expectMessage("No length or velocity between 2 and 3.");
     Next(*wizard);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].caption, "Pipe Layout");
     EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
     for (int pair : {Calculation::kPairAB, Calculation::kPairBC, Calculation::kPairAC})
         EXPECT_EQ(wizard->GetPairDialog(pair), nullptr);

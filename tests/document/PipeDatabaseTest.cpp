@@ -319,7 +319,9 @@ TEST(PipeDatabaseRegistration, AccessFilesGoThroughTheMdbToolsDriver)
     const QString iniFile = folder.filePath("odbc.ini");
     qputenv("ODBCINI", QFile::encodeName(iniFile));
     QString error;
-    const bool registered = tw::document::RegisterPipeMaterialsDataSource("/data/Old Materials.mdb", &error);
+    folder.write("Old Materials.mdb", "");
+    const bool registered =
+        tw::document::RegisterPipeMaterialsDataSource(folder.filePath("Old Materials.mdb"), &error);
     if (tw::odbc::IsDriverInstalled(tw::odbc::kMdbToolsDriver)) {
         EXPECT_TRUE(registered) << error.toStdString();
         QFile file(iniFile);

@@ -122,9 +122,10 @@ const QList<CDemoJobMaker::Pipe>& CDemoJobMaker::Pipes()
 QString CDemoJobMaker::DescribeLeak() const
 {
     const Pipe& pipe = m_pipes.value(m_options.leakPipe);
-    return QStringLiteral("pipe %1 - %2 at %3 m from %1")
+    return QStringLiteral("pipe %1 - %2 at %3 m from %1 (the pipe is %4 m long)")
         .arg(QString::fromLatin1(pipe.endA), QString::fromLatin1(pipe.endB))
-        .arg(double(m_options.leakOffset), 0, 'f', 2);
+        .arg(double(m_options.leakOffset), 0, 'f', 2)
+        .arg(double(pipe.length), 0, 'f', 2);
 }
 
 // The network is a tree, so relaxing every pipe until nothing changes gives

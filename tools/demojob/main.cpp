@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("job"), QStringLiteral("the job file to write (.twd)"));
     parser.addOptions({
-        {QStringLiteral("leak-pipe"), QStringLiteral("index of the leaking pipe, 0-3 (default 1)"), QStringLiteral("n")},
+        {QStringLiteral("leak-pipe"), QStringLiteral("the leaking pipe: 0 is 101-102, 1 is 102-J0, 2 is J0-103, 3 is J0-104 (default 1; "
+                                       "J0 is the join of the T)"), QStringLiteral("n")},
         {QStringLiteral("leak-offset"), QStringLiteral("metres from the pipe's first end (default 90)"), QStringLiteral("m")},
         {QStringLiteral("recordings"), QStringLiteral("recording times (default 2)"), QStringLiteral("n")},
         {QStringLiteral("seconds"), QStringLiteral("length of each recording (default 10)"), QStringLiteral("s")},

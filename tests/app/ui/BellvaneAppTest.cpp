@@ -146,7 +146,8 @@ TEST_F(ShellTest, UnattendedRunWritesItsBoxesToStandardErrorAndGoesOn)
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(Start({"Silent"}));
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("Tidewhirl: Tidewhirl: Unable to setup ODBC Data Source ( "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Tidewhirl: Unable to setup ODBC Data Source ( "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Tidewhirl: Tidewhirl:"), std::string::npos) << "the program's name once: " << errors;
     EXPECT_TRUE(App().GetMainFrame()->isVisible()) << "start-up goes on";
     EXPECT_NE(GetCurrentDocument(), nullptr);
 }

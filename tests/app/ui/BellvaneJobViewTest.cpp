@@ -52,7 +52,7 @@ TEST_F(JobViewTest, TreeListsEachRecordingSetOnceByStartTime)
     QTreeWidgetItem* node = View().RecordingSetsItem()->child(0);
     ASSERT_EQ(node->childCount(), 2);
     EXPECT_EQ(node->child(0)->text(0), "Correlation");
-    EXPECT_EQ(node->child(1)->text(0), "Recording");
+    EXPECT_EQ(node->child(1)->text(0), "Sampled Data");
     EXPECT_FALSE(node->isExpanded());
     EXPECT_EQ(View().FindRecordingSetByItem(node->child(1)), kMarch2004);
     EXPECT_TRUE(View().FindRecordingSetByItem(View().LayoutItem()).isEmpty());

@@ -5,6 +5,7 @@
 
 #include "fixtures/ScriptedMessages.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -33,6 +34,7 @@ TEST_F(SelectRecording, ListsEveryRecordingTimeOnceOldestFirst)
     ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kJune2005, kFebruary2005}}, {"12", {kMarch2004, kJune2005}}})}));
     CSelectRecordingDlg dialog(GetCurrentDocument());
     EXPECT_EQ(dialog.windowTitle(), "Select Recording");
+    EXPECT_EQ(dialog.Prompt()->text(), "Select Recording") << "said in the dialog too, where a caption may not show";
     EXPECT_EQ(dialog.OkButton()->text(), "OK");
     EXPECT_EQ(Items(dialog), (QStringList{kMarch2004, kFebruary2005, kJune2005}));
     // The first new time of the last logger is the one selected.

@@ -73,6 +73,12 @@ TEST(MessageService, HeadlessWritesToStandardErrorAndNeverWaits)
     testing::internal::CaptureStderr();
     EXPECT_TRUE(headless.chooseFolder("Job folder", ".").isEmpty());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Tidewhirl: Job folder: "), std::string::npos);
+
+    // A box captioned with the program's name, and the toolkit's own notes.
+    testing::internal::CaptureStderr();
+    headless.showMessage("Tidewhirl", "Unable to setup ODBC Data Source");
+    qWarning("This plugin does not support propagateSizeHints()");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tidewhirl: Unable to setup ODBC Data Source\n");
 }
 
 TEST(MessageService, QtBoxesMapTheirButtonsToResults)

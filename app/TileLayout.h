@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+// Places for `count` windows tiled over `area`: as many columns as the
+// square root asks for, rows filled top to bottom, column by column; the last
+// column takes the windows left over and so may have fewer, taller ones.
+// Every place lies inside the area, whatever the windows' own minimum sizes:
+// a tiled window must never end up under a bar beside the area.
+QList<QRect> TileRects(const QRect& area, int count);
