@@ -1,10 +1,15 @@
 #pragma once
 
+#include <set>
+
 // The main frame's watch over the USB serial ports, one per connected
-// suitcase: the count seen at the last change, the number of ticks in a row
-// that saw fewer, and the one watch flag that comms dialogs and sound
-// playback clear while they run. There is no nesting: the first resume arms
-// the watch again.
+// suitcase: the count seen at the last change and the number of ticks in a
+// row that saw fewer. Comms dialogs, sound playback, long document
+// operations, the watch's own tick and the device search each hold the
+// watch while they run; it counts ports only once started and while nobody
+// holds it. Each holder is known by its address, so a window that resumes
+// without having suspended changes nothing, and one holder suspending twice
+// still holds once.
 class CDeviceWatch
 {
 public:
@@ -27,11 +32,13 @@ public:
     void Start(int deviceCount)
     {
         m_lastCount = deviceCount;
-        m_armed = true;
+        m_started = true;
     }
-    void Suspend() { m_armed = false; }
-    void Resume() { m_armed = true; }
-    bool IsArmed() const { return m_armed; }
+    void Suspend(const void* holder) { m_holders.insert(holder); }
+    // Ignored for a holder that does not hold the watch.
+    void Resume(const void* holder) { m_holders.erase(holder); }
+    bool IsArmed() const { return m_started && m_holders.empty(); }
+    bool IsHeldBy(const void* holder) const { return m_holders.count(holder) != 0; }
 
     // One tick that counted `deviceCount` ports. A reaction other than
     // kNoReaction takes the count as the new last count.
@@ -45,5 +52,6 @@ public:
 private:
     int m_lastCount = 0;
     int m_fallCount = 0;
-    bool m_armed = false;
+    bool m_started = false;
+    std::set<const void*> m_holders;
 };

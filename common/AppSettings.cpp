@@ -307,6 +307,9 @@ std::unique_ptr<CAppSettings> CreateAppSettings(tw::settings::Registry& registry
         settings->Load(false);
         settings->SaveConfig();
     }
+    // The file keeps the unit of the job that was open when it was last
+    // written; no job is open at start.
+    settings->jobMeasurementUnits = settings->measurementUnits;
     return settings;
 }
 

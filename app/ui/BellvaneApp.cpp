@@ -468,6 +468,7 @@ void CBellvaneApp::RefreshMainMenu()
     if (!m_mainFrame || !m_mainMenu)
         return;
     CBellvaneDoc* document = GetCurrentDocument();
+    m_mainFrame->EnableWizardTasks(document != nullptr);
     if (!document) {
         m_noDocMenu->Install(*m_mainFrame->menuBar());
         return;

@@ -40,8 +40,8 @@ std::optional<QByteArray> chooseRecording(CBellvaneDoc& document)
 class DeviceWatchPause
 {
 public:
-    explicit DeviceWatchPause(CMainFrame& frame) : m_frame(frame) { m_frame.SuspendDeviceWatch(); }
-    ~DeviceWatchPause() { m_frame.ResumeDeviceWatch(); }
+    explicit DeviceWatchPause(CMainFrame& frame) : m_frame(frame) { m_frame.SuspendDeviceWatch(this); }
+    ~DeviceWatchPause() { m_frame.ResumeDeviceWatch(this); }
 
     DeviceWatchPause(const DeviceWatchPause&) = delete;
     DeviceWatchPause& operator=(const DeviceWatchPause&) = delete;

@@ -1,8 +1,13 @@
 #include "app/ui/MainFrame.h"
 
+#include "app/OptionsChanges.h"
+#include "app/ui/OptionsDlg.h"
 #include "app/ui/AppWords.h"
 #include "app/ui/BellvaneApp.h"
 #include "app/ui/BellvaneJobView.h"
+#include "app/ui/CountdownWnd.h"
+#include "app/ui/FoundUSBDeviceDlg.h"
+#include "app/ui/WizardBar.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/WindowMenu.h"
 #include "app/ui/RuntimeMenuBar.h"
@@ -17,6 +22,7 @@
 #include "platform/ui/WindowTimers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -37,8 +43,12 @@ namespace {
 // The exit question and the watch's messages.
 constexpr int kWordExitQuestion = 32;
 constexpr int kWordExitCaption = 249;
+constexpr int kWordNoDeviceFound = 614;
 constexpr int kWordNoDeviceCaption = 615;
 constexpr int kWordNoDeviceLeft = 616;
+// Holders of the USB watch of the frame's own: its tick and the device search.
+const char kWatchTick = 0;
+const char kDeviceSearch = 0;
 // Help bar texts: its tabs, search label, first results line and the line
 // of a search that found nothing.
 constexpr int kHelpBarWords[] = {551, 552, 553, 554, 557};
@@ -112,8 +122,8 @@ CMainFrame::CMainFrame(CBellvaneApp& app)
     CreateSeriesImages();
     RegisterCommands();
     // Windows pause the watch around playback and correlation runs.
-    m_previousWatchHooks = tw::sound::SetDeviceWatchHooks(
-        {[this] { SuspendDeviceWatch(); }, [this] { ResumeDeviceWatch(); }});
+    m_previousWatchHooks = tw::sound::SetDeviceWatchHooks({[this](const void* holder) { SuspendDeviceWatch(holder); },
+                                                           [this](const void* holder) { ResumeDeviceWatch(holder); }});
 }
 
 CMainFrame::~CMainFrame()
@@ -123,6 +133,9 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::RegisterCommands()
 {
+    onCommand(kCommandOptions, [this] { OnOptions(); });
+    onCommand(kCommandSearchUsbDevice, [this] { OnSearchUsbDevice(); });
+    onCommand(kCommandWizardBarClose, [this] { HideWizardBar(); });
     onCommand(kCommandToggleWizardBar, [this] { m_wizardBarShown ? HideWizardBar() : ShowWizardBar(); });
     onCommand(kCommandToggleHelpBar, [this] { m_helpBarShown ? HideHelpBar() : ShowHelpBar(); });
     onCommand(CHelpBar::kCloseCommand, [this] { HideHelpBar(); });
@@ -151,6 +164,7 @@ bool CMainFrame::OnCreate()
     if (!CreateToolBar())
         return false;
     CreateHelpBar();
+    CreateWizardBar();
     CreateAccelerators();
     const CAppSettings* settings = GetAppSettings();
     m_wizardBarShown = true;
@@ -186,6 +200,13 @@ bool CMainFrame::CreateToolBar()
             action->setIcon(style()->standardIcon(kToolbarPictures.value(id)));
         m_toolBar->addAction(action);
     }
+    // The countdown to the job's next recording is a band of its own beside
+    // the toolbar.
+    QToolBar* countdownBand = addToolBar(QStringLiteral("countdown"));
+    countdownBand->setObjectName(QStringLiteral("countdownBand"));
+    countdownBand->setMovable(false);
+    m_countdown = new CCountdownWnd(countdownBand);
+    countdownBand->addWidget(m_countdown);
     return true;
 }
 
@@ -225,6 +246,29 @@ void CMainFrame::CreateHelpBar()
             control->installEventFilter(this);
         }
     }
+}
+
+void CMainFrame::CreateWizardBar()
+{
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("wizardBarDock"));
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    CWizardBar::Tasks tasks;
+    tasks.run = [this](int step) { return RunTaskStep(step); };
+    tasks.available = &CMainFrame::IsTaskStepAvailable;
+    tasks.openJob = [this](const QString& path) { m_app.OpenDocumentFile(path); };
+    tasks.close = [this] { m_app.GetCommands().execute(kCommandWizardBarClose); };
+    m_wizardBar = new CWizardBar(std::move(tasks), m_currentTaskStep, dock);
+    dock->setWidget(m_wizardBar);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    connect(m_wizardBar, &QObject::destroyed, this, [this] { m_wizardBar = nullptr; });
+}
+
+void CMainFrame::EnableWizardTasks(bool jobOpen)
+{
+    if (m_wizardBar)
+        m_wizardBar->EnableTasks(jobOpen);
 }
 
 void CMainFrame::CreateSeriesImages()
@@ -287,12 +331,16 @@ void CMainFrame::FillRecentFiles(QMenu& menu)
 void CMainFrame::ShowWizardBar()
 {
     m_wizardBarShown = true;
+    if (m_wizardBar)
+        m_wizardBar->parentWidget()->show();
     SetBarCheck(kCommandToggleWizardBar, true);
 }
 
 void CMainFrame::HideWizardBar()
 {
     m_wizardBarShown = false;
+    if (m_wizardBar)
+        m_wizardBar->parentWidget()->hide();
     SetBarCheck(kCommandToggleWizardBar, false);
 }
 
@@ -323,19 +371,25 @@ void CMainFrame::StartDeviceWatch(int deviceCount)
     m_deviceWatch.Start(deviceCount);
 }
 
-void CMainFrame::SuspendDeviceWatch()
+void CMainFrame::SuspendDeviceWatch(const void* holder)
 {
-    m_deviceWatch.Suspend();
+    m_deviceWatch.Suspend(holder);
 }
 
-void CMainFrame::ResumeDeviceWatch()
+void CMainFrame::ResumeDeviceWatch(const void* holder)
 {
-    m_deviceWatch.Resume();
+    m_deviceWatch.Resume(holder);
 }
 
 void CMainFrame::SetPortScanner(std::unique_ptr<CPortScanner> scanner)
 {
-    m_portScanner = std::move(scanner);
+    if (scanner)
+        m_portScanner = std::move(scanner);
+}
+
+const CPortScanner& CMainFrame::Scanner() const
+{
+    return *m_portScanner;
 }
 
 void CMainFrame::OnDeviceWatchTick()
@@ -343,16 +397,73 @@ void CMainFrame::OnDeviceWatchTick()
     const CAppSettings* settings = GetAppSettings();
     if (!m_deviceWatch.IsArmed() || !settings || settings->monitorUsbPorts == 0)
         return;
-    // Disarmed while its own boxes are up, so that a tick cannot come back in.
-    m_deviceWatch.Suspend();
-    const int count = m_portScanner ? m_portScanner->CountUsbPorts(false) : 0;
+    // A modal dialog holds copies of settings that its OK writes back, over
+    // the port and sensor type the found device would have stored. The
+    // ports are counted again once it is closed.
+    if (QApplication::activeModalWidget())
+        return;
+    // Held while its own boxes are up, so that a tick cannot come back in.
+    m_deviceWatch.Suspend(&kWatchTick);
+    const int count = m_portScanner->CountUsbPorts(false);
     const CDeviceWatch::Reaction reaction = m_deviceWatch.Tick(count);
-    if (reaction != CDeviceWatch::kNoReaction)
+    if (reaction == CDeviceWatch::kNoDeviceLeft) {
         BringToFront();
-    if (reaction == CDeviceWatch::kNoDeviceLeft)
         tw::ui::messageService().showMessage(AppWord(kWordNoDeviceCaption), AppWord(kWordNoDeviceLeft),
                                              tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::None, this);
-    m_deviceWatch.Resume();
+    } else if (reaction != CDeviceWatch::kNoReaction) {
+        OfferFoundDevice();
+    }
+    m_deviceWatch.Resume(&kWatchTick);
+}
+
+void CMainFrame::OnSearchUsbDevice()
+{
+    m_deviceWatch.Suspend(&kDeviceSearch);
+    for (;;) {
+        const int count = m_portScanner->CountUsbPorts(true);
+        m_deviceWatch.SetLastCount(count);
+        if (count > 0)
+            break;
+        if (tw::ui::messageService().showMessage(AppWord(kWordNoDeviceCaption), AppWord(kWordNoDeviceFound),
+                                                 tw::ui::MessageButtons::RetryCancel, tw::ui::MessageIcon::Error,
+                                                 this)
+            != tw::ui::IDRETRY) {
+            m_deviceWatch.Resume(&kDeviceSearch);
+            return;
+        }
+    }
+    OfferFoundDevice();
+    m_deviceWatch.Resume(&kDeviceSearch);
+}
+
+void CMainFrame::OfferFoundDevice()
+{
+    BringToFront();
+    CFoundUSBDeviceDlg dialog(*m_portScanner, this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnOptions()
+{
+    CAppSettings* settings = GetAppSettings();
+    if (!settings)
+        return;
+    const COptionsChanges changes(*settings);
+    CBellvaneDoc* document = GetCurrentDocument();
+    COptionsDlg sheet({document, m_portScanner.get(), [this] {
+                           if (m_wizardBar)
+                               m_wizardBar->RefreshDocumentTree();
+                       }},
+                      this);
+    if (sheet.DoModal() != tw::ui::IDOK || !document)
+        return;
+    if (changes.PeakSettingsChanged(*settings))
+        document->ReloadCorrelationGraphs();
+    if (changes.MarkerSettingsChanged(*settings)) {
+        document->RefreshExhaustiveCorrelationViews();
+        document->RefreshLayoutViews();
+        document->RemarkCorrelationGraphs();
+    }
 }
 
 void CMainFrame::BringToFront()
@@ -436,6 +547,7 @@ void CMainFrame::EnterPreviewLayout()
     m_wizardBarWasShown = m_wizardBarShown;
     m_previewActive = true;
     m_toolBar->hide();
+    m_countdown->parentWidget()->hide();
     HideHelpBar();
     HideWizardBar();
     for (QAction* item : menuBar()->actions())
@@ -447,6 +559,7 @@ void CMainFrame::LeavePreviewLayout()
 {
     m_previewActive = false;
     m_toolBar->show();
+    m_countdown->parentWidget()->show();
     for (QAction* item : menuBar()->actions())
         item->setEnabled(true);
     if (m_helpBarWasShown)
@@ -455,10 +568,19 @@ void CMainFrame::LeavePreviewLayout()
         ShowWizardBar();
 }
 
+bool CMainFrame::IsTaskStepAvailable(int step)
+{
+    // The quick recording series and the download of every recording need
+    // dialogs the program does not have yet.
+    return step != kTaskQuickRecordingSeries && step != kTaskDownloadRecordings;
+}
+
 bool CMainFrame::RunTaskStep(int startStep)
 {
     m_currentTaskStep = startStep;
     CBellvaneDoc* document = GetCurrentDocument();
+    if (!IsTaskStepAvailable(startStep))
+        return false;
     switch (startStep) {
     case kTaskNewJob:
         m_app.OnFileNew();
@@ -473,6 +595,8 @@ bool CMainFrame::RunTaskStep(int startStep)
         if (document) {
             document->RunHighResExhaustiveCorrelation();
             TileChildWindows();
+            if (m_wizardBar)
+                m_wizardBar->SelectTask(kTaskExhaustiveCorrelation);
         }
         return false;
     case kTaskSaveJob:

@@ -13,7 +13,9 @@
 #include <memory>
 
 class CBellvaneApp;
+class CCountdownWnd;
 class CHelpBar;
+class CWizardBar;
 class CRuntimeMenuBar;
 class QMenu;
 class CPortScanner;
@@ -41,6 +43,9 @@ public:
     static constexpr int kSeriesImageCount = 16;
 
     // Commands of the main frame.
+    static constexpr int kCommandOptions = 280;
+    static constexpr int kCommandSearchUsbDevice = 32880;
+    static constexpr int kCommandWizardBarClose = 1325;
     static constexpr int kCommandToggleWizardBar = 153;
     static constexpr int kCommandToggleHelpBar = 154;
     static constexpr int kCommandFirstWindow = 301;
@@ -77,16 +82,23 @@ public:
     QMdiArea* MdiArea() const { return m_mdiArea; }
     QToolBar* ToolBar() const { return m_toolBar; }
     CHelpBar* HelpBar() const { return m_helpBar; }
+    CWizardBar* WizardBar() const { return m_wizardBar; }
+    CCountdownWnd* Countdown() const { return m_countdown; }
     tw::ui::WindowTimers& Timers() const { return *m_timers; }
 
     // The USB watch: armed once at the end of start-up; comms dialogs, sound
     // playback and long document operations suspend it while they run.
     void StartDeviceWatch(int deviceCount);
-    void SuspendDeviceWatch();
-    void ResumeDeviceWatch();
+    // Each holder is known by its address; the watch runs while none holds
+    // it, and a resume by a window that does not hold it changes nothing.
+    void SuspendDeviceWatch(const void* holder);
+    void ResumeDeviceWatch(const void* holder);
     const CDeviceWatch& DeviceWatch() const { return m_deviceWatch; }
     // Tests point the watch at a device tree of their own.
     void SetPortScanner(std::unique_ptr<CPortScanner> scanner);
+    // Command 32880: counts the USB serial ports afresh, asking to retry
+    // while there is none, and offers the found device.
+    void OnSearchUsbDevice();
 
     // Bars and their check marks in both menu bars.
     void ShowHelpBar();
@@ -97,6 +109,8 @@ public:
     void HideWizardBar();
     bool IsHelpBarShown() const { return m_helpBarShown; }
     bool IsWizardBarShown() const { return m_wizardBarShown; }
+    // The Wizard Bar's tasks on the open job follow whether there is one.
+    void EnableWizardTasks(bool jobOpen);
 
     // Print preview hides the bars and greys the menu bar.
     void EnterPreviewLayout();
@@ -107,6 +121,12 @@ public:
     // step went on to the next.
     bool RunTaskStep(int startStep);
     int GetCurrentTaskStep() const { return m_currentTaskStep; }
+    // Whether the program has what a step needs; the others stay greyed.
+    static bool IsTaskStepAvailable(int step);
+
+    // The Options sheet; when it was confirmed with a job open, the job's
+    // windows hear of changed peak and marker settings.
+    void OnOptions();
 
     // A toolbar or bar button's tooltip; empty when the id has none of its own.
     QString OnToolTipText(int id) const;
@@ -135,6 +155,11 @@ private:
     void RegisterCommands();
     bool CreateToolBar();
     void CreateHelpBar();
+    void CreateWizardBar();
+    // A suitcase was plugged in or found: the main window comes to the
+    // front and offers it.
+    void OfferFoundDevice();
+    const CPortScanner& Scanner() const;
     void CreateAccelerators();
     void CreateSeriesImages();
     void SetBarCheck(int command, bool checked);
@@ -148,6 +173,8 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_toolBar = nullptr;
     CHelpBar* m_helpBar = nullptr;
+    CCountdownWnd* m_countdown = nullptr;
+    CWizardBar* m_wizardBar = nullptr;
     tw::ui::WindowTimers* m_timers = nullptr;
     QList<QIcon> m_seriesImages;
     // Help bar controls and their control ids, for their tooltips.

@@ -180,7 +180,7 @@ void CRecordingView::Play()
     if (!m_player->play(pcm, 1, CWaveformChart::kPlaybackSamplesPerSecond))
         return;
     m_chart->StartPlaybackClock();
-    tw::sound::SuspendDeviceWatch();
+    tw::sound::SuspendDeviceWatch(this);
     m_playbackTimer.start();
 }
 
@@ -189,7 +189,7 @@ void CRecordingView::Stop()
     if (m_player)
         m_player->stop();
     m_playbackTimer.stop();
-    tw::sound::ResumeDeviceWatch();
+    tw::sound::ResumeDeviceWatch(this);
     m_chart->EraseCursor();
 }
 
@@ -198,7 +198,7 @@ void CRecordingView::OnPlaybackTimer()
     if (m_chart->UpdatePlaybackCursor())
         return;
     m_playbackTimer.stop();
-    tw::sound::ResumeDeviceWatch();
+    tw::sound::ResumeDeviceWatch(this);
 }
 
 QString CRecordingView::DefaultFolderPattern()

@@ -74,17 +74,19 @@ CWaveformFrame::~CWaveformFrame()
     // a frame that is half gone.
     if (m_view)
         m_view->DetachFrame();
-    tw::sound::ResumeDeviceWatch();
 }
 
 CWaveformFrame* CWaveformFrame::Open(CBellvaneDoc& document, const QByteArray& key, QMdiArea* area)
 {
-    tw::sound::SuspendDeviceWatch();
+    // Building the series of a long recording takes a while; the port watch
+    // waits until the window stands.
+    static const char opening = 0;
+    tw::sound::SuspendDeviceWatch(&opening);
     auto* frame = new CWaveformFrame(document, key);
     if (area)
         area->addSubWindow(frame);
     frame->show();
-    tw::sound::ResumeDeviceWatch();
+    tw::sound::ResumeDeviceWatch(&opening);
     return frame;
 }
 

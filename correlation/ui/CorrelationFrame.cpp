@@ -7,7 +7,6 @@
 #include "correlation/ui/CorrelationWindowServices.h"
 #include "document/LoggerIterator.h"
 #include "document/ui/BellvaneDoc.h"
-#include "platform/sound/DeviceWatchHooks.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 
@@ -86,7 +85,6 @@ CCorrelationFrame::~CCorrelationFrame()
     CorrelationWindowServices& services = correlationWindowServices();
     if (services.correlationFrameClosed)
         services.correlationFrameClosed(this);
-    tw::sound::ResumeDeviceWatch();
 }
 
 void CCorrelationFrame::BuildBars()

@@ -84,7 +84,7 @@ void CCorrelationView::Play(int flags)
         GetWavePane(1)->StartPlaybackClock();
     if (flags & kPlayLogger2)
         GetWavePane(2)->StartPlaybackClock();
-    tw::sound::SuspendDeviceWatch();
+    tw::sound::SuspendDeviceWatch(this);
     m_playbackTimer.start(kPlaybackTimerPeriod, this);
 }
 
@@ -102,7 +102,7 @@ void CCorrelationView::timerEvent(QTimerEvent* event)
     }
     if (ended) {
         m_playbackTimer.stop();
-        tw::sound::ResumeDeviceWatch();
+        tw::sound::ResumeDeviceWatch(this);
     }
 }
 
@@ -117,5 +117,5 @@ void CCorrelationView::StopPlayback()
             pane->EraseCursor();
     }
     if (wasRunning)
-        tw::sound::ResumeDeviceWatch();
+        tw::sound::ResumeDeviceWatch(this);
 }

@@ -126,7 +126,7 @@ void CExhaustiveCorrelationView::Start()
 // Nothing could be started, or the last row ended.
 void CExhaustiveCorrelationView::EndRun()
 {
-    tw::sound::ResumeDeviceWatch();
+    tw::sound::ResumeDeviceWatch(this);
     SetStatusText(Word(kWordFinished));
     m_stopped = true;
     const QList<CCorrelationGridCell*> cells = CorrelationCells();
@@ -143,7 +143,7 @@ void CExhaustiveCorrelationView::SetStatusStarted(const QByteArray& first, const
 {
     // A USB port scan now and then would slow the cells' runs; the watch
     // comes back when the run ends or stops.
-    tw::sound::SuspendDeviceWatch();
+    tw::sound::SuspendDeviceWatch(this);
     SetStatusText(Word(kWordStarted) + QLatin1Char(' ') + tw::text::decodeCp1252(first + " -> " + second));
 }
 
@@ -412,7 +412,7 @@ void CExhaustiveCorrelationView::StopAll()
         m_document->UpdateCorrelationData();
     for (CCorrelationGridCell* cell : CorrelationCells())
         cell->Stop();
-    tw::sound::ResumeDeviceWatch();
+    tw::sound::ResumeDeviceWatch(this);
 }
 
 void CExhaustiveCorrelationView::OnStop()

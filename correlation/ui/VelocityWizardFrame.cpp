@@ -15,7 +15,6 @@
 #include "document/ui/BellvaneDoc.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/odbc/DatabaseException.h"
-#include "platform/sound/DeviceWatchHooks.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 
@@ -84,9 +83,6 @@ CVelocityWizardFrame::~CVelocityWizardFrame()
     // The correlations end before the graphs and pages that show them go.
     for (auto& dialog : m_dialogs)
         dialog.reset();
-    // Every job window resumes the port watch as it goes, so that a pause
-    // left behind by a window it opened never outlives it.
-    tw::sound::ResumeDeviceWatch();
 }
 
 std::unique_ptr<tw::docview::DocTemplate> CVelocityWizardFrame::MakeTemplate()

@@ -20,16 +20,16 @@ DeviceWatchHooks SetDeviceWatchHooks(DeviceWatchHooks hooks)
     return previous;
 }
 
-void SuspendDeviceWatch()
+void SuspendDeviceWatch(const void* holder)
 {
     if (Hooks().suspend)
-        Hooks().suspend();
+        Hooks().suspend(holder);
 }
 
-void ResumeDeviceWatch()
+void ResumeDeviceWatch(const void* holder)
 {
     if (Hooks().resume)
-        Hooks().resume();
+        Hooks().resume(holder);
 }
 
 }

@@ -21,6 +21,9 @@ void report(const QString& caption, const QString& text)
 
 int firstButton(MessageButtons buttons)
 {
+    // Retrying would ask again and again: nobody is there to change anything.
+    if (buttons == MessageButtons::RetryCancel)
+        return IDCANCEL;
     return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? IDOK : IDYES;
 }
 

@@ -24,6 +24,8 @@ bool isAnswerOf(MessageButtons buttons, int result)
         return result == IDYES || result == IDNO;
     case MessageButtons::YesNoCancel:
         return result == IDYES || result == IDNO || result == IDCANCEL;
+    case MessageButtons::RetryCancel:
+        return result == IDRETRY || result == IDCANCEL;
     }
     return false;
 }

@@ -27,6 +27,7 @@ int dismissal(MessageButtons buttons)
         return IDNO;
     case MessageButtons::OkCancel:
     case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel:
         break;
     }
     return IDCANCEL;

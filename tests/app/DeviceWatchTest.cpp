@@ -38,16 +38,22 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase{"RiseDuringAFall", 2, {1, 3}, {R::kNoReaction, R::kDeviceFound}}),
     [](const ::testing::TestParamInfo<WatchCase>& info) { return std::string(info.param.name); });
 
-TEST(DeviceWatch, SuspendAndResumeDoNotNest)
+TEST(DeviceWatch, RunsOnlyWhileNoHolderSuspendsIt)
 {
     CDeviceWatch watch;
+    const int commsJob = 0, playback = 0, strayWindow = 0;
     EXPECT_FALSE(watch.IsArmed()) << "not armed before start-up ends";
     watch.Start(0);
     EXPECT_TRUE(watch.IsArmed());
-    watch.Suspend();
-    watch.Suspend();
-    watch.Resume();
-    EXPECT_TRUE(watch.IsArmed()) << "the first resume arms it again";
+    watch.Suspend(&commsJob);
+    watch.Suspend(&playback);
+    watch.Suspend(&playback);
+    watch.Resume(&playback);
+    EXPECT_FALSE(watch.IsArmed()) << "the comms job still holds it";
+    watch.Resume(&strayWindow);
+    EXPECT_FALSE(watch.IsArmed()) << "a resume without a suspend is ignored";
+    watch.Resume(&commsJob);
+    EXPECT_TRUE(watch.IsArmed()) << "the last holder's resume arms it again";
 }
 
 }

@@ -107,7 +107,7 @@ protected:
         words.SetString(531, "Create Wav Files");
         words.SetString(534, "Choose a folder");
         words.SetString(400, "The file cannot be written.");
-        previousHooks = tw::sound::SetDeviceWatchHooks({[this] { ++suspends; }, [this] { ++resumes; }});
+        previousHooks = tw::sound::SetDeviceWatchHooks({[this](const void*) { ++suspends; }, [this](const void*) { ++resumes; }});
 
         document = new CBellvaneDoc;
         // Logger 7 has a longer recording; logger 30 holds another key only.

@@ -330,6 +330,8 @@ TEST_F(AppSettingsTest, ChangedSettingsSurviveARestart)
         settings->materialNames[2] = "Polyethylene";
         settings->pipeColourPerMaterial[254] = 13;
         settings->allLoggerPairsIfSurveySweep = 1;
+        settings->measurementUnits = CAppSettings::kUnitsImperial;
+        settings->jobMeasurementUnits = CAppSettings::kUnitsMetric; // the unit of the job open at the time
         GraphStyleBlock styles = settings->GetGraphStyles();
         styles.lineColours[7] = 11;
         styles.axisFont.SetFaceName("Liberation Sans");
@@ -352,6 +354,8 @@ TEST_F(AppSettingsTest, ChangedSettingsSurviveARestart)
     EXPECT_EQ(settings->materialNames[2], "Polyethylene");
     EXPECT_EQ(settings->pipeColourPerMaterial[254], 13);
     EXPECT_EQ(settings->allLoggerPairsIfSurveySweep, 0) << "kept only while the program runs";
+    EXPECT_EQ(settings->jobMeasurementUnits, CAppSettings::kUnitsImperial)
+        << "no job is open at start: the unit in effect is the one of new jobs";
     EXPECT_EQ(settings->GetGraphStyles().lineColours[7], 11);
     EXPECT_EQ(settings->GetGraphStyles().axisFont.FaceName(), "Liberation Sans");
     EXPECT_EQ(settings->GetGraphStyles().axisFont.italic, 1);

@@ -38,6 +38,8 @@ public:
         QFile file(devicePath(name));
         file.open(QIODevice::WriteOnly);
     }
+    // The device file goes as the kernel removes it when the device is unplugged.
+    void removeDeviceFile(const QString& name) const { QFile::remove(devicePath(name)); }
 
     void addUsbTty(const UsbTty& tty) const
     {

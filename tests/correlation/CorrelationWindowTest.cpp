@@ -583,7 +583,7 @@ TEST_F(CorrelationWindowTest, PlaybackRunsTheCursorsAndRestsTheDeviceWatchWhileI
     int suspended = 0;
     int resumed = 0;
     const tw::sound::DeviceWatchHooks previous =
-        tw::sound::SetDeviceWatchHooks({[&] { ++suspended; }, [&] { ++resumed; }});
+        tw::sound::SetDeviceWatchHooks({[&](const void*) { ++suspended; }, [&](const void*) { ++resumed; }});
     tw::test::TempFolder folder(true);
 
     auto silent = std::make_unique<FakePlayer>(false);

@@ -401,7 +401,7 @@ TEST_F(ExhaustiveWindowTest, TheDeviceWatchRestsWhileCellsRun)
 {
     bool watching = true;
     const tw::sound::DeviceWatchHooks previous =
-        tw::sound::SetDeviceWatchHooks({[&] { watching = false; }, [&] { watching = true; }});
+        tw::sound::SetDeviceWatchHooks({[&](const void*) { watching = false; }, [&](const void*) { watching = true; }});
     OpenJob();
     CExhaustiveCorrelationFrame* frame = OpenWindow();
     EXPECT_FALSE(watching) << "suspended as the first cell starts";

@@ -230,14 +230,15 @@ TEST_F(VelocityWizard, AnUnreadableDatabaseIsReportedOnce)
     EXPECT_EQ(wizard->GetPairDialog(Calculation::kPairBC), nullptr);
 }
 
-TEST_F(VelocityWizard, ClosingTheWizardResumesThePortWatch)
+TEST_F(VelocityWizard, OpeningAndClosingTheWizardLeavesThePortWatchAlone)
 {
     AddRow();
-    int resumed = 0;
-    const tw::sound::DeviceWatchHooks previous = tw::sound::SetDeviceWatchHooks({{}, [&resumed] { ++resumed; }});
+    int calls = 0;
+    const tw::sound::DeviceWatchHooks previous =
+        tw::sound::SetDeviceWatchHooks({[&calls](const void*) { ++calls; }, [&calls](const void*) { ++calls; }});
     delete Open();
     tw::sound::SetDeviceWatchHooks(previous);
-    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(calls, 0) << "only what suspends the watch resumes it";
 }
 
 TEST_F(VelocityWizard, RangesComeFromTheMaterialsVelocities)

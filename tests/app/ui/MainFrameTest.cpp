@@ -111,18 +111,23 @@ TEST_F(MainFrameTest, SuspendedOrSwitchedOffWatchCountsNothing)
     EXPECT_EQ(Frame().DeviceWatch().GetFallCount(), 0) << "the watch setting is off by default";
 
     GetAppSettings()->monitorUsbPorts = 1;
-    Frame().SuspendDeviceWatch();
+    const int commsJob = 0;
+    Frame().SuspendDeviceWatch(&commsJob);
     for (int tick = 0; tick < 4; ++tick)
         Tick();
     EXPECT_EQ(Frame().DeviceWatch().GetFallCount(), 0);
-    Frame().ResumeDeviceWatch();
+    Frame().ResumeDeviceWatch(&commsJob);
     Tick();
     EXPECT_EQ(Frame().DeviceWatch().GetFallCount(), 1);
 
-    // Windows reach the watch through the hooks the frame installs.
-    tw::sound::SuspendDeviceWatch();
+    // Windows reach the watch through the hooks the frame installs; a
+    // window that did not suspend it cannot arm it again.
+    const int playback = 0, strayWindow = 0;
+    tw::sound::SuspendDeviceWatch(&playback);
     EXPECT_FALSE(Frame().DeviceWatch().IsArmed());
-    tw::sound::ResumeDeviceWatch();
+    tw::sound::ResumeDeviceWatch(&strayWindow);
+    EXPECT_FALSE(Frame().DeviceWatch().IsArmed());
+    tw::sound::ResumeDeviceWatch(&playback);
     EXPECT_TRUE(Frame().DeviceWatch().IsArmed());
 }
 
@@ -244,7 +249,8 @@ TEST_F(MainFrameTest, MnemonicOpensItsMenu)
 TEST_F(MainFrameTest, ArrangeIconsLinesMinimisedWindowsAlongTheBottom)
 {
     ASSERT_TRUE(Start());
-    Frame().resize(800, 600);
+    // Wide enough for two minimised windows between the Wizard Bar and the help bar.
+    Frame().resize(1200, 600);
     QList<QMdiSubWindow*> windows;
     for (int i = 0; i < 3; ++i) {
         windows.append(Frame().AddChildWindow(new QWidget));

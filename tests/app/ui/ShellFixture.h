@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/BellvaneApp.h"
+#include "platform/docview/View.h"
 #include "platform/settings/MemoryRegistry.h"
 
 #include "fixtures/ScriptedMessages.h"
@@ -16,6 +17,14 @@
 class CAppSettings;
 
 namespace tw::test {
+
+// Notes the private messages the job sends to its views, numbered from
+// WM_USER.
+struct ViewMessageRecorder : tw::docview::View
+{
+    QList<int> ids;
+    void OnViewMessage(const tw::docview::ViewMessage& message) override { ids << message.id - 0x400; }
+};
 
 // A job's loggers and the keys of their recordings.
 struct JobLogger {

@@ -1,0 +1,367 @@
+#include "ShellFixture.h"
+
+#include "app/ui/ColourSwatch.h"
+#include "app/ui/CommsOptionsPage.h"
+#include "app/ui/ConfigGraphOptionsTabPage.h"
+#include "app/ui/CorrelationOptionsPage.h"
+#include "app/ui/GeneralOptionsPage.h"
+#include "app/ui/GraphColoursPage.h"
+#include "app/ui/GraphLineStyleDlg.h"
+#include "app/ui/LineStyleSample.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/OptionsDlg.h"
+#include "app/ui/PeakDetectionPage.h"
+#include "app/ui/PortListBox.h"
+#include "app/ui/RecordingDurationsPage.h"
+#include "comms/PortScanner.h"
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
+#include "document/PipeNetwork.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace tw::test {
+namespace {
+
+enum Tab { kGeneral, kComms, kDurations, kPeaks, kCorrelation, kGraphColours, kGraphOptions };
+
+class OptionsDlgTest : public ShellTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(Start()); }
+
+    std::unique_ptr<COptionsDlg> Sheet(CBellvaneDoc* document = nullptr)
+    {
+        return std::make_unique<COptionsDlg>(COptionsDlg::Services{document, &m_noPorts, {}});
+    }
+    template <typename Control>
+    static Control* ControlOf(COptionsDlg& sheet, int tab, int id)
+    {
+        Control* control = sheet.Page(tab)->FindControl<Control>(id);
+        EXPECT_NE(control, nullptr) << "control " << id << " of tab " << tab;
+        return control;
+    }
+    static void SetText(COptionsDlg& sheet, int tab, int id, const QString& text)
+    {
+        ControlOf<QLineEdit>(sheet, tab, id)->setText(text);
+    }
+    QByteArray Config() const { return m_folder.read(CAppSettings::kConfigFileName); }
+    // The settings as the file holds them.
+    static void Reload() { ASSERT_EQ(GetAppSettings()->SerializeConfig(0), 1); }
+
+    const CPortScanner m_noPorts{CPortMap(), QString()};
+};
+
+TEST_F(OptionsDlgTest, TabsShowTheirDescriptions)
+{
+    auto sheet = Sheet();
+    ASSERT_EQ(sheet->Tabs()->count(), 7);
+    EXPECT_EQ(sheet->Tabs()->tabText(kGeneral), "General");
+    EXPECT_EQ(sheet->Description(), "General - General settings of the program");
+    sheet->Tabs()->setCurrentIndex(kPeaks);
+    EXPECT_EQ(sheet->Description(), "Peak Detection - Peak detection, leak markers and the correlation graph");
+}
+
+TEST_F(OptionsDlgTest, OkStoresEveryPageAndWritesTheFile)
+{
+    auto sheet = Sheet();
+    ControlOf<QComboBox>(*sheet, kComms, CCommsOptionsPage::kSensorTypeList)->setCurrentIndex(3);
+    ControlOf<QCheckBox>(*sheet, kComms, CCommsOptionsPage::kWatchUsbBox)->setChecked(true);
+    SetText(*sheet, kDurations, CRecordingDurationsPage::kNameEdits[1], "Trunk Main");
+    SetText(*sheet, kDurations, CRecordingDurationsPage::kPeriodEdits[3], "120");
+    ControlOf<QRadioButton>(*sheet, kPeaks, CPeakDetectionPage::kThresholdRadio)->click();
+    SetText(*sheet, kPeaks, CPeakDetectionPage::kThresholdEdit, "45");
+    ControlOf<QComboBox>(*sheet, kPeaks, CPeakDetectionPage::kOutOfBracketsModeList)->setCurrentIndex(0);
+    ControlOf<QCheckBox>(*sheet, kCorrelation, 1252)->setChecked(true);
+    ControlOf<QCheckBox>(*sheet, kGeneral, 1300)->setChecked(false);
+    ControlOf<QListWidget>(*sheet, kGraphOptions, CConfigGraphOptionsTabPage::kStyleList)->setCurrentRow(1);
+    const QByteArray before = Config();
+
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_NE(Config(), before);
+    CAppSettings& s = *GetAppSettings();
+    s.sensorType = s.monitorUsbPorts = s.periodTime4 = s.peakDetectionMethod = s.peakDetectionThreshold = -1;
+    s.outOfBracketsEnable = s.popupSignificantCorrelations = s.displayWizardBar = s.correlationGraphStyle = -1;
+    s.materialNames[1] = "changed in memory only";
+    Reload();
+    EXPECT_EQ(s.sensorType, 3);
+    EXPECT_EQ(s.monitorUsbPorts, 1);
+    EXPECT_EQ(s.periodTime4, 120);
+    EXPECT_EQ(s.materialNames[1], "Trunk Main");
+    EXPECT_EQ(s.GetWordTable()->GetString(48), "Trunk Main") << "word 48 names the duration at once";
+    EXPECT_EQ(s.peakDetectionMethod, 0);
+    EXPECT_EQ(s.peakDetectionThreshold, 45);
+    EXPECT_EQ(s.outOfBracketsEnable, 0);
+    EXPECT_EQ(s.popupSignificantCorrelations, 1);
+    EXPECT_EQ(s.displayWizardBar, 0);
+    EXPECT_EQ(s.correlationGraphStyle, 0) << "the second graph type is a line";
+}
+
+TEST_F(OptionsDlgTest, UntouchedPagesKeepWhatTheyCannotShow)
+{
+    CAppSettings& s = *GetAppSettings();
+    s.sensorType = 7;
+    s.portNumber = 40;
+    s.notchFilter = 55;
+    s.lowPassFilter = 2048;
+    s.correlationGraphStyle = 99;
+    s.leakLocationRangeEnable = 5;
+    s.jobMeasurementUnits = 4;
+    s.measurementUnits = 1;
+    s.softwareMode = 3;
+    s.useMultiThread = 1;
+    s.baudRate = 12345;
+    auto sheet = Sheet();
+    EXPECT_EQ(ControlOf<QComboBox>(*sheet, kComms, CCommsOptionsPage::kSensorTypeList)->currentIndex(), -1);
+    EXPECT_EQ(ControlOf<QComboBox>(*sheet, kComms, CCommsOptionsPage::kPortList)->currentIndex(), -1);
+    EXPECT_FALSE(ControlOf<QRadioButton>(*sheet, kGeneral, CGeneralOptionsPage::kMetricRadio)->isChecked());
+    EXPECT_FALSE(ControlOf<QRadioButton>(*sheet, kGeneral, CGeneralOptionsPage::kImperialRadio)->isChecked());
+    EXPECT_EQ(ControlOf<QComboBox>(*sheet, kDurations, CRecordingDurationsPage::kLowPassList)->currentText(),
+              "2000 Hz");
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_EQ(s.sensorType, 7);
+    EXPECT_EQ(s.portNumber, 40);
+    EXPECT_EQ(s.notchFilter, 55);
+    EXPECT_EQ(s.lowPassFilter, 2000) << "the page's own snapping stands";
+    EXPECT_EQ(s.correlationGraphStyle, 99);
+    EXPECT_EQ(s.leakLocationRangeEnable, 5);
+    EXPECT_EQ(s.jobMeasurementUnits, 4);
+    EXPECT_EQ(s.measurementUnits, 1);
+    EXPECT_EQ(s.softwareMode, 3);
+    EXPECT_EQ(s.baudRate, 12345);
+    EXPECT_EQ(s.useMultiThread, 0) << "the hidden box is always clear";
+}
+
+TEST_F(OptionsDlgTest, LowPassValuesShowAsTheNearestChoiceTheHigherOnATie)
+{
+    const struct {
+        int stored;
+        const char* shown;
+    } rows[] = {{2048, "2000 Hz"}, {1750, "2000 Hz"}, {1400, "1500 Hz"}, {1150, "1300 Hz"},
+                {1100, "1000 Hz"}, {500, "1000 Hz"},  {1300, "1300 Hz"}};
+    for (const auto& row : rows) {
+        GetAppSettings()->lowPassFilter = row.stored;
+        auto sheet = Sheet();
+        EXPECT_EQ(ControlOf<QComboBox>(*sheet, kDurations, CRecordingDurationsPage::kLowPassList)->currentText(),
+                  row.shown)
+            << row.stored;
+    }
+}
+
+TEST_F(OptionsDlgTest, AFailedCheckKeepsTheSheetOnItsPageAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        int tab;
+        int edit;
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {"threshold over 100", kPeaks, CPeakDetectionPage::kThresholdEdit, "150",
+         "Please enter an integer between 0 and 100."},
+        {"out-of-brackets percent over 100", kPeaks, CPeakDetectionPage::kOutOfBracketsEdit, "101",
+         "Please enter an integer between 0 and 100."},
+        {"peak width not a number", kPeaks, CPeakDetectionPage::kMidPeakWidthEdit, "wide", "Please enter a number."},
+        {"recording period of 0 s", kDurations, CRecordingDurationsPage::kPeriodEdits[0], "0",
+         "Please enter an integer between 1 and 9999."},
+        {"recording period over 9999 s", kDurations, CRecordingDurationsPage::kPeriodEdits[2], "10000",
+         "Please enter an integer between 1 and 9999."},
+    };
+    for (const auto& row : rows) {
+        const QByteArray before = Config();
+        const qint32 sensorType = GetAppSettings()->sensorType;
+        auto sheet = Sheet();
+        // An earlier page's change must not be stored either.
+        ControlOf<QComboBox>(*sheet, kComms, CCommsOptionsPage::kSensorTypeList)->setCurrentIndex(sensorType == 0 ? 1 : 0);
+        SetText(*sheet, row.tab, row.edit, row.text);
+        ScriptedMessages messages;
+        messages.expectMessage(row.message);
+        EXPECT_FALSE(sheet->OnOK()) << row.name;
+        EXPECT_EQ(sheet->Tabs()->currentIndex(), row.tab) << row.name;
+        EXPECT_EQ(Config(), before) << row.name;
+        EXPECT_EQ(GetAppSettings()->sensorType, sensorType) << row.name;
+    }
+}
+
+TEST_F(OptionsDlgTest, CancelLeavesSettingsAndFileAsTheyWere)
+{
+    const QByteArray before = Config();
+    const qint32 outOfBrackets = GetAppSettings()->outOfBracketsEnable;
+    auto sheet = Sheet();
+    ControlOf<QComboBox>(*sheet, kPeaks, CPeakDetectionPage::kOutOfBracketsModeList)->setCurrentIndex(0);
+    ControlOf<QCheckBox>(*sheet, kComms, CCommsOptionsPage::kWatchUsbBox)->setChecked(true);
+    EXPECT_FALSE(ControlOf<QLineEdit>(*sheet, kPeaks, CPeakDetectionPage::kOutOfBracketsEdit)->isEnabled());
+    sheet->reject();
+    EXPECT_EQ(GetAppSettings()->outOfBracketsEnable, outOfBrackets) << "the mode reaches the settings on OK only";
+    EXPECT_EQ(GetAppSettings()->monitorUsbPorts, 0);
+    EXPECT_EQ(Config(), before);
+}
+
+TEST_F(OptionsDlgTest, PickingUnitsConvertsTheOpenJobsNetworkOnce)
+{
+    CBellvaneDoc* job = GetCurrentDocument();
+    ASSERT_NE(job, nullptr);
+    PipeRecord pipe;
+    pipe.endA = PipeEnd(QByteArray("1"));
+    pipe.endB = PipeEnd(QByteArray("2"));
+    pipe.length = 100.0f;
+    pipe.soundVelocity = 1000.0f;
+    pipe.velocityFromDatabase = 0;
+    job->GetPipeNetwork().AddPipe(pipe);
+    CAppSettings& s = *GetAppSettings();
+    ASSERT_EQ(s.jobMeasurementUnits, CAppSettings::kUnitsMetric);
+
+    auto sheet = Sheet(job);
+    ControlOf<QRadioButton>(*sheet, kGeneral, CGeneralOptionsPage::kImperialRadio)->click();
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_EQ(s.jobMeasurementUnits, CAppSettings::kUnitsImperial);
+    EXPECT_EQ(s.measurementUnits, CAppSettings::kUnitsImperial);
+    EXPECT_NEAR(job->GetPipeNetwork().pipes[0].length, 328.084f, 1e-3f);
+    EXPECT_NEAR(job->GetPipeNetwork().pipes[0].soundVelocity, 3280.84f, 1e-2f);
+
+    // Confirming again, and picking the unit already in effect, converts nothing.
+    sheet = Sheet(job);
+    EXPECT_TRUE(ControlOf<QRadioButton>(*sheet, kGeneral, CGeneralOptionsPage::kImperialRadio)->isChecked());
+    ASSERT_TRUE(sheet->OnOK());
+    sheet = Sheet(job);
+    ControlOf<QRadioButton>(*sheet, kGeneral, CGeneralOptionsPage::kImperialRadio)->click();
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_NEAR(job->GetPipeNetwork().pipes[0].length, 328.084f, 1e-3f);
+}
+
+TEST_F(OptionsDlgTest, PickingUnitsWithoutAJobConvertsNothing)
+{
+    CAppSettings& s = *GetAppSettings();
+    auto sheet = Sheet(nullptr);
+    ControlOf<QRadioButton>(*sheet, kGeneral, CGeneralOptionsPage::kImperialRadio)->click();
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_EQ(s.measurementUnits, CAppSettings::kUnitsImperial);
+    EXPECT_EQ(s.jobMeasurementUnits, CAppSettings::kUnitsImperial);
+    EXPECT_TRUE(GetCurrentDocument()->GetPipeNetwork().pipes.empty());
+}
+
+TEST_F(OptionsDlgTest, CommandOptionsTellsTheJobOfChangedPeakAndMarkerSettingsOnly)
+{
+    CBellvaneDoc* job = GetCurrentDocument();
+    ASSERT_NE(job, nullptr);
+    auto* recorder = new ViewMessageRecorder;
+    job->AddView(recorder);
+    constexpr int kReload = 152, kExhaustive = 149, kLayout = 150, kRemark = 151;
+    const struct {
+        const char* name;
+        std::function<void(COptionsDlg&)> change;
+        QList<int> messages;
+    } rows[] = {
+        {"nothing changed", [](COptionsDlg&) {}, {}},
+        {"only a marker background",
+         [](COptionsDlg& sheet) {
+             ControlOf<CColourSwatch>(sheet, kPeaks, CPeakDetectionPage::kRangeBackground)->SetColour(Qt::green);
+         },
+         {}},
+        {"peak threshold",
+         [](COptionsDlg& sheet) { SetText(sheet, kPeaks, CPeakDetectionPage::kThresholdEdit, "59"); },
+         {kReload}},
+        {"leak range colour",
+         [](COptionsDlg& sheet) {
+             ControlOf<CColourSwatch>(sheet, kPeaks, CPeakDetectionPage::kRangeColour)->SetColour(Qt::blue);
+         },
+         {kExhaustive, kLayout, kRemark}},
+        {"threshold shown and mid-peak width",
+         [](COptionsDlg& sheet) {
+             ControlOf<QCheckBox>(sheet, kPeaks, CPeakDetectionPage::kShowThresholdBox)->toggle();
+             SetText(sheet, kPeaks, CPeakDetectionPage::kMidPeakWidthEdit, "0.02");
+         },
+         {kReload, kExhaustive, kLayout, kRemark}},
+    };
+    for (const auto& row : rows) {
+        recorder->ids.clear();
+        QTimer::singleShot(0, [&row] {
+            auto* sheet = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            row.change(*sheet);
+            EXPECT_TRUE(sheet->OnOK());
+        });
+        ASSERT_TRUE(App().GetCommands().execute(CMainFrame::kCommandOptions));
+        EXPECT_EQ(recorder->ids, row.messages) << row.name;
+    }
+    job->RemoveView(recorder);
+    delete recorder;
+}
+
+TEST_F(OptionsDlgTest, LineStyleChoicesKeepStylesAndWidthsTogether)
+{
+    CGraphLineStyleDlg dialog("Line 1", 0, 3, CLineStyleSample::kSolid, 15, 0, {true, true, false});
+    dialog.OnSampleClicked(17 + 4); // dash, 1
+    EXPECT_EQ(dialog.GetPenStyle(), CLineStyleSample::kDash);
+    EXPECT_EQ(dialog.GetLineWidth(), 1) << "a dashed line is one pixel wide";
+    dialog.OnSampleClicked(17 + 1); // solid, 2
+    EXPECT_EQ(dialog.GetPenStyle(), CLineStyleSample::kSolid);
+    EXPECT_EQ(dialog.GetLineWidth(), 2);
+    dialog.OnSampleClicked(13);
+    EXPECT_EQ(dialog.GetLineColourIndex(), 12);
+
+    CGraphLineStyleDlg background("Background", 7, 0, 0, 0, 1, {true, false, true});
+    background.OnSampleClicked(17);
+    EXPECT_EQ(background.GetLineWidth(), 0) << "no style may be chosen for the background";
+    background.LineGradientBox()->click();
+    EXPECT_EQ(background.GetGradientMode(), 2);
+    EXPECT_FALSE(background.BackgroundGradientBox()->isChecked()) << "at most one gradient box stays ticked";
+}
+
+TEST_F(OptionsDlgTest, GraphColoursPageEditsACopyUntilOk)
+{
+    const GraphStyleBlock stored = GetAppSettings()->GetGraphStyles();
+    auto sheet = Sheet();
+    auto* page = static_cast<CGraphColoursPage*>(sheet->Page(kGraphColours));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CGraphLineStyleDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->OnSampleClicked(10); // palette index 9, blue
+        dialog->OnSampleClicked(17 + 5); // dotted
+        dialog->accept();
+    });
+    page->OnStyleButton(CGraphColoursPage::kFirstLineButton + 2);
+    EXPECT_EQ(page->GetBlock().lineColours[2], 9);
+    EXPECT_EQ(page->GetBlock().lineStyles[2], CLineStyleSample::kDot);
+    EXPECT_EQ(page->FindControl<CLineStyleSample>(CGraphColoursPage::kFirstLineSample + 2)->GetLineColourIndex(), 9);
+    EXPECT_EQ(GetAppSettings()->GetGraphStyles(), stored) << "nothing reaches the settings before OK";
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_EQ(GetAppSettings()->GetGraphStyles().lineColours[2], 9);
+}
+
+TEST_F(OptionsDlgTest, CommsPageListsEveryPortWithItsState)
+{
+    const std::array<int, CPortListBox::kPortCount> presence = [] {
+        std::array<int, CPortListBox::kPortCount> flags{};
+        flags[2] = flags[6] = 1;
+        return flags;
+    }();
+    CPortListBox ports;
+    const int firstUsb = ports.Fill(presence, {{7, "Suitcase (1-1)"}, {9, "Absent (1-2)"}}, 3);
+    EXPECT_EQ(firstUsb, 7);
+    ASSERT_EQ(ports.count(), 32);
+    EXPECT_EQ(ports.itemText(6), "Suitcase (1-1) (COM7)");
+    EXPECT_EQ(ports.ImageOf(6), CPortListBox::kUsb);
+    EXPECT_EQ(ports.itemText(8), "COM9") << "a USB port that is not there shows as absent";
+    EXPECT_EQ(ports.ImageOf(8), CPortListBox::kAbsent);
+    EXPECT_EQ(ports.ImageOf(2), CPortListBox::kPresent);
+    EXPECT_EQ(ports.SelectedPort(), 3);
+    ports.SelectPort(33);
+    EXPECT_EQ(ports.SelectedPort(), 0);
+}
+
+}
+}
