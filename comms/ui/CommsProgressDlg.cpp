@@ -61,12 +61,12 @@ CCommsProgressDlg::CCommsProgressDlg(std::unique_ptr<CLoggerJobEngine> engine, Q
                                              tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, parent);
     }
     // Polling the ports would collide with the open port.
-    tw::sound::SuspendDeviceWatch();
+    tw::sound::SuspendDeviceWatch(this);
 }
 
 CCommsProgressDlg::~CCommsProgressDlg()
 {
-    tw::sound::ResumeDeviceWatch();
+    tw::sound::ResumeDeviceWatch(this);
     m_engine->SetHost(nullptr);
 }
 
