@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "charts/ui/RecordingView.h"
 #include "charts/ui/WaveformFrame.h"
+#include "comms/ui/LoggerListFrame.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationGridCell.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
@@ -53,6 +54,7 @@ public:
 CBellvaneJobView::CBellvaneJobView()
 {
     setObjectName(QStringLiteral("CBellvaneJobView"));
+    onCommand(kCommandLoggerList, [this] { OnLoggerList(); });
 }
 
 CBellvaneJobView::~CBellvaneJobView()
@@ -171,6 +173,19 @@ void CBellvaneJobView::ShowVelocityWizard()
     wizard->SetCorrelationTemplate(application->GetCorrelationTemplate());
     m_velocityWizard = wizard;
     connect(wizard, &QObject::destroyed, this, &CBellvaneJobView::RefreshMenus);
+    RefreshMenus();
+}
+
+void CBellvaneJobView::OnLoggerList()
+{
+    if (raiseOpenWindow(m_loggerListWindow))
+        return;
+    CBellvaneApp* application = GetBellvaneApp();
+    if (!application)
+        return;
+    QMdiArea* area = application->GetMainFrame() ? application->GetMainFrame()->MdiArea() : nullptr;
+    m_loggerListWindow = CLoggerListFrame::Open(GetDocument(), application->GetSlotMap(), area, this);
+    connect(m_loggerListWindow, &QObject::destroyed, this, &CBellvaneJobView::RefreshMenus);
     RefreshMenus();
 }
 

@@ -69,6 +69,9 @@ public:
     // without recordings says so and opens nothing.
     void ShowVelocityWizard();
     QWidget* GetVelocityWizard() const { return m_velocityWizard; }
+    // The logger list window (command 32800), or the open one brought to the top.
+    void OnLoggerList();
+    QWidget* GetLoggerListWindow() const { return m_loggerListWindow; }
 
     // Rebuilds the recording sets from the job's loggers.
     void FillTree();
@@ -133,6 +136,7 @@ private:
     QList<QPointer<QWidget>> m_openCorrelationWindows;
     QPointer<QWidget> m_exhaustiveWindow;
     QPointer<QWidget> m_velocityWizard;
+    QPointer<QWidget> m_loggerListWindow;
     int m_recordingSetCount = 0;
 };
 

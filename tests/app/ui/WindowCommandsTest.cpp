@@ -11,6 +11,9 @@
 #include "charts/ui/TemperatureView.h"
 #include "charts/ui/RecordingView.h"
 #include "charts/ui/WaveformFrame.h"
+#include "comms/SlotMap.h"
+#include "comms/ui/LoggerListFrame.h"
+#include "comms/ui/LoggerListView.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationGridCell.h"
 #include "correlation/ui/CorrelationView.h"
@@ -28,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QDateTime>
 #include <QTreeWidget>
 
 namespace tw::test {
@@ -225,6 +229,31 @@ TEST_F(MatrixCommands, ClosingTheMatrixLeavesTheJobOpen)
     JobView()->GetExhaustiveWindow()->close();
     EXPECT_TRUE(WaitFor([&] { return JobView()->GetExhaustiveWindow() == nullptr; }));
     EXPECT_EQ(GetCurrentDocument(), job);
+}
+
+
+TEST_F(WindowCommands, LoggerListOpensOnceAndClosesWithoutTheJob)
+{
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch}}})}));
+    // A table just filled: opening the list asks no logger.
+    CSlotRecord suitcase;
+    suitcase.SetOccupied(1, true);
+    suitcase.SetName(1, "7");
+    App().GetSlotMap().SetRecord(suitcase);
+    App().GetSlotMap().SetFillTime(QDateTime::currentSecsSinceEpoch());
+    CBellvaneJobView* view = CBellvaneJobView::Of(*GetCurrentDocument());
+
+    view->OnLoggerList();
+    auto* list = qobject_cast<CLoggerListFrame*>(view->GetLoggerListWindow());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetView()->GetList()->topLevelItem(0)->text(1), "7");
+    const qsizetype windows = App().GetMainFrame()->MdiArea()->subWindowList().size();
+    view->OnLoggerList();
+    EXPECT_EQ(App().GetMainFrame()->MdiArea()->subWindowList().size(), windows) << "the open list is raised";
+
+    list->close();
+    EXPECT_TRUE(WaitFor([&] { return view->GetLoggerListWindow() == nullptr; }));
+    EXPECT_NE(GetCurrentDocument(), nullptr);
 }
 
 }
