@@ -24,7 +24,9 @@ QByteArray fieldText(const WordFileHeader& header, int offset)
 void putFieldText(WordFileHeader& header, int offset, QByteArrayView text)
 {
     const auto length = std::min<qsizetype>(text.size(), WordFileHeader::kTextFieldWidth - 1);
-    std::memcpy(header.bytes.data() + offset, text.data(), static_cast<std::size_t>(length));
+    // An empty view may carry no buffer at all, and memcpy must never see null.
+    if (length > 0)
+        std::memcpy(header.bytes.data() + offset, text.data(), static_cast<std::size_t>(length));
 }
 
 void appendRecord(QByteArray& file, const WordFileRecord& record)
