@@ -37,7 +37,8 @@ public:
     void Suspend(const void* holder) { m_holders.insert(holder); }
     // Ignored for a holder that does not hold the watch.
     void Resume(const void* holder) { m_holders.erase(holder); }
-    bool IsArmed() const { return m_started && m_holders.empty(); }
+    bool IsHeld() const { return !m_holders.empty(); }
+    bool IsArmed() const { return m_started && !IsHeld(); }
     bool IsHeldBy(const void* holder) const { return m_holders.count(holder) != 0; }
 
     // One tick that counted `deviceCount` ports. A reaction other than

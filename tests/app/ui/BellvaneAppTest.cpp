@@ -110,8 +110,10 @@ TEST_F(ShellTest, StoreLatchRunsWithoutAWindowAndEnds)
     EXPECT_EQ(m_splashesShown, 0);
     EXPECT_FALSE(QFile::exists(DataSourceFile())) << "no data source is registered";
     // The logger job's window paused the port watch while it had the port
-    // and resumed it when it closed, as every comms window does.
-    EXPECT_TRUE(App().GetMainFrame()->DeviceWatch().IsArmed());
+    // and resumed it when it closed, as every comms window does; the watch
+    // itself never starts in a run without a window.
+    EXPECT_FALSE(App().GetMainFrame()->DeviceWatch().IsHeld());
+    EXPECT_FALSE(App().GetMainFrame()->DeviceWatch().IsArmed());
     // No logger could be reached: the run did not do its job.
     EXPECT_EQ(App().ExitCode(), kExitRunFailed);
 }
