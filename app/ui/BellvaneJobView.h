@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class CBellvaneDoc;
+class CNotesDlg;
 class CCorrelationGridCell;
 class CCorrelationWorker;
 class CLoggerPair;
@@ -69,6 +70,9 @@ public:
     // without recordings says so and opens nothing.
     void ShowVelocityWizard();
     QWidget* GetVelocityWizard() const { return m_velocityWizard; }
+    // The job's note pad, made on first use and shown again after hiding.
+    void ShowNotePad();
+    CNotesDlg* GetNotePad() const { return m_notePad; }
 
     // Rebuilds the recording sets from the job's loggers.
     void FillTree();
@@ -133,6 +137,7 @@ private:
     QList<QPointer<QWidget>> m_openCorrelationWindows;
     QPointer<QWidget> m_exhaustiveWindow;
     QPointer<QWidget> m_velocityWizard;
+    QPointer<CNotesDlg> m_notePad;
     int m_recordingSetCount = 0;
 };
 
