@@ -168,6 +168,11 @@ void CBellvaneJobView::ShowNotePad()
         m_notePad = new CNotesDlg(*GetDocument(), window());
 }
 
+CNotesDlg* CBellvaneJobView::GetNotePad() const
+{
+    return m_notePad;
+}
+
 void CBellvaneJobView::ShowVelocityWizard()
 {
     if (m_recordingSetCount <= 0) {

@@ -72,7 +72,7 @@ public:
     QWidget* GetVelocityWizard() const { return m_velocityWizard; }
     // The job's note pad, made on first use and shown again after hiding.
     void ShowNotePad();
-    CNotesDlg* GetNotePad() const { return m_notePad; }
+    CNotesDlg* GetNotePad() const;
 
     // Rebuilds the recording sets from the job's loggers.
     void FillTree();

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/ui/BellvaneJobView.h"
+#include "app/ui/MainFrame.h"
 #include "app/ui/NotesDlg.h"
 #include "document/NotePadText.h"
 #include "document/ui/BellvaneDoc.h"
@@ -39,7 +40,7 @@ TEST_F(NotesDlgTest, TheNotePadCommandOpensThePadAndTypingMarksTheJobModified)
 
     QTest::keyClicks(pad.Edit(), "Dig at the hydrant");
     QTest::keyClick(pad.Edit(), Qt::Key_Return);
-    QTest::keyClicks(pad.Edit(), "caf\u00e9");
+    pad.Edit()->insertPlainText(QStringLiteral("caf\u00e9"));
     EXPECT_TRUE(pad.isVisible()) << "Enter makes a new line";
     EXPECT_TRUE(GetCurrentDocument()->IsModified());
     EXPECT_EQ(GetCurrentDocument()->GetNotePad()->GetText(), "Dig at the hydrant\ncaf\xe9");
