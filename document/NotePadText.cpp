@@ -8,7 +8,7 @@ void CNotePadText::SetText(const QByteArray& text)
 {
     // The text ends at its first zero, as it does in the file.
     const qsizetype nul = text.indexOf('\0');
-    m_text = nul >= 0 ? text.left(nul) : text;
+    m_text = (nul >= 0 ? text.left(nul) : text).left(kMaxTextLength);
 }
 
 bool CNotePadText::WriteChunks(CChunkFile& file) const
@@ -37,13 +37,20 @@ bool CNotePadText::ReadChunk(const FileChunk& chunk)
 
 void CNotePadText::AssembleText()
 {
-    QByteArray text;
-    for (const auto& [number, piece] : m_pieces) {
-        const qsizetype offset = qsizetype(number) * kPieceSize;
-        if (text.size() < offset + kPieceSize)
-            text.resize(offset + kPieceSize, '\0');
-        std::copy(piece.begin(), piece.end(), text.begin() + offset);
+    if (m_pieces.empty()) {
+        m_text.clear();
+        return;
     }
+    const int last = m_pieces.rbegin()->first;
+    const QByteArray blanks(kPieceSize, ' ');
+    QByteArray text;
+    text.reserve(qsizetype(last + 1) * kPieceSize);
+    for (int number = 0; number < last; ++number) {
+        const auto found = m_pieces.find(quint16(number));
+        QByteArray piece = found != m_pieces.end() ? found->second : blanks;
+        text += piece.replace('\0', ' ');
+    }
+    text += m_pieces.rbegin()->second;
     m_pieces.clear();
     SetText(text);
 }

@@ -3,6 +3,7 @@
 #include "app/ui/AppWords.h"
 #include "app/ui/BellvaneApp.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/NotesDlg.h"
 #include "charts/ui/RecordingView.h"
 #include "charts/ui/WaveformFrame.h"
 #include "comms/ui/LoggerListFrame.h"
@@ -62,6 +63,8 @@ CBellvaneJobView::~CBellvaneJobView()
     // The wizard belongs to this view, not to the job's other windows.
     if (m_velocityWizard)
         QMetaObject::invokeMethod(m_velocityWizard.data(), &QWidget::close, Qt::QueuedConnection);
+    // The pad sits above the main window but ends with the job.
+    delete m_notePad.data();
 }
 
 CBellvaneDoc* CBellvaneJobView::GetDocument() const
@@ -101,6 +104,9 @@ void CBellvaneJobView::OnInitialUpdate()
     m_rootItem->setExpanded(true);
     m_tree->show();
     FillTree();
+    // A job saved with notes opens with its pad.
+    if (const CNotePadText* notes = GetDocument()->GetNotePad(); notes && !notes->GetText().isEmpty())
+        ShowNotePad();
 }
 
 void CBellvaneJobView::OnUpdate(tw::docview::View*, qintptr hint, QObject*)
@@ -114,6 +120,7 @@ void CBellvaneJobView::OnViewMessage(const tw::docview::ViewMessage& message)
     switch (message.id) {
     case CBellvaneDoc::kRunExhaustiveCorrelationMessage: ShowExhaustiveCorrelation(int(message.wParam)); break;
     case CBellvaneDoc::kOpenVelocityWizardMessage: ShowVelocityWizard(); break;
+    case CBellvaneDoc::kShowNotePadMessage: ShowNotePad(); break;
     case CBellvaneDoc::kRefreshExhaustiveCorrelationMessage:
         if (auto* frame = qobject_cast<CExhaustiveCorrelationFrame*>(m_exhaustiveWindow.data()))
             frame->UpdateCellHighlights();
@@ -153,6 +160,19 @@ void CBellvaneJobView::ShowExhaustiveCorrelation(int resolution)
     if (m_exhaustiveWindow)
         connect(m_exhaustiveWindow, &QObject::destroyed, this, &CBellvaneJobView::OnExhaustiveClosed);
     RefreshMenus();
+}
+
+void CBellvaneJobView::ShowNotePad()
+{
+    if (m_notePad)
+        m_notePad->ShowPad();
+    else
+        m_notePad = new CNotesDlg(*GetDocument(), window());
+}
+
+CNotesDlg* CBellvaneJobView::GetNotePad() const
+{
+    return m_notePad;
 }
 
 void CBellvaneJobView::ShowVelocityWizard()

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class CBellvaneDoc;
+class CNotesDlg;
 class CCorrelationGridCell;
 class CCorrelationWorker;
 class CLoggerPair;
@@ -72,6 +73,9 @@ public:
     // The logger list window (command 32800), or the open one brought to the top.
     void OnLoggerList();
     QWidget* GetLoggerListWindow() const { return m_loggerListWindow; }
+    // The job's note pad, made on first use and shown again after hiding.
+    void ShowNotePad();
+    CNotesDlg* GetNotePad() const;
 
     // Rebuilds the recording sets from the job's loggers.
     void FillTree();
@@ -137,6 +141,7 @@ private:
     QPointer<QWidget> m_exhaustiveWindow;
     QPointer<QWidget> m_velocityWizard;
     QPointer<QWidget> m_loggerListWindow;
+    QPointer<CNotesDlg> m_notePad;
     int m_recordingSetCount = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "document/LoggerChunks.h"
 #include "document/LoggerIterator.h"
 #include "document/PipeDatabaseVelocities.h"
+#include "document/ui/SavingDataDlg.h"
 #include "platform/docview/Frame.h"
 #include "platform/docview/View.h"
 #include "platform/text/CheckedFormat.h"
@@ -189,7 +190,7 @@ bool CBellvaneDoc::OnOpenDocument(const QString& pathName)
 
 bool CBellvaneDoc::readJobFile(const QString& pathName)
 {
-    CChunkFile file(false);
+    CSavingDataDlg file(false);
     if (!file.Open(pathName)) {
         ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
         return false;
@@ -271,7 +272,7 @@ bool CBellvaneDoc::OnSaveDocument(const QString& pathName)
 
 bool CBellvaneDoc::writeJobFile(const QString& pathName)
 {
-    CChunkFile file(true);
+    CSavingDataDlg file(true);
     const bool written = file.Open(pathName) && tw::document::WriteLoggerChunks(file, m_loggers)
                       && m_pipeNetwork.WriteChunks(file) && (!m_notePad || m_notePad->WriteChunks(file));
     if (!written) {
