@@ -69,6 +69,11 @@ public:
     // without recordings says so and opens nothing.
     void ShowVelocityWizard();
     QWidget* GetVelocityWizard() const { return m_velocityWizard; }
+    // The pipe layout window, or the open one brought to the top.
+    void ShowLayoutWindow();
+    QWidget* GetLayoutWindow() const { return m_layoutWindow; }
+    // Its side list refilled and the layout repainted.
+    void RefreshLayoutWindow();
 
     // Rebuilds the recording sets from the job's loggers.
     void FillTree();
@@ -133,6 +138,7 @@ private:
     QList<QPointer<QWidget>> m_openCorrelationWindows;
     QPointer<QWidget> m_exhaustiveWindow;
     QPointer<QWidget> m_velocityWizard;
+    QPointer<QWidget> m_layoutWindow;
     int m_recordingSetCount = 0;
 };
 
