@@ -6,6 +6,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <cstring>
 #include <limits>
 
@@ -100,9 +102,14 @@ bool CPipeNetwork::SetBackground(qint32 shown, const QByteArray& path, qint32 ho
 {
     backgroundShown = shown;
     backgroundPath = path;
-    backgroundHorizontalScale = horizontalPercent;
-    backgroundVerticalScale = verticalPercent;
+    backgroundHorizontalScale = BoundedBackgroundPercent(horizontalPercent);
+    backgroundVerticalScale = BoundedBackgroundPercent(verticalPercent);
     return true;
+}
+
+qint32 CPipeNetwork::BoundedBackgroundPercent(qint32 percent)
+{
+    return std::clamp<qint32>(percent, 1, 1000);
 }
 
 bool CPipeNetwork::findPipe(const PipeEnd& first, const PipeEnd& second, qsizetype& index, bool& reversed) const
@@ -322,8 +329,8 @@ bool CPipeNetwork::ReadChunk(const FileChunk& chunk)
     case kBackgroundChunk:
         backgroundPath = CChunkFile::ReadTextField(data, 0, kBackgroundPathSize);
         backgroundShown = get<qint32>(data, 256);
-        backgroundHorizontalScale = get<qint32>(data, 260);
-        backgroundVerticalScale = get<qint32>(data, 264);
+        backgroundHorizontalScale = BoundedBackgroundPercent(get<qint32>(data, 260));
+        backgroundVerticalScale = BoundedBackgroundPercent(get<qint32>(data, 264));
         break;
     case kUnitChunk:
         // Lengths and velocities are read in the unit they were saved in; the

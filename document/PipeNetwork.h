@@ -80,7 +80,11 @@ public:
     bool RemoveAllJoins();
     // The smallest id from 0 up that no join holds.
     qint16 GetFreeJoinId() const;
+    // The percentages are held to 1..1000 (BoundedBackgroundPercent).
     bool SetBackground(qint32 shown, const QByteArray& path, qint32 horizontalPercent, qint32 verticalPercent);
+    // A background size percentage as the layout draws it: 1 to 1000, so a
+    // damaged file can neither hide the picture nor ask for a huge one.
+    static qint32 BoundedBackgroundPercent(qint32 percent);
 
     // The first enabled pipe between the two ends, in either direction.
     bool FindPipeIndex(const PipeEnd& first, const PipeEnd& second, qint16& index) const;

@@ -179,8 +179,8 @@ void ReadBackground(CTextFileReader& file, Topography& topography)
     // A blank path is how the file writes "no picture".
     topography.backgroundPath = path.trimmed().isEmpty() ? QByteArray() : path;
     topography.backgroundShown = ToInt(fields.value(numbers));
-    topography.backgroundHorizontalScale = ToInt(fields.value(numbers + 1));
-    topography.backgroundVerticalScale = ToInt(fields.value(numbers + 2));
+    topography.backgroundHorizontalScale = CPipeNetwork::BoundedBackgroundPercent(ToInt(fields.value(numbers + 1)));
+    topography.backgroundVerticalScale = CPipeNetwork::BoundedBackgroundPercent(ToInt(fields.value(numbers + 2)));
 }
 
 bool ReadTopography(CTextFileReader& file, Topography& topography)

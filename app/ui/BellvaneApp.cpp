@@ -8,17 +8,21 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/NoDocMenu.h"
+#include "app/ui/SelectRecordingDlg.h"
 #include "common/AppSettings.h"
 #include "comms/CommsSettings.h"
 #include "comms/PortScanner.h"
 #include "comms/ui/LoggerJobDlg.h"
 #include "common/ui/SplashLogonDlg.h"
 #include "common/ui/TechSupportDlg.h"
+#include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationTemplate.h"
 #include "correlation/ui/CorrelationWindowServices.h"
 #include "correlation/ui/VelocityWizardFrame.h"
 #include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/ui/LayoutWindowServices.h"
+#include "layout/ui/PipeLayoutView.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
@@ -124,6 +128,7 @@ CBellvaneApp::~CBellvaneApp()
     CBellvaneDoc::SetStoreLatchRun(false);
     CBellvaneDoc::SetMainWindow(nullptr);
     correlationWindowServices() = CorrelationWindowServices();
+    layoutWindowServices() = LayoutWindowServices();
     m_settings.reset();
     if (g_application == this)
         g_application = nullptr;
@@ -256,6 +261,22 @@ void CBellvaneApp::ConnectCorrelationWindows()
             QTimer::singleShot(0, [] { ::RefreshMainMenu(); });
     };
     services.refreshMainMenu = [] { ::RefreshMainMenu(); };
+    services.drawPathLayout = &CPipeLayoutView::DrawPairLayout;
+
+    LayoutWindowServices& layout = layoutWindowServices();
+    layout.chooseRecording = [](CBellvaneDoc& document, QWidget* parent) {
+        CSelectRecordingDlg dialog(&document, CSelectRecordingDlg::kSingleSelection, parent);
+        if (!dialog.HasRecordings() || dialog.DoModal() != tw::ui::IDOK)
+            return QByteArray();
+        return dialog.GetRecordingKey();
+    };
+    layout.openPairCorrelation = [this](CBellvaneDoc& document, const QByteArray& key, const CLoggerPair& pair,
+                                        int pathCount) -> QWidget* {
+        if (!m_correlationTemplate)
+            return nullptr;
+        return ::OpenCorrelationWindow(*m_correlationTemplate, document, key, pair, pathCount);
+    };
+    layout.refreshMainMenu = [] { ::RefreshMainMenu(); };
 }
 
 bool CBellvaneApp::CreateMenus()

@@ -16,6 +16,7 @@
 #include "document/LoggerData.h"
 #include "document/LoggerIterator.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/ui/PipeLayoutFrame.h"
 #include "platform/docview/Frame.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
@@ -111,8 +112,21 @@ void CBellvaneJobView::OnInitialUpdate()
 
 void CBellvaneJobView::OnUpdate(tw::docview::View*, qintptr hint, QObject*)
 {
-    if (hint == CBellvaneDoc::kHintLoggersChanged && m_tree)
+    if (hint != CBellvaneDoc::kHintLoggersChanged)
+        return;
+    if (m_tree)
         FillTree();
+    RefreshLayoutWindow();
+}
+
+void CBellvaneJobView::RefreshLayoutWindow()
+{
+    if (auto* frame = qobject_cast<CPipeLayoutFrame*>(m_layoutWindow.data())) {
+        frame->RefreshItemList();
+        frame->update();
+        if (QWidget* view = frame->GetActiveView())
+            view->update();
+    }
 }
 
 void CBellvaneJobView::OnViewMessage(const tw::docview::ViewMessage& message)
@@ -121,6 +135,8 @@ void CBellvaneJobView::OnViewMessage(const tw::docview::ViewMessage& message)
     case CBellvaneDoc::kRunExhaustiveCorrelationMessage: ShowExhaustiveCorrelation(int(message.wParam)); break;
     case CBellvaneDoc::kOpenVelocityWizardMessage: ShowVelocityWizard(); break;
     case CBellvaneDoc::kShowNotePadMessage: ShowNotePad(); break;
+    case CBellvaneDoc::kShowPipeLayoutMessage: ShowLayoutWindow(); break;
+    case CBellvaneDoc::kRefreshLayoutViewsMessage: RefreshLayoutWindow(); break;
     case CBellvaneDoc::kRefreshExhaustiveCorrelationMessage:
         if (auto* frame = qobject_cast<CExhaustiveCorrelationFrame*>(m_exhaustiveWindow.data()))
             frame->UpdateCellHighlights();
@@ -209,6 +225,18 @@ void CBellvaneJobView::OnLoggerList()
     RefreshMenus();
 }
 
+void CBellvaneJobView::ShowLayoutWindow()
+{
+    if (raiseOpenWindow(m_layoutWindow))
+        return;
+    CBellvaneApp* application = GetBellvaneApp();
+    QMdiArea* area = application && application->GetMainFrame() ? application->GetMainFrame()->MdiArea() : nullptr;
+    m_layoutWindow = CPipeLayoutFrame::Open(*GetDocument(), area);
+    if (m_layoutWindow)
+        connect(m_layoutWindow, &QObject::destroyed, this, &CBellvaneJobView::RefreshMenus);
+    RefreshMenus();
+}
+
 void CBellvaneJobView::OnExhaustiveClosed()
 {
     RefreshMenus();
@@ -257,6 +285,10 @@ QByteArray CBellvaneJobView::FindRecordingSetByItem(const QTreeWidgetItem* item)
 
 void CBellvaneJobView::OnTreeDblClk(QTreeWidgetItem* item)
 {
+    if (item != nullptr && item == m_layoutItem) {
+        ShowLayoutWindow();
+        return;
+    }
     const QByteArray key = FindRecordingSetByItem(item);
     if (key.isEmpty())
         return;

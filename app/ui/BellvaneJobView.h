@@ -76,6 +76,11 @@ public:
     // The job's note pad, made on first use and shown again after hiding.
     void ShowNotePad();
     CNotesDlg* GetNotePad() const;
+    // The pipe layout window, or the open one brought to the top.
+    void ShowLayoutWindow();
+    QWidget* GetLayoutWindow() const { return m_layoutWindow; }
+    // Its side list refilled and the layout repainted.
+    void RefreshLayoutWindow();
 
     // Rebuilds the recording sets from the job's loggers.
     void FillTree();
@@ -142,6 +147,7 @@ private:
     QPointer<QWidget> m_velocityWizard;
     QPointer<QWidget> m_loggerListWindow;
     QPointer<CNotesDlg> m_notePad;
+    QPointer<QWidget> m_layoutWindow;
     int m_recordingSetCount = 0;
 };
 

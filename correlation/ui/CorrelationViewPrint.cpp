@@ -90,63 +90,10 @@ void CCorrelationView::PrintCurve(QPainter& painter, const QRect& area)
 void CCorrelationView::PrintLayoutMap(QPainter& painter, const QRect& area)
 {
     CBellvaneDoc* document = GetBellvaneDocument();
-    if (document == nullptr)
-        return;
-    const CPipeNetwork& network = document->GetPipeNetwork();
-    const CLoggerMap& loggers = document->GetLoggerMap();
-    // Where an end of a pipe lies on the layout; none for an unplaced end.
-    auto place = [&](const PipeEnd& end, QPointF& point) {
-        if (end.type == PipeEnd::kLogger) {
-            const CLoggerData* logger = loggers.FindLogger(end.loggerName);
-            if (logger == nullptr || !logger->onLayout)
-                return false;
-            point = QPointF(logger->x, logger->y);
-            return true;
-        }
-        if (end.type == PipeEnd::kJoin) {
-            CLayoutPoint join;
-            if (!network.joins.Lookup(end.joinId, join))
-                return false;
-            point = QPointF(join.x, join.y);
-            return true;
-        }
-        return false;
-    };
-    QRectF bounds;
-    std::vector<std::pair<QPointF, QPointF>> lines;
-    for (const PipeRecord& pipe : network.pipes) {
-        QPointF a;
-        QPointF b;
-        if (place(pipe.endA, a) && place(pipe.endB, b)) {
-            lines.emplace_back(a, b);
-            bounds = bounds.united(QRectF(a, b).normalized().adjusted(-1, -1, 1, 1));
-        }
-    }
-    if (lines.empty())
-        return;
-    // The map keeps its aspect ratio and a tenth of room on each side.
-    bounds.adjust(-bounds.width() / 10, -bounds.height() / 10, bounds.width() / 10, bounds.height() / 10);
-    const double scale = std::min(area.width() / bounds.width(), area.height() / bounds.height());
-    auto toPage = [&](QPointF point) {
-        return QPointF(area.left() + (point.x() - bounds.left()) * scale, area.top() + (point.y() - bounds.top()) * scale);
-    };
-    painter.save();
-    painter.setPen(QPen(Qt::black, std::max(1, area.width() / 400)));
-    for (const auto& [a, b] : lines)
-        painter.drawLine(toPage(a), toPage(b));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::max(8, area.height() / 30));
-    painter.setFont(font);
-    for (const QByteArray& name : {m_pair.loggerA, m_pair.loggerB}) {
-        const CLoggerData* logger = loggers.FindLogger(name);
-        if (logger == nullptr || !logger->onLayout)
-            continue;
-        const QPointF point = toPage(QPointF(logger->x, logger->y));
-        painter.setBrush(Qt::darkBlue);
-        painter.drawEllipse(point, font.pixelSize() / 3.0, font.pixelSize() / 3.0);
-        painter.drawText(point + QPointF(font.pixelSize() / 2.0, -font.pixelSize() / 2.0), Decode(name));
-    }
-    painter.restore();
+    const CorrelationWindowServices& services = correlationWindowServices();
+    // The pair's path alone, as the layout editor draws it on paper.
+    if (document != nullptr && services.drawPathLayout)
+        services.drawPathLayout(painter, area, *document, m_search.pair.path);
 }
 
 void CCorrelationView::PrintReport(QPainter& painter, const QRect& area)

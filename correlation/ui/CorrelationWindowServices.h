@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
+
 #include <functional>
 
+class CBellvaneDoc;
+class QPainter;
+class QRect;
 class QWidget;
 namespace tw::docview {
 class Frame;
@@ -23,6 +28,10 @@ struct CorrelationWindowServices
     std::function<void(tw::docview::Frame*)> correlationFrameClosed;
     // A window of the job opened: the Window menu lists it.
     std::function<void()> refreshMainMenu;
+    // Draws the pipe layout of a path (pipe indices) fitted into an area of
+    // a printed page; the layout editor, which sits above the correlation
+    // windows, provides it.
+    std::function<void(QPainter&, const QRect& area, CBellvaneDoc&, const QList<qint16>& path)> drawPathLayout;
 };
 
 // The program's hooks; empty ones until the shell sets them.
