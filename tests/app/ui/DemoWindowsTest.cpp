@@ -179,12 +179,17 @@ TEST_F(DemoJobWindows, PrintedCorrelationPageListsEachPipeUnderItsHeadingsAndEac
             ++stored;
     }
     EXPECT_EQ(stored, qsizetype(result->GetPeaks().size()));
+    // The layout map beside the report breaks its rows into columns in the
+    // extracted text, so each row is counted by its recording time, which
+    // no other line holds but the footer's.
+    EXPECT_FALSE(lineWith(QStringLiteral("101 -> 102")).isEmpty());
+    const QString recorded = QString::fromLatin1(frame->GetView()->GetRecordingKey());
     int leakRows = 0;
     for (const QString& line : lines) {
-        if (line.contains(QStringLiteral("101 -> 102")) && line.contains(QString::fromLatin1(frame->GetView()->GetRecordingKey())))
+        if (line.contains(recorded) && !line.contains(QStringLiteral("Printed")))
             ++leakRows;
     }
-    EXPECT_GE(leakRows, 1);
+    EXPECT_GE(leakRows, 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_LE(leakRows, stored);
 }
 
