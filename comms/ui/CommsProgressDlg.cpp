@@ -3,6 +3,7 @@
 #include "comms/ui/QuestionLayout.h"
 #include "comms/ui/SuitcaseConnection1Dialog.h"
 #include "comms/ui/SuitcaseConnection2Dialog.h"
+#include "comms/ui/TransferAnimationDlg.h"
 #include "document/ModelServices.h"
 #include "platform/sound/DeviceWatchHooks.h"
 #include "platform/text/Cp1252.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -24,6 +26,44 @@ constexpr int kWordPortFailed = 381;
 constexpr int kWordCancel = 448;
 constexpr int kWordSuitcasesTitle = 651;
 constexpr int kWordMoveTitle = 652;
+constexpr int kIconSize = CTransferAnimationDlg::kIconSize;
+// Room between the animation strip and the status line below it.
+constexpr int kAnimationGap = 6;
+
+// The two ends of every conversation: a logger (a cylinder with its
+// hydrophone tip) and the computer.
+QIcon LoggerIcon()
+{
+    QPixmap pixmap(kIconSize, kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(30, 40, 60), 1.2));
+    painter.setBrush(QColor(30, 110, 190));
+    painter.drawRoundedRect(QRectF(10.5, 3.5, 11, 21), 3, 3);
+    painter.setBrush(QColor(230, 150, 30));
+    painter.drawRect(QRectF(10.5, 9.5, 11, 3));
+    painter.setBrush(QColor(90, 90, 90));
+    painter.drawRoundedRect(QRectF(13.5, 24.5, 5, 5), 1.5, 1.5);
+    return QIcon(pixmap);
+}
+
+QIcon ComputerIcon()
+{
+    QPixmap pixmap(kIconSize, kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(30, 40, 60), 1.2));
+    painter.setBrush(QColor(200, 200, 205));
+    painter.drawRoundedRect(QRectF(2.5, 4.5, 27, 19), 2, 2);
+    painter.setBrush(QColor(70, 130, 200));
+    painter.drawRect(QRectF(5.5, 7.5, 21, 13));
+    painter.setBrush(QColor(200, 200, 205));
+    painter.drawRect(QRectF(13.5, 23.5, 5, 3));
+    painter.drawRoundedRect(QRectF(8.5, 26.5, 15, 3), 1, 1);
+    return QIcon(pixmap);
+}
 
 // Real boxes are up to the user; the other services answer for the user.
 bool showsWindows()
@@ -39,6 +79,7 @@ CCommsProgressDlg::CCommsProgressDlg(std::unique_ptr<CLoggerJobEngine> engine, Q
 {
     setWindowTitle(CLoggerJobEngine::ProductName());
     m_status = new QLabel(this);
+    m_status->setObjectName(QString::number(kStatusId));
     m_status->setWordWrap(true);
     m_status->setMinimumSize(360, 40);
     m_progress = new QProgressBar(this);
@@ -50,7 +91,12 @@ CCommsProgressDlg::CCommsProgressDlg(std::unique_ptr<CLoggerJobEngine> engine, Q
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_timeRemaining, 1);
     buttons->addWidget(m_cancel);
+    m_animation = new CTransferAnimationDlg(this);
     auto* layout = new QVBoxLayout(this);
+    // The animation strip is placed by position above the status line.
+    QMargins margins = layout->contentsMargins();
+    margins.setTop(kAnimationY + CTransferAnimationDlg::StripSize(font()).height() + kAnimationGap);
+    layout->setContentsMargins(margins);
     layout->addWidget(m_status);
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
@@ -73,6 +119,7 @@ CCommsProgressDlg::~CCommsProgressDlg()
 int CCommsProgressDlg::RunModal()
 {
     m_running = true;
+    m_animation->Create(kAnimationX, kAnimationY, LoggerIcon(), ComputerIcon(), this);
     // The first request starts once the loop runs, so that a request that
     // ends at once can close the window.
     QTimer::singleShot(0, this, [this] { m_engine->StartRun(); });

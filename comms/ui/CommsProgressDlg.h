@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CTransferAnimationDlg;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -17,7 +18,8 @@ class QPushButton;
 // watch and closes the port. While the run goes on, the engine's Qt timer
 // drives it; the window shows the status line, the progress bar from the
 // start of the current request to the expected end of the queue, the time
-// remaining and Cancel. Escape and the close box cancel too; the window then
+// remaining and Cancel, with the transfer animation playing above them
+// while the run goes on. Escape and the close box cancel too; the window then
 // waits for the running transaction to end.
 //
 // The suitcase questions go to the suitcase dialogs when the program shows
@@ -41,6 +43,12 @@ public:
     QString GetTimeRemainingText() const;
     QProgressBar* ProgressBar() const { return m_progress; }
     QPushButton* CancelButton() const { return m_cancel; }
+    CTransferAnimationDlg* TransferAnimation() const { return m_animation; }
+
+    static constexpr int kStatusId = 198;
+    // Where the transfer animation sits inside the window.
+    static constexpr int kAnimationX = 5;
+    static constexpr int kAnimationY = 10;
 
     void OnCancel();
     void reject() override;
@@ -61,5 +69,6 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_timeRemaining = nullptr;
     QPushButton* m_cancel = nullptr;
+    CTransferAnimationDlg* m_animation = nullptr;
     bool m_running = false;
 };

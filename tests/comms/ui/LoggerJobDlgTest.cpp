@@ -2,6 +2,7 @@
 
 #include "LoggerJobFixture.h"
 #include "comms/SlotMap.h"
+#include "comms/ui/TransferAnimationDlg.h"
 #include "document/LoggerMap.h"
 #include "platform/settings/MemoryRegistry.h"
 
@@ -170,12 +171,21 @@ TEST_F(LoggerJobTest, TheWindowShowsWhatTheJobDoes)
     job->QueueModeRequests();
     job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestTemperature, 1, 1));
     QString status;
+    bool animating = false;
+    QRect animation;
+    QRect statusLine;
     QTimer::singleShot(400, job.get(), [&] {
         status = job->GetStatusText();
+        animating = job->TransferAnimation()->isVisible() && job->TransferAnimation()->IsPlaying();
+        animation = job->TransferAnimation()->geometry();
+        statusLine = job->findChild<QLabel*>(QString::number(CCommsProgressDlg::kStatusId))->geometry();
         job->grab().save(QStringLiteral("/tmp/comms-progress.png"));
     });
     EXPECT_EQ(job->RunJob(0), CLoggerJob::kJobDone) << Log(*job);
     EXPECT_FALSE(status.isEmpty());
+    EXPECT_TRUE(animating) << "the transfer animation plays while the job runs";
+    EXPECT_EQ(animation.topLeft(), QPoint(CCommsProgressDlg::kAnimationX, CCommsProgressDlg::kAnimationY));
+    EXPECT_LT(animation.bottom(), statusLine.top()) << "the strip covers none of the status line";
     EXPECT_TRUE(job->GetTimeRemainingText().startsWith(QStringLiteral("Time remaining:")));
     EXPECT_EQ(job->CancelButton()->text(), QStringLiteral("Cancel"));
 }
