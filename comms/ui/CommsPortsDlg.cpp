@@ -1,10 +1,9 @@
 #include "comms/ui/CommsPortsDlg.h"
 
 #include "comms/PortScanner.h"
-#include "document/ModelServices.h"
+#include "comms/ui/QuestionLayout.h"
 #include "platform/serial/PortHandle.h"
 #include "platform/serial/SerialPort.h"
-#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -43,11 +42,6 @@ constexpr int kWidthUnits = 287;
 constexpr int kHeightUnits = 146;
 constexpr int kImageSize = 16;
 
-QString Word(int number)
-{
-    return tw::text::decodeCp1252(tw::document::WordText(number));
-}
-
 QString UsbLocationOf(int portNumber, const std::vector<UsbPortEntry>& usbPorts)
 {
     const auto entry = std::find_if(usbPorts.begin(), usbPorts.end(),
@@ -62,7 +56,7 @@ CCommsPortsDlg::CCommsPortsDlg(QWidget* parent, CPortMap portMap, QString sysfsR
     , m_portMap(std::move(portMap))
     , m_sysfsRoot(std::move(sysfsRoot))
 {
-    setWindowTitle(Word(kWordCaption));
+    setWindowTitle(DialogWord(kWordCaption));
     for (int image = ImagePresent; image <= ImageAbsent; ++image)
         m_images[std::size_t(image)] = MakeImage(Image(image));
 
@@ -71,19 +65,19 @@ CCommsPortsDlg::CCommsPortsDlg(QWidget* parent, CPortMap portMap, QString sysfsR
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setIconSize(QSize(kImageSize, kImageSize));
-    m_list->setHeaderLabels({Word(kWordPort), Word(kWordDescription)});
+    m_list->setHeaderLabels({DialogWord(kWordPort), DialogWord(kWordDescription)});
     m_list->header()->setStretchLastSection(false);
     m_list->viewport()->installEventFilter(this);
 
-    auto* hint = new QLineEdit(Word(kWordDoubleClickHint), this);
+    auto* hint = new QLineEdit(DialogWord(kWordDoubleClickHint), this);
     hint->setReadOnly(true);
     hint->setFrame(false);
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
 
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    QPushButton* test = buttons->addButton(Word(kWordTestForModems), QDialogButtonBox::ActionRole);
-    buttons->addButton(Word(kWordCancel), QDialogButtonBox::RejectRole);
+    QPushButton* test = buttons->addButton(DialogWord(kWordTestForModems), QDialogButtonBox::ActionRole);
+    buttons->addButton(DialogWord(kWordCancel), QDialogButtonBox::RejectRole);
     connect(test, &QPushButton::clicked, this, &CCommsPortsDlg::TestForModems);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -150,17 +144,18 @@ CCommsPortsDlg::Description CCommsPortsDlg::DescribePort(int result, const PortP
 {
     switch (result) {
     case PortAccessDenied:
-        return {Word(kWordInUse), ImageInUse};
+        return {DialogWord(kWordInUse), ImageInUse};
     case PortNotFound:
-        return {Word(kWordNotPresent), ImageAbsent};
+        return {DialogWord(kWordNotPresent), ImageAbsent};
     case PortOpened: {
-        QString text = Word(kWordAvailable) + QStringLiteral(" - ") + TypeText(properties.providerSubType, usbLocation);
+        QString text = DialogWord(kWordAvailable) + QStringLiteral(" - ")
+                       + TypeText(properties.providerSubType, usbLocation);
         if (modemAnswered)
-            text += QStringLiteral(" - ") + Word(kWordModemAnswered);
+            text += QStringLiteral(" - ") + DialogWord(kWordModemAnswered);
         return {text, ImagePresent};
     }
     default:
-        return {Word(kWordError), ImageAbsent};
+        return {DialogWord(kWordError), ImageAbsent};
     }
 }
 
@@ -171,7 +166,7 @@ QString CCommsPortsDlg::TypeText(PortProperties::ProviderSubType type, const QSt
     case Type::Unspecified:
         return QStringLiteral("Unspecified");
     case Type::Rs232:
-        return usbLocation.isEmpty() ? Word(kWordSerialPort) : usbLocation;
+        return usbLocation.isEmpty() ? DialogWord(kWordSerialPort) : usbLocation;
     case Type::ParallelPort:
         return QStringLiteral("Parallel port");
     case Type::Rs422:
@@ -181,7 +176,7 @@ QString CCommsPortsDlg::TypeText(PortProperties::ProviderSubType type, const QSt
     case Type::Rs449:
         return QStringLiteral("RS-449 port");
     case Type::Modem:
-        return Word(kWordModem);
+        return DialogWord(kWordModem);
     case Type::Fax:
         return QStringLiteral("FAX device");
     case Type::Scanner:
