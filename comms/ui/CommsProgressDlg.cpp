@@ -30,39 +30,44 @@ constexpr int kIconSize = CTransferAnimationDlg::kIconSize;
 // Room between the animation strip and the status line below it.
 constexpr int kAnimationGap = 6;
 
+// An icon drawn in outline pen by `draw`.
+template <typename Draw>
+QIcon PaintIcon(Draw draw)
+{
+    QPixmap pixmap(kIconSize, kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(30, 40, 60), 1.2));
+    draw(painter);
+    return QIcon(pixmap);
+}
+
 // The two ends of every conversation: a logger (a cylinder with its
 // hydrophone tip) and the computer.
 QIcon LoggerIcon()
 {
-    QPixmap pixmap(kIconSize, kIconSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(30, 40, 60), 1.2));
-    painter.setBrush(QColor(30, 110, 190));
-    painter.drawRoundedRect(QRectF(10.5, 3.5, 11, 21), 3, 3);
-    painter.setBrush(QColor(230, 150, 30));
-    painter.drawRect(QRectF(10.5, 9.5, 11, 3));
-    painter.setBrush(QColor(90, 90, 90));
-    painter.drawRoundedRect(QRectF(13.5, 24.5, 5, 5), 1.5, 1.5);
-    return QIcon(pixmap);
+    return PaintIcon([](QPainter& painter) {
+        painter.setBrush(QColor(30, 110, 190));
+        painter.drawRoundedRect(QRectF(10.5, 3.5, 11, 21), 3, 3);
+        painter.setBrush(QColor(230, 150, 30));
+        painter.drawRect(QRectF(10.5, 9.5, 11, 3));
+        painter.setBrush(QColor(90, 90, 90));
+        painter.drawRoundedRect(QRectF(13.5, 24.5, 5, 5), 1.5, 1.5);
+    });
 }
 
 QIcon ComputerIcon()
 {
-    QPixmap pixmap(kIconSize, kIconSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(30, 40, 60), 1.2));
-    painter.setBrush(QColor(200, 200, 205));
-    painter.drawRoundedRect(QRectF(2.5, 4.5, 27, 19), 2, 2);
-    painter.setBrush(QColor(70, 130, 200));
-    painter.drawRect(QRectF(5.5, 7.5, 21, 13));
-    painter.setBrush(QColor(200, 200, 205));
-    painter.drawRect(QRectF(13.5, 23.5, 5, 3));
-    painter.drawRoundedRect(QRectF(8.5, 26.5, 15, 3), 1, 1);
-    return QIcon(pixmap);
+    return PaintIcon([](QPainter& painter) {
+        painter.setBrush(QColor(200, 200, 205));
+        painter.drawRoundedRect(QRectF(2.5, 4.5, 27, 19), 2, 2);
+        painter.setBrush(QColor(70, 130, 200));
+        painter.drawRect(QRectF(5.5, 7.5, 21, 13));
+        painter.setBrush(QColor(200, 200, 205));
+        painter.drawRect(QRectF(13.5, 23.5, 5, 3));
+        painter.drawRoundedRect(QRectF(8.5, 26.5, 15, 3), 1, 1);
+    });
 }
 
 // Real boxes are up to the user; the other services answer for the user.
