@@ -30,9 +30,11 @@ public:
     explicit CPortScanner(CPortMap portMap, QString sysfsRoot = QStringLiteral("/sys"));
 
     void SetPortMap(const CPortMap& portMap) { m_portMap = portMap; }
+    const CPortMap& GetPortMap() const { return m_portMap; }
     // The folder that holds class/tty and the device folders; tests point it
     // at a tree of their own.
     void SetSysfsRoot(const QString& sysfsRoot) { m_sysfsRoot = sysfsRoot; }
+    const QString& GetSysfsRoot() const { return m_sysfsRoot; }
 
     // Opens COM(index + 1) and closes it at once: PortOpened (present and
     // free), PortNotFound, PortAccessDenied (held by another program) or

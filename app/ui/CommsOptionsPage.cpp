@@ -3,6 +3,8 @@
 #include "app/ui/AppWords.h"
 #include "app/ui/PortListBox.h"
 #include "app/ui/SensorTypeBox.h"
+#include "comms/PortScanner.h"
+#include "comms/ui/CommsPortsDlg.h"
 #include "common/AppSettings.h"
 #include "platform/ui/DataExchange.h"
 
@@ -26,7 +28,7 @@ constexpr int kWordFindPorts = 540;
 }
 
 CCommsOptionsPage::CCommsOptionsPage(const CPortScanner& scanner, QWidget* parent)
-    : COptionsPage(kDialogId, parent), m_sensorTypes(Numbered(kSensorTypeList, new CSensorTypeBox(this))),
+    : COptionsPage(kDialogId, parent), m_scanner(scanner), m_sensorTypes(Numbered(kSensorTypeList, new CSensorTypeBox(this))),
       m_portList(Numbered(kPortList, new CPortListBox(this)))
 {
     const CAppSettings& s = *GetAppSettings();
@@ -38,10 +40,8 @@ CCommsOptionsPage::CCommsOptionsPage(const CPortScanner& scanner, QWidget* paren
     m_sensorTypes->setCurrentIndex(m_sensorType >= 0 && m_sensorType < m_sensorTypes->count() ? m_sensorType : -1);
     m_portList->Fill(scanner, m_portNumber);
 
-    // Finding ports is the Comms Ports dialog's, which this program does not
-    // have yet.
     QPushButton* findPorts = AddButton(kFindPortsButton, AppWord(kWordFindPorts));
-    findPorts->setEnabled(false);
+    connect(findPorts, &QPushButton::clicked, this, &CCommsOptionsPage::OnFindPorts);
     QGroupBox* synchronisation = AddGroup(1174, kWordSynchronisation);
     auto* synchronisationBoxes = new QVBoxLayout(synchronisation);
     synchronisationBoxes->addWidget(AddCheckBox(kDetailedSetupBox, kWordDetailedSetup, m_confirmDetailed != 0));
@@ -57,6 +57,15 @@ CCommsOptionsPage::CCommsOptionsPage(const CPortScanner& scanner, QWidget* paren
     layout->addWidget(synchronisation, 3, 0, 1, 3);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(4, 1);
+}
+
+void CCommsOptionsPage::OnFindPorts()
+{
+    CCommsPortsDlg dialog(this, m_scanner.GetPortMap(), m_scanner.GetSysfsRoot());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_portNumber = dialog.GetPickedRow() + 1;
+    m_portList->Fill(m_scanner, m_portNumber);
 }
 
 bool CCommsOptionsPage::Validate()

@@ -13,11 +13,14 @@
 #include "app/ui/PeakDetectionPage.h"
 #include "app/ui/PortListBox.h"
 #include "app/ui/RecordingDurationsPage.h"
+#include "comms/FakeDevices.h"
 #include "comms/PortScanner.h"
+#include "comms/ui/CommsPortsDlg.h"
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
 #include "document/PipeNetwork.h"
 #include "document/ui/BellvaneDoc.h"
+#include "fixtures/PseudoTerminal.h"
 #include "platform/commands/CommandTable.h"
 
 #include <QApplication>
@@ -32,6 +35,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace tw::test {
 namespace {
@@ -43,9 +47,9 @@ class OptionsDlgTest : public ShellTest
 protected:
     void SetUp() override { ASSERT_TRUE(Start()); }
 
-    std::unique_ptr<COptionsDlg> Sheet(CBellvaneDoc* document = nullptr)
+    std::unique_ptr<COptionsDlg> Sheet(CBellvaneDoc* document = nullptr, const CPortScanner* ports = nullptr)
     {
-        return std::make_unique<COptionsDlg>(COptionsDlg::Services{document, &m_noPorts, {}});
+        return std::make_unique<COptionsDlg>(COptionsDlg::Services{document, ports ? ports : &m_noPorts, {}});
     }
     template <typename Control>
     static Control* ControlOf(COptionsDlg& sheet, int tab, int id)
@@ -208,6 +212,67 @@ TEST_F(OptionsDlgTest, CancelLeavesSettingsAndFileAsTheyWere)
     EXPECT_EQ(GetAppSettings()->outOfBracketsEnable, outOfBrackets) << "the mode reaches the settings on OK only";
     EXPECT_EQ(GetAppSettings()->monitorUsbPorts, 0);
     EXPECT_EQ(Config(), before);
+}
+
+// Presses "Find Ports..." and, in the Comms Ports dialog that opens,
+// double-clicks the row of `portNumber`, or cancels when it is 0.
+void FindPort(COptionsDlg& sheet, int portNumber)
+{
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* ports = qobject_cast<CCommsPortsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(ports, nullptr) << "the Comms Ports dialog is up";
+        answered = true;
+        if (portNumber == 0) {
+            ports->reject();
+            return;
+        }
+        QTreeWidget* list = ports->GetList();
+        QTreeWidgetItem* row = list->topLevelItem(portNumber - 1);
+        list->scrollToItem(row);
+        list->setCurrentItem(row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+        if (ports->isVisible())
+            ports->reject();
+    });
+    sheet.Page(kComms)->FindControl<QPushButton>(CCommsOptionsPage::kFindPortsButton)->click();
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(OptionsDlgTest, FindPortsPutsThePortPickedInTheCommsPortsDialogIntoThePage)
+{
+    FakeDevices devices;
+    PseudoTerminal line;
+    const CPortScanner ports(devices.portMap({{7, line.slavePath()}}), devices.sysfsRoot());
+    CAppSettings& s = *GetAppSettings();
+    s.portNumber = 2;
+    ASSERT_EQ(s.SaveConfig(), 1);
+    const QByteArray before = Config();
+
+    // Picking a port and then cancelling the sheet changes nothing.
+    auto cancelled = Sheet(nullptr, &ports);
+    auto* portList = ControlOf<CPortListBox>(*cancelled, kComms, CCommsOptionsPage::kPortList);
+    EXPECT_EQ(portList->SelectedPort(), 2);
+    FindPort(*cancelled, 7);
+    EXPECT_EQ(portList->SelectedPort(), 7);
+    cancelled->reject();
+    EXPECT_EQ(s.portNumber, 2);
+    EXPECT_EQ(Config(), before);
+
+    // Cancelling the Comms Ports dialog keeps the page's port.
+    auto sheet = Sheet(nullptr, &ports);
+    portList = ControlOf<CPortListBox>(*sheet, kComms, CCommsOptionsPage::kPortList);
+    FindPort(*sheet, 0);
+    EXPECT_EQ(portList->SelectedPort(), 2);
+    FindPort(*sheet, 7);
+    EXPECT_EQ(portList->SelectedPort(), 7);
+    EXPECT_EQ(portList->currentText(), "COM7");
+    EXPECT_EQ(portList->ImageOf(portList->currentIndex()), CPortListBox::kPresent);
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_EQ(s.portNumber, 7);
+    s.portNumber = -1;
+    Reload();
+    EXPECT_EQ(s.portNumber, 7) << "the picked port reaches the file";
 }
 
 TEST_F(OptionsDlgTest, PickingUnitsConvertsTheOpenJobsNetworkOnce)
