@@ -3,6 +3,7 @@
 #include "app/ui/AppWords.h"
 #include "app/ui/BellvaneApp.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/RecordingSetupDlg.h"
 #include "app/ui/SelectRecordingDlg.h"
 #include "charts/ui/LoggerDetailsFrame.h"
 #include "charts/ui/LoggerDetailsView.h"
@@ -66,6 +67,7 @@ CDocumentCommands::CDocumentCommands(CMainFrame& mainFrame) : m_mainFrame(mainFr
     onCommand(kCommandNoiseEnergy, [this] { OnNoiseEnergy(); });
     onCommand(kCommandPairCorrelation, [this] { OnPairCorrelation(); });
     onCommand(kCommandLoggerClocks, [this] { OnLoggerClocks(); });
+    onCommand(kCommandRecordingSetup, [this] { OnRecordingSetup(); });
 }
 
 bool CDocumentCommands::ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle)
@@ -152,6 +154,13 @@ void CDocumentCommands::OnLoggerClocks()
     }
     messages.showMessage(AppCaption(kWordError), AppWord(kWordFailed), tw::ui::MessageButtons::Ok,
                          tw::ui::MessageIcon::Warning, &m_mainFrame);
+}
+
+void CDocumentCommands::OnRecordingSetup()
+{
+    CRecordingSetupDlg dialog(GetCurrentDocument(), &m_mainFrame);
+    if (dialog.DoModal() == tw::ui::IDOK)
+        GetCurrentDocument()->SetModifiedFlag(true);
 }
 
 bool CDocumentCommands::handleCommand(int id)

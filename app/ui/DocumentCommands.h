@@ -28,6 +28,8 @@ public:
     static constexpr int kCommandPairCorrelation = 291;
     // Sets every logger's clock, in a logger job made for no document.
     static constexpr int kCommandLoggerClocks = 166;
+    // The logger and recording dialogs.
+    static constexpr int kCommandRecordingSetup = 277;
     // The windows' place and size in the main frame's client area.
     static constexpr int kWindowWidth = 750;
     static constexpr int kWindowHeight = 400;
@@ -42,6 +44,7 @@ public:
     void OnNoiseEnergy();
     void OnPairCorrelation();
     void OnLoggerClocks();
+    void OnRecordingSetup();
 
 private:
     // Shows a chart window made for the job as a child of the main frame,
