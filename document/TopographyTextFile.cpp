@@ -274,6 +274,37 @@ void KeepPipeValues(CPipeNetwork& network, const QList<PipeRecord>& previous)
     }
 }
 
+PipeEnd RenamedEnd(PipeEnd end, const LoggerRenames& renames)
+{
+    if (end.type == PipeEnd::kLogger)
+        end.loggerName = Renamed(end.loggerName, renames);
+    return end;
+}
+
+QList<LeakResult> RenamedResults(QList<LeakResult> results, const LoggerRenames& renames)
+{
+    for (LeakResult& result : results) {
+        result.pipe.endA = RenamedEnd(result.pipe.endA, renames);
+        result.pipe.endB = RenamedEnd(result.pipe.endB, renames);
+        result.pair.loggerA = Renamed(result.pair.loggerA, renames);
+        result.pair.loggerB = Renamed(result.pair.loggerB, renames);
+    }
+    return results;
+}
+
+// The new names of the loggers that are on the layout now.
+QList<QByteArray> PlacedLoggers(const CLoggerMap& loggers, const LoggerRenames& renames)
+{
+    QList<QByteArray> placed;
+    CLoggerIterator iterator(loggers);
+    QByteArray id;
+    for (const CLoggerData* logger = iterator.GetFirst(id); logger; logger = iterator.GetNext(id)) {
+        if (logger->onLayout)
+            placed.append(Renamed(id, renames));
+    }
+    return placed;
+}
+
 }
 
 bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network, const QString& path,
@@ -330,11 +361,20 @@ IdentityChange ChangeLoggerIdentities(CLoggerMap& loggers, CPipeNetwork& network
     // The file carries no text comments; they stay where they were placed.
     const QList<TextComment> comments = network.textComments;
     const QList<PipeRecord> pipes = network.pipes;
+    const QList<LeakResult> results = RenamedResults(network.leakResults, renames);
+    const QList<QByteArray> placed = PlacedLoggers(loggers, renames);
     change.import = ReadTopographyFile(loggers, network, path);
     if (change.import != TopographyImport::Imported)
         return change;
     network.textComments = comments;
     KeepPipeValues(network, pipes);
+    // Reading drops the results and the placed loggers that end no pipe;
+    // a rename keeps both.
+    network.leakResults = results;
+    for (const QByteArray& id : placed) {
+        if (CLoggerData* logger = loggers.FindLogger(id))
+            logger->onLayout = 1;
+    }
     for (const LoggerRename& rename : renames) {
         if (rename.oldName == rename.newName)
             continue;

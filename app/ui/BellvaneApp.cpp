@@ -23,6 +23,7 @@
 #include "document/ui/BellvaneDoc.h"
 #include "layout/ui/LayoutWindowServices.h"
 #include "layout/ui/PipeLayoutView.h"
+#include "layout/ui/PipeLayoutWarningDlg.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
@@ -262,6 +263,7 @@ void CBellvaneApp::ConnectCorrelationWindows()
     };
     services.refreshMainMenu = [] { ::RefreshMainMenu(); };
     services.drawPathLayout = &CPipeLayoutView::DrawPairLayout;
+    services.showMultiplePathWarning = [](QWidget* parent) { CPipeLayoutWarningDlg(parent).exec(); };
 
     LayoutWindowServices& layout = layoutWindowServices();
     layout.chooseRecording = [](CBellvaneDoc& document, QWidget* parent) {

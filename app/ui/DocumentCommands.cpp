@@ -16,6 +16,7 @@
 #include "document/LoggerJob.h"
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/ui/LoggerIdentitiesDlg.h"
 #include "platform/commands/MdiCommandTargets.h"
 #include "platform/docview/View.h"
 #include "platform/ui/MessageService.h"
@@ -68,6 +69,8 @@ CDocumentCommands::CDocumentCommands(CMainFrame& mainFrame) : m_mainFrame(mainFr
     onCommand(kCommandPairCorrelation, [this] { OnPairCorrelation(); });
     onCommand(kCommandLoggerClocks, [this] { OnLoggerClocks(); });
     onCommand(kCommandRecordingSetup, [this] { OnRecordingSetup(); });
+    onCommand(kCommandLoggerIdentities,
+              [this] { CLoggerIdentitiesDlg::ChangeIdentities(*GetCurrentDocument(), &m_mainFrame); });
 }
 
 bool CDocumentCommands::ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle)

@@ -26,6 +26,8 @@ public:
     static constexpr int kCommandLoggerDetails = 143;
     static constexpr int kCommandNoiseEnergy = 32804;
     static constexpr int kCommandPairCorrelation = 291;
+    // The Logger Identities dialog of the job's layout.
+    static constexpr int kCommandLoggerIdentities = 146;
     // Sets every logger's clock, in a logger job made for no document.
     static constexpr int kCommandLoggerClocks = 166;
     // The logger and recording dialogs.

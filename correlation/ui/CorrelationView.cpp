@@ -11,6 +11,7 @@
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/CorrelationSpectrumPane.h"
 #include "correlation/ui/CorrelationToolBar.h"
+#include "correlation/ui/CorrelationWindowServices.h"
 #include "correlation/ui/CorrelationWavePane.h"
 #include "document/BandPassFilterTbl.h"
 #include "document/PipeDatabase.h"
@@ -41,7 +42,6 @@ constexpr int kSecondsWord = 234;
 constexpr int kSameLoggerWord = 380;
 constexpr int kNoLoggerWord = 379;
 constexpr int kNoRecordingWord = 378;
-constexpr int kMultiplePathsWord = 373;
 constexpr int kNoPathCaptionWord = 374;
 constexpr int kNoPathWord = 375;
 constexpr int kNoPipeWord = 376;
@@ -341,9 +341,9 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
         pathCount = 1;
     }
     const CAppSettings* settings = GetAppSettings();
-    if (pathCount > 1 && settings != nullptr && settings->multiplePathWarnings != 0)
-        tw::ui::messageService().showMessage(WordText(kNoPathCaptionWord), WordText(kMultiplePathsWord),
-                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Information, this);
+    const CorrelationWindowServices& services = correlationWindowServices();
+    if (pathCount > 1 && settings != nullptr && settings->multiplePathWarnings != 0 && services.showMultiplePathWarning)
+        services.showMultiplePathWarning(this);
     const int word = pathCount == 0 ? kNoPathWord : (length == 0.0f || velocity == 0.0f) ? kNoPipeWord : 0;
     if (word != 0) {
         tw::ui::messageService().showMessage(WordText(kNoPathCaptionWord),

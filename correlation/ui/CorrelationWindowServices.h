@@ -32,6 +32,9 @@ struct CorrelationWindowServices
     // a printed page; the layout editor, which sits above the correlation
     // windows, provides it.
     std::function<void(QPainter&, const QRect& area, CBellvaneDoc&, const QList<qint16>& path)> drawPathLayout;
+    // More than one path joins the pair's loggers: the warning with its
+    // box that switches it off.
+    std::function<void(QWidget* parent)> showMultiplePathWarning;
 };
 
 // The program's hooks; empty ones until the shell sets them.

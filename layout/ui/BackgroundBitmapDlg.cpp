@@ -1,7 +1,7 @@
 #include "layout/ui/BackgroundBitmapDlg.h"
 
-#include "common/WordTable.h"
 #include "document/PipeNetwork.h"
+#include "layout/ui/LayoutWords.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCheckBox>
@@ -18,12 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Word(int number)
-{
-    const CWordTable* words = GetWordTable();
-    return words ? words->GetDisplayString(number) : QString::fromLatin1(CWordTable::kMissingText);
-}
 
 QLineEdit* AddPercentRow(QGridLayout& grid, int row, const QString& label, const QString& id, QWidget* parent)
 {
@@ -44,29 +38,29 @@ CBackgroundBitmapDlg::CBackgroundBitmapDlg(bool show, int horizontalPercent, int
       m_path(path)
 {
     setObjectName(QStringLiteral("CBackgroundBitmapDlg"));
-    setWindowTitle(Word(kWordCaption));
+    setWindowTitle(LayoutWord(kWordCaption));
     auto* layout = new QVBoxLayout(this);
-    auto* fileGroup = new QGroupBox(Word(kWordGroup), this);
+    auto* fileGroup = new QGroupBox(LayoutWord(kWordGroup), this);
     auto* fileRow = new QHBoxLayout(fileGroup);
-    fileRow->addWidget(new QLabel(Word(kWordFile), fileGroup));
+    fileRow->addWidget(new QLabel(LayoutWord(kWordFile), fileGroup));
     m_pathEdit = new QLineEdit(fileGroup);
     m_pathEdit->setObjectName(QStringLiteral("262"));
     fileRow->addWidget(m_pathEdit, 1);
-    auto* browse = new QPushButton(Word(kWordBrowse), fileGroup);
+    auto* browse = new QPushButton(LayoutWord(kWordBrowse), fileGroup);
     browse->setObjectName(QStringLiteral("1272"));
     fileRow->addWidget(browse);
     layout->addWidget(fileGroup);
-    m_showCheck = new QCheckBox(Word(kWordDisplay), this);
+    m_showCheck = new QCheckBox(LayoutWord(kWordDisplay), this);
     m_showCheck->setObjectName(QStringLiteral("1270"));
     layout->addWidget(m_showCheck);
-    auto* sizeGroup = new QGroupBox(Word(kWordSize), this);
+    auto* sizeGroup = new QGroupBox(LayoutWord(kWordSize), this);
     auto* grid = new QGridLayout(sizeGroup);
-    m_horizontalEdit = AddPercentRow(*grid, 0, Word(kWordHorizontal), QStringLiteral("257"), sizeGroup);
-    m_verticalEdit = AddPercentRow(*grid, 1, Word(kWordVertical), QStringLiteral("260"), sizeGroup);
+    m_horizontalEdit = AddPercentRow(*grid, 0, LayoutWord(kWordHorizontal), QStringLiteral("257"), sizeGroup);
+    m_verticalEdit = AddPercentRow(*grid, 1, LayoutWord(kWordVertical), QStringLiteral("260"), sizeGroup);
     layout->addWidget(sizeGroup);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Word(kWordOk));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Word(kWordCancel));
+    buttons->button(QDialogButtonBox::Ok)->setText(LayoutWord(kWordOk));
+    buttons->button(QDialogButtonBox::Cancel)->setText(LayoutWord(kWordCancel));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CBackgroundBitmapDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,5 @@
 #include "layout/ui/PipeLayoutFrame.h"
 
-#include "common/WordTable.h"
 #include "common/ui/AppStatusBar.h"
 #include "correlation/ui/JobWindowClose.h"
 #include "correlation/ui/JobWindowOpen.h"
@@ -10,6 +9,7 @@
 #include "layout/LayoutEditor.h"
 #include "layout/LayoutRenderer.h"
 #include "layout/ui/BackgroundBitmapDlg.h"
+#include "layout/ui/LayoutWords.h"
 #include "layout/ui/PipeLayoutView.h"
 #include "platform/text/Cp1252.h"
 
@@ -26,18 +26,6 @@
 #include <cstdlib>
 
 namespace {
-
-QString Word(int number)
-{
-    const CWordTable* words = GetWordTable();
-    return words ? words->GetDisplayString(number) : QString::fromLatin1(CWordTable::kMissingText);
-}
-
-QByteArray WordBytes(int number)
-{
-    const CWordTable* words = GetWordTable();
-    return words ? words->GetString(number) : QByteArray(CWordTable::kMissingText);
-}
 
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kOrderRole = Qt::UserRole + 1;
@@ -102,7 +90,7 @@ CPipeLayoutView* CPipeLayoutFrame::GetView() const
 
 CPipeLayoutFrame* CPipeLayoutFrame::Open(CBellvaneDoc& document, QMdiArea* area)
 {
-    return ShowNewJobWindow(new CPipeLayoutFrame(&document), document.MakeUniqueFrameTitle(Word(kWordLayoutTitle)),
+    return ShowNewJobWindow(new CPipeLayoutFrame(&document), document.MakeUniqueFrameTitle(LayoutWord(kWordLayoutTitle)),
                             area, QSize(kDefaultWidth, kDefaultHeight));
 }
 
@@ -154,9 +142,9 @@ void CPipeLayoutFrame::BuildToolBar()
     for (const auto& command : commands) {
         if (command.id == kCommandToggleSideList || command.id == kCommandZoom || command.id == kCommandCorrelate)
             m_toolBar->addSeparator();
-        QAction* action = m_toolBar->addAction(style()->standardIcon(command.icon), Word(command.word));
+        QAction* action = m_toolBar->addAction(style()->standardIcon(command.icon), LayoutWord(command.word));
         action->setObjectName(QString::number(command.id));
-        action->setToolTip(Word(command.word));
+        action->setToolTip(LayoutWord(command.word));
         action->setCheckable(command.checkable);
         connect(action, &QAction::triggered, this, [this, id = command.id] { OnCommand(id); });
     }
@@ -225,9 +213,9 @@ void CPipeLayoutFrame::RefreshItemList()
         return;
     m_sideList->clear();
     struct Row { QByteArray id; QIcon icon; long order; };
-    QList<Row> rows = {{WordBytes(kWordPipe), ItemIcon(-3), -3},
-                       {WordBytes(kWordJoin), ItemIcon(-2), -2},
-                       {WordBytes(kWordTextComment), ItemIcon(-1), -1}};
+    QList<Row> rows = {{LayoutWordBytes(kWordPipe), ItemIcon(-3), -3},
+                       {LayoutWordBytes(kWordJoin), ItemIcon(-2), -2},
+                       {LayoutWordBytes(kWordTextComment), ItemIcon(-1), -1}};
     const int recordingSets = CLayoutRenderer::CountRecordingSets(m_document->GetLoggerMap());
     const CLoggerMap& loggers = m_document->GetLoggerMap();
     for (const QByteArray& id : loggers.GetStoredIds()) {
@@ -259,11 +247,11 @@ int CPipeLayoutFrame::ClassifyItemText(const QByteArray& text)
 {
     if (text.isEmpty())
         return ToolNone;
-    if (text == WordBytes(kWordJoin))
+    if (text == LayoutWordBytes(kWordJoin))
         return ToolJoin;
-    if (text == WordBytes(kWordTextComment))
+    if (text == LayoutWordBytes(kWordTextComment))
         return ToolTextComment;
-    if (text == WordBytes(kWordPipe))
+    if (text == LayoutWordBytes(kWordPipe))
         return ToolPipe;
     const char first = text.at(0);
     const bool letterOrDigit = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')
@@ -318,7 +306,7 @@ void CPipeLayoutFrame::ShowSideList(bool hide)
 void CPipeLayoutFrame::ShowLayoutStatus()
 {
     if (m_statusBar)
-        m_statusBar->SetPaneText(0, Word(CBellvaneDoc::IsHandDrawnLayout() ? kWordHandDrawn : kWordSurveySweep));
+        m_statusBar->SetPaneText(0, LayoutWord(CBellvaneDoc::IsHandDrawnLayout() ? kWordHandDrawn : kWordSurveySweep));
 }
 
 void CPipeLayoutFrame::closeEvent(QCloseEvent* event)

@@ -1,21 +1,25 @@
 #include "layout/ui/PipeLayoutView.h"
 
 #include "common/AppSettings.h"
-#include "common/WordTable.h"
 #include "document/LoggerData.h"
 #include "document/LoggerIterator.h"
 #include "document/ui/BellvaneDoc.h"
 #include "layout/LayoutGeometry.h"
 #include "layout/LayoutRenderer.h"
 #include "document/ui/PipePropertiesDlg.h"
+#include "layout/ui/HoverInfoWnd.h"
 #include "layout/ui/LayoutWindowServices.h"
+#include "layout/ui/LayoutWords.h"
 #include "layout/ui/PipeLayoutFrame.h"
 #include "layout/ui/TextCommentDlg.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "platform/sound/SoundPlayer.h"
+#include "platform/ui/ClipboardFormats.h"
 #include "platform/ui/MessageService.h"
 
 #include <QFile>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -24,12 +28,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-QByteArray WordBytes(int number)
-{
-    const CWordTable* words = GetWordTable();
-    return words ? words->GetString(number) : QByteArray(CWordTable::kMissingText);
-}
 
 // Maps the painter from layout units to the client area at the model's
 // zoom and scroll positions.
@@ -68,9 +66,29 @@ CPipeLayoutView::CPipeLayoutView(CBellvaneDoc* document, QWidget* parent)
             [this](int position) { OnScrollBarMoved(CLayoutViewModel::kVertical, position); });
     if (document)
         m_editor = std::make_unique<CLayoutEditor>(document->GetPipeNetwork(), document->GetLoggerMap(), *this);
+    m_hover = new CHoverInfoWnd(this);
+    m_hover->SetRequest([this] { BuildHoverInfo(m_hoverPoint); });
+    m_loggerInfoFormat = tw::ui::RegisterClipboardFormat(kLoggerInfoFormatName);
+    onCommand(kCommandEditPaste, [this] { OnLayoutCommand(kCommandPastePicture); });
 }
 
-CPipeLayoutView::~CPipeLayoutView() = default;
+void CPipeLayoutView::focusInEvent(QFocusEvent* event)
+{
+    View::focusInEvent(event);
+    m_hover->Arm();
+}
+
+void CPipeLayoutView::focusOutEvent(QFocusEvent* event)
+{
+    View::focusOutEvent(event);
+    m_hover->Cancel();
+}
+
+CPipeLayoutView::~CPipeLayoutView()
+{
+    if (m_player)
+        m_player->stop();
+}
 
 QRect CPipeLayoutView::ClientRect() const
 {
@@ -168,11 +186,11 @@ void CPipeLayoutView::SetBackground(bool show, const QByteArray& path, int horiz
 void CPipeLayoutView::ReportBackgroundFailure(const QByteArray& path)
 {
     // Never from inside a paint: the box is shown once the paint is over.
-    const QString text = tw::text::decodeCp1252(tw::text::formatChecked(WordBytes(kWordBackgroundFailed), {path}));
+    const QString text = tw::text::decodeCp1252(tw::text::formatChecked(LayoutWordBytes(kWordBackgroundFailed), {path}));
     QMetaObject::invokeMethod(
         this,
         [this, text] {
-            tw::ui::messageService().showMessage(tw::text::decodeCp1252(WordBytes(kWordErrorCaption)), text, tw::ui::MessageButtons::Ok,
+            tw::ui::messageService().showMessage(tw::text::decodeCp1252(LayoutWordBytes(kWordErrorCaption)), text, tw::ui::MessageButtons::Ok,
                                                  tw::ui::MessageIcon::None, this);
         },
         Qt::QueuedConnection);
@@ -338,6 +356,7 @@ void CPipeLayoutView::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus();
+    m_hover->Cancel();
     m_dragPoint = SnappedLayoutPoint(event->position().toPoint());
     // Ctrl is read from the press itself: key repeats cannot be relied on.
     m_editor->ButtonDown(m_dragPoint, event->modifiers().testFlag(Qt::ControlModifier));
@@ -350,9 +369,11 @@ void CPipeLayoutView::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint client = event->position().toPoint();
     m_hoverPoint = ClientToLayout(client);
+    m_hover->OnMouseMoved(client);
     if (!event->buttons().testFlag(Qt::LeftButton)) {
         if (m_editor->GetDragState() != CLayoutEditor::DragIdle) {
             m_editor->ButtonReleasedMove();
+            m_hover->Arm();
             update();
         }
         m_autoScrollTimer.stop();
@@ -375,6 +396,7 @@ void CPipeLayoutView::mouseReleaseEvent(QMouseEvent* event)
     m_autoScrollTimer.stop();
     m_autoScrollDirection = -1;
     m_editor->ButtonUp(SnappedLayoutPoint(event->position().toPoint()));
+    m_hover->Arm();
     update();
 }
 
@@ -459,7 +481,19 @@ void CPipeLayoutView::RefreshItemList()
 
 bool CPipeLayoutView::RunPipeProperties(PipeRecord& pipe)
 {
+    return RunPipeProperties(pipe, false);
+}
+
+bool CPipeLayoutView::RunPipeProperties(PipeRecord& pipe, bool preset)
+{
     CPipePropertiesDlg dialog(this);
+    if (preset) {
+        dialog.m_materialId = pipe.materialId;
+        dialog.m_diameterId = pipe.diameterRangeId;
+        dialog.m_length = pipe.length;
+        dialog.m_velocity = pipe.soundVelocity;
+        dialog.m_velocityFromDatabase = pipe.velocityFromDatabase != 0;
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     pipe.length = dialog.m_length;
@@ -485,14 +519,14 @@ bool CPipeLayoutView::RunTextComment(TextComment& comment)
 void CPipeLayoutView::ReportSplitTooLong()
 {
     tw::ui::messageService().showMessage(
-        tw::text::decodeCp1252(WordBytes(kWordErrorCaption)),
+        tw::text::decodeCp1252(LayoutWordBytes(kWordErrorCaption)),
         QStringLiteral("The new pipe must be shorter than the pipe it is split from."), tw::ui::MessageButtons::Ok,
         tw::ui::MessageIcon::Error, this);
 }
 
 void CPipeLayoutView::ReportSameLogger()
 {
-    tw::ui::messageService().showMessage(QString(), tw::text::decodeCp1252(WordBytes(kWordSameLogger)),
+    tw::ui::messageService().showMessage(QString(), tw::text::decodeCp1252(LayoutWordBytes(kWordSameLogger)),
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::None, this);
 }
 
@@ -510,7 +544,14 @@ void CPipeLayoutView::CorrelatePair(const QByteArray& first, const QByteArray& s
         std::shared_ptr<CRecording> recording;
         logger->FindEarliestRecording(key, recording);
     }
-    if (key.isEmpty() || !services.openPairCorrelation)
+    if (!key.isEmpty())
+        OpenPairCorrelation(key, first, second);
+}
+
+void CPipeLayoutView::OpenPairCorrelation(const QByteArray& key, const QByteArray& first, const QByteArray& second)
+{
+    const LayoutWindowServices& services = layoutWindowServices();
+    if (!services.openPairCorrelation)
         return;
     CLoggerPair pair;
     pair.loggerA = first;

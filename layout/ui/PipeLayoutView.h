@@ -2,10 +2,12 @@
 
 #include "document/DataConvert.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/LayoutCommands.h"
 #include "layout/LayoutEditor.h"
 #include "layout/LayoutStyle.h"
 #include "layout/LayoutViewModel.h"
 #include "layout/Picture.h"
+#include "platform/commands/CommandTarget.h"
 #include "platform/docview/View.h"
 
 #include <QByteArray>
@@ -14,13 +16,20 @@
 #include <QPointer>
 #include <QBasicTimer>
 #include <QRect>
+#include <QTemporaryDir>
 
 #include <memory>
 
+namespace tw::sound {
+class SoundPlayer;
+}
+class CHoverInfoWnd;
 class CLayoutRenderer;
 class CPipeLayoutFrame;
+class QMenu;
 class QPainter;
 class QScrollBar;
+struct LeakResult;
 
 // The one view of the Pipe Layout Window: the job's pipe network over its
 // background picture, with the loggers placed on it and the leak marks of
@@ -31,7 +40,10 @@ class QScrollBar;
 // The document talks to it through view messages: a refresh (with the
 // request to centre on the last marked leak), changed leak results, and
 // a refresh of the side list.
-class CPipeLayoutView : public tw::docview::View, public CDataConvert, public LayoutEditorHost
+class CPipeLayoutView : public tw::docview::View,
+                        public tw::commands::CommandTarget,
+                        public CDataConvert,
+                        public LayoutEditorHost
 {
     Q_OBJECT
 
@@ -40,6 +52,10 @@ public:
     // The band along the client area's edges where a drag scrolls, in pixels.
     static constexpr int kAutoScrollBand = 20;
     static constexpr int kAutoScrollMilliseconds = 100;
+
+    // The framework's Paste (Ctrl+V) pastes a picture as the background.
+    static constexpr int kCommandEditPaste = 57637;
+    static constexpr char kLoggerInfoFormatName[] = "Tidewhirl:LoggerInfo";
 
     static constexpr int kWordBackgroundFailed = 708;
     static constexpr int kWordErrorCaption = 229;
@@ -108,6 +124,33 @@ public:
     void CorrelatePair(const QByteArray& first, const QByteArray& second) override;
     void SetLayoutStatus(int handDrawn) override;
     void NetworkChanged() override;
+    // Fills the hover pop-up with what lies at the layout point: a leak
+    // mark, a logger or a pipe (nothing for a comment or empty layout).
+    void BuildHoverInfo(const QPoint& point);
+    CHoverInfoWnd* GetHoverWindow() const { return m_hover; }
+
+    // As RunPipeProperties, the dialog showing the pipe's values first.
+    bool RunPipeProperties(PipeRecord& pipe, bool preset);
+
+    // The context menu at a layout point: what lies there and the menu
+    // that offers what can be done with it.
+    LayoutMenuState MenuStateAt(const QPoint& point) const;
+    std::unique_ptr<QMenu> BuildContextMenu(const LayoutMenuState& state);
+    QString CrossCheckMenuText() const;
+    void SetMenuPoint(const QPoint& point) { m_menuPoint = point; }
+    // A command of the context menu on the item at the menu point.
+    void OnLayoutCommand(int command);
+    // Plays the logger's recording of the key; false when there is none or
+    // its sound file could not be written (reported).
+    bool PlayRecording(const QByteArray& logger, const QByteArray& key);
+    // Saves the picture as a .bmp at the path and shows it as the
+    // background at 100 %; false (reported) when it could not be written.
+    bool PasteBackgroundFromClipboard(const QImage& picture, const QString& path);
+    static constexpr char kSoundFileName[] = "tidewhirl.wav";
+    // The MIME type the view registered for logger information on the
+    // clipboard.
+    const QString& GetLoggerInfoFormat() const { return m_loggerInfoFormat; }
+    QString SoundFilePath() const { return m_soundFolder.filePath(QString::fromLatin1(kSoundFileName)); }
 
     void OnViewMessage(const tw::docview::ViewMessage& message) override;
     void OnUpdate(tw::docview::View* sender, qintptr hint, QObject* hintObject) override;
@@ -122,6 +165,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // The drag feedback over the layout, in layout units.
     void PaintOverlay(QPainter& painter);
     // The renderer for the document at hand, with the program's settings.
@@ -135,6 +181,17 @@ private:
     QPoint SnappedLayoutPoint(const QPoint& client) const;
     void CheckAutoScroll(const QPoint& client);
     void PaintMoveFeedback(QPainter& painter);
+    void OnClearLayout();
+    void OnRebuildLayout();
+    void OnLoadTopography();
+    void OnItemProperties(const LayoutMenuState& state);
+    void OnOpenLeakCorrelation(const LeakResult& result);
+    void OnPlayRecording(const QByteArray& logger);
+    void OnPastePicture();
+    void ReportWriteFailure(const QString& path);
+    // A correlation window of the two loggers over the recording, its path
+    // searched in the network.
+    void OpenPairCorrelation(const QByteArray& key, const QByteArray& first, const QByteArray& second);
 
     QPointer<CBellvaneDoc> m_document;
     CPipeLayoutFrame* m_frame = nullptr;
@@ -151,6 +208,11 @@ private:
     QPoint m_hoverPoint;     // where the pointer last was (layout units)
     QBasicTimer m_autoScrollTimer;
     int m_autoScrollDirection = -1;
+    QPoint m_menuPoint; // where the context menu was opened (layout units)
+    QString m_loggerInfoFormat;
+    QTemporaryDir m_soundFolder;
+    CHoverInfoWnd* m_hover = nullptr; // a child of the view
+    std::unique_ptr<tw::sound::SoundPlayer> m_player;
     // The background settings last loaded; unset until the first paint.
     struct ShownBackground
     {

@@ -1,6 +1,6 @@
 #include "layout/ui/TextCommentDlg.h"
 
-#include "common/WordTable.h"
+#include "layout/ui/LayoutWords.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 
@@ -11,37 +11,27 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Word(int number)
-{
-    const CWordTable* words = GetWordTable();
-    return words ? words->GetDisplayString(number) : QString::fromLatin1(CWordTable::kMissingText);
-}
-
-}
-
 CTextCommentDlg::CTextCommentDlg(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CTextCommentDlg"));
-    setWindowTitle(Word(kWordCaption));
+    setWindowTitle(LayoutWord(kWordCaption));
     auto* layout = new QVBoxLayout(this);
     m_textEdit = new QPlainTextEdit(this);
     m_textEdit->setObjectName(QStringLiteral("257"));
     layout->addWidget(m_textEdit);
-    layout->addWidget(new QLabel(Word(kWordOrientation), this));
+    layout->addWidget(new QLabel(LayoutWord(kWordOrientation), this));
     m_orientationList = new QComboBox(this);
     m_orientationList->setObjectName(QStringLiteral("1285"));
-    m_orientationList->addItem(Word(kWordHorizontal), 0);
-    m_orientationList->addItem(Word(kWordVertical) + QStringLiteral(" (90\u00b0)"), 90);
-    m_orientationList->addItem(Word(kWordVertical) + QStringLiteral(" (270\u00b0)"), 270);
+    m_orientationList->addItem(LayoutWord(kWordHorizontal), 0);
+    m_orientationList->addItem(LayoutWord(kWordVertical) + QStringLiteral(" (90\u00b0)"), 90);
+    m_orientationList->addItem(LayoutWord(kWordVertical) + QStringLiteral(" (270\u00b0)"), 270);
     for (int degrees = 0; degrees < 360; degrees += 5)
         m_orientationList->addItem(QStringLiteral("%1\u00b0").arg(degrees), degrees);
     layout->addWidget(m_orientationList);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Word(kWordOk));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Word(kWordCancel));
+    buttons->button(QDialogButtonBox::Ok)->setText(LayoutWord(kWordOk));
+    buttons->button(QDialogButtonBox::Cancel)->setText(LayoutWord(kWordCancel));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CTextCommentDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -91,7 +81,7 @@ void CTextCommentDlg::accept()
     QByteArray text;
     if (!EncodeCommentText(m_textEdit->toPlainText(), text)) {
         tw::ui::messageService().showMessage(
-            Word(kWordError),
+            LayoutWord(kWordError),
             QStringLiteral("The text is longer than %1 characters or holds characters that cannot be saved.")
                 .arg(kMaxTextBytes),
             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, this);

@@ -7,6 +7,7 @@
 #include "correlation/ui/CorrelationTemplate.h"
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/CorrelationWavePane.h"
+#include "correlation/ui/CorrelationWindowServices.h"
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
@@ -207,6 +208,28 @@ TEST_F(CorrelationWindowTest, OpensOnThePairWithThePeakAtTheLeakAndStoresTheLeak
     EXPECT_FALSE(m_listener.messages.contains(CBellvaneDoc::kLayoutRedrawMessage)) << "the redraw is posted";
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_listener.messages.contains(CBellvaneDoc::kLayoutRedrawMessage));
+}
+
+TEST_F(CorrelationWindowTest, MoreThanOnePathShowsTheLayoutWarningWhileItIsSwitchedOn)
+{
+    // A second pipe between the same two loggers: two paths.
+    m_document->GetPipeNetwork().AddPipe(m_document->GetPipeNetwork().pipes[0]);
+    int warnings = 0;
+    CorrelationWindowServices& services = correlationWindowServices();
+    const auto previous = services.showMultiplePathWarning;
+    services.showMultiplePathWarning = [&warnings](QWidget* parent) {
+        EXPECT_NE(parent, nullptr);
+        ++warnings;
+    };
+    m_settings.multiplePathWarnings = 1;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(warnings, 1);
+    m_settings.multiplePathWarnings = 0;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(warnings, 1);
+    // The plain box of old is gone: nothing else was shown.
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    services.showMultiplePathWarning = previous;
 }
 
 TEST_F(CorrelationWindowTest, CancelLeavesEverythingAsItWasAndTheNextCorrelationRuns)

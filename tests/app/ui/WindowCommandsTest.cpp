@@ -20,7 +20,10 @@
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 #include "correlation/ui/PrintGrid.h"
+#include "document/LoggerData.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/ui/LoggerIdentitiesDlg.h"
+#include "platform/grid/GridCtrl.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/Frame.h"
 #include "tools/demojob/DemoJobMaker.h"
@@ -88,6 +91,28 @@ TEST_F(WindowCommands, PairCorrelationOfTheChosenRecording)
     ASSERT_TRUE(Run(CDocumentCommands::kCommandPairCorrelation));
     EXPECT_EQ(App().GetMainFrame()->MdiArea()->subWindowList().size(), before + 1);
     EXPECT_TRUE(ChildTitles().last().startsWith("Pair Correlation")) << ChildTitles().join("|").toStdString();
+}
+
+TEST_F(WindowCommands, LoggerIdentitiesRenameTheJobsLoggerOnTheLayout)
+{
+    ASSERT_TRUE(Start({MakeJob("job.twd", {{"7", {kMarch}}, {"9", {kMarch}}})}));
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<CLoggerIdentitiesDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        ASSERT_EQ(dialog->Grid()->getItemText(0, 0), QStringLiteral("7"));
+        dialog->Grid()->setItemText(0, 1, QStringLiteral("8"));
+        dialog->accept();
+    });
+    ASSERT_TRUE(Run(CDocumentCommands::kCommandLoggerIdentities));
+    EXPECT_TRUE(shown);
+    const CLoggerMap& loggers = GetCurrentDocument()->GetLoggerMap();
+    ASSERT_NE(loggers.FindLogger("8"), nullptr);
+    EXPECT_EQ(loggers.FindLogger("8")->onLayout, 1);
+    // 7 keeps its recording and leaves the layout.
+    EXPECT_EQ(loggers.FindLogger("7")->onLayout, 0);
+    EXPECT_TRUE(GetCurrentDocument()->IsModified());
 }
 
 TEST_F(WindowCommands, WindowsOfARecordingNeedOne)

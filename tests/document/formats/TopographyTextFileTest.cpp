@@ -267,6 +267,25 @@ TEST_F(ChangeIdentities, KeepsWhatThePipesHoldBeyondTheFile)
     EXPECT_EQ(network.pipes[2].length, 0.004f);
 }
 
+TEST_F(ChangeIdentities, KeepsTheLeakResultsAndThePlacedLoggersThatEndNoPipe)
+{
+    AddLeak();
+    ChangeLoggerIdentities(loggers, network, {{"1001", "2001"}, {"1003", "3003"}},
+                           [](const QByteArray&) { return false; });
+    ASSERT_EQ(network.leakResults.size(), 1);
+    const LeakResult& leak = network.leakResults[0];
+    EXPECT_EQ(leak.pair.loggerA, "2001");
+    EXPECT_EQ(leak.pair.loggerB, "1002");
+    EXPECT_EQ(leak.pipe.endA, PipeEnd(QByteArray("2001")));
+    EXPECT_EQ(leak.pipe.endB, PipeEnd(qint16 {3}));
+    EXPECT_FLOAT_EQ(leak.offset, 12.345f);
+    // 1003 ends no pipe: renamed, it stays where it was on the layout.
+    ASSERT_NE(loggers.FindLogger("3003"), nullptr);
+    EXPECT_EQ(loggers.FindLogger("3003")->onLayout, 1);
+    EXPECT_EQ(loggers.FindLogger("3003")->x, 5);
+    EXPECT_EQ(loggers.FindLogger("1003")->onLayout, 0);
+}
+
 TEST_F(ChangeIdentities, AsksWithABoxAndKeepsTheLoggerOnNo)
 {
     settings.SetWord(249, "Change Logger Identities");
