@@ -83,9 +83,16 @@ SimLogger SimLogger::Example(const QByteArray& id, HeaderLayout layout, int seed
     header.t0Code = 50;
     header.alphaCode = 20;
     header.f0Code = -1200;
+    // Calibration number and vibration gains and ranges: only the stored
+    // layouts carry them.
+    header.headerLongE = 0x20260000u + static_cast<quint32>(seed);
+    header.headerByteF = 2;
+    header.headerByteG = 4;
+    header.headerWordH = 500;
+    header.headerWordI = 1000;
     header.temperatureWriteAddress
         = kTemperatureRingAddress + 2u * static_cast<std::uint32_t>((seed * 100) % kTemperatureCounts);
-    logger.serialNumber = static_cast<std::uint16_t>(1000 + seed);
+    header.headerWordA = static_cast<quint16>(1000 + seed);
     logger.productionDate = {1, 2, 125};
     for (int i = 0; i < kTemperatureCounts; ++i)
         logger.temperatureRing[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(1000 + (i + seed) % 200);
@@ -178,7 +185,7 @@ bool SimLogger::ApplyUpload(const QByteArray& records)
             header.loggerId = textField(rest, 1, CLoggerHeader::kIdLength);
             position += kIdRecordSize;
         } else if (tag == kProductionTag && rest.size() >= kProductionRecordSize) {
-            serialNumber = qFromLittleEndian<std::uint16_t>(record + 9);
+            header.headerWordA = qFromLittleEndian<quint16>(record + 9);
             std::copy(record + 11, record + 14, productionDate.begin());
             position += kProductionRecordSize;
         } else {

@@ -22,8 +22,7 @@ struct SimLogger
     static constexpr std::uint32_t kTemperatureRingAddress = 0x6200;
 
     HeaderLayout layout = HeaderLayout::Device;
-    CLoggerHeader header;
-    std::uint16_t serialNumber = 0;
+    CLoggerHeader header;  // its word A is the serial number
     std::array<std::uint8_t, 3> productionDate{};  // day, month, year code
     std::vector<std::uint16_t> temperatureRing = std::vector<std::uint16_t>(kTemperatureCounts);
     std::vector<std::vector<std::uint16_t>> recordings;  // samples of directory entries 0, 1, ...

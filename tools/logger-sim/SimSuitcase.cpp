@@ -104,7 +104,7 @@ QByteArray SimSuitcase::UsbIdentity(int connectedSuitcases) const
         const int record = kPositionRecordsOffset + (position - 1) * kPositionRecordSize;
         const QByteArray id = logger.header.loggerId.left(8);
         std::memcpy(bytes.data() + record, id.constData(), static_cast<std::size_t>(id.size()));
-        qToLittleEndian<std::uint16_t>(logger.serialNumber, bytes.data() + record + 8);
+        qToLittleEndian<std::uint16_t>(logger.header.headerWordA, bytes.data() + record + 8);
         const std::uint32_t held = logger.recordings.empty() ? kNoRecording : static_cast<std::uint32_t>(logger.recordings.size());
         qToLittleEndian<std::uint32_t>(held, bytes.data() + record + 10);
         // Last digit first.

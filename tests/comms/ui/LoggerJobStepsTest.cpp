@@ -87,7 +87,7 @@ TEST_F(LoggerJobTest, IdentificationFillsTheTablesAndHeadersOfEachSensorType)
             if (sensorType == 3) {
                 // The USB identification carries serial, version and whether
                 // the logger holds a recording.
-                EXPECT_EQ(logger->header.headerWordA, sim.serialNumber);
+                EXPECT_EQ(logger->header.headerWordA, sim.header.headerWordA);
                 EXPECT_EQ(logger->header.versionDigits, sim.header.versionDigits);
                 EXPECT_EQ(logger->header.recordingsHeld, 1);
                 continue;
@@ -239,7 +239,7 @@ TEST_F(LoggerJobTest, AUsbRefreshKeepsWhatTheReplyDoesNotCarry)
     EXPECT_EQ(logger->header.t0Code, 77);
     EXPECT_EQ(logger->header.directory[3].countValue, 4242u);
     EXPECT_EQ(logger->header.schedule[5].samples, 999u);
-    EXPECT_EQ(logger->header.headerWordA, m_simulator->Logger(4, 1)->serialNumber);
+    EXPECT_EQ(logger->header.headerWordA, m_simulator->Logger(4, 1)->header.headerWordA);
     // The suitcase's own number is the one followed.
     QByteArray slotName;
     ASSERT_TRUE(m_slots.GetSlotName(4, 1, slotName));
