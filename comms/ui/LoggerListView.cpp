@@ -186,16 +186,21 @@ QStringList CLoggerListView::RowTexts(int position, const QByteArray& id, const 
 {
     QStringList texts {QString::number(position), tw::text::decodeCp1252(id)};
     if (logger) {
+        // The header's word A is the serial number; its long E, beside the
+        // T0, Alpha and F0 codes, the calibration number; bytes F and G and
+        // words H and I the two vibration gains and ranges (the noise energy
+        // scales by gain G and range I).
         const CLoggerHeader& header = logger->header;
         texts << QString::asprintf("%.2f", double(logger->GetFirmwareVersion()))
               << QString::asprintf("%05u", unsigned {header.headerWordA})
-              // The job keeps no calibration number for its loggers.
-              << QString()
+              << QString::asprintf("0x%08X", unsigned {header.headerLongE})
               << QString::asprintf("%f", double(header.GetT0()))
               << QString::asprintf("%g", double(header.GetAlpha()))
-              << QString::asprintf("%f", double(header.GetF0()));
+              << QString::asprintf("%f", double(header.GetF0()))
+              << QString::number(header.headerByteF) << QString::number(header.headerByteG)
+              << QString::number(header.headerWordH) << QString::number(header.headerWordI);
     }
-    // Vibration gains and ranges and the battery life are not kept either.
+    // No logger reports its battery life.
     while (texts.size() < columnCount)
         texts << QString();
     return texts.mid(0, columnCount);

@@ -1,14 +1,23 @@
 #include "comms/ui/LoggerListView.h"
 
+#include "comms/CommsSettings.h"
+#include "comms/FrameCodec.h"
 #include "comms/SlotMap.h"
+#include "comms/ui/LoggerJobDlg.h"
 #include "comms/ui/LoggerListFrame.h"
+#include "document/LoggerAddressTable.h"
 #include "document/LoggerData.h"
 #include "document/LoggerMap.h"
+#include "document/ModelServices.h"
 #include "document/ModelTestSupport.h"
 #include "document/ui/BellvaneDoc.h"
+#include "fixtures/TempFolder.h"
+#include "tools/logger-sim/LoggerSimulator.h"
+#include "tools/logger-sim/PseudoTerminal.h"
 
 #include <QDateTime>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -90,6 +99,11 @@ TEST_F(LoggerListTest, RowsInPositionOrderFromTheJobOrFromTheTableAlone)
     known->header.versionDigits = {4, 3, 2, 1};
     known->header.headerWordA = 42;
     known->header.t0Code = 150;
+    known->header.headerLongE = 0xBEEF01;
+    known->header.headerByteF = 3;
+    known->header.headerByteG = 200;
+    known->header.headerWordH = 1000;
+    known->header.headerWordI = 65535;
     const int loggersBefore = m_job.GetLoggerMap().GetCount();
     Open();
 
@@ -97,7 +111,11 @@ TEST_F(LoggerListTest, RowsInPositionOrderFromTheJobOrFromTheTableAlone)
     EXPECT_EQ(Column(1), (QStringList {"NEW", "KNOWN", "LAST"}));
     EXPECT_EQ(Column(2), (QStringList {"", "12.34", ""}));
     EXPECT_EQ(Column(3), (QStringList {"", "00042", ""}));
+    EXPECT_EQ(Column(4), (QStringList {"", "0x00BEEF01", ""}));
     EXPECT_EQ(Column(5), (QStringList {"", "1.500000", ""}));
+    const QStringList vibration {Column(8)[1], Column(9)[1], Column(10)[1], Column(11)[1]};
+    EXPECT_EQ(vibration, (QStringList {"3", "200", "1000", "65535"})) << "gains 1, 2 and ranges 1, 2";
+    EXPECT_EQ(Column(12), (QStringList {"", "", ""})) << "no battery life is known";
     EXPECT_EQ(m_job.GetLoggerMap().GetCount(), loggersBefore) << "the list never adds loggers to the job";
     EXPECT_EQ(m_job.GetLoggerMap().FindLogger("NEW"), nullptr);
 }
@@ -162,4 +180,124 @@ TEST_F(LoggerListTest, RefreshKeepsTheShownSuitcaseByNumber)
     View().Refresh();
     EXPECT_EQ(View().GetTabs()->currentIndex(), 0) << "a suitcase that is gone: the first tab";
     EXPECT_EQ(Column(1), QStringList {"D1"});
+}
+
+namespace {
+
+// The logger list over the program's own logger job, which talks to the
+// simulator's chain of suitcases on a pseudo-terminal behind COM1; the record
+// files go to a temporary current folder.
+class LoggerListRefreshTest : public LoggerListTest
+{
+protected:
+    static constexpr qint64 kStaleSeconds = 301;
+
+    void SetUp() override
+    {
+        SimOptions options;
+        options.mode = LinkMode::Chained;
+        options.blockType = BlockType::Data16;
+        options.blockSize = 4096;
+        options.ackTimeoutMs = 300;
+        m_simulator = std::make_unique<CLoggerSimulator>(options);
+        m_simulator->AddSuitcase(SimSuitcase::Example(1, 3, HeaderLayout::StoredLong));
+        m_simulator->AddSuitcase(SimSuitcase::Example(2, 2, HeaderLayout::StoredLong, {0, 2, 0, 1}));
+        QString error;
+        ASSERT_TRUE(m_terminal.Open(&error)) << error.toStdString();
+        m_simulator->Start(m_terminal.MasterFd());
+        SetLoggerJobMaker([this](CBellvaneDoc* document, int, int, int) -> std::unique_ptr<CLoggerJob> {
+            ++m_jobsMade;
+            CommsSettings settings;
+            settings.sensorType = tw::document::SensorType();
+            settings.portNumber = 1;
+            settings.baudRate = 115200;
+            settings.portMap = CPortMap({{1, m_terminal.SlavePath()}});
+            LoggerJobContext context;
+            context.loggers = document ? &document->GetLoggerMap() : nullptr;
+            context.slotTable = &m_slots;
+            context.addresses = &m_addresses;
+            return std::make_unique<CLoggerJobDlg>(settings, context);
+        });
+    }
+
+    void TearDown() override
+    {
+        LoggerListTest::TearDown();
+        m_frame = nullptr;
+        SetLoggerJobMaker({});
+        if (m_simulator)
+            m_simulator->Stop();
+    }
+
+    std::string Letters() const
+    {
+        std::string letters;
+        for (const SimCommand& command : m_simulator->Commands())
+            letters += char(command.letter);
+        return letters;
+    }
+
+    tw::test::TempFolder m_folder {true};
+    tw::test::CapturedMessages m_boxes;
+    CPseudoTerminal m_terminal;
+    std::unique_ptr<CLoggerSimulator> m_simulator;
+    CLoggerAddressTable m_addresses;
+    int m_jobsMade = 0;
+};
+
+}
+
+TEST_F(LoggerListRefreshTest, AStaleTableIsReadFromTheLoggersBeforeTheListShows)
+{
+    m_slots.SetFillTime(QDateTime::currentSecsSinceEpoch() - kStaleSeconds);
+    Open();
+
+    EXPECT_EQ(m_jobsMade, 1);
+    const std::string letters = Letters();
+    EXPECT_NE(letters.find('P'), std::string::npos) << "the suitcases were asked for their positions: " << letters;
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), 'H'), 5) << "one header read per logger: " << letters;
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.value(0).toStdString();
+
+    QTabBar* tabs = View().GetTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "#2");
+    EXPECT_EQ(tabs->tabToolTip(1), "V2.01") << "the suitcase's own version digits";
+    EXPECT_EQ(Column(0), (QStringList {"1", "2", "3"}));
+    EXPECT_EQ(Column(1), (QStringList {"10017", "10018", "10019"}));
+    // What the simulated loggers' headers hold: firmware 1.06, T0 code 50,
+    // Alpha code 20, F0 code -1200.
+    EXPECT_EQ(Column(2), (QStringList {"1.06", "1.06", "1.06"}));
+    EXPECT_EQ(Column(3), (QStringList {"01017", "01018", "01019"}));
+    EXPECT_EQ(Column(5), (QStringList {"0.500000", "0.500000", "0.500000"}));
+    EXPECT_EQ(Column(6).value(0), "2e-10");
+    EXPECT_EQ(Column(7).value(0), "32767.962891") << "-1200 / 32768 + 32768 in single precision";
+    EXPECT_EQ(Column(4), (QStringList {"0x20260011", "0x20260012", "0x20260013"}));
+    const QStringList vibration {Column(8)[0], Column(9)[0], Column(10)[0], Column(11)[0]};
+    EXPECT_EQ(vibration, (QStringList {"2", "4", "500", "1000"}));
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(Column(1), (QStringList {"10033", "10034"}));
+    EXPECT_EQ(m_frame->windowTitle(), "Logger List - #2 [02.01]");
+    m_frame->grab().save(QStringLiteral("/tmp/commsui-loggerlist-sim.png"));
+    m_frame->resize(1100, 250);
+    m_frame->grab().save(QStringLiteral("/tmp/commsui-loggerlist-sim-wide.png"));
+}
+
+TEST_F(LoggerListRefreshTest, AFreshTableIsShownWithoutTalkingToTheLoggersAndF5ReadsThem)
+{
+    m_slots.SetRecord(Suitcase(1, {{1, "OLD"}}));
+    Open();
+    EXPECT_EQ(m_jobsMade, 0);
+    EXPECT_TRUE(m_simulator->Commands().empty());
+    EXPECT_EQ(Column(1), QStringList {"OLD"});
+
+    m_frame->show();
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    QTest::keyClick(View().GetList(), Qt::Key_F5);
+
+    EXPECT_EQ(m_jobsMade, 1);
+    EXPECT_NE(Letters().find('H'), std::string::npos) << Letters();
+    EXPECT_EQ(View().GetTabs()->count(), 2);
+    EXPECT_EQ(View().GetTabs()->currentIndex(), 0);
+    EXPECT_EQ(Column(1), (QStringList {"10017", "10018", "10019"})) << "the loggers the suitcase holds now";
 }
