@@ -43,6 +43,29 @@ private:
     CWordTable m_words;
 };
 
+// The simulator with these suitcases on a newly opened pseudo-terminal; null
+// (and the test failed) when no terminal could be had.
+inline std::unique_ptr<CLoggerSimulator> StartSimulatorOn(CPseudoTerminal& terminal, LinkMode mode,
+                                                          std::vector<SimSuitcase> suitcases)
+{
+    SimOptions options;
+    options.mode = mode;
+    // Few, long blocks: each block costs a timer tick.
+    options.blockType = BlockType::Data16;
+    options.blockSize = 4096;
+    options.ackTimeoutMs = 300;
+    auto simulator = std::make_unique<CLoggerSimulator>(options);
+    for (SimSuitcase& suitcase : suitcases)
+        simulator->AddSuitcase(std::move(suitcase));
+    QString error;
+    if (!terminal.Open(&error)) {
+        ADD_FAILURE() << error.toStdString();
+        return nullptr;
+    }
+    simulator->Start(terminal.MasterFd());
+    return simulator;
+}
+
 // A logger job against the simulator on a pseudo-terminal that the port map
 // puts behind COM1, in a temporary current folder (where the record file
 // goes), with the English words and scripted boxes: a box the test did not
@@ -52,18 +75,8 @@ class LoggerJobTest : public ::testing::Test
 protected:
     void StartSimulator(LinkMode mode, std::vector<SimSuitcase> suitcases)
     {
-        SimOptions options;
-        options.mode = mode;
-        // Few, long blocks: each block costs a timer tick.
-        options.blockType = BlockType::Data16;
-        options.blockSize = 4096;
-        options.ackTimeoutMs = 300;
-        m_simulator = std::make_unique<CLoggerSimulator>(options);
-        for (SimSuitcase& suitcase : suitcases)
-            m_simulator->AddSuitcase(std::move(suitcase));
-        QString error;
-        ASSERT_TRUE(m_terminal.Open(&error)) << error.toStdString();
-        m_simulator->Start(m_terminal.MasterFd());
+        m_simulator = StartSimulatorOn(m_terminal, mode, std::move(suitcases));
+        ASSERT_TRUE(m_simulator);
     }
 
     void TearDown() override

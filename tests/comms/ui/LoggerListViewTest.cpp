@@ -1,19 +1,13 @@
 #include "comms/ui/LoggerListView.h"
 
-#include "comms/CommsSettings.h"
-#include "comms/FrameCodec.h"
+#include "LoggerJobFixture.h"
 #include "comms/SlotMap.h"
-#include "comms/ui/LoggerJobDlg.h"
 #include "comms/ui/LoggerListFrame.h"
-#include "document/LoggerAddressTable.h"
 #include "document/LoggerData.h"
 #include "document/LoggerMap.h"
 #include "document/ModelServices.h"
 #include "document/ModelTestSupport.h"
 #include "document/ui/BellvaneDoc.h"
-#include "fixtures/TempFolder.h"
-#include "tools/logger-sim/LoggerSimulator.h"
-#include "tools/logger-sim/PseudoTerminal.h"
 
 #include <QDateTime>
 #include <QTabBar>
@@ -194,17 +188,10 @@ protected:
 
     void SetUp() override
     {
-        SimOptions options;
-        options.mode = LinkMode::Chained;
-        options.blockType = BlockType::Data16;
-        options.blockSize = 4096;
-        options.ackTimeoutMs = 300;
-        m_simulator = std::make_unique<CLoggerSimulator>(options);
-        m_simulator->AddSuitcase(SimSuitcase::Example(1, 3, HeaderLayout::StoredLong));
-        m_simulator->AddSuitcase(SimSuitcase::Example(2, 2, HeaderLayout::StoredLong, {0, 2, 0, 1}));
-        QString error;
-        ASSERT_TRUE(m_terminal.Open(&error)) << error.toStdString();
-        m_simulator->Start(m_terminal.MasterFd());
+        m_simulator = tw::test::StartSimulatorOn(m_terminal, LinkMode::Chained,
+                                                 {SimSuitcase::Example(1, 3, HeaderLayout::StoredLong),
+                                                  SimSuitcase::Example(2, 2, HeaderLayout::StoredLong, {0, 2, 0, 1})});
+        ASSERT_TRUE(m_simulator);
         SetLoggerJobMaker([this](CBellvaneDoc* document, int, int, int) -> std::unique_ptr<CLoggerJob> {
             ++m_jobsMade;
             CommsSettings settings;
