@@ -70,6 +70,8 @@ CPipeLayoutView::CPipeLayoutView(CBellvaneDoc* document, QWidget* parent)
     m_hover->SetRequest([this] { BuildHoverInfo(m_hoverPoint); });
     m_loggerInfoFormat = tw::ui::RegisterClipboardFormat(kLoggerInfoFormatName);
     onCommand(kCommandEditPaste, [this] { OnLayoutCommand(kCommandPastePicture); });
+    onCommand(kCommandPrint, [this] { Print(); });
+    onCommand(kCommandPrintPreview, [this] { PrintPreview(); });
 }
 
 void CPipeLayoutView::focusInEvent(QFocusEvent* event)
@@ -613,13 +615,6 @@ void CPipeLayoutView::DrawPairLayout(QPainter& painter, const QRect& area, CBell
     painter.translate(area.left() + (area.width() - drawn.width()) / 2, area.top() + (area.height() - drawn.height()) / 2);
     painter.scale(scale, scale);
     painter.translate(-bounds.topLeft());
-    CPicture picture;
-    const CPipeNetwork& network = document.GetPipeNetwork();
-    if (network.backgroundShown && picture.LoadFromFile(PathText(network.backgroundPath)))
-        renderer.SetBackground(&picture, CLayoutViewModel::PictureExtent(
-                                             picture.GetSizeInPixels(),
-                                             CPipeNetwork::BoundedBackgroundPercent(network.backgroundHorizontalScale),
-                                             CPipeNetwork::BoundedBackgroundPercent(network.backgroundVerticalScale)));
-    renderer.DrawPaper(painter);
+    DrawPaperLayout(painter, renderer, document);
     painter.restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/ReportTable.h"
 #include "document/DataConvert.h"
 #include "document/ui/BellvaneDoc.h"
 #include "layout/LayoutCommands.h"
@@ -9,6 +10,7 @@
 #include "layout/Picture.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/docview/View.h"
+#include "platform/print/Printable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,6 +44,7 @@ struct LeakResult;
 // a refresh of the side list.
 class CPipeLayoutView : public tw::docview::View,
                         public tw::commands::CommandTarget,
+                        public tw::print::Printable,
                         public CDataConvert,
                         public LayoutEditorHost
 {
@@ -55,6 +58,12 @@ public:
 
     // The framework's Paste (Ctrl+V) pastes a picture as the background.
     static constexpr int kCommandEditPaste = 57637;
+    static constexpr int kCommandPrint = 57607;
+    static constexpr int kCommandPrintPreview = 57609;
+    // "Pipe Layout Printer Zoom Mode": the layout fitted to the page, or
+    // at the size the screen shows it at zoom 100 when that fits.
+    static constexpr int kPrintFitToPage = 0;
+    static constexpr int kPrintFullSize = 1;
     static constexpr char kLoggerInfoFormatName[] = "Tidewhirl:LoggerInfo";
 
     static constexpr int kWordBackgroundFailed = 708;
@@ -152,6 +161,24 @@ public:
     const QString& GetLoggerInfoFormat() const { return m_loggerInfoFormat; }
     QString SoundFilePath() const { return m_soundFolder.filePath(QString::fromLatin1(kSoundFileName)); }
 
+    // Printing: page 1 the layout, then the pipe and result tables, each
+    // page with the footer. A print that cannot be done is reported.
+    int beginPrinting(QPainter& painter, QPrinter& printer) override;
+    void printPage(QPainter& painter, QPrinter& printer, const tw::print::PrintInfo& info) override;
+    // The pages of a print on paper of that height, for the report as
+    // filled last.
+    int PageCount(int pageHeightMm) const;
+    // The layout's scale on page 1 by the zoom mode setting.
+    double PrintScale(const QSize& bounds, const QSize& printable, int printerDpiX, int printerDpiY) const;
+    bool PrintToPdf(const QString& path);
+    // The print dialog, then the print; Cancel shows nothing.
+    void Print();
+    // Prints on a printer already set up; a failure is reported.
+    bool PrintOn(QPrinter& printer);
+    void PrintPreview();
+    bool IsPreviewActive() const { return m_previewActive; }
+    const CReportTable& GetReport() const { return m_report; }
+
     void OnViewMessage(const tw::docview::ViewMessage& message) override;
     void OnUpdate(tw::docview::View* sender, qintptr hint, QObject* hintObject) override;
 
@@ -189,6 +216,12 @@ private:
     void OnPlayRecording(const QByteArray& logger);
     void OnPastePicture();
     void ReportWriteFailure(const QString& path);
+    void ReportPrintFailure();
+    void FillReport();
+    void PrintLayoutPage(QPainter& painter, QPrinter& printer);
+    void DrawPageFooter(QPainter& painter);
+    // The whole network on paper with the job's background picture.
+    static void DrawPaperLayout(QPainter& painter, CLayoutRenderer& renderer, CBellvaneDoc& document);
     // A correlation window of the two loggers over the recording, its path
     // searched in the network.
     void OpenPairCorrelation(const QByteArray& key, const QByteArray& first, const QByteArray& second);
@@ -210,6 +243,8 @@ private:
     int m_autoScrollDirection = -1;
     QPoint m_menuPoint; // where the context menu was opened (layout units)
     QString m_loggerInfoFormat;
+    CReportTable m_report; // the tables of the print-out
+    bool m_previewActive = false;
     QTemporaryDir m_soundFolder;
     CHoverInfoWnd* m_hover = nullptr; // a child of the view
     std::unique_ptr<tw::sound::SoundPlayer> m_player;
