@@ -122,12 +122,30 @@ TEST(LoggerListColumns, ColumnsFollowSoftwareModeAndSensorType)
         int columns;
     } rows[] = {{0, 0, 3}, {0, 3, 3}, {1, 0, 13}, {1, 1, 13}, {1, 2, 13}, {1, 3, 4}};
     for (const auto& row : rows) {
+        tw::test::ScopedModelSettings settings({0, row.sensorType, row.softwareMode, 0});
+        CBellvaneDoc job;
+        CLoggerData* logger = nullptr;
+        job.GetLoggerMap().GetOrAddLogger("7", logger);
+        logger->header.versionDigits = {0, 0, 0, 1};  // tens last
+        logger->header.headerWordA = 7;
+        CSlotMap slotTable;
+        slotTable.SetFillTime(QDateTime::currentSecsSinceEpoch());
+        slotTable.SetRecord(Suitcase(1, {{1, "7"}}));
+        const std::unique_ptr<CLoggerListFrame> frame(CLoggerListFrame::Open(&job, slotTable, nullptr, nullptr));
+
+        const QTreeWidget* list = frame->GetView()->GetList();
         const QStringList titles = CLoggerListView::ColumnTitles(row.softwareMode, row.sensorType);
-        EXPECT_EQ(titles.size(), row.columns) << row.softwareMode << "/" << row.sensorType;
-        if (titles.size() > 3)
+        ASSERT_EQ(list->columnCount(), row.columns) << row.softwareMode << "/" << row.sensorType;
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(list->headerItem()->text(row.columns - 1), titles.last());
+        EXPECT_EQ(list->topLevelItem(0)->text(2), "10.00");
+        if (row.columns > 3) {
             EXPECT_EQ(titles[3], "Serial Number");
-        if (titles.size() == 13)
+            EXPECT_EQ(list->topLevelItem(0)->text(3), "00007");
+        }
+        if (row.columns == 13) {
             EXPECT_EQ(titles[12], "Battery Life");
+        }
     }
 }
 
@@ -271,20 +289,20 @@ TEST_F(LoggerListRefreshTest, AStaleTableIsReadFromTheLoggersBeforeTheListShows)
 
 TEST_F(LoggerListRefreshTest, AFreshTableIsShownWithoutTalkingToTheLoggersAndF5ReadsThem)
 {
-    m_slots.SetRecord(Suitcase(1, {{1, "OLD"}}));
     Open();
     EXPECT_EQ(m_jobsMade, 0);
     EXPECT_TRUE(m_simulator->Commands().empty());
-    EXPECT_EQ(Column(1), QStringList {"OLD"});
+    EXPECT_EQ(View().GetTabs()->count(), 0) << "the table knows no suitcase yet";
 
     m_frame->show();
     m_frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
-    QTest::keyClick(View().GetList(), Qt::Key_F5);
+    QTest::keyClick(m_frame, Qt::Key_F5);
 
     EXPECT_EQ(m_jobsMade, 1);
     EXPECT_NE(Letters().find('H'), std::string::npos) << Letters();
     EXPECT_EQ(View().GetTabs()->count(), 2);
-    EXPECT_EQ(View().GetTabs()->currentIndex(), 0);
-    EXPECT_EQ(Column(1), (QStringList {"10017", "10018", "10019"})) << "the loggers the suitcase holds now";
+    EXPECT_EQ(View().GetTabs()->currentIndex(), 0) << "no tab before the refresh: the first after it";
+    EXPECT_TRUE(View().GetList()->isVisible());
+    EXPECT_EQ(Column(1), (QStringList {"10017", "10018", "10019"}));
 }
