@@ -76,22 +76,21 @@ bool ScheduleChange::SetEntry(int index, const RecordingSettings& settings)
     return true;
 }
 
+bool ScheduleChange::SeriesFits(int firstSlot, int count)
+{
+    return firstSlot >= 1 && count >= 1 && firstSlot + count - 1 <= CLoggerHeader::kScheduleEntries;
+}
+
 bool ScheduleChange::SetSeries(int firstSlot, int count, int intervalMinutes, const RecordingSettings& settings)
 {
-    bool any = false;
-    QDateTime start = settings.startTime;
+    if (!SeriesFits(firstSlot, count))
+        return false;
+    RecordingSettings entry = settings;
     for (int k = 0; k < count; ++k) {
-        const int index = firstSlot - 1 + k;
-        if (index >= CLoggerHeader::kScheduleEntries)
-            break;
-        if (index >= 0) {
-            RecordingSettings entry = settings;
-            entry.startTime = start;
-            any |= SetEntry(index, entry);
-        }
-        start = start.addSecs(qint64(intervalMinutes) * 60);
+        SetEntry(firstSlot - 1 + k, entry);
+        entry.startTime = entry.startTime.addSecs(qint64(intervalMinutes) * 60);
     }
-    return any;
+    return true;
 }
 
 CLoggerRequest ScheduleChange::BuildRequest() const

@@ -76,9 +76,10 @@ struct ScheduleChange
     bool SetEntry(int index, const RecordingSettings& settings);
     // A series: `count` entries from slot `firstSlot` (slots count from 1)
     // with the settings, starting `intervalMinutes` apart from the settings'
-    // start. A series that runs past slot 32 stops there; false when not one
-    // of its slots exists.
+    // start. A series that would leave slots 1 to 32 is refused whole:
+    // false, nothing changed.
     bool SetSeries(int firstSlot, int count, int intervalMinutes, const RecordingSettings& settings);
+    static bool SeriesFits(int firstSlot, int count);
 
     CLoggerRequest BuildRequest() const;
 };

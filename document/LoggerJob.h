@@ -33,6 +33,12 @@ public:
     // A non-zero flag shows the success message a request type has.
     virtual int RunJob(int flag) = 0;
 
+    // Schedules this job programs move on by the time from `reference`
+    // (seconds since 1970) to the moment the first logger is programmed, so
+    // that a series set up to start some minutes after `reference` does so
+    // however long the job takes to get there.
+    virtual void SetStartTime(qint64 reference) = 0;
+
     // Queues the standard requests for the "Sensor Type" setting; true
     // when all were queued.
     virtual bool QueueModeRequests();

@@ -91,8 +91,8 @@ void CCountdownWnd::timerEvent(QTimerEvent* event)
 
 void CCountdownWnd::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The scheduled recordings are the job's to show; without a job, or
-    // until the job can show them, the command does nothing.
+    // The scheduled recordings are the job's to show; without a job the
+    // command does nothing.
     if (CBellvaneApp* app = GetBellvaneApp())
         app->GetCommands().execute(kCommandScheduledRecordings);
     QWidget::mouseDoubleClickEvent(event);

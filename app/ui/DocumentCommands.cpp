@@ -4,6 +4,8 @@
 #include "app/ui/BellvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/RecordingSetupDlg.h"
+#include "app/ui/QuickRecordingSeriesDlg.h"
+#include "app/ui/ScheduledRecordingsDlg.h"
 #include "app/ui/SelectRecordingDlg.h"
 #include "charts/ui/LoggerDetailsFrame.h"
 #include "charts/ui/LoggerDetailsView.h"
@@ -71,6 +73,9 @@ CDocumentCommands::CDocumentCommands(CMainFrame& mainFrame) : m_mainFrame(mainFr
     onCommand(kCommandRecordingSetup, [this] { OnRecordingSetup(); });
     onCommand(kCommandLoggerIdentities,
               [this] { CLoggerIdentitiesDlg::ChangeIdentities(*GetCurrentDocument(), &m_mainFrame); });
+    onCommand(kCommandScheduledRecordings, [this] { OnScheduledRecordings(); });
+    onCommand(kCommandQuickRecordingSeries,
+              [this] { QuickRecordingSeriesSetup(*GetCurrentDocument(), &m_mainFrame); });
 }
 
 bool CDocumentCommands::ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle)
@@ -164,6 +169,12 @@ void CDocumentCommands::OnRecordingSetup()
     CRecordingSetupDlg dialog(GetCurrentDocument(), &m_mainFrame);
     if (dialog.DoModal() == tw::ui::IDOK)
         GetCurrentDocument()->SetModifiedFlag(true);
+}
+
+void CDocumentCommands::OnScheduledRecordings()
+{
+    CScheduledRecordingsDlg dialog(GetCurrentDocument(), &m_mainFrame);
+    dialog.DoModal();
 }
 
 bool CDocumentCommands::handleCommand(int id)

@@ -32,6 +32,9 @@ public:
     static constexpr int kCommandLoggerClocks = 166;
     // The logger and recording dialogs.
     static constexpr int kCommandRecordingSetup = 277;
+    static constexpr int kCommandScheduledRecordings = 32789;
+    // OK marks the job modified.
+    static constexpr int kCommandQuickRecordingSeries = 289;
     // The windows' place and size in the main frame's client area.
     static constexpr int kWindowWidth = 750;
     static constexpr int kWindowHeight = 400;
@@ -47,6 +50,7 @@ public:
     void OnPairCorrelation();
     void OnLoggerClocks();
     void OnRecordingSetup();
+    void OnScheduledRecordings();
 
 private:
     // Shows a chart window made for the job as a child of the main frame,

@@ -9,6 +9,7 @@
 #include "app/ui/FoundUSBDeviceDlg.h"
 #include "app/ui/WizardBar.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/QuickRecordingSeriesDlg.h"
 #include "app/ui/WindowMenu.h"
 #include "app/ui/RuntimeMenuBar.h"
 #include "charts/ChartPalette.h"
@@ -570,21 +571,31 @@ void CMainFrame::LeavePreviewLayout()
 
 bool CMainFrame::IsTaskStepAvailable(int step)
 {
-    // The quick recording series and the download of every recording need
-    // dialogs the program does not have yet.
-    return step != kTaskQuickRecordingSeries && step != kTaskDownloadRecordings;
+    // The download of every recording needs dialogs the program does not
+    // have yet.
+    return step != kTaskDownloadRecordings;
 }
 
 bool CMainFrame::RunTaskStep(int startStep)
 {
     m_currentTaskStep = startStep;
+    bool wentOn = false;
+    for (int step = startStep; RunOneTaskStep(step); ++step)
+        wentOn = true;
+    return wentOn;
+}
+
+bool CMainFrame::RunOneTaskStep(int step)
+{
     CBellvaneDoc* document = GetCurrentDocument();
-    if (!IsTaskStepAvailable(startStep))
+    if (!IsTaskStepAvailable(step))
         return false;
-    switch (startStep) {
+    switch (step) {
     case kTaskNewJob:
         m_app.OnFileNew();
         return false;
+    case kTaskQuickRecordingSeries:
+        return document && QuickRecordingSeriesSetup(*document, this);
     case kTaskPipeLayout:
         if (document) {
             document->ShowPipeLayoutWindow();

@@ -123,6 +123,8 @@ public:
     int GetCurrentTaskStep() const { return m_currentTaskStep; }
     // Whether the program has what a step needs; the others stay greyed.
     static bool IsTaskStepAvailable(int step);
+    // One step of the sequence; whether the sequence goes on to the next.
+    bool RunOneTaskStep(int step);
 
     // The Options sheet; when it was confirmed with a job open, the job's
     // windows hear of changed peak and marker settings.

@@ -25,7 +25,5 @@ public:
     bool AddRequest(const CLoggerRequest& request) override;
     bool QueueModeRequests() override;
     int RunJob(int flag) override;
-    // Schedules programmed in this job move by the time from `reference`
-    // to the moment the first logger is programmed.
-    void SetStartTime(qint64 reference);
+    void SetStartTime(qint64 reference) override;
 };

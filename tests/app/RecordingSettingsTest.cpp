@@ -87,21 +87,29 @@ TEST(ScheduleChange, OneEntryIsSentWithTheRestOfTheScheduleAsItWas)
     EXPECT_TRUE(request.header.siteText.isEmpty()) << "nothing but the schedule goes out";
 }
 
-TEST(ScheduleChange, ASeriesStepsItsStartsAndStopsAtTheLastSlot)
+TEST(ScheduleChange, ASeriesStepsItsStartsAndIsRefusedWholeWhenItLeavesTheSlots)
 {
     ScheduleChange change(std::array<ScheduleEntry, CLoggerHeader::kScheduleEntries> {});
     RecordingSettings settings;
     settings.samples = 100;
     settings.sampleFrequency = 2400;
     settings.startTime = CDataConvert::MakeLocalTime(2027, 5, 1, 22, 0, 4);
-    // Slots 30 to 34 asked for: 30, 31 and 32 exist.
-    EXPECT_TRUE(change.SetSeries(30, 5, 90, settings));
+    EXPECT_TRUE(change.SetSeries(30, 3, 90, settings));
     EXPECT_EQ(change.entries, (QList<qint16>{29, 30, 31}));
     EXPECT_EQ(change.schedule[29].startTime, settings.startTime);
     EXPECT_EQ(change.schedule[31].startTime, settings.startTime.addSecs(180 * 60));
-    ScheduleChange none(std::array<ScheduleEntry, CLoggerHeader::kScheduleEntries> {});
-    EXPECT_FALSE(none.SetSeries(33, 2, 15, settings));
-    EXPECT_TRUE(none.entries.isEmpty());
+    // Slots 30 to 34, 33 alone, slot 0, no recordings: nothing is laid out.
+    const struct {
+        int firstSlot, count;
+    } refused[] = {{30, 5}, {33, 1}, {0, 2}, {5, 0}};
+    for (const auto& row : refused) {
+        ScheduleChange none(std::array<ScheduleEntry, CLoggerHeader::kScheduleEntries> {});
+        EXPECT_FALSE(none.SetSeries(row.firstSlot, row.count, 15, settings)) << row.firstSlot << "+" << row.count;
+        EXPECT_TRUE(none.entries.isEmpty());
+        EXPECT_FALSE(none.schedule[31].startTime.isValid());
+    }
+    EXPECT_TRUE(ScheduleChange::SeriesFits(1, 32));
+    EXPECT_FALSE(ScheduleChange::SeriesFits(2, 32));
 }
 
 }

@@ -118,6 +118,8 @@ public:
         return true;
     }
     int RunJob(int) override { return kJobDone; }
+    // These jobs program no schedules.
+    void SetStartTime(qint64) override {}
 
     QList<int> queued;
     qsizetype capacity = 10;

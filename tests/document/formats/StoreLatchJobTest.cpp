@@ -28,6 +28,8 @@ public:
     {
     }
     bool IsPortOpen() const override { return true; }
+    // These jobs program no schedules.
+    void SetStartTime(qint64) override {}
     bool AddRequest(const CLoggerRequest& request) override
     {
         if (request.requestType == m_script.refuseRequest)

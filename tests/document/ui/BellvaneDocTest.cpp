@@ -222,6 +222,8 @@ public:
     }
     bool IsPortOpen() const override { return true; }
     bool AddRequest(const CLoggerRequest&) override { return true; }
+    // These jobs program no schedules.
+    void SetStartTime(qint64) override {}
     int RunJob(int) override
     {
         ++m_runs;
