@@ -4,6 +4,7 @@
 #include "app/ui/GeneralOptionsPage.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionsDlg.h"
+#include "app/ui/QuickRecordingSeriesDlg.h"
 #include "app/ui/WizardBar.h"
 #include "app/ui/WizardBarGridCell.h"
 #include "common/AppSettings.h"
@@ -90,8 +91,8 @@ TEST_F(WizardBarTest, TreeListsTheDefaultFolderAndOpensJobsByTheirRealPath)
 TEST_F(WizardBarTest, TasksFollowTheJobAndRunOncePerGesture)
 {
     ASSERT_TRUE(Start());
-    // The recordings and download tasks wait for their dialogs.
-    EXPECT_EQ(EnabledTasks(), (QList<bool>{true, false, true, false, true, true}));
+    // The download task waits for its dialogs.
+    EXPECT_EQ(EnabledTasks(), (QList<bool>{true, true, true, false, true, true}));
     ASSERT_TRUE(App().GetCommands().execute(57602));
     ASSERT_EQ(GetCurrentDocument(), nullptr);
     EXPECT_EQ(EnabledTasks(), (QList<bool>{true, false, false, false, false, false}));
@@ -101,7 +102,20 @@ TEST_F(WizardBarTest, TasksFollowTheJobAndRunOncePerGesture)
     QTest::mouseClick(Bar().Cell(0), Qt::LeftButton);
     CBellvaneDoc* job = GetCurrentDocument();
     ASSERT_NE(job, nullptr);
-    EXPECT_EQ(EnabledTasks(), (QList<bool>{true, false, true, false, true, true}));
+    EXPECT_EQ(EnabledTasks(), (QList<bool>{true, true, true, false, true, true}));
+
+    // The quick recording series task opens its dialog; cancelled, the
+    // sequence stops there.
+    bool seriesShown = false;
+    QTimer::singleShot(0, [&seriesShown] {
+        if (auto* dialog = qobject_cast<CQuickRecordingSeriesDlg*>(QApplication::activeModalWidget())) {
+            seriesShown = true;
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(Bar().Cell(1), Qt::LeftButton);
+    EXPECT_TRUE(seriesShown);
+    EXPECT_TRUE(Bar().Cell(1)->IsCurrent());
 
     auto* recorder = new ViewMessageRecorder;
     job->AddView(recorder);
