@@ -171,6 +171,13 @@ TEST_F(RecordingSeriesTest, TheQuickSeriesShowsItsTimelineAndTheMemoryItFills)
     dialog.resize(dialog.sizeHint());
     QApplication::processEvents();
     dialog.grab().save(QStringLiteral("/tmp/sched-quick.png"));
+    // Below the plot: the first start's time, then those with room for
+    // their labels; the present time under the cursor.
+    const QStringList drawn = dialog.Chart()->GetDrawnLabels();
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(drawn.front(), QStringLiteral("10:15:04"));
+    EXPECT_LE(drawn.size(), 5);
+    EXPECT_EQ(dialog.Chart()->GetTimeText(), QStringLiteral("10:00:00"));
 
     dialog.AdvancedButton()->click();
     EXPECT_TRUE(dialog.RepeatGroup()->isVisible());
