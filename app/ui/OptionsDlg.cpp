@@ -6,6 +6,7 @@
 #include "app/ui/CorrelationOptionsPage.h"
 #include "app/ui/GeneralOptionsPage.h"
 #include "app/ui/GraphColoursPage.h"
+#include "app/ui/LayoutOptionsPage.h"
 #include "app/ui/PeakDetectionPage.h"
 #include "app/ui/RecordingDurationsPage.h"
 #include "common/AppSettings.h"
@@ -48,6 +49,7 @@ COptionsDlg::COptionsDlg(const Services& services, QWidget* parent)
         {240, 601, new CGeneralOptionsPage(services.document, services.defaultFolderChanged, this)},
         {242, 602, new CCommsOptionsPage(*services.portScanner, this)},
         {243, 603, new CRecordingDurationsPage(this)},
+        {227, 604, new CLayoutOptionsPage(this)},
         {515, 605, new CPeakDetectionPage(this)},
         {516, 606, new CCorrelationOptionsPage(this)},
         {599, 597, new CGraphColoursPage(this)},
@@ -100,6 +102,7 @@ bool COptionsDlg::OnOK()
     // General first and the graph pages last: the units are converted
     // before anything else is stored.
     const int order[] = {CGeneralOptionsPage::kDialogId,     CCommsOptionsPage::kDialogId,
+                         CLayoutOptionsPage::kDialogId,
                          CRecordingDurationsPage::kDialogId, CPeakDetectionPage::kDialogId,
                          CCorrelationOptionsPage::kDialogId, CGraphColoursPage::kDialogId,
                          CConfigGraphOptionsTabPage::kDialogId};

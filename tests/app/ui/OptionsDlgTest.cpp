@@ -7,6 +7,7 @@
 #include "app/ui/GeneralOptionsPage.h"
 #include "app/ui/GraphColoursPage.h"
 #include "app/ui/GraphLineStyleDlg.h"
+#include "app/ui/LayoutOptionsPage.h"
 #include "app/ui/LineStyleSample.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionsDlg.h"
@@ -18,7 +19,12 @@
 #include "comms/ui/CommsPortsDlg.h"
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
+#include "document/LoggerMap.h"
 #include "document/PipeNetwork.h"
+#include "layout/LayoutRenderer.h"
+#include "layout/ui/PipeColoursGridCell.h"
+#include "layout/ui/PipeColoursSelectDlg.h"
+#include "platform/grid/GridCtrl.h"
 #include "document/ui/BellvaneDoc.h"
 #include "fixtures/PseudoTerminal.h"
 #include "platform/commands/CommandTable.h"
@@ -27,7 +33,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,7 +48,7 @@
 namespace tw::test {
 namespace {
 
-enum Tab { kGeneral, kComms, kDurations, kPeaks, kCorrelation, kGraphColours, kGraphOptions };
+enum Tab { kGeneral, kComms, kDurations, kLayout, kPeaks, kCorrelation, kGraphColours, kGraphOptions };
 
 class OptionsDlgTest : public ShellTest
 {
@@ -72,11 +80,150 @@ protected:
 TEST_F(OptionsDlgTest, TabsShowTheirDescriptions)
 {
     auto sheet = Sheet();
-    ASSERT_EQ(sheet->Tabs()->count(), 7);
+    ASSERT_EQ(sheet->Tabs()->count(), 8);
     EXPECT_EQ(sheet->Tabs()->tabText(kGeneral), "General");
     EXPECT_EQ(sheet->Description(), "General - General settings of the program");
     sheet->Tabs()->setCurrentIndex(kPeaks);
     EXPECT_EQ(sheet->Description(), "Peak Detection - Peak detection, leak markers and the correlation graph");
+    sheet->Tabs()->setCurrentIndex(kLayout);
+    EXPECT_EQ(sheet->Description(), "Pipe Layout - Pipe layout and topography");
+}
+
+// The colour cell of a material on the layout page; null when none.
+CPipeColoursGridCell* ColourCell(COptionsDlg& sheet, int materialId)
+{
+    auto* page = static_cast<CLayoutOptionsPage*>(sheet.Page(kLayout));
+    for (int row = 1; row < page->ColourGrid()->getRowCount(); ++row) {
+        auto* cell = dynamic_cast<CPipeColoursGridCell*>(page->ColourGrid()->getCell(row, 1));
+        if (cell && cell->GetMaterialId() == materialId)
+            return cell;
+    }
+    return nullptr;
+}
+
+TEST_F(OptionsDlgTest, TheLayoutPageShowsTheDefaultsOfAFreshConfiguration)
+{
+    auto sheet = Sheet();
+    EXPECT_EQ(ControlOf<QLineEdit>(*sheet, kLayout, CLayoutOptionsPage::kGridXEdit)->text(), "10");
+    EXPECT_EQ(ControlOf<QLineEdit>(*sheet, kLayout, CLayoutOptionsPage::kGridYEdit)->text(), "10");
+    EXPECT_TRUE(ControlOf<QRadioButton>(*sheet, kLayout, CLayoutOptionsPage::kFullSizeRadio)->isChecked());
+    EXPECT_FALSE(ControlOf<QCheckBox>(*sheet, kLayout, CLayoutOptionsPage::kAutoBuildBox)->isChecked());
+    EXPECT_TRUE(ControlOf<QRadioButton>(*sheet, kLayout, CLayoutOptionsPage::kLineRadio)->isChecked());
+    EXPECT_TRUE(ControlOf<QCheckBox>(*sheet, kLayout, CLayoutOptionsPage::kMultiplePathBox)->isChecked());
+    const int defaults[] = {0, 7, 4, 6, 8, 5, 1, 10, 9, 3, 2, 12};
+    int shown = 0;
+    for (int material = 0; material < 12; ++material) {
+        if (const CPipeColoursGridCell* cell = ColourCell(*sheet, material)) {
+            EXPECT_EQ(cell->GetColourIndex(), defaults[material]) << material;
+            ++shown;
+        }
+    }
+    EXPECT_GT(shown, 3) << "the materials of the database have rows";
+}
+
+TEST_F(OptionsDlgTest, TheLayoutPagePersistsAndChangesHowPipesAreDrawn)
+{
+    CPipeNetwork network;
+    CLoggerMap loggers;
+    PipeRecord pipe;
+    pipe.endA = PipeEnd(qint16(1));
+    pipe.endB = PipeEnd(qint16(2));
+    pipe.materialId = 2;
+    network.joins[1] = CLayoutPoint{20, 40};
+    network.joins[2] = CLayoutPoint{180, 40};
+    network.AddPipe(pipe);
+    const auto draw = [&] {
+        QImage image(200, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        CLayoutRenderer(network, loggers, LayoutStyle::FromSettings(GetAppSettings())).DrawPipes(painter);
+        return image.pixel(100, 40);
+    };
+    const QRgb before = draw();
+
+    auto sheet = Sheet();
+    SetText(*sheet, kLayout, CLayoutOptionsPage::kGridXEdit, "25");
+    ControlOf<QRadioButton>(*sheet, kLayout, CLayoutOptionsPage::kFitToPageRadio)->click();
+    ControlOf<QRadioButton>(*sheet, kLayout, CLayoutOptionsPage::kStarRadio)->click();
+    ControlOf<QCheckBox>(*sheet, kLayout, CLayoutOptionsPage::kAutoBuildBox)->setChecked(true);
+    ControlOf<QCheckBox>(*sheet, kLayout, CLayoutOptionsPage::kMultiplePathBox)->setChecked(false);
+    // A pipe default length with a fraction is kept whole; lengths beyond
+    // 16 bits keep their value.
+    auto* page = static_cast<CLayoutOptionsPage*>(sheet->Page(kLayout));
+    page->PipeDefaults().m_length = 99.9f;
+    page->PipeDefaults().m_velocity = 40000.0f;
+    // Material 2's colour picked in the Pipe Colours dialog: a click on a
+    // palette colour, then OK.
+    CPipeColoursGridCell* cell = ColourCell(*sheet, 2);
+    ASSERT_NE(cell, nullptr);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CPipeColoursSelectDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->PaletteGrid()->getCell(11, 0)->onClick({});
+        EXPECT_EQ(dialog->GetColourIndex(), 11);
+        dialog->accept();
+    });
+    cell->onDblClick({});
+    EXPECT_EQ(cell->GetColourIndex(), 11);
+    EXPECT_EQ(GetAppSettings()->pipeColourPerMaterial[2], 4) << "only the sheet's OK stores it";
+    ASSERT_TRUE(sheet->OnOK());
+
+    CAppSettings& s = *GetAppSettings();
+    s.pipeLayoutGridXUnits = s.pipeLayoutPrinterZoomMode = s.surveySweepStarLayout = -1;
+    s.pipeColourPerMaterial[2] = -1;
+    Reload();
+    EXPECT_EQ(s.pipeLayoutGridXUnits, 25);
+    EXPECT_EQ(s.pipeLayoutGridYUnits, 10);
+    EXPECT_EQ(s.pipeLayoutPrinterZoomMode, 0);
+    EXPECT_EQ(s.surveySweepStarLayout, 1);
+    EXPECT_EQ(s.autoGenerateSurveySweepWhenNoLayout, 1);
+    EXPECT_EQ(s.multiplePathWarnings, 0);
+    EXPECT_EQ(s.surveySweepPipeLength, 99);
+    EXPECT_EQ(s.surveySweepPipeSoundVelocity, 40000);
+    EXPECT_EQ(s.pipeColourPerMaterial[2], 11);
+    EXPECT_NE(draw(), before) << "the pipe is drawn in its material's new colour";
+}
+
+TEST_F(OptionsDlgTest, CancelInThePipeColoursDialogKeepsTheCell)
+{
+    auto sheet = Sheet();
+    CPipeColoursGridCell* cell = ColourCell(*sheet, 1);
+    ASSERT_NE(cell, nullptr);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CPipeColoursSelectDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->PaletteGrid()->getCell(3, 0)->onClick({});
+        dialog->reject();
+    });
+    cell->onDblClick({});
+    EXPECT_EQ(cell->GetColourIndex(), 7);
+    // A double click on a palette colour takes it.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CPipeColoursSelectDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->PaletteGrid()->getCell(5, 0)->onClick({});
+        dialog->PaletteGrid()->getCell(5, 0)->onDblClick({});
+    });
+    cell->onDblClick({});
+    EXPECT_EQ(cell->GetColourIndex(), 5);
+}
+
+TEST_F(OptionsDlgTest, WithoutTheMaterialsTheLayoutPageHasNoColoursAndTheSheetStillApplies)
+{
+    const QByteArray dataSources = qgetenv("ODBCINI");
+    qputenv("ODBCINI", QFile::encodeName(m_folder.filePath("no-data-sources.ini")));
+    m_unexpectedBoxes.expectMessage("An exception occured whilst opening data sources: ");
+    auto sheet = Sheet();
+    qputenv("ODBCINI", dataSources);
+    auto* page = static_cast<CLayoutOptionsPage*>(sheet->Page(kLayout));
+    EXPECT_EQ(page->ColourGrid()->getRowCount(), 1) << "the heading row only";
+    const auto colours = GetAppSettings()->pipeColourPerMaterial;
+    SetText(*sheet, kLayout, CLayoutOptionsPage::kGridYEdit, "20");
+    ControlOf<QCheckBox>(*sheet, kGeneral, 1300)->setChecked(false);
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_EQ(GetAppSettings()->pipeLayoutGridYUnits, 20);
+    EXPECT_EQ(GetAppSettings()->displayWizardBar, 0);
+    EXPECT_EQ(GetAppSettings()->pipeColourPerMaterial, colours);
 }
 
 TEST_F(OptionsDlgTest, OkStoresEveryPageAndWritesTheFile)
