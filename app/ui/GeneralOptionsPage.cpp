@@ -37,22 +37,6 @@ constexpr int kWordDatabase = 175;
 constexpr int kWordDefaultFolder = 136;
 constexpr int kWordBrowse = 346;
 
-// Two radio buttons that set a value at once when clicked; the one that
-// matches the stored value starts checked, neither for any other value.
-QButtonGroup* RadioPair(QWidget* page, QGroupBox* group, const int (&controls)[2], const int (&words)[2], int value)
-{
-    auto* buttons = new QButtonGroup(page);
-    auto* column = new QVBoxLayout(group);
-    for (int i = 0; i < 2; ++i) {
-        auto* radio = new QRadioButton(AppWord(words[i]), group);
-        radio->setObjectName(QString::number(controls[i]));
-        radio->setChecked(value == i);
-        buttons->addButton(radio, i);
-        column->addWidget(radio);
-    }
-    return buttons;
-}
-
 }
 
 CGeneralOptionsPage::CGeneralOptionsPage(CBellvaneDoc* document, std::function<void()> defaultFolderChanged,
@@ -70,11 +54,11 @@ CGeneralOptionsPage::CGeneralOptionsPage(CBellvaneDoc* document, std::function<v
     m_defaultFolder = QFile::decodeName(s.defaultOpenPath);
 
     QGroupBox* units = AddGroup(1148, kWordUnits);
-    m_units = RadioPair(this, units, {kMetricRadio, kImperialRadio}, {kWordMetric, kWordImperial},
+    m_units = AddRadioPair(units, {kMetricRadio, kImperialRadio}, {kWordMetric, kWordImperial},
                         s.jobMeasurementUnits);
     connect(m_units, &QButtonGroup::idClicked, this, [this](int unit) { m_pickedUnits = unit; });
     QGroupBox* modes = AddGroup(1277, kWordSoftwareMode);
-    m_modes = RadioPair(this, modes, {kNormalModeRadio, kAdvancedModeRadio}, {kWordNormal, kWordAdvanced},
+    m_modes = AddRadioPair(modes, {kNormalModeRadio, kAdvancedModeRadio}, {kWordNormal, kWordAdvanced},
                         m_softwareMode);
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) { m_softwareMode = mode; });
 

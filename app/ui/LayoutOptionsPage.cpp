@@ -41,21 +41,6 @@ constexpr int kWordMultiplePaths = 51;
 constexpr int kWordMaterial = 513;
 constexpr int kWordColour = 514;
 
-// Two radio buttons in a group box; the one of the value starts checked.
-QButtonGroup* RadioPair(QWidget* page, QGroupBox* group, const int (&controls)[2], const int (&words)[2], int value)
-{
-    auto* buttons = new QButtonGroup(page);
-    auto* column = new QVBoxLayout(group);
-    for (int i = 0; i < 2; ++i) {
-        auto* radio = new QRadioButton(AppWord(words[i]), group);
-        radio->setObjectName(QString::number(controls[i]));
-        radio->setChecked(value == i);
-        buttons->addButton(radio, i);
-        column->addWidget(radio);
-    }
-    return buttons;
-}
-
 // A whole number of the settings from a pipe value: the fraction dropped,
 // held to the int range.
 qint32 WholeNumber(float value)
@@ -87,7 +72,7 @@ CLayoutOptionsPage::CLayoutOptionsPage(QWidget* parent) : COptionsPage(kDialogId
     gridRows->addWidget(AddEdit(kGridYEdit, QString::number(m_gridY)), 1, 1);
 
     QGroupBox* printer = AddGroup(1226, kWordPrinter);
-    m_zoom = RadioPair(this, printer, {kFitToPageRadio, kFullSizeRadio}, {kWordFit, kWordFullSize}, m_zoomMode);
+    m_zoom = AddRadioPair(printer, {kFitToPageRadio, kFullSizeRadio}, {kWordFit, kWordFullSize}, m_zoomMode);
 
     QGroupBox* survey = AddGroup(1239, kWordSurveySweep);
     auto* surveyRows = new QGridLayout(survey);
@@ -96,7 +81,7 @@ CLayoutOptionsPage::CLayoutOptionsPage(QWidget* parent) : COptionsPage(kDialogId
     connect(defaults, &QPushButton::clicked, this, &CLayoutOptionsPage::OnPipeDefaults);
     surveyRows->addWidget(defaults, 1, 0);
     QGroupBox* shape = AddGroup(1283, kWordShape);
-    m_shape = RadioPair(this, shape, {kLineRadio, kStarRadio}, {kWordLine, kWordStar}, s.surveySweepStarLayout ? 1 : 0);
+    m_shape = AddRadioPair(shape, {kLineRadio, kStarRadio}, {kWordLine, kWordStar}, s.surveySweepStarLayout ? 1 : 0);
     surveyRows->addWidget(shape, 0, 1, 2, 1);
 
     m_colours = Numbered(kColourGrid, new tw::grid::GridCtrl(this, 1, 2, 1, 1));

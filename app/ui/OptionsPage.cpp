@@ -2,11 +2,14 @@
 
 #include "app/ui/AppWords.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 COptionsPage::COptionsPage(int dialogId, QWidget* parent) : QWidget(parent), m_dialogId(dialogId)
 {
@@ -38,4 +41,17 @@ QPushButton* COptionsPage::AddButton(int id, const QString& text)
 QGroupBox* COptionsPage::AddGroup(int id, int word)
 {
     return Numbered(id, new QGroupBox(AppWord(word), this));
+}
+
+QButtonGroup* COptionsPage::AddRadioPair(QGroupBox* group, const int (&controls)[2], const int (&words)[2], int value)
+{
+    auto* buttons = new QButtonGroup(this);
+    auto* column = new QVBoxLayout(group);
+    for (int i = 0; i < 2; ++i) {
+        auto* radio = Numbered(controls[i], new QRadioButton(AppWord(words[i]), group));
+        radio->setChecked(value == i);
+        buttons->addButton(radio, i);
+        column->addWidget(radio);
+    }
+    return buttons;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -49,6 +50,9 @@ protected:
     QLineEdit* AddEdit(int id, const QString& text);
     QPushButton* AddButton(int id, const QString& text);
     QGroupBox* AddGroup(int id, int word);
+    // Two radio buttons in the group, ids 0 and 1 of the button group; the
+    // one of the value starts checked, neither for any other value.
+    QButtonGroup* AddRadioPair(QGroupBox* group, const int (&controls)[2], const int (&words)[2], int value);
 
 private:
     int m_dialogId;
