@@ -184,6 +184,33 @@ TEST_F(OptionsDlgTest, TheLayoutPagePersistsAndChangesHowPipesAreDrawn)
     EXPECT_NE(draw(), before) << "the pipe is drawn in its material's new colour";
 }
 
+TEST_F(OptionsDlgTest, PipeDefaultsAreEditedInThePipePropertiesDialog)
+{
+    auto sheet = Sheet();
+    const int length = GetAppSettings()->surveySweepPipeLength;
+    bool shown = false;
+    QTimer::singleShot(0, [&shown, length] {
+        auto* dialog = qobject_cast<CPipePropertiesDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_TRUE(dialog->lengthEdit()->text().startsWith(QString::number(length)))
+            << dialog->lengthEdit()->text().toStdString();
+        dialog->lengthEdit()->setText("250");
+        if (dialog->diameterList()->currentIndex() < 0)
+            dialog->diameterList()->setCurrentIndex(0);
+        dialog->OnOK();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "OK did not close the dialog";
+            dialog->reject();
+        }
+    });
+    ControlOf<QPushButton>(*sheet, kLayout, CLayoutOptionsPage::kPipeDefaultsButton)->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(GetAppSettings()->surveySweepPipeLength, length) << "stored only when the sheet applies";
+    ASSERT_TRUE(sheet->OnOK());
+    EXPECT_EQ(GetAppSettings()->surveySweepPipeLength, 250);
+}
+
 TEST_F(OptionsDlgTest, CancelInThePipeColoursDialogKeepsTheCell)
 {
     auto sheet = Sheet();

@@ -23,12 +23,16 @@
 #include "document/LoggerData.h"
 #include "document/ui/BellvaneDoc.h"
 #include "layout/ui/LoggerIdentitiesDlg.h"
+#include "layout/ui/PipeLayoutWarningDlg.h"
+#include "correlation/ui/CorrelationWindowServices.h"
+#include "common/AppSettings.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/Frame.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -113,6 +117,26 @@ TEST_F(WindowCommands, LoggerIdentitiesRenameTheJobsLoggerOnTheLayout)
     // 7 keeps its recording and leaves the layout.
     EXPECT_EQ(loggers.FindLogger("7")->onLayout, 0);
     EXPECT_TRUE(GetCurrentDocument()->IsModified());
+}
+
+TEST_F(WindowCommands, MultiplePathsOfACorrelationShowThePipeLayoutWarning)
+{
+    ASSERT_TRUE(Start());
+    GetAppSettings()->multiplePathWarnings = 1;
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<CPipeLayoutWarningDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_TRUE(dialog->ShowAgainCheck()->isChecked());
+        dialog->ShowAgainCheck()->setChecked(false);
+        dialog->accept();
+    });
+    ASSERT_TRUE(correlationWindowServices().showMultiplePathWarning);
+    correlationWindowServices().showMultiplePathWarning(App().GetMainFrame());
+    EXPECT_TRUE(shown);
+    // Switched off, as only the options page can switch it on again.
+    EXPECT_EQ(GetAppSettings()->multiplePathWarnings, 0);
 }
 
 TEST_F(WindowCommands, WindowsOfARecordingNeedOne)
