@@ -102,6 +102,12 @@ std::vector<SimCommand> CLoggerSimulator::Commands() const
     return m_commands;
 }
 
+std::vector<QByteArray> CLoggerSimulator::Uploads() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_uploads;
+}
+
 std::optional<SimLogger> CLoggerSimulator::Logger(std::uint8_t suitcase, int position) const
 {
     std::lock_guard lock(m_mutex);
@@ -261,8 +267,9 @@ void CLoggerSimulator::onCommand(const SimCommand& command)
         if (m_options.mode == LinkMode::Usb && connectedSuitcase()) {
             answerBlocks(command, connectedSuitcase()->UsbIdentity(static_cast<int>(m_suitcases.size())), false);
         } else if (m_options.mode == LinkMode::Chained && suitcase(static_cast<std::uint8_t>(k))) {
-            const bool last = k == m_suitcases.rbegin()->first;
-            answerBlocks(command, suitcase(static_cast<std::uint8_t>(k))->ChainedIdentity(last), true);
+            SimSuitcase* answering = suitcase(static_cast<std::uint8_t>(k));
+            const bool last = k == m_suitcases.rbegin()->first && !answering->hidesChainEnd;
+            answerBlocks(command, answering->ChainedIdentity(last), true);
         }
         break;
     case 'M':
@@ -298,6 +305,7 @@ void CLoggerSimulator::onCommand(const SimCommand& command)
 void CLoggerSimulator::onUpload(const FrameEvent& frame)
 {
     m_state = State::Idle;
+    m_uploads.push_back(frame.data);
     bool accepted = frame.good() && !takeFault(SimFault::Nak, -1);
     if (accepted) {
         for (SimLogger* logger : reachedLoggers(m_uploadAddress))
@@ -306,8 +314,10 @@ void CLoggerSimulator::onUpload(const FrameEvent& frame)
     m_outputs.push_back({QByteArray(1, static_cast<char>(accepted ? AckCode::Accept : AckCode::Reject)), 0});
 }
 
-void CLoggerSimulator::answerBlocks(const SimCommand& command, const QByteArray& payload, bool withPreamble)
+void CLoggerSimulator::answerBlocks(const SimCommand& command, QByteArray payload, bool withPreamble)
 {
+    if (takeFault(SimFault::ShortReply, -1))
+        payload.chop(1);
     startTransfer(withPreamble ? preamble(command, static_cast<int>(payload.size())) + payload : payload);
 }
 

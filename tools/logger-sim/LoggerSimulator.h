@@ -28,6 +28,7 @@ enum class SimFault {
     Nak,                // the next upload is refused with 0x15
     MissingFinalBlock,  // the next reply ends without its final block
     SplitBlock,         // the block at the index is written in two parts with a pause between
+    ShortReply,         // the next reply's data comes one byte short (its preamble says so)
 };
 
 struct SimOptions
@@ -72,6 +73,8 @@ public:
     void InjectFault(SimFault fault, int blockIndex = 0);
 
     std::vector<SimCommand> Commands() const;
+    // The records of every upload frame received, as they arrived.
+    std::vector<QByteArray> Uploads() const;
     std::optional<SimLogger> Logger(std::uint8_t suitcase, int position) const;
     // Runs `change` on a logger while the simulator is held still.
     bool ChangeLogger(std::uint8_t suitcase, int position, const std::function<void(SimLogger&)>& change);
@@ -116,7 +119,7 @@ private:
     void onAcknowledge(std::uint8_t code, std::uint32_t address);
     void onUpload(const FrameEvent& frame);
 
-    void answerBlocks(const SimCommand& command, const QByteArray& payload, bool withPreamble);
+    void answerBlocks(const SimCommand& command, QByteArray payload, bool withPreamble);
     void answerDownload(const SimCommand& command);
     void startTransfer(QByteArray data);
     void sendBlock(int offset);
@@ -137,6 +140,7 @@ private:
     std::uint8_t m_connected = 0;
     std::vector<std::pair<SimFault, int>> m_faults;
     std::vector<SimCommand> m_commands;
+    std::vector<QByteArray> m_uploads;
 
     CBlockParser m_parser;
     QByteArray m_textBeforeFrame;

@@ -27,6 +27,8 @@ struct SimSuitcase
     // A faulty suitcase may give another suitcase's number in its chained
     // identification (0: its own).
     std::uint8_t reportedNumber = 0;
+    // A faulty last suitcase of a chain that never reports the chain's end.
+    bool hidesChainEnd = false;
     std::map<int, SimLogger> loggers;             // by position
     std::vector<SimRecordingSet> sets;            // USB suitcases only
 

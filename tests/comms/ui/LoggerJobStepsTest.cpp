@@ -302,3 +302,89 @@ TEST_F(LoggerJobTest, AChainWhoseSuitcaseAnswersTwiceFailsTheIdentification)
     // Suitcase 3 was never asked for, and no header was read.
     EXPECT_EQ(m_simulator->Commands().size(), 2u);
 }
+
+TEST_F(LoggerJobTest, AChainThatNeverEndsStopsAfterTheLastSuitcaseNumber)
+{
+    std::vector<SimSuitcase> chain;
+    for (int number = 250; number <= 255; ++number)
+        chain.push_back(SimSuitcase::Example(std::uint8_t(number), 1, HeaderLayout::StoredLong));
+    chain.back().hidesChainEnd = true;
+    StartSimulator(LinkMode::Chained, std::move(chain));
+    m_boxes.expectMessage(QStringLiteral("The suitcase did not answer: no suitcase reported the end of the chain."));
+    auto job = MakeJob(2);
+    job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestSuitcases, 0, 250));
+    EXPECT_EQ(job->RunJob(0), CLoggerJob::kJobFailed);
+    const std::vector<SimCommand> commands = m_simulator->Commands();
+    ASSERT_EQ(commands.size(), 6u);
+    EXPECT_EQ(std::uint8_t(commands.back().parameters.at(0)), 255);
+    EXPECT_NE(m_slots.Find(255), nullptr);
+}
+
+TEST_F(LoggerJobTest, AnUnreadableChainedReplyFailsTheIdentification)
+{
+    StartSimulator(LinkMode::Chained, {SimSuitcase::Example(1, 1, HeaderLayout::StoredLong),
+                                       SimSuitcase::Example(2, 1, HeaderLayout::StoredLong)});
+    m_simulator->InjectFault(SimFault::ShortReply);
+    m_boxes.expectMessage(QStringLiteral("The suitcase did not answer: its reply could not be read."));
+    auto job = MakeJob(2);
+    job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestSuitcases, 0, 1));
+    job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestHeader, 1, 1));
+    EXPECT_EQ(job->RunJob(0), CLoggerJob::kJobFailed);
+    EXPECT_EQ(m_simulator->Commands().size(), 1u);
+    EXPECT_EQ(m_slots.Find(1), nullptr);
+}
+
+// The job closes the port while a USB suitcase question is shown; a port that
+// is gone when the user answers ends the run before anything more is sent.
+TEST_F(LoggerJobTest, APortThatCannotBeReopenedAfterASuitcaseQuestionEndsTheRun)
+{
+    const QString portFailed = QStringLiteral("The communications port could not be opened.");
+    for (const QString& question : {QStringLiteral("connected suitcases have been found"),
+                                   QStringLiteral("Move the USB connector")}) {
+        SCOPED_TRACE(question.toStdString());
+        StartSimulator(LinkMode::Usb, {SimSuitcase::Example(1, 1, HeaderLayout::StoredV3),
+                                       SimSuitcase::Example(2, 1, HeaderLayout::StoredV3)});
+        AnsweringMessages user([&](const tw::ui::Message& message) {
+            if (message.text.contains(question)) {
+                m_simulator->Stop();
+                m_terminal.Close();
+            }
+            return int(message.buttons == tw::ui::MessageButtons::Ok ? tw::ui::IDOK : tw::ui::IDYES);
+        });
+        auto job = MakeJob(3);
+        job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestSuitcases, 0, 1));
+        EXPECT_EQ(job->RunJob(0), CLoggerJob::kJobFailed);
+        EXPECT_NE(Log(*job).find(portFailed.toStdString()), std::string::npos) << Log(*job);
+        EXPECT_TRUE(std::any_of(user.texts.begin(), user.texts.end(),
+                                [&](const QString& text) { return text.startsWith(portFailed); }));
+        EXPECT_EQ(m_simulator->Commands().size(), 1u);
+    }
+}
+
+TEST_F(LoggerJobTest, ProductionDetailsReachTheLoggerByteForByte)
+{
+    StartSimulator(LinkMode::Chained, {SimSuitcase::Example(1, 2, HeaderLayout::StoredLong)});
+    const SimLogger untouched = *m_simulator->Logger(1, 1);
+    auto job = MakeJob(2);
+    job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestProduction, 2, 1, 0xBEEF));
+    const QDateTime before = QDateTime::currentDateTime();
+    ASSERT_EQ(job->RunJob(0), CLoggerJob::kJobDone) << Log(*job);
+    const QDateTime after = QDateTime::currentDateTime();
+
+    // Tag, eight reserved bytes, the serial number low byte first, the date,
+    // and the frame's one filler byte.
+    const auto expected = [](const QDateTime& day) {
+        QByteArray record = QByteArray("C") + QByteArray(8, '\0') + QByteArray("\xEF\xBE", 2) + QByteArray(3, '\0');
+        CDataConvert::PackLoggerDate(day, reinterpret_cast<uchar*>(record.data()) + 11);
+        return record + '_';
+    };
+    const std::vector<QByteArray> uploads = m_simulator->Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    // A run across midnight may carry either day.
+    EXPECT_TRUE(uploads[0] == expected(before) || uploads[0] == expected(after)) << uploads[0].toHex().toStdString();
+    const SimLogger programmed = *m_simulator->Logger(1, 2);
+    EXPECT_EQ(programmed.header.headerWordA, 0xBEEF);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(programmed.productionDate.data()), 3), uploads[0].mid(11, 3));
+    EXPECT_EQ(m_simulator->Logger(1, 1)->header.headerWordA, untouched.header.headerWordA);
+    EXPECT_EQ(m_simulator->Logger(1, 1)->productionDate, untouched.productionDate);
+}
