@@ -94,12 +94,20 @@ constexpr Accelerator kAccelerators[] = {
     {CMainFrame::kCommandHelp, QKeyCombination(Qt::Key_F1)},
 };
 
-// Toolbar buttons that have a picture of their own in the style.
+// Every toolbar button shows a picture: a bar of texts would not fit beside
+// the countdown. The tasks the Wizard Bar also lists show its pictures.
 const QHash<int, QStyle::StandardPixmap> kToolbarPictures = {
     {57600, QStyle::SP_FileIcon},
     {57601, QStyle::SP_DialogOpenButton},
     {57603, QStyle::SP_DialogSaveButton},
     {57607, QStyle::SP_FileDialogDetailedView},
+    {32880, QStyle::SP_FileDialogContentsView},
+    {289, QStyle::SP_MediaPlay},
+    {290, QStyle::SP_ArrowDown},
+    {173, QStyle::SP_MediaVolume},
+    {32812, QStyle::SP_BrowserReload},
+    {32799, QStyle::SP_FileDialogListView},
+    {32809, QStyle::SP_DesktopIcon},
 };
 
 }

@@ -28,7 +28,7 @@ struct TaskRow
 };
 constexpr TaskRow kTaskSteps[] = {
     {568, QStyle::SP_FileIcon},          {500, QStyle::SP_MediaPlay},
-    {501, QStyle::SP_FileDialogDetailedView}, {502, QStyle::SP_ArrowDown},
+    {501, QStyle::SP_FileDialogListView}, {502, QStyle::SP_ArrowDown},
     {503, QStyle::SP_BrowserReload},     {566, QStyle::SP_DialogSaveButton},
 };
 constexpr int kRowHeight = 34;

@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTimerEvent>
+#include <QApplication>
 #include <QToolBar>
 
 namespace tw::test {
@@ -193,6 +194,31 @@ TEST_F(MainFrameTest, ToolbarAndHelpBarButtonsShowTheirWordTooltips)
     helpBar.ToggleWidth();
     EXPECT_EQ(ToolTipShownBy(*helpBar.Control(CHelpBar::kWidthCommand)), "Narrow the help bar");
     EXPECT_TRUE(Frame().OnToolTipText(278).isEmpty()) << "left to the command's own text";
+}
+
+TEST_F(MainFrameTest, EveryToolbarButtonShowsAPictureOfItsOwnAndTheBarFits)
+{
+    ASSERT_TRUE(Start());
+    Frame().resize(800, 600);
+    Frame().show();
+    QApplication::processEvents();
+    QList<QImage> pictures;
+    for (QAction* action : Frame().ToolBar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        const int command = action->data().toInt();
+        auto* button = qobject_cast<QToolButton*>(Frame().ToolBar()->widgetForAction(action));
+        ASSERT_NE(button, nullptr) << command;
+        EXPECT_FALSE(button->icon().isNull()) << command << " shows its text instead of a picture";
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << command;
+        const QImage picture = button->icon().pixmap(16, 16).toImage();
+        EXPECT_FALSE(pictures.contains(picture)) << command << " looks like another button";
+        pictures << picture;
+    }
+    EXPECT_EQ(pictures.size(), 11);
+    // Buttons that do not fit hide behind the bar's extension arrow.
+    auto* extension = Frame().ToolBar()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    EXPECT_FALSE(extension && extension->isVisible()) << "the toolbar does not fit beside the countdown";
 }
 
 TEST_F(MainFrameTest, KeysRunTheirCommandsThroughTheRouting)
