@@ -67,6 +67,11 @@ CLoggerJobEngine::CLoggerJobEngine(const CommsSettings& settings, const LoggerJo
         m_ownAddresses = std::make_unique<CLoggerAddressTable>();
         m_context.addresses = m_ownAddresses.get();
     }
+    if (m_settings.sensorType == kUsbSensorType) {
+        // Without a directory read the download takes the suitcase's first set.
+        m_sets = std::make_unique<RecordingSetTable>();
+        m_sets->entries[0].setNumber = 1;
+    }
     SetTimerHost(std::make_unique<CCommsTimer>(*this));
 }
 
@@ -130,6 +135,7 @@ bool CLoggerJobEngine::BeginRun()
         return false;
     }
     m_errorLog.clear();
+    m_downloadedKeys.clear();
     if (!m_queue.isEmpty())
         m_current = m_queue.takeFirst();
     return true;
@@ -238,18 +244,6 @@ void CLoggerJobEngine::StartJob()
     }
 }
 
-void CLoggerJobEngine::StartDownload()
-{
-    LogText(QByteArray("Recordings cannot be downloaded by this job.") + kLineEnd);
-    EndJob(kJobFailed);
-}
-
-void CLoggerJobEngine::OnDownloadComplete(CommsErrorCode code)
-{
-    Q_UNUSED(code);
-    EndJob(kJobFailed);
-}
-
 void CLoggerJobEngine::EndJob(int result)
 {
     m_finishTime = Now();
@@ -267,6 +261,13 @@ void CLoggerJobEngine::EndJob(int result)
             LogLine(kWordDuplicateId, {});
             return EndRun(kJobFailed);
         }
+        const bool download = m_current.requestType == kRequestDownloadListed
+            || m_current.requestType == kRequestDownloadAll;
+        bool nextSet = false;
+        if (download && m_sets && !FinishRecordingSet(nextSet))
+            return;
+        if (nextSet)
+            return StartJob();
         if (m_queue.isEmpty())
             return EndRun(kJobDone);
         m_current = m_queue.takeFirst();
@@ -352,7 +353,7 @@ void CLoggerJobEngine::OnProgress(int kind)
     UpdateTimeRemaining();
 }
 
-void CLoggerJobEngine::FinishRun(int result, bool showResult)
+void CLoggerJobEngine::SynchroniseDownloads()
 {
     QList<QByteArray> keys;
     for (const QByteArray& key : std::as_const(m_downloadedKeys)) {
@@ -362,6 +363,11 @@ void CLoggerJobEngine::FinishRun(int result, bool showResult)
     m_downloadedKeys = keys;
     for (const QByteArray& key : std::as_const(keys))
         m_context.loggers->SynchroniseRecordings(key);
+}
+
+void CLoggerJobEngine::FinishRun(int result, bool showResult)
+{
+    SynchroniseDownloads();
 
     const int type = m_current.requestType;
     const int heading = ErrorLogHeading(type);
@@ -588,6 +594,7 @@ bool CLoggerJobEngine::SelectFirstLogger(bool keepTable)
     case kUsbSensorType: {
         std::uint16_t position = 0;
         m_current.suitcase = qint16(m_currentSuitcase);
+        ApplySetNames();
         found = m_context.slotTable->FindFirstUsedSlotInSuitcase(m_currentSuitcase, position);
         if (found)
             m_current.position = qint16(position);

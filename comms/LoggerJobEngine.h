@@ -2,6 +2,7 @@
 
 #include "comms/CommsSettings.h"
 #include "comms/LoggerProtocol.h"
+#include "comms/RecordingSetTable.h"
 #include "document/LoggerRequest.h"
 #include "document/RecordingParams.h"
 #include "platform/text/CheckedFormat.h"
@@ -14,9 +15,11 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 class CLoggerAddressTable;
+class CLoggerData;
 class CLoggerHeader;
 class CLoggerMap;
 class CSlotMap;
@@ -39,6 +42,10 @@ public:
     virtual int AskSuitcaseCount(const QString& text) = 0;
     // Move the cable to the next suitcase: IDOK or IDCANCEL.
     virtual int AskMoveConnector(const QString& text, bool allowCancel) = 0;
+    // A USB suitcase holds several recording sets: the user picks the sets
+    // and their job files into `table` (IDOK) or gives up. `directory` is
+    // the suitcase's directory, with the loggers' names when `withNames`.
+    virtual int ChooseRecordingSets(const QByteArray& directory, bool withNames, RecordingSetTable& table) = 0;
 };
 
 // Where a job's findings go: the job document's loggers (a job made for no
@@ -51,6 +58,11 @@ struct LoggerJobContext
     CLoggerAddressTable* addresses = nullptr;
     // A run under "Silent" shows no success message.
     bool silent = false;
+    // Several recording sets of a USB suitcase each go into a job of their
+    // own: the job in use is saved under a path (false: it was not), and a
+    // new job takes its place (null: the user kept the old one open).
+    std::function<bool(const QString& path)> saveDocument;
+    std::function<CLoggerMap*()> openNewDocument;
 };
 
 // The logger job without its window: the queue of CLoggerRequest records, run
@@ -182,6 +194,21 @@ public:
     // Recording keys stored by the run's downloads; FinishRun synchronises
     // each once.
     QList<QByteArray>& DownloadedKeys() { return m_downloadedKeys; }
+    // Where the findings go now: a download of several recording sets moves
+    // on to a new job for each set.
+    CLoggerMap& Loggers() const { return *m_context.loggers; }
+    // USB suitcases only (null otherwise): the sets a download takes.
+    const RecordingSetTable* GetRecordingSets() const { return m_sets.get(); }
+
+    // A logger ID as the job files it: at most 8 characters, and no leading '0'.
+    static QByteArray JobLoggerId(QByteArray id);
+    // Unpacks 12-bit samples packed two to three bytes: exactly `samples.size()`
+    // samples, reading no byte past `packed`'s end (the rest stay as they are).
+    static void UnpackSamples(QByteArrayView packed, std::span<qint16> samples);
+
+    // The largest recording a logger holds, and the largest memory image.
+    static constexpr quint32 kMaxRecordingSamples = 655360;
+    static constexpr qsizetype kMemoryImageBytes = 2 * 1024 * 1024;
 
 protected:
     bool OnTransactionComplete() override;
@@ -194,10 +221,35 @@ protected:
     // Starts the current request.
     virtual void StartJob();
 
-    // Downloads (request types 7, 8 and 18). The engine itself has none: a
-    // derived job that reads recordings overrides these two.
-    virtual void StartDownload();
-    virtual void OnDownloadComplete(CommsErrorCode code);
+    // Downloads (request types 7, 8 and 18).
+    void StartDownload();
+    void OnDownloadComplete(CommsErrorCode code);
+    void SendDirectoryCommand();
+    void OnDirectoryReply();
+    void ChooseSets(const QByteArray& directory, bool withNames);
+    void SendDownloadCommand(bool wake, bool resetRetry);
+    void SendRecordingRequest(bool resetRetry);
+    void SendMemoryRequest(bool wake, bool resetRetry);
+    void OnRecordingReply();
+    void OnMemoryImage();
+    CLoggerData* StoreImageHeader(const std::vector<std::uint8_t>& image);
+    void StoreImageRecordings(CLoggerData& logger, const QByteArray& id, const std::vector<std::uint8_t>& image,
+                              quint32 received);
+    // Files a downloaded recording under its key.
+    void StoreRecording(CLoggerData& logger, const CRecordingParams& directoryEntry, std::span<const qint16> samples);
+    bool IsClockRecordUsable(const CLoggerData& logger, const QByteArray& id);
+    void OnDownloadFailure(std::int16_t code);
+    // After a recording: the next one (unless `nextLogger`), the next logger,
+    // or the request's end.
+    void ContinueDownload(bool nextLogger);
+    // The recording number the download is at, or -1 past the request's list.
+    int CurrentRecordingNumber() const;
+    // A finished set goes into its job file, and the next set into a new job;
+    // false when the run ended.
+    bool FinishRecordingSet(bool& nextSet);
+    // Suitcases on USB: the current set's names become the suitcase's slots.
+    void ApplySetNames();
+    void SynchroniseDownloads();
 
     // Logger selection: sets the current request's suitcase and position.
     bool SelectFirstLogger(bool keepTable);
@@ -327,4 +379,5 @@ protected:
     std::set<int> m_chainSeen;
     // A logger of the temperature request whose log could not be read.
     bool m_temperatureMissing = false;
+    std::unique_ptr<RecordingSetTable> m_sets;
 };

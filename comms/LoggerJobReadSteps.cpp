@@ -67,8 +67,9 @@ constexpr int kClockStampOffset = 552;
 constexpr int kClockStampSize = 6;
 constexpr int kTemperatureBytes = CTemperatureLog::kSamples * 2;
 
-// A logger ID as the job files it: at most 8 characters, and no leading '0'.
-QByteArray jobLoggerId(QByteArray id)
+}
+
+QByteArray CLoggerJobEngine::JobLoggerId(QByteArray id)
 {
     id.truncate(8);
     const qsizetype end = id.indexOf('\0');
@@ -78,9 +79,6 @@ QByteArray jobLoggerId(QByteArray id)
     while (zeros < id.size() && id[zeros] == '0')
         ++zeros;
     return id.mid(zeros);
-}
-
-
 }
 
 // --- Header read (request 1) ---
@@ -109,7 +107,7 @@ void CLoggerJobEngine::OnHeaderReply()
         LogLine(kWordHeaderUndecoded, {int(m_current.suitcase), int(m_current.position)});
         return EndRun(kJobFailed);
     }
-    const QByteArray id = jobLoggerId(header.loggerId);
+    const QByteArray id = JobLoggerId(header.loggerId);
     CLoggerData* logger = nullptr;
     m_context.loggers->GetOrAddLogger(id, logger);
     if (logger) {
@@ -419,7 +417,7 @@ void CLoggerJobEngine::StoreUsbSuitcase(const std::array<std::uint8_t, 160>& byt
         if (!record.IsOccupied(position))
             continue;
         const std::uint8_t* entry = bytes.data() + kPositionRecords + (position - 1) * kPositionRecordSize;
-        const QByteArray id = jobLoggerId(QByteArray(reinterpret_cast<const char*>(entry), 8));
+        const QByteArray id = JobLoggerId(QByteArray(reinterpret_cast<const char*>(entry), 8));
         const bool known = m_context.loggers->FindLogger(id) != nullptr;
         CLoggerData* logger = nullptr;
         if (!m_context.loggers->GetOrAddLogger(id, logger) || !logger)

@@ -29,18 +29,24 @@ bool QueueRequests(CLoggerJob& job)
 
 }
 
+QString StoreLatchTemperatureFileName(const QDateTime& start)
+{
+    return start.toString(QStringLiteral("'Tidewhirl Temperatures 'yyyy-MM-dd hh-mm-ss'.txt'"));
+}
+
 bool RunStoreLatchJob(CBellvaneDoc* document, const CLoggerMap& loggers, bool* countersWritten)
 {
     if (countersWritten)
         *countersWritten = false;
+    const QDateTime start = QDateTime::currentDateTime();
     const std::unique_ptr<CLoggerJob> job = MakeLoggerJob(document, 0, 0, 0);
     if (!job || !QueueRequests(*job) || job->RunJob(0) != CLoggerJob::kJobDone)
         return false;
-    ExportTemperatureTable(loggers);
+    const bool temperatures = WriteTemperatureTableToExport(loggers, StoreLatchTemperatureFileName(start));
     const bool report = WriteCounterReport(loggers);
     const bool table = WriteLoggerCounterTable(loggers);
     if (countersWritten)
-        *countersWritten = report && table;
+        *countersWritten = temperatures && report && table;
     return true;
 }
 

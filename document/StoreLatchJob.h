@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDateTime>
+#include <QString>
+
 class CBellvaneDoc;
 class CLoggerMap;
 
@@ -7,10 +10,14 @@ namespace tw::document {
 
 // The unattended store-latch run: a logger job for the document that
 // latches the loggers' clock stamps and reads them back, then, when the job
-// succeeded, the temperature table (asked for by name) and the two counter
-// files. True when the job succeeded; a job that could not be made, queued
-// or run writes nothing. `countersWritten`, when given, says whether both
-// counter files were written (a failure there shows no message).
+// succeeded, the temperature table and the two counter files, all in the
+// export folder (the table named after the run's date and time, since nobody
+// is there to name it). True when the job succeeded; a job that could not
+// be made, queued or run writes nothing. `countersWritten`, when given, says
+// whether all three files were written (a failure there shows no message).
 bool RunStoreLatchJob(CBellvaneDoc* document, const CLoggerMap& loggers, bool* countersWritten = nullptr);
+
+// The temperature table's name for a store-latch run that started at `start`.
+QString StoreLatchTemperatureFileName(const QDateTime& start);
 
 }

@@ -112,12 +112,20 @@ QByteArray HeaderTable(const CLoggerMap& loggers, const QByteArray& key)
     return table + '\n';
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& text)
+// A file that could not be written whole leaves an older one as it was.
+bool WriteWholeFileSilently(const QString& path, const QByteArray& text)
 {
     CTextFileWriter file(path, true);
     if (file.IsOpen() && file.WriteLine(text) && file.Close())
         return true;
     file.Abandon();
+    return false;
+}
+
+bool WriteWholeFile(const QString& path, const QByteArray& text)
+{
+    if (WriteWholeFileSilently(path, text))
+        return true;
     ShowFileErrorBox(kWordFileCannotBeWritten);
     return false;
 }
@@ -175,6 +183,11 @@ bool AppendToExport(const char* fileName, const QByteArray& heading, const QByte
 bool WriteTemperatureTable(const CLoggerMap& loggers, const QString& path)
 {
     return WriteWholeFile(path, TemperatureTable(loggers));
+}
+
+bool WriteTemperatureTableToExport(const CLoggerMap& loggers, const QString& fileName)
+{
+    return WriteWholeFileSilently(ExportFilePath(fileName), TemperatureTable(loggers));
 }
 
 bool ExportTemperatureTable(const CLoggerMap& loggers)

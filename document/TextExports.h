@@ -18,6 +18,9 @@ constexpr char kCounterReportFileName[] = "Tidewhirl Counter Data.txt";
 // column of readings per logger. A file that cannot be written is reported
 // with a box (false) and an older file of that name stays as it was.
 bool WriteTemperatureTable(const CLoggerMap& loggers, const QString& path);
+// The table in the export folder under `fileName`, with no box: the
+// store-latch run has nobody to ask or tell. False when not written.
+bool WriteTemperatureTableToExport(const CLoggerMap& loggers, const QString& fileName);
 // Asks for the file's name (a .txt file), then writes the table; false
 // when the user cancelled or the file could not be written.
 bool ExportTemperatureTable(const CLoggerMap& loggers);

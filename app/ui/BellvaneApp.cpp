@@ -224,6 +224,20 @@ void CBellvaneApp::InstallLoggerJobMaker()
         context.slotTable = &m_slotMap;
         context.addresses = &m_loggerAddressTable;
         context.silent = m_cmdInfo.m_bSilent;
+        // Each recording set of a USB suitcase is saved as a job of its own.
+        context.saveDocument = [](const QString& path) {
+            CBellvaneDoc* current = GetCurrentDocument();
+            return current && current->DoSave(path, true);
+        };
+        context.openNewDocument = [this]() -> CLoggerMap* {
+            // The user may keep the open job (Cancel at its save question).
+            if (!CloseAllJobs())
+                return nullptr;
+            m_docManager.OnFileNew();
+            RefreshMainMenu();
+            CBellvaneDoc* fresh = GetCurrentDocument();
+            return fresh ? &fresh->GetLoggerMap() : nullptr;
+        };
         return std::make_unique<CLoggerJobDlg>(CommsSettings::FromProgram(m_registry), context,
                                                skipDuplicateCheck != 0, clockMismatchMode, firstSuitcaseOnly != 0,
                                                m_mainFrame.get());

@@ -76,6 +76,7 @@ CDocumentCommands::CDocumentCommands(CMainFrame& mainFrame) : m_mainFrame(mainFr
     onCommand(kCommandScheduledRecordings, [this] { OnScheduledRecordings(); });
     onCommand(kCommandQuickRecordingSeries,
               [this] { QuickRecordingSeriesSetup(*GetCurrentDocument(), &m_mainFrame); });
+    onCommand(kCommandDownloadAllRecordings, [this] { m_mainFrame.DownloadAllRecordings(); });
 }
 
 bool CDocumentCommands::ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle)

@@ -35,6 +35,8 @@ public:
     static constexpr int kCommandScheduledRecordings = 32789;
     // OK marks the job modified.
     static constexpr int kCommandQuickRecordingSeries = 289;
+    // Downloads every recording of the connected loggers (the main frame's).
+    static constexpr int kCommandDownloadAllRecordings = 290;
     // The windows' place and size in the main frame's client area.
     static constexpr int kWindowWidth = 750;
     static constexpr int kWindowHeight = 400;

@@ -120,6 +120,10 @@ public:
     // The task sequence of the toolbar and the job's first steps; true when a
     // step went on to the next.
     bool RunTaskStep(int startStep);
+    // Downloads every recording the connected loggers hold into the current
+    // job (a USB suitcase's several recording sets each into a job of their
+    // own); whether every request succeeded.
+    bool DownloadAllRecordings();
     int GetCurrentTaskStep() const { return m_currentTaskStep; }
     // Whether the program has what a step needs; the others stay greyed.
     static bool IsTaskStepAvailable(int step);

@@ -1,5 +1,6 @@
 #include "comms/ui/CommsProgressDlg.h"
 
+#include "comms/ui/DownloadRecordingSetsDlg.h"
 #include "comms/ui/QuestionLayout.h"
 #include "comms/ui/SuitcaseConnection1Dialog.h"
 #include "comms/ui/SuitcaseConnection2Dialog.h"
@@ -200,4 +201,10 @@ int CCommsProgressDlg::AskMoveConnector(const QString& text, bool allowCancel)
     CSuitcaseConnection2Dialog dialog(text, allowCancel, this);
     dialog.exec();
     return dialog.GetResult();
+}
+
+int CCommsProgressDlg::ChooseRecordingSets(const QByteArray& directory, bool withNames, RecordingSetTable& table)
+{
+    CDownloadRecordingSetsDlg dialog(directory, withNames, table, this);
+    return dialog.DoModal();
 }

@@ -59,6 +59,7 @@ public:
     void OnRunEnded(int result) override;
     int AskSuitcaseCount(const QString& text) override;
     int AskMoveConnector(const QString& text, bool allowCancel) override;
+    int ChooseRecordingSets(const QByteArray& directory, bool withNames, RecordingSetTable& table) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

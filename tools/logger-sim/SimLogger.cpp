@@ -159,6 +159,8 @@ QByteArray SimLogger::MemoryImage() const
     image.replace(static_cast<int>(kTemperatureRingAddress), kTemperatureCounts * 2,
                   TemperatureBytes().leftJustified(kTemperatureCounts * 2, '\0', true));
     qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(image.size()), image.data() + kImageDataEndAddress);
+    if (imageFault)
+        imageFault(image);
     return image;
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The header layout a simulated logger answers 'H' and 'h' with: the device
@@ -29,6 +30,9 @@ struct SimLogger
     // A logger that does not hear the clock command sent to every logger
     // keeps its old synchronisation stamp.
     bool missesClockSync = false;
+    // A faulty logger changes its memory image (offsets, length) before it
+    // is sent.
+    std::function<void(QByteArray& image)> imageFault;
 
     // An example logger with `recordingCount` recordings of `samplesPerRecording`
     // samples; `seed` makes each one different.

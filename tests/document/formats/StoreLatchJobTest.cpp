@@ -5,6 +5,8 @@
 #include "document/LoggerJob.h"
 #include "document/TextExports.h"
 
+#include <QDir>
+
 namespace {
 
 using namespace tw::document;
@@ -70,14 +72,19 @@ protected:
 TEST_F(StoreLatchJob, QueuesLatchModeRequestsAndReadBack)
 {
     GetAppSettings()->sensorType = 2;
-    messages.expectFileChoice(tw::ui::FileRequest::SaveFile, folder.filePath("temperatures.txt"));
+    const QDateTime before = QDateTime::currentDateTime();
     EXPECT_TRUE(RunStoreLatchJob(nullptr, loggers));
     EXPECT_EQ(script.queued, (QList<int> {10, 11, 12, 1, 9}));
     EXPECT_TRUE(CounterFilesWritten());
-    EXPECT_TRUE(QFile::exists(folder.filePath("temperatures.txt")));
+    // The temperature table lies beside them, named after the run's start,
+    // and nobody was asked for a name.
+    const QStringList tables = QDir(folder.path()).entryList({QStringLiteral("Tidewhirl Temperatures *.txt")});
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_GE(tables[0], StoreLatchTemperatureFileName(before));
+    EXPECT_LE(tables[0], StoreLatchTemperatureFileName(QDateTime::currentDateTime()));
+    EXPECT_TRUE(folder.read(tables[0]).startsWith("End Times:"));
 
     // A second run adds a second line under the one heading.
-    messages.expectFileChoice(tw::ui::FileRequest::SaveFile, QString());
     EXPECT_TRUE(RunStoreLatchJob(nullptr, loggers));
     const QList<QByteArray> lines = folder.read(kLoggerCounterFileName).split('\n');
     EXPECT_EQ(lines.size(), 4);
@@ -88,7 +95,6 @@ TEST_F(StoreLatchJob, QueuesLatchModeRequestsAndReadBack)
 TEST_F(StoreLatchJob, SuitcasesArePreparedAfterTheLatch)
 {
     GetAppSettings()->sensorType = 3;
-    messages.expectFileChoice(tw::ui::FileRequest::SaveFile, QString());
     EXPECT_TRUE(RunStoreLatchJob(nullptr, loggers));
     EXPECT_EQ(script.queued, (QList<int> {10, 19, 11, 12, 9}));
 }

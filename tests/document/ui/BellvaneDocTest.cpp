@@ -952,8 +952,6 @@ TEST_F(JobDocumentTest, ANewJobRunsTheStoreLatchJobWhenTheProgramWasStartedForIt
         SCOPED_TRACE(row.name);
         outcome = row.outcome;
         settings.exportFolder = row.exportFolder;
-        if (row.outcome == CLoggerJob::kJobDone)
-            messages.expectFileChoice(tw::ui::FileRequest::SaveFile, QString()); // the temperature table
         CBellvaneDoc job;
         EXPECT_TRUE(job.OnNewDocument());
         EXPECT_EQ(GetCurrentDocument(), &job);

@@ -1,0 +1,213 @@
+#include "ShellFixture.h"
+
+#include "app/ui/MainFrame.h"
+#include "common/AppSettings.h"
+#include "comms/FrameCodec.h"
+#include "comms/ui/DownloadRecordingSetsDlg.h"
+#include "document/LoggerMap.h"
+#include "document/TextExports.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
+#include "tools/logger-sim/LoggerSimulator.h"
+#include "tools/logger-sim/PseudoTerminal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QToolBar>
+
+namespace tw::test {
+namespace {
+
+constexpr int kCommandDownloadAllRecordings = 290;
+
+// The program with loggers behind COM1: the simulator on a pseudo-terminal
+// that the settings' port map names.
+class ShellWithRecordings : public ShellTest
+{
+protected:
+    void StartLoggers(LinkMode mode, SimSuitcase suitcase, int sensorType)
+    {
+        SimOptions options;
+        options.mode = mode;
+        options.blockType = BlockType::Data16;
+        options.blockSize = 4096;
+        options.ackTimeoutMs = 300;
+        m_simulator = std::make_unique<CLoggerSimulator>(options);
+        m_simulator->AddSuitcase(std::move(suitcase));
+        QString error;
+        ASSERT_TRUE(m_terminal.Open(&error)) << error.toStdString();
+        m_simulator->Start(m_terminal.MasterFd());
+        m_registry.setValue("Tarvek Technologies", "Tidewhirl", "Comms Port Map", "COM1",
+                            tw::settings::RegistryValue::string(QFile::encodeName(m_terminal.SlavePath())));
+        ASSERT_TRUE(QDir(m_folder.path()).mkpath("jobs"));
+        WriteConfig([&](CAppSettings& settings) {
+            settings.sensorType = sensorType;
+            settings.portNumber = 1;
+            settings.baudRate = 115200;
+            settings.defaultOpenPath = QFile::encodeName(m_folder.filePath("jobs"));
+            settings.exportFolder = QFile::encodeName(m_folder.path());
+            settings.automaticallyPerformExhaustiveCorrelation = 0;
+        });
+    }
+
+    void TearDown() override
+    {
+        if (m_simulator)
+            m_simulator->Stop();
+    }
+
+    // Every recording of the simulator's loggers is in the job, sample for sample.
+    void ExpectSimulatorRecordings(const CLoggerMap& loggers, std::uint8_t suitcase, int positions)
+    {
+        for (int position = 1; position <= positions; ++position) {
+            const SimLogger sim = *m_simulator->Logger(suitcase, position);
+            const CLoggerData* logger = loggers.FindLogger(sim.header.loggerId);
+            ASSERT_NE(logger, nullptr) << sim.header.loggerId.toStdString();
+            ASSERT_EQ(logger->GetRecordingCount(), int(sim.recordings.size()));
+            for (std::size_t k = 0; k < sim.recordings.size(); ++k) {
+                const auto recording
+                    = logger->GetRecording(CDataConvert::FormatDateText(sim.header.directory[k].softwareClockStart));
+                ASSERT_NE(recording, nullptr);
+                EXPECT_EQ(recording->GetSamples(), std::vector<qint16>(sim.recordings[k].begin(), sim.recordings[k].end()));
+            }
+        }
+    }
+
+    CPseudoTerminal m_terminal;
+    std::unique_ptr<CLoggerSimulator> m_simulator;
+};
+
+// A suitcase whose loggers hold recordings of an even number of samples
+// (the packing carries whole pairs).
+SimSuitcase recordingSuitcase(int loggers, HeaderLayout layout, std::array<std::uint8_t, 4> version = {0, 1, 1, 3})
+{
+    SimSuitcase suitcase = SimSuitcase::Example(1, loggers, layout, version);
+    for (auto& [position, logger] : suitcase.loggers)
+        logger = SimLogger::Example(logger.header.loggerId, layout, 16 + position, 2, 1200);
+    return suitcase;
+}
+
+// A USB suitcase that recorded two sets a day apart.
+SimSuitcase twoSetSuitcase(int loggers)
+{
+    SimSuitcase suitcase = recordingSuitcase(loggers, HeaderLayout::StoredV3);
+    SimRecordingSet later = suitcase.sets[0];
+    later.start = later.start.addDays(1);
+    suitcase.sets.push_back(later);
+    return suitcase;
+}
+
+// Accepts the recording sets dialog when it shows.
+class AcceptSets
+{
+public:
+    AcceptSets()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<CDownloadRecordingSetsDlg*>(QApplication::activeModalWidget())) {
+                ++shown;
+                dialog->OnOK();
+            }
+        });
+        m_timer.start(20);
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(ShellWithRecordings, TheDownloadCommandPutsTheLoggersRecordingsIntoTheJobWhichSavesAndReopensEqual)
+{
+    StartLoggers(LinkMode::Chained, recordingSuitcase(2, HeaderLayout::StoredLong), 2);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(GetCurrentDocument(), nullptr);
+    // The toolbar's button is there and usable while a job is open.
+    App().GetCommands().updateAll();
+    QAction* button = App().GetCommands().findAction(kCommandDownloadAllRecordings);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(App().GetMainFrame()->ToolBar()->actions().contains(button));
+    button->trigger();
+    CBellvaneDoc* job = GetCurrentDocument();
+    ExpectSimulatorRecordings(job->GetLoggerMap(), 1, 2);
+    EXPECT_TRUE(job->IsModified());
+
+    const QString path = m_folder.filePath("downloaded.twd");
+    ASSERT_TRUE(job->DoSave(path, true));
+    ASSERT_NE(App().OpenDocumentFile(path), nullptr);
+    ExpectSimulatorRecordings(GetCurrentDocument()->GetLoggerMap(), 1, 2);
+}
+
+TEST_F(ShellWithRecordings, EachRecordingSetOfAUsbSuitcaseBecomesAJobFile)
+{
+    StartLoggers(LinkMode::Usb, twoSetSuitcase(2), 3);
+    ASSERT_TRUE(Start());
+    AcceptSets accept;
+    EXPECT_TRUE(App().GetMainFrame()->DownloadAllRecordings());
+    EXPECT_EQ(accept.shown, 1);
+    const QStringList files = QDir(m_folder.filePath("jobs")).entryList({"*.twd"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files, (QStringList{"26_03_05_02_00_00.twd", "26_03_06_02_00_00.twd"}));
+    // The last set's job is the one left open.
+    EXPECT_EQ(GetCurrentDocument()->GetPathName(), m_folder.filePath("jobs/26_03_06_02_00_00.twd"));
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_NE(App().OpenDocumentFile(m_folder.filePath("jobs/" + file)), nullptr);
+        ExpectSimulatorRecordings(GetCurrentDocument()->GetLoggerMap(), 1, 2);
+    }
+}
+
+TEST_F(ShellWithRecordings, CancelAtTheSaveQuestionOfTheUsersJobClosesNothing)
+{
+    StartLoggers(LinkMode::Usb, twoSetSuitcase(1), 3);
+    ASSERT_TRUE(Start());
+    CBellvaneDoc* own = GetCurrentDocument();
+    own->SetModifiedFlag(true);
+    AcceptSets accept;
+    m_unexpectedBoxes.expectMessage("Save changes", tw::ui::IDCANCEL);
+    EXPECT_FALSE(App().GetMainFrame()->DownloadAllRecordings());
+    EXPECT_EQ(GetCurrentDocument(), own);
+    EXPECT_EQ(App().GetDocManager().GetDocuments().size(), 1);
+    EXPECT_TRUE(QDir(m_folder.filePath("jobs")).entryList({"*.twd"}).isEmpty());
+    own->SetModifiedFlag(false);
+}
+
+TEST_F(ShellWithRecordings, StoreLatchWritesTheCounterFilesOnceWithTheirHeadingThenAppends)
+{
+    StartLoggers(LinkMode::Chained, recordingSuitcase(2, HeaderLayout::StoredLong), 2);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(Start({"StoreLatch"}));
+        EXPECT_TRUE(App().HasEnded());
+        EXPECT_EQ(App().ExitCode(), kExitDone);
+        Stop();
+    }
+    const QList<QByteArray> lines = m_folder.read(tw::document::kLoggerCounterFileName).split('\n');
+    ASSERT_EQ(lines.size(), 4);  // the heading, a line per run, the end
+    EXPECT_TRUE(lines[0].startsWith("Logger_ID;Sync_Counter;"));
+    EXPECT_TRUE(lines[1].startsWith("10017;"));
+    EXPECT_TRUE(lines[2].startsWith("10017;"));
+    EXPECT_EQ(m_folder.read(tw::document::kCounterReportFileName).count("Logger ID: 10018"), 2);
+    // Each run's temperature table lies beside them, no name asked for.
+    EXPECT_GE(QDir(m_folder.path()).entryList({"Tidewhirl Temperatures *.txt"}).size(), 1);
+}
+
+// USB suitcases cannot answer the read-back of a store-latch run: it fails
+// with a line saying so, writes no counters and exits with a failure.
+TEST_F(ShellWithRecordings, StoreLatchOnUsbSuitcasesFailsWithoutWritingStamps)
+{
+    StartLoggers(LinkMode::Usb, recordingSuitcase(2, HeaderLayout::StoredV3), 3);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Start({"StoreLatch"}));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(App().HasEnded());
+    EXPECT_NE(App().ExitCode(), kExitDone);
+    EXPECT_NE(errors.find("Suitcases on USB are read with a download"), std::string::npos) << errors;
+    EXPECT_FALSE(QFile::exists(m_folder.filePath(tw::document::kLoggerCounterFileName)));
+    EXPECT_FALSE(QFile::exists(m_folder.filePath(tw::document::kCounterReportFileName)));
+}
+
+}
+}
