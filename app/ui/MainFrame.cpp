@@ -265,7 +265,6 @@ void CMainFrame::CreateWizardBar()
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     CWizardBar::Tasks tasks;
     tasks.run = [this](int step) { return RunTaskStep(step); };
-    tasks.available = &CMainFrame::IsTaskStepAvailable;
     tasks.openJob = [this](const QString& path) { m_app.OpenDocumentFile(path); };
     tasks.close = [this] { m_app.GetCommands().execute(kCommandWizardBarClose); };
     m_wizardBar = new CWizardBar(std::move(tasks), m_currentTaskStep, dock);
@@ -577,13 +576,6 @@ void CMainFrame::LeavePreviewLayout()
         ShowWizardBar();
 }
 
-bool CMainFrame::IsTaskStepAvailable(int step)
-{
-    // The download of every recording needs dialogs the program does not
-    // have yet.
-    return step != kTaskDownloadRecordings;
-}
-
 bool CMainFrame::RunTaskStep(int startStep)
 {
     m_currentTaskStep = startStep;
@@ -596,8 +588,6 @@ bool CMainFrame::RunTaskStep(int startStep)
 bool CMainFrame::RunOneTaskStep(int step)
 {
     CBellvaneDoc* document = GetCurrentDocument();
-    if (!IsTaskStepAvailable(step))
-        return false;
     switch (step) {
     case kTaskNewJob:
         m_app.OnFileNew();
@@ -610,6 +600,8 @@ bool CMainFrame::RunOneTaskStep(int step)
             TileChildWindows();
         }
         return false;
+    case kTaskDownloadRecordings:
+        return DownloadAfterWarning();
     case kTaskExhaustiveCorrelation:
         if (document) {
             document->RunHighResExhaustiveCorrelation();

@@ -124,9 +124,10 @@ public:
     // job (a USB suitcase's several recording sets each into a job of their
     // own); whether every request succeeded.
     bool DownloadAllRecordings();
+    // The same, after the Download Warning when the countdown still waits
+    // for a scheduled recording, which the download would stop.
+    bool DownloadAfterWarning();
     int GetCurrentTaskStep() const { return m_currentTaskStep; }
-    // Whether the program has what a step needs; the others stay greyed.
-    static bool IsTaskStepAvailable(int step);
     // One step of the sequence; whether the sequence goes on to the next.
     bool RunOneTaskStep(int step);
 

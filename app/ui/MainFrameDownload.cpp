@@ -3,11 +3,14 @@
 #include "app/ui/MainFrame.h"
 
 #include "app/ui/BellvaneApp.h"
+#include "app/ui/CountdownWnd.h"
+#include "app/ui/DownloadWarningDlg.h"
 #include "common/AppSettings.h"
 #include "comms/ui/LoggerJobDlg.h"
 #include "document/LoggerJob.h"
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
+#include "platform/ui/MessageService.h"
 
 namespace {
 
@@ -39,6 +42,16 @@ void buildSurveySweepIfNoLayout(CBellvaneDoc& document)
     CBellvaneDoc::SetHandDrawnLayout(false);
 }
 
+}
+
+bool CMainFrame::DownloadAfterWarning()
+{
+    if (m_countdown && m_countdown->GetCount() > 0) {
+        CDownloadWarningDlg warning(GetCurrentDocument());
+        if (warning.DoModal() != tw::ui::IDOK)
+            return false;
+    }
+    return DownloadAllRecordings();
 }
 
 bool CMainFrame::DownloadAllRecordings()

@@ -89,10 +89,8 @@ CWizardBar::CWizardBar(Tasks tasks, int currentStep, QWidget* parent)
 void CWizardBar::EnableTasks(bool jobOpen)
 {
     m_jobOpen = jobOpen;
-    for (int row = 0; row < kTaskRows; ++row) {
-        const bool available = !m_tasks.available || m_tasks.available(row);
-        m_cells[row]->SetEnabled(available && (row == 0 || jobOpen));
-    }
+    for (int row = 0; row < kTaskRows; ++row)
+        m_cells[row]->SetEnabled(row == 0 || jobOpen);
 }
 
 void CWizardBar::SelectTask(int row)

@@ -33,8 +33,6 @@ public:
     {
         // Runs a task step; true when it went on to the next.
         std::function<bool(int step)> run;
-        // Whether the program can run the step at all.
-        std::function<bool(int step)> available;
         std::function<void(const QString& path)> openJob;
         std::function<void()> close;
     };

@@ -1,9 +1,12 @@
 #include "ShellFixture.h"
 
+#include "app/ui/CountdownWnd.h"
+#include "app/ui/DownloadWarningDlg.h"
 #include "app/ui/MainFrame.h"
 #include "common/AppSettings.h"
 #include "comms/FrameCodec.h"
 #include "comms/ui/DownloadRecordingSetsDlg.h"
+#include "document/LoggerData.h"
 #include "document/LoggerMap.h"
 #include "document/TextExports.h"
 #include "document/ui/BellvaneDoc.h"
@@ -12,6 +15,7 @@
 #include "tools/logger-sim/PseudoTerminal.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -207,6 +211,44 @@ TEST_F(ShellWithRecordings, StoreLatchOnUsbSuitcasesFailsWithoutWritingStamps)
     EXPECT_NE(errors.find("Suitcases on USB are read with a download"), std::string::npos) << errors;
     EXPECT_FALSE(QFile::exists(m_folder.filePath(tw::document::kLoggerCounterFileName)));
     EXPECT_FALSE(QFile::exists(m_folder.filePath(tw::document::kCounterReportFileName)));
+}
+
+
+TEST_F(ShellWithRecordings, TheDownloadTaskWarnsWhileARecordingIsScheduledAndDownloadsOnlyWhenTold)
+{
+    StartLoggers(LinkMode::Chained, recordingSuitcase(2, HeaderLayout::StoredLong), 2);
+    ASSERT_TRUE(Start());
+    CBellvaneDoc* job = GetCurrentDocument();
+    CLoggerData* scheduled = nullptr;
+    job->GetLoggerMap().GetOrAddLogger("900", scheduled);
+    scheduled->header.schedule[0] = {4800 * 8, 252, 9, 384, QDateTime::currentDateTime().addDays(1)};
+    CMainFrame& frame = *App().GetMainFrame();
+    frame.Countdown()->Refresh();
+
+    for (const bool download : {false, true}) {
+        int warnings = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* warning = qobject_cast<CDownloadWarningDlg*>(QApplication::activeModalWidget())) {
+                ++warnings;
+                download ? warning->accept() : warning->reject();
+            }
+        });
+        answer.start(20);
+        // Downloaded, the sequence goes on to correlate, which first offers
+        // a layout for loggers that have none.
+        ScriptedMessages messages;
+        if (download)
+            messages.expectMessage("There is no pipe layout", tw::ui::IDNO);
+        EXPECT_EQ(frame.RunTaskStep(CMainFrame::kTaskDownloadRecordings), download);
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(frame.GetCurrentTaskStep(), CMainFrame::kTaskDownloadRecordings);
+        const CLoggerData* first = job->GetLoggerMap().FindLogger(m_simulator->Logger(1, 1)->header.loggerId);
+        if (download)
+            ExpectSimulatorRecordings(job->GetLoggerMap(), 1, 2);
+        else
+            EXPECT_TRUE(first == nullptr || first->GetRecordingCount() == 0) << "cancelled, nothing is downloaded";
+    }
 }
 
 }

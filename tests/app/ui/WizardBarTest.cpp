@@ -91,8 +91,7 @@ TEST_F(WizardBarTest, TreeListsTheDefaultFolderAndOpensJobsByTheirRealPath)
 TEST_F(WizardBarTest, TasksFollowTheJobAndRunOncePerGesture)
 {
     ASSERT_TRUE(Start());
-    // The download task waits for its dialogs.
-    EXPECT_EQ(EnabledTasks(), (QList<bool>{true, true, true, false, true, true}));
+    EXPECT_EQ(EnabledTasks(), (QList<bool>{true, true, true, true, true, true}));
     ASSERT_TRUE(App().GetCommands().execute(57602));
     ASSERT_EQ(GetCurrentDocument(), nullptr);
     EXPECT_EQ(EnabledTasks(), (QList<bool>{true, false, false, false, false, false}));
@@ -102,7 +101,7 @@ TEST_F(WizardBarTest, TasksFollowTheJobAndRunOncePerGesture)
     QTest::mouseClick(Bar().Cell(0), Qt::LeftButton);
     CBellvaneDoc* job = GetCurrentDocument();
     ASSERT_NE(job, nullptr);
-    EXPECT_EQ(EnabledTasks(), (QList<bool>{true, true, true, false, true, true}));
+    EXPECT_EQ(EnabledTasks(), (QList<bool>{true, true, true, true, true, true}));
 
     // The quick recording series task opens its dialog; cancelled, the
     // sequence stops there.
