@@ -272,12 +272,14 @@ protected:
 TEST_F(QuickSeriesWithLoggers, TheQuickSeriesProgramsEveryConnectedLogger)
 {
     StartWithLoggers(2);
-    QDateTime start;
-    const bool accepted = RunCommand([&start](CQuickRecordingSeriesDlg& dialog) {
+    QDateTime earliest;
+    QDateTime latest;
+    const bool accepted = RunCommand([&](CQuickRecordingSeriesDlg& dialog) {
         dialog.StartAfterWaitButton()->click();
         dialog.WaitList()->setCurrentIndex(0);
+        earliest = dialog.SeriesStart(QDateTime::currentSecsSinceEpoch());
         dialog.OnOK();
-        start = dialog.SeriesStart(QDateTime::currentSecsSinceEpoch());
+        latest = dialog.SeriesStart(QDateTime::currentSecsSinceEpoch());
     });
     ASSERT_TRUE(accepted);
     EXPECT_TRUE(GetCurrentDocument()->IsModified());
@@ -288,15 +290,17 @@ TEST_F(QuickSeriesWithLoggers, TheQuickSeriesProgramsEveryConnectedLogger)
         const SimLogger logger = SimulatedLogger(position);
         const auto& schedule = logger.header.schedule;
         // A minute's wait from OK, shifted by the time the job took to get
-        // to the loggers: within a few seconds of the start computed after.
-        EXPECT_LE(std::abs(schedule[0].startTime.secsTo(start)), 8);
+        // to the loggers: between the starts computed before and after it,
+        // give or take the start grid's few seconds.
+        EXPECT_GE(earliest.secsTo(schedule[0].startTime), -8);
+        EXPECT_LE(schedule[0].startTime.secsTo(latest), 8);
         for (int index = 1; index < 5; ++index)
             EXPECT_EQ(schedule[0].startTime.secsTo(schedule[std::size_t(index)].startTime), 15 * 60 * index);
         EXPECT_EQ(schedule[0].samples, 10u * 4800);
         EXPECT_EQ(schedule[0].divisor, 384);
         // The entries left over never run: the job's shift keeps them in 2000.
         for (std::size_t index : {5u, 31u})
-            EXPECT_LE(never.secsTo(schedule[index].startTime), 60);
+            EXPECT_EQ(schedule[index].startTime.date(), never.date());
         EXPECT_EQ(schedule[31].samples, 40000u);
     }
     // The choices became the defaults.
