@@ -7,6 +7,7 @@
 #include "app/ui/QuickRecordingSeriesDlg.h"
 #include "app/ui/ScheduledRecordingsDlg.h"
 #include "app/ui/SelectRecordingDlg.h"
+#include "app/ui/UserDefinedLoggerParamsDlg.h"
 #include "charts/ui/LoggerDetailsFrame.h"
 #include "charts/ui/LoggerDetailsView.h"
 #include "charts/ui/TemperatureFrame.h"
@@ -77,6 +78,7 @@ CDocumentCommands::CDocumentCommands(CMainFrame& mainFrame) : m_mainFrame(mainFr
     onCommand(kCommandQuickRecordingSeries,
               [this] { QuickRecordingSeriesSetup(*GetCurrentDocument(), &m_mainFrame); });
     onCommand(kCommandDownloadAllRecordings, [this] { m_mainFrame.DownloadAllRecordings(); });
+    onCommand(kCommandUserDefinedParams, [this] { OnUserDefinedParams(); });
 }
 
 bool CDocumentCommands::ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle)
@@ -175,6 +177,12 @@ void CDocumentCommands::OnRecordingSetup()
 void CDocumentCommands::OnScheduledRecordings()
 {
     CScheduledRecordingsDlg dialog(GetCurrentDocument(), &m_mainFrame);
+    dialog.DoModal();
+}
+
+void CDocumentCommands::OnUserDefinedParams()
+{
+    CUserDefinedLoggerParamsDlg dialog(GetCurrentDocument(), &m_mainFrame);
     dialog.DoModal();
 }
 

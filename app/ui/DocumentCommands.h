@@ -37,6 +37,7 @@ public:
     static constexpr int kCommandQuickRecordingSeries = 289;
     // Downloads every recording of the connected loggers (the main frame's).
     static constexpr int kCommandDownloadAllRecordings = 290;
+    static constexpr int kCommandUserDefinedParams = 281;
     // The windows' place and size in the main frame's client area.
     static constexpr int kWindowWidth = 750;
     static constexpr int kWindowHeight = 400;
@@ -53,6 +54,7 @@ public:
     void OnLoggerClocks();
     void OnRecordingSetup();
     void OnScheduledRecordings();
+    void OnUserDefinedParams();
 
 private:
     // Shows a chart window made for the job as a child of the main frame,
