@@ -3,6 +3,7 @@
 #include "app/RecordingSettings.h"
 #include "app/ui/AppWords.h"
 #include "app/ui/EditRecordingSettingsDlg.h"
+#include "app/ui/SetupRecordingSeriesDlg.h"
 #include "common/AppSettings.h"
 #include "document/LoggerData.h"
 #include "document/LoggerJob.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kWordCaption = 154;
 constexpr int kWordSetClocks = 271;
 constexpr int kWordConfirm = 249;
+constexpr int kWordSetupSeries = 278;
 constexpr int kWordEditEntry = 279;
 constexpr int kClockRequest = 4;
 constexpr int kPauseRequest = 19;
@@ -36,6 +38,8 @@ CRecordingSetupDlg::CRecordingSetupDlg(CBellvaneDoc* document, QWidget* parent)
 {
     setObjectName(QString::number(kDialogId));
     connect(List(), &QTreeWidget::itemDoubleClicked, this, [this] { OnEditEntry(); });
+    QAction* series = ContextMenu()->addAction(AppWord(kWordSetupSeries), this, &CRecordingSetupDlg::OnSetupSeries);
+    series->setData(kCommandSetupSeries);
     QAction* edit = ContextMenu()->addAction(AppWord(kWordEditEntry), this, &CRecordingSetupDlg::OnEditEntry);
     edit->setData(kCommandEditEntry);
 }
@@ -102,6 +106,24 @@ void CRecordingSetupDlg::OnEditEntry()
     ScheduleChange change(logger->header.schedule);
     change.SetEntry(entry, edit.GetSettings());
     Program(change);
+}
+
+void CRecordingSetupDlg::OnSetupSeries()
+{
+    const int entry = SelectionMark();
+    QByteArray id;
+    CLoggerData* logger = nullptr;
+    if (!GetTabLogger(id, logger) || entry < 0 || entry >= CLoggerHeader::kScheduleEntries)
+        return;
+    const RecordingSettings settings = RecordingSettings::FromEntry(logger->header.schedule[std::size_t(entry)]);
+    CSetupRecordingSeriesDlg series(entry + 1, this, settings.startTime, settings.sampleFrequency, settings.samples,
+                                    settings.notchFrequency, settings.lowPassFrequency);
+    if (series.DoModal() != tw::ui::IDOK)
+        return;
+    ScheduleChange change(logger->header.schedule);
+    if (change.SetSeries(series.GetFirstSlot(), series.GetRecordingCount(), series.GetIntervalMinutes(),
+                         series.GetSettings()))
+        Program(change);
 }
 
 void CRecordingSetupDlg::Program(const ScheduleChange& change)

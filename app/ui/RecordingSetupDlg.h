@@ -18,6 +18,7 @@ class CRecordingSetupDlg : public CLoggerTabsDlg
 public:
     static constexpr int kDialogId = 138;
     static constexpr int kCommandEditEntry = 104;
+    static constexpr int kCommandSetupSeries = 118;
 
     CRecordingSetupDlg(CBellvaneDoc* document, QWidget* parent = nullptr);
 
@@ -26,6 +27,8 @@ public:
     int DoModal();
 
     void OnEditEntry();
+    // A series of equal recordings from the selected entry on.
+    void OnSetupSeries();
 
 private:
     bool ReadLoggers();
