@@ -293,7 +293,7 @@ TEST_F(QuickSeriesWithLoggers, TheQuickSeriesProgramsEveryConnectedLogger)
         // to the loggers: between the starts computed before and after it,
         // give or take the start grid's few seconds.
         EXPECT_GE(earliest.secsTo(schedule[0].startTime), -8);
-        EXPECT_LE(schedule[0].startTime.secsTo(latest), 8);
+        EXPECT_LE(latest.secsTo(schedule[0].startTime), 8);
         for (int index = 1; index < 5; ++index)
             EXPECT_EQ(schedule[0].startTime.secsTo(schedule[std::size_t(index)].startTime), 15 * 60 * index);
         EXPECT_EQ(schedule[0].samples, 10u * 4800);
