@@ -3,6 +3,7 @@
 #include "LoggerDialogFixture.h"
 #include "app/ui/DocumentCommands.h"
 #include "app/ui/EditRecordingSettingsDlg.h"
+#include "app/ui/SetupRecordingSeriesDlg.h"
 #include "document/LoggerData.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
@@ -197,6 +198,47 @@ TEST_F(RecordingSetup, TheEditDialogChecksEveryValueAndShowsTheDuration)
     EXPECT_EQ(edit.result(), QDialog::Accepted);
     EXPECT_EQ(edit.GetSettings().startTime, CDataConvert::MakeLocalTime(2027, 1, 2, 10, 15, 4));
     EXPECT_EQ(edit.GetSettings().sampleFrequency, 4800);
+}
+
+
+// The context menu's series: entries 3 to 5 of every logger receive the
+// dialog's recording, half an hour apart, and the entries around them stay.
+TEST_F(RecordingSetup, ASeriesFromTheContextMenuFillsItsEntriesHalfAnHourApart)
+{
+    StartWithLoggers(0);
+    const QDateTime first = CDataConvert::MakeLocalTime(2027, 3, 14, 10, 0, 0);
+    QList<QDateTime> entry6;
+    int result = -1;
+    WhenShown<CRecordingSetupDlg>([&](CRecordingSetupDlg& dialog) {
+        for (int position = 1; position <= 2; ++position)
+            entry6 << SimulatedLogger(position).header.schedule[5].startTime;
+        WhenShown<CSetupRecordingSeriesDlg>([&first](CSetupRecordingSeriesDlg& series) {
+            series.grab().save("/tmp/dlg-setup-series.png");
+            series.StartDate()->setDate(first.date());
+            series.StartTimeEdit()->setTime(first.time());
+            series.Edit(CSetupRecordingSeriesDlg::kRecordingsEdit)->setText("3");
+            series.Edit(CSetupRecordingSeriesDlg::kIntervalEdit)->setText("30");
+            series.Edit(CSetupRecordingSeriesDlg::kFrequencyEdit)->setText("4800");
+            series.Edit(CSetupRecordingSeriesDlg::kSamplesEdit)->setText("40000");
+            series.Edit(CSetupRecordingSeriesDlg::kLowPassEdit)->setText("1000");
+            series.OnOK();
+        });
+        dialog.List()->setCurrentItem(dialog.List()->topLevelItem(2));
+        dialog.OnSetupSeries();
+        result = dialog.result();
+    });
+    EXPECT_TRUE(App().GetCommands().execute(CDocumentCommands::kCommandRecordingSetup));
+    EXPECT_EQ(result, tw::ui::IDOK);
+    for (int position = 1; position <= 2; ++position) {
+        const SimLogger sim = SimulatedLogger(position);
+        for (int entry = 2; entry <= 4; ++entry) {
+            // 10:00:00 is sent as 10:00:04, the next whole 4 s, as an edit is.
+            EXPECT_EQ(sim.header.schedule[std::size_t(entry)].startTime, first.addSecs(4 + 30 * 60 * (entry - 2)))
+                << entry;
+            EXPECT_EQ(sim.header.schedule[std::size_t(entry)].samples, 40000u);
+        }
+        EXPECT_EQ(sim.header.schedule[5].startTime, entry6.value(position - 1)) << "the entry after the series";
+    }
 }
 
 }
