@@ -41,6 +41,7 @@
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,14 @@ std::unique_ptr<CBellvaneDoc> OpenJob(const CDemoJobMaker::Options& options, con
 }
 
 std::unique_ptr<PairJob> g_pairJob;
+
+// CPU time of all the program's threads.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 // 2 loggers 300 m apart, 20 recording times of 120 s, made on first use.
 PairJob& TheJob()
@@ -295,11 +304,16 @@ void ExhaustiveCorrelation(benchmark::State& state)
         }
     }
     CCorrelationThreadPool::SetSharedThreadCount(threads);
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
         RunWindow(*document);
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
     CCorrelationThreadPool::SetSharedThreadCount(0);
     state.counters["pairs"] = double(document->GetPipeNetwork().pairList.size());
     state.counters["threads"] = threads;
+    // Every thread's CPU time per run, in milliseconds: set against the real
+    // time of the threads it shows how much of the pool stood idle.
+    state.counters["allCpuMs"] = benchmark::Counter(1000.0 * cpu, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(ExhaustiveCorrelation)
