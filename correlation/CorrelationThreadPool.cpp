@@ -107,13 +107,14 @@ void CCorrelationThreadPool::ParallelFor(int count, const std::function<void(int
     auto loop = std::make_shared<Loop>();
     loop->item = &item;
     loop->count = count;
-    const int helpers = std::min(count - 1, GetThreadCount());
+    int helpers = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        helpers = std::min(count - 1, m_idleThreads);
+        for (int i = 0; i < helpers; ++i)
+            m_loops.push_back(loop);
+    }
     if (helpers > 0) {
-        {
-            std::lock_guard lock(m_mutex);
-            for (int i = 0; i < helpers; ++i)
-                m_loops.push_back(loop);
-        }
         if (helpers == 1)
             m_wake.notify_one();
         else
@@ -135,15 +136,17 @@ void CCorrelationThreadPool::ThreadProcedure()
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
+            ++m_idleThreads;
             m_wake.wait(lock, [this] { return m_quit || !m_loops.empty() || !m_jobs.empty(); });
-            if (!m_loops.empty()) {
-                loop = std::move(m_loops.front());
-                m_loops.pop_front();
-            } else if (m_quit) {
+            --m_idleThreads;
+            if (m_quit) {
                 return;
-            } else {
+            } else if (!m_jobs.empty()) {
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
+            } else {
+                loop = std::move(m_loops.front());
+                m_loops.pop_front();
             }
         }
         if (loop)

@@ -15,10 +15,12 @@
 //
 // Two kinds of work come in. A job (a worker's whole run) takes a thread
 // until it ends. A parallel loop spreads the items of one stage of a run over
-// every thread that is free and the caller's own, and returns once all are
-// done; its items go ahead of waiting jobs, so a run in progress finishes
-// before the next one starts. The caller works on its own loop as well, so a
-// loop always ends, even when every pool thread is busy with a job.
+// the threads that are free when it begins and the caller's own, and returns
+// once all are done. A thread that comes free takes a waiting job before it
+// helps a loop: whole runs side by side keep every thread busy without the
+// hand-overs of items, so the items of a run are shared out only while there
+// are fewer runs than threads. The caller works on its own loop as well, so
+// a loop always ends, even when every pool thread is busy with a job.
 class CCorrelationThreadPool
 {
 public:
@@ -59,5 +61,7 @@ private:
     bool m_quit = false;
     std::deque<std::shared_ptr<Loop>> m_loops;
     std::deque<std::function<void()>> m_jobs;
+    // Threads waiting for work.
+    int m_idleThreads = 0;
     std::vector<std::thread> m_threads;
 };

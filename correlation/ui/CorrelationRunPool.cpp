@@ -7,7 +7,7 @@
 
 int CCorrelationRunPool::DefaultLimit()
 {
-    return std::max(1, int(std::thread::hardware_concurrency()));
+    return 2 * std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 CCorrelationRunPool::CCorrelationRunPool(int limit)

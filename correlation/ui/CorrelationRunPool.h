@@ -6,15 +6,17 @@
 class CCorrelationGridCell;
 
 // Bounds how many matrix cells correlate at once. A matrix of many pairs
-// started together would otherwise run one correlation per pair at the same
-// time, each holding its spectra in memory while the cores take turns; the
-// pool lets as many run as there are cores and starts the others in the
-// order they were asked for as runs end. Used on the user-interface thread
+// started together would otherwise hand every pair's run to the correlation
+// threads at once; the pool lets twice as many go as there are cores and
+// starts the others in the order they were asked for as runs end. The runs
+// beyond the cores wait on the correlation threads (holding no spectra), so
+// a thread that comes free finds the next run there at once instead of
+// waiting for this thread to start it. Used on the user-interface thread
 // only.
 class CCorrelationRunPool
 {
 public:
-    // The machine's cores, at least 1.
+    // Twice the machine's cores, at least 2.
     static int DefaultLimit();
 
     explicit CCorrelationRunPool(int limit = DefaultLimit());

@@ -1,0 +1,93 @@
+#include "correlation/CorrelationThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Holds pool threads in jobs until released.
+class Latch
+{
+public:
+    void Release() { m_open.set_value(); }
+    void Wait() const { m_opened.wait(); }
+
+private:
+    std::promise<void> m_open;
+    std::shared_future<void> m_opened = m_open.get_future().share();
+};
+
+TEST(CorrelationThreadPool, ALoopCallsEveryItemOnceOnTheFreeThreadsAndTheCaller)
+{
+    CCorrelationThreadPool pool(4);
+    ASSERT_EQ(pool.GetThreadCount(), 4);
+    for (const int count : {0, 1, 2, 7, 1000}) {
+        std::vector<std::atomic<int>> calls(static_cast<std::size_t>(count));
+        pool.ParallelFor(count, [&](int i) { ++calls[std::size_t(i)]; });
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(calls[std::size_t(i)].load(), 1) << "item " << i << " of " << count;
+    }
+}
+
+TEST(CorrelationThreadPool, ALoopEndsWhileEveryThreadHoldsAJob)
+{
+    CCorrelationThreadPool pool(2);
+    Latch latch;
+    std::atomic<int> jobsDone{0};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(pool.Post([&] {
+            latch.Wait();
+            ++jobsDone;
+        }));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> onCaller{0};
+    pool.ParallelFor(50, [&](int) { onCaller += std::this_thread::get_id() == caller ? 1 : 0; });
+    EXPECT_EQ(onCaller.load(), 50) << "the busy threads take none of the items";
+    latch.Release();
+    // The destructor waits for the jobs in progress.
+    while (jobsDone.load() < 2)
+        std::this_thread::yield();
+}
+
+TEST(CorrelationThreadPool, WaitingJobsBeginInTheOrderPosted)
+{
+    CCorrelationThreadPool pool(1);
+    Latch latch;
+    std::mutex mutex;
+    std::vector<int> order;
+    std::promise<void> last;
+    ASSERT_TRUE(pool.Post([&] { latch.Wait(); }));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(pool.Post([&, i] {
+            std::lock_guard lock(mutex);
+            order.push_back(i);
+            if (i == 4)
+                last.set_value();
+        }));
+    }
+    latch.Release();
+    last.get_future().wait();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(CorrelationThreadPool, AnItemsExceptionReachesTheCallerAfterEveryOtherItem)
+{
+    CCorrelationThreadPool pool(3);
+    std::atomic<int> calls{0};
+    EXPECT_THROW(pool.ParallelFor(20,
+                                  [&](int i) {
+                                      ++calls;
+                                      if (i == 5)
+                                          throw std::runtime_error("item 5");
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(calls.load(), 20);
+}
+
+}
