@@ -31,16 +31,6 @@
 
 namespace {
 
-// The recording the user chose for a window; none when the job holds no
-// recording (the chooser said so) or the user cancelled.
-std::optional<QByteArray> chooseRecording(CBellvaneDoc& document)
-{
-    CSelectRecordingDlg chooser(&document);
-    if (!chooser.HasRecordings() || chooser.DoModal() != tw::ui::IDOK)
-        return std::nullopt;
-    return chooser.GetRecordingKey();
-}
-
 // The port watch rests while a window is made: making one reads the whole job.
 class DeviceWatchPause
 {
@@ -79,6 +69,15 @@ CDocumentCommands::CDocumentCommands(CMainFrame& mainFrame) : m_mainFrame(mainFr
               [this] { QuickRecordingSeriesSetup(*GetCurrentDocument(), &m_mainFrame); });
     onCommand(kCommandDownloadAllRecordings, [this] { m_mainFrame.DownloadAllRecordings(); });
     onCommand(kCommandUserDefinedParams, [this] { OnUserDefinedParams(); });
+    RegisterImportExportCommands();
+}
+
+std::optional<QByteArray> CDocumentCommands::ChooseRecording(CBellvaneDoc& document)
+{
+    CSelectRecordingDlg chooser(&document);
+    if (!chooser.HasRecordings() || chooser.DoModal() != tw::ui::IDOK)
+        return std::nullopt;
+    return chooser.GetRecordingKey();
 }
 
 bool CDocumentCommands::ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle)
@@ -104,7 +103,7 @@ void CDocumentCommands::OnTemperature()
 
 void CDocumentCommands::OnLoggerDetails()
 {
-    const std::optional<QByteArray> key = chooseRecording(*GetCurrentDocument());
+    const std::optional<QByteArray> key = ChooseRecording(*GetCurrentDocument());
     if (!key)
         return;
     DeviceWatchPause pause(m_mainFrame);
@@ -115,7 +114,7 @@ void CDocumentCommands::OnLoggerDetails()
 template <typename Frame>
 void CDocumentCommands::OpenRecordingWindow()
 {
-    const std::optional<QByteArray> key = chooseRecording(*GetCurrentDocument());
+    const std::optional<QByteArray> key = ChooseRecording(*GetCurrentDocument());
     if (!key)
         return;
     DeviceWatchPause pause(m_mainFrame);

@@ -3,6 +3,10 @@
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/CommandTarget.h"
 
+#include <QByteArray>
+
+#include <optional>
+
 class CBellvaneDoc;
 class QString;
 namespace tw::docview {
@@ -38,6 +42,11 @@ public:
     // Downloads every recording of the connected loggers (the main frame's).
     static constexpr int kCommandDownloadAllRecordings = 290;
     static constexpr int kCommandUserDefinedParams = 281;
+    // Recordings in and out of the job as files; the header table is for
+    // the advanced "Software Mode" only.
+    static constexpr int kCommandImportRecordings = 279;
+    static constexpr int kCommandExportRecording = 285;
+    static constexpr int kCommandExportRecordingHeaders = 145;
     // The windows' place and size in the main frame's client area.
     static constexpr int kWindowWidth = 750;
     static constexpr int kWindowHeight = 400;
@@ -55,8 +64,15 @@ public:
     void OnRecordingSetup();
     void OnScheduledRecordings();
     void OnUserDefinedParams();
+    void OnImportRecordings();
+    void OnExportRecording();
+    void OnExportRecordingHeaders();
 
 private:
+    void RegisterImportExportCommands();
+    // The recording the user chose; none when the job holds no recording
+    // (the chooser said so) or the user cancelled.
+    static std::optional<QByteArray> ChooseRecording(CBellvaneDoc& document);
     // Shows a chart window made for the job as a child of the main frame,
     // or deletes it when it has no view; whether it is shown.
     bool ShowChartWindow(tw::docview::Frame* frame, bool hasView, const QString& baseTitle);

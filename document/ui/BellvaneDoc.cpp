@@ -7,6 +7,7 @@
 #include "document/LoggerChunks.h"
 #include "document/LoggerIterator.h"
 #include "document/PipeDatabaseVelocities.h"
+#include "document/TextFormatSupport.h"
 #include "document/ui/SavingDataDlg.h"
 #include "platform/docview/Frame.h"
 #include "platform/docview/View.h"
@@ -548,8 +549,10 @@ bool CBellvaneDoc::ImportDataFile(const QString& path, const QByteArray& loggerI
                                   quint16 sampleFrequency, const QDateTime& startTime)
 {
     CTextFile file;
-    if (!file.Open(path, CTextFile::modeRead | CTextFile::typeText))
+    if (!file.Open(path, CTextFile::modeRead | CTextFile::typeText)) {
+        tw::document::ShowFileErrorBox(tw::document::kWordFileCannotBeOpened);
         return false;
+    }
     QByteArray line;
     for (int heading = 0; heading < 2 && file.ReadString(line); ++heading) {
     }
@@ -566,6 +569,12 @@ bool CBellvaneDoc::ImportDataFile(const QString& path, const QByteArray& loggerI
             continue;
         samples.push_back(qint16(std::clamp<long>(value, std::numeric_limits<qint16>::min(),
                                                   std::numeric_limits<qint16>::max())));
+    }
+    // A file without one sample is not data of a recording: importing it
+    // would replace a recording of that time with nothing.
+    if (samples.empty()) {
+        tw::document::ShowFileErrorBox(tw::document::kWordBadRecordingFile);
+        return false;
     }
     CRecordingParams params;
     params.recordingSamples = quint32(samples.size());

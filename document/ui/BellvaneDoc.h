@@ -192,6 +192,8 @@ public:
     bool CheckRecordingLevels(const QByteArray& key);
     // Imports a plain data file (two lines of heading, then one sample a line
     // from its 21st character) as the recording `key` of logger `loggerId`.
+    // A file that cannot be read, or that holds no sample, is reported and
+    // leaves the job as it was (false).
     bool ImportDataFile(const QString& path, const QByteArray& loggerId, const QByteArray& key,
                         quint16 sampleFrequency, const QDateTime& startTime);
 
@@ -200,6 +202,9 @@ public:
     // The recording text file of one key; false when no logger holds it or
     // the file could not be written (reported).
     bool WriteRecordingFile(const QByteArray& key, const QString& path);
+    // Asks for the recording text file's name, then writes it; false when
+    // the user cancelled or it was not written.
+    bool ExportRecordingFile(const QByteArray& key);
     // False only when the file could not be opened.
     bool ReadRecordingFile(const QString& path);
     // Each channel as the recording of "WavLog1" or "WavLog2"; true when

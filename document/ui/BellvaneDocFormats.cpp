@@ -12,12 +12,22 @@ namespace {
 
 const QString kTopographyFilter = QStringLiteral("Tidewhirl Topography File (*.twt)");
 const QString kTopographyExtension = QStringLiteral("twt");
+const QString kRecordingFilter =
+    QStringLiteral("Tidewhirl Recording File (*.twr);;Text File (*.txt);;All Files (*)");
+const QString kRecordingExtension = QStringLiteral("twr");
 
 }
 
 bool CBellvaneDoc::WriteRecordingFile(const QByteArray& key, const QString& path)
 {
     return tw::document::WriteRecordingFile(m_loggers, key, path);
+}
+
+bool CBellvaneDoc::ExportRecordingFile(const QByteArray& key)
+{
+    const QString path =
+        tw::document::AskForFileName(tw::ui::FileRequest::SaveFile, kRecordingFilter, kRecordingExtension);
+    return !path.isEmpty() && WriteRecordingFile(key, path);
 }
 
 bool CBellvaneDoc::ReadRecordingFile(const QString& path)

@@ -30,6 +30,12 @@ bool isAnswerOf(MessageButtons buttons, int result)
     return false;
 }
 
+QStringList MessageService::chooseFiles(const FileRequest& request, QWidget* owner)
+{
+    const QString path = chooseFile(request, owner);
+    return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
 MessageService& messageService()
 {
     if (installedService)

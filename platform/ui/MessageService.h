@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,7 +25,8 @@ struct Message
 // A request for a file or folder name.
 struct FileRequest
 {
-    enum Kind { OpenFile, SaveFile, Folder };
+    // OpenFiles: one or more existing files (chooseFiles).
+    enum Kind { OpenFile, SaveFile, Folder, OpenFiles };
     Kind kind = OpenFile;
     QString caption;
     QString folder;
@@ -69,6 +71,10 @@ public:
 
     virtual int message(const Message& message, QWidget* owner) = 0;
     virtual QString chooseFile(const FileRequest& request, QWidget* owner) = 0;
+    // The files chosen in an OpenFiles request, in the order given; empty
+    // when the user cancelled. A service that lets the user pick only one
+    // file answers with that one.
+    virtual QStringList chooseFiles(const FileRequest& request, QWidget* owner);
 };
 
 // The service in use: the one set last, else Qt boxes when the program has a

@@ -76,6 +76,7 @@ QString QtMessageService::chooseFile(const FileRequest& request, QWidget* owner)
 {
     switch (request.kind) {
     case FileRequest::OpenFile:
+    case FileRequest::OpenFiles:
         return QFileDialog::getOpenFileName(owner, request.caption, request.folder, request.filter);
     case FileRequest::SaveFile:
         return QFileDialog::getSaveFileName(owner, request.caption, request.folder, request.filter);
@@ -83,6 +84,13 @@ QString QtMessageService::chooseFile(const FileRequest& request, QWidget* owner)
         return QFileDialog::getExistingDirectory(owner, request.caption, request.folder);
     }
     return {};
+}
+
+QStringList QtMessageService::chooseFiles(const FileRequest& request, QWidget* owner)
+{
+    if (request.kind != FileRequest::OpenFiles)
+        return MessageService::chooseFiles(request, owner);
+    return QFileDialog::getOpenFileNames(owner, request.caption, request.folder, request.filter);
 }
 
 }

@@ -11,6 +11,7 @@ class QtMessageService : public MessageService
 public:
     int message(const Message& message, QWidget* owner) override;
     QString chooseFile(const FileRequest& request, QWidget* owner) override;
+    QStringList chooseFiles(const FileRequest& request, QWidget* owner) override;
 };
 
 }

@@ -13,6 +13,8 @@ const char* kindName(FileRequest::Kind kind)
         return "save-file chooser";
     case FileRequest::Folder:
         return "folder chooser";
+    case FileRequest::OpenFiles:
+        return "open-files chooser";
     }
     return "chooser";
 }
@@ -47,13 +49,19 @@ ScriptedMessageService::~ScriptedMessageService()
 
 ScriptedMessageService& ScriptedMessageService::expectMessage(const QString& textPart, int answer)
 {
-    m_expected.push_back(Expected{true, textPart, answer, FileRequest::OpenFile, QString()});
+    m_expected.push_back(Expected{true, textPart, answer, FileRequest::OpenFile, QStringList()});
     return *this;
 }
 
 ScriptedMessageService& ScriptedMessageService::expectFileChoice(FileRequest::Kind kind, const QString& path)
 {
-    m_expected.push_back(Expected{false, QString(), IDOK, kind, path});
+    m_expected.push_back(Expected{false, QString(), IDOK, kind, path.isEmpty() ? QStringList() : QStringList{path}});
+    return *this;
+}
+
+ScriptedMessageService& ScriptedMessageService::expectFileChoices(const QStringList& paths)
+{
+    m_expected.push_back(Expected{false, QString(), IDOK, FileRequest::OpenFiles, paths});
     return *this;
 }
 
@@ -97,17 +105,28 @@ int ScriptedMessageService::message(const Message& message, QWidget*)
     return answer;
 }
 
-QString ScriptedMessageService::chooseFile(const FileRequest& request, QWidget*)
+std::optional<QStringList> ScriptedMessageService::takeFileChoice(const FileRequest& request)
 {
+    m_fileRequests << request;
     if (m_expected.empty() || m_expected.front().isMessage || m_expected.front().kind != request.kind) {
         fail(QStringLiteral("unexpected %1 \"%2\"; expected %3")
                  .arg(QString::fromLatin1(kindName(request.kind)), request.caption,
                       m_expected.empty() ? QStringLiteral("nothing") : pending().first()));
-        return {};
+        return std::nullopt;
     }
-    const QString path = m_expected.front().path;
+    const QStringList paths = m_expected.front().paths;
     m_expected.pop_front();
-    return path;
+    return paths;
+}
+
+QString ScriptedMessageService::chooseFile(const FileRequest& request, QWidget*)
+{
+    return takeFileChoice(request).value_or(QStringList()).value(0);
+}
+
+QStringList ScriptedMessageService::chooseFiles(const FileRequest& request, QWidget*)
+{
+    return takeFileChoice(request).value_or(QStringList());
 }
 
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace tw::ui {
 
@@ -28,6 +29,9 @@ public:
     // The next box must be a chooser of this kind; it returns `path` (empty:
     // cancelled).
     ScriptedMessageService& expectFileChoice(FileRequest::Kind kind, const QString& path);
+    // The next box must be a chooser of several files; it returns `paths`
+    // (none: cancelled).
+    ScriptedMessageService& expectFileChoices(const QStringList& paths);
 
     void setFailureHandler(std::function<void(const QString&)> handler);
 
@@ -36,9 +40,12 @@ public:
     bool allShown() const { return m_expected.empty() && m_failures.isEmpty(); }
     // Every box shown, in order, for checks of captions and icons.
     QList<Message> shown() const { return m_shown; }
+    // Every chooser shown, in order, for checks of filters and folders.
+    QList<FileRequest> fileRequests() const { return m_fileRequests; }
 
     int message(const Message& message, QWidget* owner) override;
     QString chooseFile(const FileRequest& request, QWidget* owner) override;
+    QStringList chooseFiles(const FileRequest& request, QWidget* owner) override;
 
 private:
     struct Expected
@@ -47,15 +54,18 @@ private:
         QString textPart;
         int answer = IDOK;
         FileRequest::Kind kind = FileRequest::OpenFile;
-        QString path;
+        QStringList paths;
     };
 
     void fail(const QString& what);
+    // The answer to a chooser of this kind when it is the one expected next.
+    std::optional<QStringList> takeFileChoice(const FileRequest& request);
 
     MessageService* m_previous = nullptr;
     std::deque<Expected> m_expected;
     QStringList m_failures;
     QList<Message> m_shown;
+    QList<FileRequest> m_fileRequests;
     std::function<void(const QString&)> m_failureHandler;
 };
 

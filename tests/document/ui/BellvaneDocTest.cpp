@@ -702,7 +702,17 @@ TEST_F(JobDocumentTest, ImportsAPlainDataFile)
     EXPECT_EQ(recording->params.sampleFrequency, 4800);
     EXPECT_EQ(recording->params.rtcStart, start);
     EXPECT_TRUE(job.IsModified());
+    GetWordTable()->SetString(401, "The file could not be opened for reading.");
+    GetWordTable()->SetString(402, "The file is not a valid recording file.");
+    messages.expectMessage("The file could not be opened for reading.");
     EXPECT_FALSE(job.ImportDataFile(path("missing.txt"), "21", kKey, 4800, start));
+    // Headings alone hold no recording: the one already there stays.
+    folder.write("headings.txt", "heading\r\nmore heading\r\n");
+    job.SetModifiedFlag(false);
+    messages.expectMessage("The file is not a valid recording file.");
+    EXPECT_FALSE(job.ImportDataFile(path("headings.txt"), "21", kKey, 4800, start));
+    EXPECT_EQ(job.GetLoggerMap().FindLogger("21")->GetRecording(kKey)->GetSamples().size(), 4u);
+    EXPECT_FALSE(job.IsModified());
 }
 
 TEST_F(JobDocumentTest, WindowsOfTheJobGetUniqueTitlesAndCloseTogether)

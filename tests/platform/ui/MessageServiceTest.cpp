@@ -31,6 +31,31 @@ TEST(MessageService, ScriptedBoxesAreAnsweredInOrder)
     EXPECT_EQ(script.shown().first().icon, MessageIcon::Question);
 }
 
+TEST(MessageService, SeveralFilesAreChosenInOneChooser)
+{
+    const FileRequest several {FileRequest::OpenFiles, "Import", "/jobs/*.twr", "Text (*.txt)"};
+    {
+        tw::test::ScriptedMessages script;
+        script.expectFileChoices({"/jobs/a.twr", "/jobs/b.dat"}).expectFileChoices({});
+        EXPECT_EQ(messageService().chooseFiles(several, nullptr), (QStringList{"/jobs/a.twr", "/jobs/b.dat"}));
+        EXPECT_TRUE(messageService().chooseFiles(several, nullptr).isEmpty()) << "cancelled";
+        ASSERT_EQ(script.fileRequests().size(), 2);
+        EXPECT_EQ(script.fileRequests().first().folder, "/jobs/*.twr");
+    }
+    // A service that offers one file at a time answers with that one.
+    HeadlessMessageService headless;
+    EXPECT_TRUE(headless.chooseFiles(several, nullptr).isEmpty());
+    QStringList reported;
+    {
+        ScriptedMessageService script;
+        script.setFailureHandler([&](const QString& failure) { reported << failure; });
+        script.expectFileChoice(FileRequest::OpenFile, "/jobs/a.twr");
+        EXPECT_TRUE(messageService().chooseFiles(several, nullptr).isEmpty());
+        EXPECT_EQ(reported.size(), 1) << "the wrong kind of chooser";
+        EXPECT_EQ(script.pending(), (QStringList{"open-file chooser"}));
+    }
+}
+
 TEST(MessageService, ScriptedServiceReportsUnexpectedAndMissingBoxes)
 {
     QStringList reported;
