@@ -15,10 +15,9 @@ qint64 KeySeconds(const QByteArray& key)
     return time.isValid() ? time.toSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
-// A logger's keys as its walk from the earliest time on visits them: by the
-// time each names (an unreadable key counting as the earliest), the first
-// in key order of those naming one time, the others never.
-std::vector<QByteArray> WalkOrder(const CLoggerData& logger)
+}
+
+std::vector<QByteArray> CCommonRecordingTimes::WalkOrder(const CLoggerData& logger)
 {
     std::vector<QByteArray> walk;
     qint64 previous = 0;
@@ -31,13 +30,16 @@ std::vector<QByteArray> WalkOrder(const CLoggerData& logger)
     return walk;
 }
 
+CCommonRecordingTimes::CCommonRecordingTimes(const CLoggerData& first, const CLoggerData& second)
+    : CCommonRecordingTimes(first, WalkOrder(first), second, WalkOrder(second))
+{
 }
 
-CCommonRecordingTimes::CCommonRecordingTimes(const CLoggerData& first, const CLoggerData& second)
+CCommonRecordingTimes::CCommonRecordingTimes(const CLoggerData& first, const std::vector<QByteArray>& firstWalk,
+                                             const CLoggerData& second, const std::vector<QByteArray>& secondWalk)
 {
-    const std::vector<QByteArray> secondWalk = WalkOrder(second);
     const std::set<QByteArray> secondKeys(secondWalk.begin(), secondWalk.end());
-    for (const QByteArray& key : WalkOrder(first)) {
+    for (const QByteArray& key : firstWalk) {
         if (secondKeys.count(key) != 0)
             m_entries.push_back({key, first.FindRecording(key), second.FindRecording(key)});
     }

@@ -27,6 +27,15 @@ public:
     };
 
     CCommonRecordingTimes(const CLoggerData& first, const CLoggerData& second);
+    // With each logger's keys in the order of its walk (WalkOrder), for a
+    // caller that meets one logger in several pairs.
+    CCommonRecordingTimes(const CLoggerData& first, const std::vector<QByteArray>& firstWalk,
+                          const CLoggerData& second, const std::vector<QByteArray>& secondWalk);
+
+    // A logger's keys as its walk from the earliest time on visits them: by
+    // the time each names (an unreadable key counting as the earliest), the
+    // first in key order of those naming one time, the others never.
+    static std::vector<QByteArray> WalkOrder(const CLoggerData& logger);
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
     // The earliest shared time; null when there is none.

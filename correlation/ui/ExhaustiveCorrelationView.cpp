@@ -232,6 +232,7 @@ bool CExhaustiveCorrelationView::BuildMatrix()
 
     // Every pair at once with "Use Multi-thread", else the first that can be
     // set up (the run then goes along the list pair by pair).
+    m_walkOrders.emplace();
     bool started = false;
     for (int i = 0; i < pairs.size() && (multiThread || !started); ++i) {
         CLoggerPair pair;
@@ -244,6 +245,7 @@ bool CExhaustiveCorrelationView::BuildMatrix()
         started = true;
         ++m_rowsRunning;
     }
+    m_walkOrders.reset();
     return started;
 }
 
@@ -439,11 +441,20 @@ void CExhaustiveCorrelationView::UpdateCellHighlights()
     Finish();
 }
 
+// Growing the grid lays out every row again, so it is done only when the
+// place lies outside.
+void CExhaustiveCorrelationView::EnsurePlace(int row, int column)
+{
+    if (m_grid->getRowCount() < row + 1)
+        m_grid->setRowCount(row + 1);
+    if (m_grid->getColumnCount() < column + 1)
+        m_grid->setColumnCount(column + 1);
+}
+
 CCorrelationPipeGridCell* CExhaustiveCorrelationView::CreatePipeCell(const CLoggerPair& pair, float length,
                                                                      int pathCount, int row, int column)
 {
-    m_grid->setRowCount(std::max(m_grid->getRowCount(), row + 1));
-    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
+    EnsurePlace(row, column);
     auto* cell = m_grid->setCellType<CCorrelationPipeGridCell>(row, column);
     cell->setState(cell->state() | tw::grid::StateReadOnly);
     cell->setMargin(kCellMargin);
@@ -459,8 +470,7 @@ CCorrelationPipeGridCell* CExhaustiveCorrelationView::CreatePipeCell(const CLogg
 CCorrelationAverageGridCell* CExhaustiveCorrelationView::CreateAverageCell(const CLoggerPair& pair, int row,
                                                                            int column)
 {
-    m_grid->setRowCount(std::max(m_grid->getRowCount(), row + 1));
-    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
+    EnsurePlace(row, column);
     auto* cell = m_grid->setCellType<CCorrelationAverageGridCell>(row, column);
     cell->setState(cell->state() | tw::grid::StateReadOnly);
     cell->setMargin(kCellMargin);
@@ -474,8 +484,7 @@ CCorrelationAverageGridCell* CExhaustiveCorrelationView::CreateAverageCell(const
 CCorrelationGridCell* CExhaustiveCorrelationView::CreateCorrelationCell(int row, int column, const QByteArray& key,
                                                                         const CLoggerPair& pair)
 {
-    m_grid->setRowCount(std::max(m_grid->getRowCount(), row + 1));
-    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
+    EnsurePlace(row, column);
     auto* cell = m_grid->setCellType<CCorrelationGridCell>(row, column);
     cell->setState(cell->state() | tw::grid::StateReadOnly);
     cell->SetPlace(row, column);
@@ -493,12 +502,14 @@ CCorrelationGridCell* CExhaustiveCorrelationView::CreateCorrelationCell(int row,
 
 void CExhaustiveCorrelationView::AddColumn(const QString& text, int column)
 {
-    m_grid->setRowCount(std::max(m_grid->getRowCount(), 1));
-    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), column + 1));
+    EnsurePlace(0, column);
     m_grid->setItemState(0, column, m_grid->getItemState(0, column) | tw::grid::StateReadOnly);
     m_grid->setItemText(0, column, text);
     m_grid->getCell(0, column)->setMargin(kCellMargin);
-    m_grid->autoSizeColumn(column);
+    // The recording columns share out the width SizeColumns gives them; their
+    // own contents count only for the first measure of the least width.
+    if (column < 2 || m_minimumColumnWidth < 0)
+        m_grid->autoSizeColumn(column);
     SizeColumns();
 }
 
@@ -529,8 +540,14 @@ bool CExhaustiveCorrelationView::FindCommonRecording(const QByteArray& first, co
     if (!firstLogger || !secondLogger)
         return false;
     auto& times = m_commonTimes[{first, second}];
-    if (!times)
+    if (!times && m_walkOrders) {
+        times = std::make_shared<const CCommonRecordingTimes>(*firstLogger, WalkOrderOf(first, *firstLogger),
+                                                              *secondLogger, WalkOrderOf(second, *secondLogger));
+    } else if (!times) {
+        // A pair set up later in the run reads its loggers' keys as they are
+        // then.
         times = std::make_shared<const CCommonRecordingTimes>(*firstLogger, *secondLogger);
+    }
     const CCommonRecordingTimes::Entry* entry = startAfter.isEmpty() ? times->First() : times->After(startAfter);
     if (!entry)
         return false;
@@ -538,6 +555,15 @@ bool CExhaustiveCorrelationView::FindCommonRecording(const QByteArray& first, co
     firstRecording = entry->first;
     secondRecording = entry->second;
     return true;
+}
+
+const std::vector<QByteArray>& CExhaustiveCorrelationView::WalkOrderOf(const QByteArray& name,
+                                                                      const CLoggerData& logger)
+{
+    auto found = m_walkOrders->find(name);
+    if (found == m_walkOrders->end())
+        found = m_walkOrders->emplace(name, CCommonRecordingTimes::WalkOrder(logger)).first;
+    return found->second;
 }
 
 void CExhaustiveCorrelationView::SizeColumns()

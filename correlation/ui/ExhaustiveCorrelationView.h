@@ -24,6 +24,7 @@ class CCorrelationGridCell;
 class CCorrelationPipeGridCell;
 class CCommonRecordingTimes;
 class CExhaustiveCorrelationFrame;
+class CLoggerData;
 #include "correlation/ui/PrintGrid.h"
 class CRecording;
 class QPrinter;
@@ -152,6 +153,10 @@ private:
     void SortRows();
     int RecordingCount() const;
     bool AllPairsRuleInForce() const;
+    // Rows and columns enough to hold the place.
+    void EnsurePlace(int row, int column);
+    // Only while the matrix is built.
+    const std::vector<QByteArray>& WalkOrderOf(const QByteArray& name, const CLoggerData& logger);
     QList<CCorrelationGridCell*> CorrelationCells() const;
 
     // Declared before the grid: the grid's cells leave the pool as they go.
@@ -169,6 +174,9 @@ private:
     CPipeNetwork::MaterialBands m_materialBands;
     // The recording times of each pair (first and second logger) of the run.
     std::map<std::pair<QByteArray, QByteArray>, std::shared_ptr<const CCommonRecordingTimes>> m_commonTimes;
+    // While the matrix is built, each logger's recording keys in the order
+    // of its walk, read once for all the pairs it belongs to.
+    std::optional<std::map<QByteArray, std::vector<QByteArray>>> m_walkOrders;
     PairWindowOpener m_pairWindowOpener;
     // While a run lasts: an unreachable database is reported once, and the
     // pairs refused for their recordings are told when it ends.
