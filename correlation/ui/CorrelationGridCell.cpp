@@ -55,6 +55,13 @@ bool TotalCover()
     return settings && settings->exhaustiveCorrelationTotalCover;
 }
 
+// "Square Correlation Curve", as the layout's leak marks draw the curve.
+bool SquaredThumbnail()
+{
+    const CAppSettings* settings = GetAppSettings();
+    return !settings || settings->squareCorrelationCurve;
+}
+
 }
 
 const QColor CCorrelationGridCell::kGraphGreen(0, 100, 0);
@@ -72,7 +79,9 @@ CCorrelationGridCell::CCorrelationGridCell()
                                       Qt::QueuedConnection);
         },
         [this, receiver](const CorrelationRunEnd& end) {
-            QMetaObject::invokeMethod(receiver, [this, end] { OnRunEnded(end); }, Qt::QueuedConnection);
+            PreparedRun run = Prepare(end, m_squaredThumbnail.load());
+            QMetaObject::invokeMethod(
+                receiver, [this, run = std::move(run)] { OnRunEnded(run); }, Qt::QueuedConnection);
         });
 }
 
@@ -112,6 +121,7 @@ void CCorrelationGridCell::StartWork()
 
 void CCorrelationGridCell::BeginRun()
 {
+    m_squaredThumbnail = SquaredThumbnail();
     m_running = true;
     m_progress = 0;
     setText(QStringLiteral("Correlating"));
@@ -144,8 +154,30 @@ void CCorrelationGridCell::OnProgress(std::uint64_t, int percent)
     Redraw();
 }
 
+CCorrelationGridCell::PreparedRun CCorrelationGridCell::Prepare(const CorrelationRunEnd& end, bool squaredThumbnail)
+{
+    PreparedRun run;
+    run.end = end;
+    run.squaredThumbnail = squaredThumbnail;
+    if (end.result != kCorrelationDone || !end.correlator)
+        return run;
+    const CCrossCorrelator& result = *end.correlator;
+    for (std::size_t j = 0; j < result.GetPeaks().size(); ++j)
+        run.confidences.push_back(result.GetFoundPeakConfidence(int(j)));
+    const std::vector<float>& curve = result.GetCorrelationCurve();
+    run.thumbnail = std::make_shared<const QByteArray>(CPipeNetwork::ReduceWaveform(
+        curve.data(), int(curve.size()), CPipeNetwork::kCurveWidth, CPipeNetwork::kCurveHeight, squaredThumbnail));
+    return run;
+}
+
 void CCorrelationGridCell::OnRunEnded(const CorrelationRunEnd& end)
 {
+    OnRunEnded(Prepare(end, SquaredThumbnail()));
+}
+
+void CCorrelationGridCell::OnRunEnded(const PreparedRun& run)
+{
+    const CorrelationRunEnd& end = run.end;
     if (m_pool)
         m_pool->Ended(this);
     if (end.result == kCorrelationCancelled) {
@@ -153,7 +185,7 @@ void CCorrelationGridCell::OnRunEnded(const CorrelationRunEnd& end)
         OnStopped();
         return;
     }
-    OnFinished(end);
+    OnFinished(run);
 }
 
 void CCorrelationGridCell::OnStopped()
@@ -164,8 +196,9 @@ void CCorrelationGridCell::OnStopped()
     Redraw();
 }
 
-void CCorrelationGridCell::OnFinished(const CorrelationRunEnd& end)
+void CCorrelationGridCell::OnFinished(const PreparedRun& run)
 {
+    const CorrelationRunEnd& end = run.end;
     bool highlighted = false;
     if (m_running) {
         m_running = false;
@@ -173,11 +206,9 @@ void CCorrelationGridCell::OnFinished(const CorrelationRunEnd& end)
         if (end.result == kCorrelationDone && end.correlator) {
             m_finished = true;
             m_result = end.correlator;
-            m_confidences.clear();
-            for (std::size_t j = 0; j < m_result->GetPeaks().size(); ++j)
-                m_confidences.push_back(m_result->GetFoundPeakConfidence(int(j)));
+            m_confidences = run.confidences;
             if (!m_confidences.empty()) {
-                AddLeakResults();
+                AddLeakResults(run);
                 shown = QString::fromLatin1(tw::document::FormatC("%.1f%%", double(m_confidences.front())));
                 if (m_averageCell)
                     m_averageCell->AddConfidence(m_confidences.front());
@@ -207,14 +238,17 @@ void CCorrelationGridCell::OnFinished(const CorrelationRunEnd& end)
 
 // The pair's path is searched now, just before its results are placed on
 // it, so a layout edited during the run places them on the path as it is.
-void CCorrelationGridCell::AddLeakResults()
+void CCorrelationGridCell::AddLeakResults(const PreparedRun& run)
 {
     if (!m_document)
         return;
     CPipeNetwork& network = m_document->GetPipeNetwork();
     const PathSearchResult search = network.FindPaths(m_pair);
     const std::vector<float>& curve = m_result->GetCorrelationCurve();
-    std::shared_ptr<const QByteArray> thumbnail;
+    // The thumbnail made on the worker's thread, unless the setting it was
+    // made for changed since (the network then makes it again).
+    std::shared_ptr<const QByteArray> thumbnail =
+        run.squaredThumbnail == SquaredThumbnail() ? run.thumbnail : nullptr;
     const auto& peaks = m_result->GetPeaks();
     for (std::size_t j = 0; j < peaks.size(); ++j)
         thumbnail = network.AddLeakResult(search, peaks[j].position, 0, m_recordingName, m_confidences[j], thumbnail,

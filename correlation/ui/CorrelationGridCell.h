@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,7 +29,10 @@ class CExhaustiveCorrelationView;
 // immutable result, which reach the cell on the user-interface thread by
 // queued calls. Everything else the cell does (its texts and colours, the
 // leak results it adds to the job, the row's pipe and average cells, the
-// scheduling of the next cell) happens there.
+// scheduling of the next cell) happens there. What only reads the result
+// (the peaks' confidences, the thumbnail of the curve) is worked out on the
+// worker's thread before the hand-over, so the user-interface thread, which
+// serves every cell of the matrix, is not held up by it.
 class CCorrelationGridCell : public tw::grid::GridCellBase
 {
 public:
@@ -100,8 +104,24 @@ public:
     void ShowResultText();
     void OpenPairWindow();
 
+    // What the user-interface thread takes from a finished run.
+    struct PreparedRun
+    {
+        CorrelationRunEnd end;
+        // Of every peak of a done run, in peak order.
+        std::vector<float> confidences;
+        // The curve's thumbnail for the layout's leak marks, drawn squared
+        // or not as `squaredThumbnail` says; null when the run is not done.
+        std::shared_ptr<const QByteArray> thumbnail;
+        bool squaredThumbnail = true;
+    };
+    // Works out the read-only parts of a finished run's result; called on
+    // the worker's thread.
+    static PreparedRun Prepare(const CorrelationRunEnd& end, bool squaredThumbnail);
+
     // The end of the worker's run, on the user-interface thread.
     void OnRunEnded(const CorrelationRunEnd& end);
+    void OnRunEnded(const PreparedRun& run);
     void OnProgress(std::uint64_t runId, int percent);
 
     bool draw(QPainter& painter, int row, int column, const QRect& rect, bool eraseBackground = true) override;
@@ -114,8 +134,8 @@ public:
 
 private:
     void OnStopped();
-    void OnFinished(const CorrelationRunEnd& end);
-    void AddLeakResults();
+    void OnFinished(const PreparedRun& run);
+    void AddLeakResults(const PreparedRun& run);
     float BestConfidence() const;
     const CCellCurve& CurveForMode(int mode);
     void DrawGraph(QPainter& painter, const QRect& rect);
@@ -154,4 +174,7 @@ private:
     // still waiting with it.
     std::unique_ptr<QObject> m_receiver;
     std::unique_ptr<CCorrelationWorker> m_worker;
+    // "Square Correlation Curve" when the run began, for the thumbnail made
+    // on the worker's thread.
+    std::atomic<bool> m_squaredThumbnail{true};
 };

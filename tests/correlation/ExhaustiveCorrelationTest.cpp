@@ -355,6 +355,41 @@ TEST_F(ExhaustiveWindowTest, MultiThreadStartsEveryRowAndEndsWithTheLastRow)
     EXPECT_NEAR(offset, 50.0f, LagTolerance(CDemoJobMaker::Pipes()[0], 4800));
 }
 
+// The cells make their curves' thumbnails on the correlation threads; the
+// leak marks must carry what the network would draw from the cell's curve,
+// squared or not as the program's setting says.
+TEST_F(ExhaustiveWindowTest, LeakResultsCarryTheThumbnailOfTheirCellsCurve)
+{
+    GetAppSettings()->useMultiThread = 1;
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob();
+    for (const int squared : {0, 1}) {
+        GetAppSettings()->squareCorrelationCurve = squared;
+        m_document->GetPipeNetwork().ClearResults();
+        CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+        WaitForTheEnd();
+        int checked = 0;
+        for (const LeakResult& leak : m_document->GetPipeNetwork().leakResults) {
+            for (int row = 1; row < view->GetGrid()->getRowCount(); ++row) {
+                for (int column = 2; column < view->GetGrid()->getColumnCount(); ++column) {
+                    auto* cell = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(row, column));
+                    if (!cell || !cell->GetResult() || cell->GetPair().loggerA != leak.pair.loggerA
+                        || cell->GetPair().loggerB != leak.pair.loggerB || cell->GetRecordingName() != leak.label)
+                        continue;
+                    const std::vector<float>& curve = cell->GetResult()->GetCorrelationCurve();
+                    ASSERT_TRUE(leak.curve);
+                    EXPECT_EQ(*leak.curve, CPipeNetwork::ReduceWaveform(curve.data(), int(curve.size()),
+                                                                        CPipeNetwork::kCurveWidth,
+                                                                        CPipeNetwork::kCurveHeight, squared != 0))
+                        << leak.label.constData() << " squared " << squared;
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GT(checked, 0) << "squared " << squared;
+    }
+}
+
 TEST_F(ExhaustiveWindowTest, OpenTitlesTheWindowStartsTheRunAndPopsUpSignificantPairs)
 {
     GetAppSettings()->popupSignificantCorrelations = 1;
