@@ -11,7 +11,8 @@
 // ExhaustiveCorrelation: the whole window on 4, 8 and 16 loggers along one
 // main (the pairs that cover every pipe twice: 5, 11 and 23, two recording
 // times of 120 s each) with "Use Multi-thread" on, at 1, 2, 4 and 8
-// correlation threads.
+// correlation threads, after one untimed run on the threads. allCpuMs is the
+// CPU time of every thread per run.
 //
 // Run offscreen: QT_QPA_PLATFORM is set to offscreen when not given.
 
@@ -304,6 +305,10 @@ void ExhaustiveCorrelation(benchmark::State& state)
         }
     }
     CCorrelationThreadPool::SetSharedThreadCount(threads);
+    // The program makes its correlation threads once and keeps them: a run
+    // first, untimed, makes them and touches their buffers, as every run but
+    // the program's first finds them.
+    RunWindow(*document);
     const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
         RunWindow(*document);
