@@ -373,12 +373,18 @@ void CLoggerJobEngine::FinishRun(int result, bool showResult)
     const int heading = ErrorLogHeading(type);
     if (heading >= 0)
         ShowErrorLog(heading);
-    const bool reported = type == kRequestParams || type == kRequestDownloadListed || type == kRequestDownloadAll
+    if (result != kJobDone || !showResult || m_context.silent)
+        return;
+    const bool read = type == kRequestParams || type == kRequestDownloadListed || type == kRequestDownloadAll
         || type == kRequestTemperature || type == kRequestReset;
-    if (result == kJobDone && showResult && !m_context.silent && reported) {
+    const bool programmed = type == kRequestClock || type == kRequestSchedule || type == kRequestIdentity
+        || ((type == kRequestSuitcases || type == kRequestPause) && HasProgrammedSchedule());
+    if (read) {
         tw::ui::messageService().showMessage(ProductName(),
                                              tw::text::decodeCp1252(Word(kWordReadDone)), tw::ui::MessageButtons::Ok,
                                              tw::ui::MessageIcon::Information);
+    } else if (programmed && m_context.showConfiguredLoggers) {
+        m_context.showConfiguredLoggers(*this);
     }
 }
 

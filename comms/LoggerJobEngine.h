@@ -21,6 +21,7 @@
 class CLoggerAddressTable;
 class CLoggerData;
 class CLoggerHeader;
+class CLoggerJobEngine;
 class CLoggerMap;
 class CSlotMap;
 
@@ -63,6 +64,9 @@ struct LoggerJobContext
     // new job takes its place (null: the user kept the old one open).
     std::function<bool(const QString& path)> saveDocument;
     std::function<CLoggerMap*()> openNewDocument;
+    // The summary of what a programming job configured, shown modally after
+    // a successful run that was asked to show its result; nothing without it.
+    std::function<void(const CLoggerJobEngine& job)> showConfiguredLoggers;
 };
 
 // The logger job without its window: the queue of CLoggerRequest records, run
@@ -156,8 +160,12 @@ public:
     // running one ends.
     void Cancel();
     // Synchronises the downloaded recordings and shows the error log and,
-    // for a success with `showResult`, the result message.
+    // for a success with `showResult` outside "Silent", the result: the read
+    // message, or the configured loggers after programming (clocks,
+    // schedules, IDs, or an identification or pause after a schedule).
     void FinishRun(int result, bool showResult);
+    // Whether a schedule was programmed since the job was made.
+    bool HasProgrammedSchedule() const { return m_programmingTimeCaptured; }
 
     // What the window shows.
     QString GetStatusText() const { return m_status; }
@@ -197,6 +205,8 @@ public:
     // Where the findings go now: a download of several recording sets moves
     // on to a new job for each set.
     CLoggerMap& Loggers() const { return *m_context.loggers; }
+    const CSlotMap& SlotTable() const { return *m_context.slotTable; }
+    const CLoggerAddressTable& AddressTable() const { return *m_context.addresses; }
     // USB suitcases only (null otherwise): the sets a download takes.
     const RecordingSetTable* GetRecordingSets() const { return m_sets.get(); }
 

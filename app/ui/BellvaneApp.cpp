@@ -4,6 +4,7 @@
 #include "app/ui/AppWords.h"
 #include "app/ui/BellvaneJobView.h"
 #include "app/ui/ChildFrame.h"
+#include "app/ui/ConfiguredLoggersDlg.h"
 #include "app/ui/DocumentCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainMenu.h"
@@ -237,6 +238,12 @@ void CBellvaneApp::InstallLoggerJobMaker()
             RefreshMainMenu();
             CBellvaneDoc* fresh = GetCurrentDocument();
             return fresh ? &fresh->GetLoggerMap() : nullptr;
+        };
+        context.showConfiguredLoggers = [this](const CLoggerJobEngine& job) {
+            CConfiguredLoggersDlg summary(ConfiguredLoggerPages::Build(job.GetSettings().sensorType, job.SlotTable(),
+                                                                       job.AddressTable(), job.Loggers()),
+                                          m_mainFrame.get());
+            summary.DoModal();
         };
         return std::make_unique<CLoggerJobDlg>(CommsSettings::FromProgram(m_registry), context,
                                                skipDuplicateCheck != 0, clockMismatchMode, firstSuitcaseOnly != 0,

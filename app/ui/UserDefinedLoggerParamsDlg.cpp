@@ -188,13 +188,13 @@ bool CUserDefinedLoggerParamsDlg::AskForIdentity(const QByteArray& id, QByteArra
     return true;
 }
 
-bool CUserDefinedLoggerParamsDlg::Run(const QList<CLoggerRequest>& requests)
+bool CUserDefinedLoggerParamsDlg::Run(const QList<CLoggerRequest>& requests, bool showResult)
 {
     for (const CLoggerRequest& request : requests) {
         if (!m_job->AddRequest(request))
             return false;
     }
-    return m_job->RunJob(1) == CLoggerJob::kJobDone;
+    return m_job->RunJob(showResult ? 1 : 0) == CLoggerJob::kJobDone;
 }
 
 void CUserDefinedLoggerParamsDlg::EditRow(int row)
@@ -266,14 +266,17 @@ void CUserDefinedLoggerParamsDlg::CopySite()
     const CLoggerData* source = m_document->GetLoggerMap().FindLogger(RowId(0));
     const QByteArray siteText = source ? source->header.siteText : QByteArray();
     // One job per logger, so that the job follows exactly the loggers that
-    // took the text.
-    for (int row = 1; row < m_list->topLevelItemCount(); ++row) {
+    // took the text; the summary of the configured loggers comes once, after
+    // the last.
+    const int rows = m_list->topLevelItemCount();
+    for (int row = 1; row < rows; ++row) {
         const QTreeWidgetItem* item = m_list->topLevelItem(row);
         const QByteArray id = RowId(row);
         if (id.isEmpty())
             continue;
         if (!Run({identityRequest(item->data(0, kPositionRole).toInt(), item->data(0, kSuitcaseRole).toInt(), id,
-                                  siteText)}))
+                                  siteText)},
+                 row == rows - 1))
             continue;
         ApplySiteText(id, siteText);
         ShowRow(row, id, siteText);

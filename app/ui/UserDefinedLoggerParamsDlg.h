@@ -54,7 +54,9 @@ private:
     // user cancelled, else its values.
     bool AskForIdentity(const QByteArray& id, QByteArray& newId, QByteArray& siteText, quint32& serialNumber);
     // Runs the requests in one job; true when all were done.
-    bool Run(const QList<CLoggerRequest>& requests);
+    // `showResult`: a success ends with the job's summary of the configured
+    // loggers.
+    bool Run(const QList<CLoggerRequest>& requests, bool showResult = true);
     // After the loggers took it: the job's logger, its slot or address
     // entry and the row follow.
     void ApplyIdentity(int row, const QByteArray& oldId, const QByteArray& newId, const QByteArray& siteText);

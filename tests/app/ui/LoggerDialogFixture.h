@@ -2,6 +2,8 @@
 
 #include "ShellFixture.h"
 
+#include "app/ui/ConfiguredLoggersDlg.h"
+
 #include "common/AppSettings.h"
 #include "comms/FrameCodec.h"
 #include "tools/logger-sim/LoggerSimulator.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
@@ -37,7 +40,7 @@ protected:
     // The loggers of the sensor type (`loggerCount` in one suitcase), and the
     // program started on an empty job.
     void StartWithLoggers(int sensorType, int loggerCount = 2,
-                          const std::function<void(CAppSettings&)>& change = {})
+                          const std::function<void(CAppSettings&)>& change = {}, const QStringList& arguments = {})
     {
         m_sensorType = sensorType;
         SimOptions options;
@@ -62,7 +65,7 @@ protected:
             if (change)
                 change(settings);
         });
-        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Start(arguments));
         ASSERT_NE(GetCurrentDocument(), nullptr);
     }
 
@@ -104,6 +107,25 @@ protected:
         m_timers.emplace_back(timer);
     }
 
+    // From now on every Configured Loggers summary a programming job shows
+    // is counted, its counts noted ("suitcases/loggers") and closed with OK.
+    void CloseEverySummary()
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [this] {
+            if (auto* summary = qobject_cast<CConfiguredLoggersDlg*>(QApplication::activeModalWidget())) {
+                ++m_summariesShown;
+                m_lastSummary = summary->SuitcaseCount()->text() + '/' + summary->LoggerCount()->text();
+                summary->accept();
+            }
+        });
+        timer->start();
+        m_timers.emplace_back(timer);
+    }
+
+    int m_summariesShown = 0;
+    QString m_lastSummary;
     int m_sensorType = 0;
     CPseudoTerminal m_terminal;
     std::unique_ptr<CLoggerSimulator> m_simulator;

@@ -63,9 +63,11 @@ TEST_F(RecordingSetup, ReadsTheLoggersAndProgramsAnEditedEntryIntoEveryLogger)
         QByteArray change;   // commands for the change
     };
     const QList<Case> cases = {{0, "SHH", "WW"}, {2, "SIPHH", "WW"}, {3, "SIP", "W"}};
+    CloseEverySummary();
     for (const Case& row : cases) {
         SCOPED_TRACE(row.sensorType);
         StartWithLoggers(row.sensorType);
+        const int summaries = m_summariesShown;
         int result = -1;
         QList<QDateTime> entry30;
         WhenShown<CRecordingSetupDlg>([&](CRecordingSetupDlg& dialog) {
@@ -89,6 +91,9 @@ TEST_F(RecordingSetup, ReadsTheLoggersAndProgramsAnEditedEntryIntoEveryLogger)
         });
         EXPECT_TRUE(App().GetCommands().execute(CDocumentCommands::kCommandRecordingSetup));
         EXPECT_EQ(result, tw::ui::IDOK);
+        // Reading the loggers shows none; the programmed schedule does.
+        EXPECT_EQ(m_summariesShown, summaries + 1);
+        EXPECT_EQ(m_lastSummary, row.sensorType == 0 ? "0/2" : "1/2");
         const QDateTime sent = CDataConvert::MakeLocalTime(2027, 3, 14, 10, 16, 0);
         for (int position = 1; position <= 2; ++position) {
             const SimLogger sim = SimulatedLogger(position);
@@ -206,6 +211,7 @@ TEST_F(RecordingSetup, TheEditDialogChecksEveryValueAndShowsTheDuration)
 TEST_F(RecordingSetup, ASeriesFromTheContextMenuFillsItsEntriesHalfAnHourApart)
 {
     StartWithLoggers(0);
+    CloseEverySummary();
     const QDateTime first = CDataConvert::MakeLocalTime(2027, 3, 14, 10, 0, 0);
     QList<QDateTime> entry6;
     int result = -1;

@@ -96,10 +96,12 @@ TEST_F(UserDefinedParams, AnEditIsWrittenToTheRowsLoggerAndTheJobFollowsTheRenam
     const QList<Case> cases = {{0, "HH", {"1", "10001", "Hydrant 1"}},
                                {2, "IPHH", {"1", "1", "10017", "Hydrant 17"}},
                                {3, "IP", {"1", "1", "10017", ""}}};
+    CloseEverySummary();
     for (const Case& row : cases) {
         SCOPED_TRACE(row.sensorType);
         StartWithLoggers(row.sensorType);
         PrepareJob();
+        const int summaries = m_summariesShown;
         WhenShown<CUserDefinedLoggerParamsDlg>([&](CUserDefinedLoggerParamsDlg& dialog) {
             EXPECT_EQ(Letters(), row.opening);
             EXPECT_EQ(dialog.List()->topLevelItemCount(), 2);
@@ -117,6 +119,7 @@ TEST_F(UserDefinedParams, AnEditIsWrittenToTheRowsLoggerAndTheJobFollowsTheRenam
         EXPECT_TRUE(App().GetCommands().execute(CDocumentCommands::kCommandUserDefinedParams));
         EXPECT_EQ(SimulatedLogger(2).header.loggerId, "471");
         EXPECT_EQ(SimulatedLogger(2).header.siteText, "Main St\rvalve 3");
+        EXPECT_EQ(m_summariesShown, summaries + 1) << "the write ends with the configured loggers";
         EXPECT_EQ(SimulatedLogger(1).header.loggerId, m_id1);
         CBellvaneDoc& document = *GetCurrentDocument();
         EXPECT_EQ(document.GetLoggerMap().FindLogger(m_id2), nullptr);
@@ -141,6 +144,7 @@ TEST_F(UserDefinedParams, RenamesTheJobCannotFileAndOversizedSerialNumbersAreRef
 {
     StartWithLoggers(2, 2, [](CAppSettings& settings) { settings.softwareMode = 1; });
     PrepareJob();
+    CloseEverySummary();
     CUserDefinedLoggerParamsDlg dialog(GetCurrentDocument());
     WhenShown<CUserDefinedLoggerParamsDlg>([&](CUserDefinedLoggerParamsDlg& shown) {
         const std::size_t before = CommandCount();
@@ -167,6 +171,7 @@ TEST_F(UserDefinedParams, RenamesTheJobCannotFileAndOversizedSerialNumbersAreRef
         shown.reject();
     });
     EXPECT_EQ(dialog.DoModal(), tw::ui::IDCANCEL);
+    EXPECT_EQ(m_summariesShown, 1) << "only the write that went out";
     EXPECT_EQ(SimulatedLogger(2).header.headerWordA, 65535);
     EXPECT_EQ(SimulatedLogger(2).header.loggerId, "5");
     ASSERT_NE(GetCurrentDocument()->GetLoggerMap().FindLogger("5"), nullptr);
@@ -198,7 +203,9 @@ TEST_F(UserDefinedParams, AWriteTheLoggerRefusedLeavesTheJobAndTheListAsTheyWere
         EXPECT_FALSE(GetCurrentDocument()->IsModified());
         shown.reject();
     });
+    CloseEverySummary();
     dialog.DoModal();
+    EXPECT_EQ(m_summariesShown, 0) << "a failed write shows no summary";
 }
 
 // The first row's site text goes to every other listed logger, each in a
@@ -206,9 +213,11 @@ TEST_F(UserDefinedParams, AWriteTheLoggerRefusedLeavesTheJobAndTheListAsTheyWere
 // refused it keeps its text in the job.
 TEST_F(UserDefinedParams, CopyingTheSiteFollowsExactlyTheLoggersThatTookIt)
 {
+    CloseEverySummary();
     for (const int sensorType : {0, 2}) {
         SCOPED_TRACE(sensorType);
         StartWithLoggers(sensorType, 3);
+        const int summaries = m_summariesShown;
         const QByteArray source = SimulatedLogger(1).header.siteText;
         const QByteArray second = SimulatedLogger(2).header.siteText;
         WhenShown<CUserDefinedLoggerParamsDlg>([&](CUserDefinedLoggerParamsDlg& shown) {
@@ -227,6 +236,7 @@ TEST_F(UserDefinedParams, CopyingTheSiteFollowsExactlyTheLoggersThatTookIt)
             shown.accept();
         });
         EXPECT_TRUE(App().GetCommands().execute(CDocumentCommands::kCommandUserDefinedParams));
+        EXPECT_EQ(m_summariesShown, summaries + 1) << "one summary for the whole copy";
         CLoggerMap& loggers = GetCurrentDocument()->GetLoggerMap();
         EXPECT_EQ(SimulatedLogger(3).header.siteText, source);
         EXPECT_EQ(loggers.FindLogger(SimulatedLogger(3).header.loggerId)->header.siteText, source);
