@@ -186,6 +186,8 @@ void CLayoutEditor::ButtonUp(const QPoint& point)
         if (tool == ToolPlaceLogger && m_dragState == DragMoving) {
             DropLogger(point);
             m_host.SetToolMode(ToolSelect);
+        } else if (tool == ToolPlaceLogger) {
+            PlaceChosenLogger(point);
         } else if (tool == ToolPipe) {
             FinishPipe(point);
         } else if (tool == ToolJoin) {
@@ -297,14 +299,30 @@ void CLayoutEditor::PlaceListLogger(const QPoint& point)
     const QByteArray id = m_host.GetSelectedItemText();
     if (id.isEmpty())
         return;
-    if (CLoggerData* logger = m_loggers.FindLogger(id)) {
-        const QPoint place = ClampToJob(point);
-        logger->onLayout = 1;
-        logger->x = place.x();
-        logger->y = place.y();
-    }
+    PlaceLogger(id, point);
     m_host.RefreshItemList();
     m_host.NetworkChanged();
+}
+
+void CLayoutEditor::PlaceChosenLogger(const QPoint& point)
+{
+    const QByteArray id = m_host.ChooseLogger();
+    if (id.isEmpty() || !PlaceLogger(id, point))
+        return;
+    m_host.RefreshItemList();
+    m_host.NetworkChanged();
+}
+
+bool CLayoutEditor::PlaceLogger(const QByteArray& id, const QPoint& point)
+{
+    CLoggerData* logger = m_loggers.FindLogger(id);
+    if (logger == nullptr)
+        return false;
+    const QPoint place = ClampToJob(point);
+    logger->onLayout = 1;
+    logger->x = place.x();
+    logger->y = place.y();
+    return true;
 }
 
 void CLayoutEditor::DropJoin(const QPoint& point)

@@ -34,6 +34,9 @@ public:
     virtual QByteArray GetSelectedItemText() const = 0;
     virtual void SetToolFromItem(const QByteArray& text) = 0;
     virtual void RefreshItemList() = 0;
+    // Asks which logger of the job is meant: its ID, empty when the user
+    // chose none or cancelled.
+    virtual QByteArray ChooseLogger() = 0;
     // The Pipe Properties dialog over `pipe`; true on OK.
     virtual bool RunPipeProperties(PipeRecord& pipe) = 0;
     // The Text Comment dialog over `comment`; true on OK.
@@ -103,6 +106,11 @@ private:
     void FinishPipe(const QPoint& point);
     void DropLogger(const QPoint& point);
     void PlaceListLogger(const QPoint& point);
+    // The place-logger tool with the side list hidden: the logger is asked for.
+    void PlaceChosenLogger(const QPoint& point);
+    // Puts the job's logger `id` (placed or not) at the point; false when the
+    // job has no such logger.
+    bool PlaceLogger(const QByteArray& id, const QPoint& point);
     void DropJoin(const QPoint& point);
     void DropTextComment(const QPoint& point);
     void AddTextComment(const QPoint& point);

@@ -6,6 +6,7 @@
 #include "app/ui/ChildFrame.h"
 #include "app/ui/ConfiguredLoggersDlg.h"
 #include "app/ui/DocumentCommands.h"
+#include "app/ui/LoggerPropertiesDlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/NoDocMenu.h"
@@ -292,6 +293,10 @@ void CBellvaneApp::ConnectCorrelationWindows()
         if (!dialog.HasRecordings() || dialog.DoModal() != tw::ui::IDOK)
             return QByteArray();
         return dialog.GetRecordingKey();
+    };
+    layout.chooseLogger = [](CBellvaneDoc& document, QWidget* parent) {
+        CLoggerPropertiesDlg dialog(&document, parent);
+        return dialog.DoModal() == tw::ui::IDOK ? dialog.GetLoggerId() : QByteArray();
     };
     layout.openPairCorrelation = [this](CBellvaneDoc& document, const QByteArray& key, const CLoggerPair& pair,
                                         int pathCount) -> QWidget* {

@@ -16,6 +16,9 @@ struct LayoutWindowServices
     // The Select Recording dialog: the key chosen, empty when the job has no
     // recording (the dialog says so) or the user cancelled.
     std::function<QByteArray(CBellvaneDoc&, QWidget* parent)> chooseRecording;
+    // The Logger Properties dialog: the ID of the logger of the job chosen
+    // with OK, empty when none was chosen or the user cancelled.
+    std::function<QByteArray(CBellvaneDoc&, QWidget* parent)> chooseLogger;
     // A correlation window of the pair (its path searched) over the
     // recording; null when it could not be shown.
     std::function<QWidget*(CBellvaneDoc&, const QByteArray& recordingKey, const CLoggerPair& pair, int pathCount)>

@@ -532,6 +532,12 @@ void CPipeLayoutView::ReportSameLogger()
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::None, this);
 }
 
+QByteArray CPipeLayoutView::ChooseLogger()
+{
+    const LayoutWindowServices& services = layoutWindowServices();
+    return m_document && services.chooseLogger ? services.chooseLogger(*m_document, this) : QByteArray();
+}
+
 void CPipeLayoutView::CorrelatePair(const QByteArray& first, const QByteArray& second)
 {
     if (!m_document)

@@ -126,6 +126,7 @@ public:
     QByteArray GetSelectedItemText() const override;
     void SetToolFromItem(const QByteArray& text) override;
     void RefreshItemList() override;
+    QByteArray ChooseLogger() override;
     bool RunPipeProperties(PipeRecord& pipe) override;
     bool RunTextComment(TextComment& comment) override;
     void ReportSplitTooLong() override;

@@ -31,6 +31,11 @@ struct FakeHost : LayoutEditorHost
             tool = ToolPlaceLogger;
     }
     void RefreshItemList() override { ++listRefills; }
+    QByteArray ChooseLogger() override
+    {
+        ++loggerChoices;
+        return chosenLogger;
+    }
     bool RunPipeProperties(PipeRecord& pipe) override
     {
         ++pipeDialogs;
@@ -55,6 +60,8 @@ struct FakeHost : LayoutEditorHost
     int tool = ToolNone;
     bool sideListShown = false;
     QByteArray selected;
+    QByteArray chosenLogger;
+    int loggerChoices = 0;
     std::optional<float> pipeLength = 50.0f;
     QByteArray commentText = "Valve";
     int listRefills = 0;
@@ -92,6 +99,18 @@ protected:
         logger->onLayout = placed ? 1 : 0;
         logger->x = x;
         logger->y = y;
+    }
+
+    // The logger now on the layout at the point, the side list refilled and
+    // the job changed once.
+    void ExpectPlacedOnce(const QByteArray& id, QPoint point)
+    {
+        const CLoggerData* logger = loggers.FindLogger(id);
+        ASSERT_NE(logger, nullptr);
+        EXPECT_TRUE(logger->onLayout);
+        EXPECT_EQ(QPoint(logger->x, logger->y), point);
+        EXPECT_EQ(host.listRefills, 1);
+        EXPECT_EQ(host.changes, 1);
     }
 
     void Click(QPoint down, QPoint up, bool pairKey = false)
@@ -143,12 +162,38 @@ TEST_F(LayoutEditorTest, PlacesTheSelectedLoggerFromTheSideList)
     host.sideListShown = true;
     host.selected = "20";
     Click({600, 600}, {600, 610});
-    const CLoggerData* logger = loggers.FindLogger("20");
-    EXPECT_TRUE(logger->onLayout);
-    EXPECT_EQ(QPoint(logger->x, logger->y), QPoint(600, 610));
-    EXPECT_EQ(host.listRefills, 1);
-    EXPECT_EQ(host.changes, 1);
+    ExpectPlacedOnce("20", {600, 610});
     EXPECT_EQ(editor.GetDragState(), CLayoutEditor::DragIdle);
+}
+
+// With the side list hidden the place-logger tool has no row to take: the
+// logger is asked for. Nothing chosen, or an ID the job lacks, places nothing.
+TEST_F(LayoutEditorTest, WithTheSideListHiddenTheLoggerToPlaceIsAskedFor)
+{
+    host.tool = ToolPlaceLogger;
+    host.sideListShown = false;
+    for (const QByteArray chosen : {"", "99"}) {
+        host.chosenLogger = chosen;
+        Click({600, 600}, {600, 610});
+    }
+    EXPECT_EQ(host.loggerChoices, 2);
+    EXPECT_FALSE(loggers.FindLogger("20")->onLayout);
+    EXPECT_EQ(host.changes, 0);
+    EXPECT_EQ(host.listRefills, 0);
+
+    host.chosenLogger = "20";
+    Click({600, 600}, {600, 610});
+    ExpectPlacedOnce("20", {600, 610});
+    EXPECT_EQ(host.tool, ToolPlaceLogger) << "the next click places another";
+
+    // A logger already placed moves; with the side list shown nothing is asked.
+    host.chosenLogger = "3";
+    Click({50, 60}, {50, 60});
+    EXPECT_EQ(QPoint(loggers.FindLogger("3")->x, loggers.FindLogger("3")->y), QPoint(50, 60));
+    host.sideListShown = true;
+    host.selected = "12";
+    Click({70, 80}, {70, 80});
+    EXPECT_EQ(host.loggerChoices, 4);
 }
 
 TEST_F(LayoutEditorTest, MovesLoggersJoinsAndCommentsThenSelectsAgain)
