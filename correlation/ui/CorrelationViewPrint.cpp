@@ -124,7 +124,7 @@ void CCorrelationView::PrintFooter(QPainter& painter, const QRect& page)
     painter.drawLine(page.left(), ruleY, page.right(), ruleY);
     // The logo keeps its 8 : 1 proportions in the band below the line.
     const int logoHeight = page.bottom() - ruleY - 1;
-    painter.drawImage(QRect(page.right() - 8 * logoHeight, ruleY + 1, 8 * logoHeight, logoHeight), CPrintGrid::MakeLogo());
+    painter.drawImage(QRect(page.right() - 8 * logoHeight, ruleY + 1, 8 * logoHeight, logoHeight), CPrintGrid::GetLogo());
     CBellvaneDoc* document = GetBellvaneDocument();
     painter.drawText(page.left(), pathY, document ? document->GetPathName() : QString());
     const QString printed = QStringLiteral("Printed %1, Recorded %2")

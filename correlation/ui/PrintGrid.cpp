@@ -39,7 +39,7 @@ CPrintGrid::ScrollLock::~ScrollLock()
 }
 
 CPrintGrid::CPrintGrid(CBellvaneDoc* document, QWidget* parent)
-    : GridCtrl(parent, 0, 0, 0, 0), m_document(document), m_logo(MakeLogo())
+    : GridCtrl(parent, 0, 0, 0, 0), m_document(document)
 {
     setGridBkColour(Qt::white);
     setHeaderSort(false);
@@ -62,6 +62,14 @@ QImage CPrintGrid::MakeLogo()
                      QStringLiteral("Tidewhirl "));
     painter.end();
     return logo.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither).convertToFormat(QImage::Format_RGB32);
+}
+
+// Drawn on the first print-out, not with every matrix window: a window that is
+// never printed does not wait for it.
+const QImage& CPrintGrid::GetLogo()
+{
+    static const QImage logo = MakeLogo();
+    return logo;
 }
 
 void CPrintGrid::SetNotifyView(CExhaustiveCorrelationView* view)
@@ -128,7 +136,7 @@ void CPrintGrid::printFooter(QPainter& painter, const QRect& footerRect, const t
     const int pageHeight = footerRect.bottom() + 1;
     const QRect band(0, pageHeight - logoBox.height(), pageWidth, logoBox.height());
     painter.fillRect(band, Qt::white);
-    painter.drawImage(QRect(pageWidth - logoBox.width(), band.top(), logoBox.width(), logoBox.height()), m_logo);
+    painter.drawImage(QRect(pageWidth - logoBox.width(), band.top(), logoBox.width(), logoBox.height()), GetLogo());
     painter.drawLine(0, band.top(), pageWidth, band.top());
 
     QFont font(QStringLiteral("Arial"));

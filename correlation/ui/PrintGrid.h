@@ -42,8 +42,8 @@ public:
     void SetScrollLock(bool locked) { m_scrollLock = locked; }
     bool GetScrollLock() const { return m_scrollLock; }
     void NotifyPair(const QByteArray& first, const QByteArray& second);
-    const QImage& GetLogo() const { return m_logo; }
-    // The logo the print-outs carry in their footers.
+    // The logo the print-outs carry in their footers, made once.
+    static const QImage& GetLogo();
     static QImage MakeLogo();
 
 protected:
@@ -57,6 +57,5 @@ protected:
 private:
     bool m_scrollLock = false;
     QPointer<CBellvaneDoc> m_document;
-    QImage m_logo;
     QPointer<CExhaustiveCorrelationView> m_notifyView;
 };
