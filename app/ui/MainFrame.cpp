@@ -144,6 +144,9 @@ void CMainFrame::RegisterCommands()
 {
     onCommand(kCommandOptions, [this] { OnOptions(); });
     onCommand(kCommandSearchUsbDevice, [this] { OnSearchUsbDevice(); });
+    onCommand(kCommandDownloadRecordings, [this] { OnDownloadRecordings(); });
+    onUpdateCommand(kCommandDownloadRecordings,
+                    [](tw::commands::CommandState& state) { state.enable(GetCurrentDocument() != nullptr); });
     onCommand(kCommandWizardBarClose, [this] { HideWizardBar(); });
     onCommand(kCommandToggleWizardBar, [this] { m_wizardBarShown ? HideWizardBar() : ShowWizardBar(); });
     onCommand(kCommandToggleHelpBar, [this] { m_helpBarShown ? HideHelpBar() : ShowHelpBar(); });

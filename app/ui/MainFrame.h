@@ -44,6 +44,7 @@ public:
 
     // Commands of the main frame.
     static constexpr int kCommandOptions = 280;
+    static constexpr int kCommandDownloadRecordings = 278;
     static constexpr int kCommandSearchUsbDevice = 32880;
     static constexpr int kCommandWizardBarClose = 1325;
     static constexpr int kCommandToggleWizardBar = 153;
@@ -127,6 +128,10 @@ public:
     // The same, after the Download Warning when the countdown still waits
     // for a scheduled recording, which the download would stop.
     bool DownloadAfterWarning();
+    // Command 278: suitcases on USB download everything; other loggers
+    // offer their recordings in the Recording Download dialog. The job's
+    // windows then show what came.
+    void OnDownloadRecordings();
     int GetCurrentTaskStep() const { return m_currentTaskStep; }
     // One step of the sequence; whether the sequence goes on to the next.
     bool RunOneTaskStep(int step);

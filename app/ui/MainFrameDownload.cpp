@@ -5,12 +5,15 @@
 #include "app/ui/BellvaneApp.h"
 #include "app/ui/CountdownWnd.h"
 #include "app/ui/DownloadWarningDlg.h"
+#include "app/ui/RecordingDownloadDlg.h"
 #include "common/AppSettings.h"
 #include "comms/ui/LoggerJobDlg.h"
 #include "document/LoggerJob.h"
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/ui/MessageService.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -75,4 +78,19 @@ bool CMainFrame::DownloadAllRecordings()
     }
     buildSurveySweepIfNoLayout(*document);
     return true;
+}
+
+void CMainFrame::OnDownloadRecordings()
+{
+    if (tw::document::SensorType() == kUsbSensorType) {
+        DownloadAllRecordings();
+        return;
+    }
+    QPointer<CBellvaneDoc> document = GetCurrentDocument();
+    if (!document)
+        return;
+    CRecordingDownloadDlg dialog(document);
+    dialog.DoModal();
+    if (document)
+        document->UpdateAllViews(nullptr, kHintLoggersChanged);
 }
