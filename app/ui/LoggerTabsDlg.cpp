@@ -52,6 +52,13 @@ CLoggerTabsDlg::CLoggerTabsDlg(CBellvaneDoc* document, int captionWord, int skip
 
 CLoggerTabsDlg::~CLoggerTabsDlg() = default;
 
+const QList<int> CLoggerTabsDlg::kRecordingColumnWords = {272, 273, 274, 275, 276, 277};
+
+QString CLoggerTabsDlg::HertzText(quint32 hertz)
+{
+    return QStringLiteral("%1Hz").arg(hertz);
+}
+
 bool CLoggerTabsDlg::GetTabLogger(QByteArray& id, CLoggerData*& logger)
 {
     logger = nullptr;

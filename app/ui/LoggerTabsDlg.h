@@ -41,6 +41,12 @@ protected:
                    int firstSuitcaseOnly, QWidget* parent);
     ~CLoggerTabsDlg() override;
 
+    // The columns of a list of recordings: number, start time, sample
+    // frequency, number of samples, notch filter and low-pass filter.
+    static const QList<int> kRecordingColumnWords;
+    // A frequency as the lists show it: "4800Hz".
+    static QString HertzText(quint32 hertz);
+
     // Runs the queued requests of `queue` (false: one was refused) with the
     // job's success messages; true only when all were done.
     bool RunRequests(const std::function<bool(CLoggerJob&)>& queue);

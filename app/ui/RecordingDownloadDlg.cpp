@@ -22,12 +22,6 @@ constexpr int kWordNothingToDownload = 391;
 constexpr int kWordError = 229;
 constexpr int kUsbSensorType = 3;
 constexpr int kRecordingsReadFlag = 1;
-const QList<int> kHeadingWords = {272, 273, 274, 275, 276, 277};
-
-QString hertz(quint32 value)
-{
-    return QStringLiteral("%1Hz").arg(value);
-}
 
 bool queueListReads(CLoggerJob& job)
 {
@@ -65,7 +59,7 @@ int CRecordingDownloadDlg::DoModal()
 {
     if (!ReadLoggers())
         return 0;
-    if (!FillTabs(kHeadingWords, [](const CLoggerData& logger) { return logger.jobFlag1 != 0; })) {
+    if (!FillTabs(kRecordingColumnWords, [](const CLoggerData& logger) { return logger.jobFlag1 != 0; })) {
         tw::ui::messageService().showMessage(AppCaption(kWordError), AppWord(kWordNothingToDownload),
                                              tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Information,
                                              parentWidget());
@@ -94,10 +88,10 @@ void CRecordingDownloadDlg::FillList()
             const CRecordingParams& params = logger->header.directory[std::size_t(k - 1)];
             new QTreeWidgetItem(List(), {QString::number(k),
                                          tw::text::decodeCp1252(CDataConvert::FormatDateText(params.softwareClockStart)),
-                                         hertz(CDataConvert::DivisorToRate(params.sampleFrequency)),
+                                         HertzText(CDataConvert::DivisorToRate(params.sampleFrequency)),
                                          QString::number(params.recordingSamples),
-                                         hertz(CDataConvert::NotchCodeToHz(params.notchFilter)),
-                                         hertz(CDataConvert::CodeToRate(params.lowPassFilter))});
+                                         HertzText(CDataConvert::NotchCodeToHz(params.notchFilter)),
+                                         HertzText(CDataConvert::CodeToRate(params.lowPassFilter))});
         }
     }
     ShowList();

@@ -24,12 +24,6 @@ constexpr int kWordEditEntry = 279;
 constexpr int kClockRequest = 4;
 constexpr int kPauseRequest = 19;
 constexpr int kUsbSensorType = 3;
-const QList<int> kHeadingWords = {272, 273, 274, 275, 276, 277};
-
-QString hertz(quint32 value)
-{
-    return QStringLiteral("%1Hz").arg(value);
-}
 
 }
 
@@ -48,7 +42,7 @@ int CRecordingSetupDlg::DoModal()
 {
     if (!ReadLoggers())
         return 0;
-    FillTabs(kHeadingWords, [](const CLoggerData& logger) { return logger.jobFlag0 != 0; });
+    FillTabs(kRecordingColumnWords, [](const CLoggerData& logger) { return logger.jobFlag0 != 0; });
     FillList();
     return Exec();
 }
@@ -84,9 +78,9 @@ void CRecordingSetupDlg::FillList()
             const RecordingSettings settings = RecordingSettings::FromEntry(entry);
             new QTreeWidgetItem(List(), {QString::number(number++),
                                          tw::text::decodeCp1252(CDataConvert::FormatDateText(entry.startTime)),
-                                         hertz(quint32(settings.sampleFrequency)), QString::number(entry.samples),
-                                         hertz(quint32(settings.notchFrequency)),
-                                         hertz(quint32(settings.lowPassFrequency))});
+                                         HertzText(quint32(settings.sampleFrequency)), QString::number(entry.samples),
+                                         HertzText(quint32(settings.notchFrequency)),
+                                         HertzText(quint32(settings.lowPassFrequency))});
         }
     }
     ShowList();
