@@ -1,5 +1,6 @@
 #include "comms/ui/ConfigureRecordingSetDnldDlg.h"
 
+#include "comms/ui/DownloadRecordingSetsDlg.h"
 #include "comms/ui/QuestionLayout.h"
 #include "comms/ui/RecordingSetRow.h"
 
@@ -70,17 +71,18 @@ QString CConfigureRecordingSetDnldDlg::JobFileFor(const QString& typed, const QS
     QString name = given.fileName().toLower();
     if (!name.endsWith(QLatin1String(kJobExtension)))
         name += QLatin1String(kJobExtension);
-    const bool hasFolder = typed.contains(QLatin1Char('/'));
-    return hasFolder ? given.dir().filePath(name) : QDir(folder).filePath(name);
+    const QString relative = typed.contains(QLatin1Char('/')) ? given.path() + QLatin1Char('/') + name : name;
+    return QDir::cleanPath(QDir(folder).filePath(relative));
 }
 
 void CConfigureRecordingSetDnldDlg::OnOK()
 {
     m_row.download = m_download->isChecked();
     const QString typed = m_file->text().trimmed();
-    if (typed.isEmpty())
+    // A folder alone names no file.
+    if (QFileInfo(typed).fileName().isEmpty())
         return;
-    m_row.path = JobFileFor(typed, QFileInfo(m_row.path).absolutePath());
+    m_row.path = JobFileFor(typed, CDownloadRecordingSetsDlg::DefaultFolder());
     m_file->setText(m_row.path);
     accept();
 }

@@ -9,7 +9,8 @@ struct RecordingSetRow;
 
 // "Configure Recording Set": whether one recording set is downloaded, and
 // the job file it is saved in. OK with an empty name keeps the dialog open;
-// otherwise the file's name is lower-cased and given the job extension.
+// otherwise the file's name is lower-cased and given the job extension, and
+// a name without an absolute folder is taken in "Default Open Path".
 class CConfigureRecordingSetDnldDlg : public QDialog
 {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
     void OnOK();
 
     // The job file a typed name stands for: its file name in lower case with
-    // the job extension, in `folder` when the name gives none.
+    // the job extension, in `folder` unless the name gives an absolute one.
     static QString JobFileFor(const QString& typed, const QString& folder);
 
 private:

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -34,14 +35,13 @@ constexpr int kWordSetsLabel = 631;
 // and two-digit year.
 constexpr int kStartOffset = 4;
 
-// The folder new jobs are offered in.
-QString defaultOpenFolder()
+}
+
+QString CDownloadRecordingSetsDlg::DefaultFolder()
 {
     const CAppSettings* settings = GetAppSettings();
     const QString folder = settings ? QFile::decodeName(settings->defaultOpenPath) : QString();
     return folder.isEmpty() ? QDir::currentPath() : folder;
-}
-
 }
 
 CDownloadRecordingSetsDlg::CDownloadRecordingSetsDlg(const QByteArray& directory, bool withNames,
@@ -52,7 +52,7 @@ CDownloadRecordingSetsDlg::CDownloadRecordingSetsDlg(const QByteArray& directory
     , m_rows(RecordingSetTable::kEntries)
 {
     const int size = RecordingDirectory::RecordSize(withNames);
-    const QDir folder(defaultOpenFolder());
+    const QDir folder(DefaultFolder());
     for (int k = 0; k < RecordingDirectory::Records(withNames); ++k) {
         const QByteArray record = directory.mid(k * size, size);
         if (record.size() < size || qFromLittleEndian<quint32>(record.constData()) == 0)
@@ -148,8 +148,40 @@ void CDownloadRecordingSetsDlg::OnEdit()
         FillList();
 }
 
+bool CDownloadRecordingSetsDlg::JobFilesAccepted()
+{
+    QStringList files;
+    for (const RecordingSetRow& row : m_rows) {
+        if (!row.holdsSet || !row.download)
+            continue;
+        const QString file = QDir::cleanPath(QFileInfo(row.path).absoluteFilePath());
+        // The later set would be saved over the earlier one.
+        if (files.contains(file)) {
+            tw::ui::messageService().showMessage(
+                windowTitle(),
+                QStringLiteral("Two recording sets are to be saved in the same job file, %1. Give each set a file "
+                               "of its own.")
+                    .arg(file),
+                tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, this);
+            return false;
+        }
+        files << file;
+    }
+    for (const QString& file : std::as_const(files)) {
+        if (QFileInfo::exists(file)
+            && tw::ui::messageService().showMessage(
+                   windowTitle(), QStringLiteral("The job file %1 exists already. Replace it?").arg(file),
+                   tw::ui::MessageButtons::YesNo, tw::ui::MessageIcon::Question, this)
+                != tw::ui::IDYES)
+            return false;
+    }
+    return true;
+}
+
 void CDownloadRecordingSetsDlg::OnOK()
 {
+    if (!JobFilesAccepted())
+        return;
     m_table.Clear();
     m_table.current = 0;
     std::size_t next = 0;

@@ -15,7 +15,9 @@ class QTreeWidget;
 // saved in, every set marked for download at first. Configure (or a double
 // click) changes one set's mark and file; OK writes the marked sets, in
 // directory order, into the job's set table, and leaves the dialog with
-// IDOK. Cancel leaves the table as it was.
+// IDOK. OK refuses two marked sets that would share a job file, and asks
+// before a set's job file replaces an existing file (No keeps the dialog
+// open). Cancel leaves the table as it was.
 //
 // `directory` is the suitcase's directory: 255 records of 10 bytes, or 32
 // records of 74 bytes with the loggers' names when `withNames`.
@@ -44,8 +46,15 @@ public:
     // The job file name of a set that started at this time: year, month,
     // day, hour, minute and second, two digits each, joined by underscores.
     static QString SetFileName(int year, int month, int day, int hour, int minute, int second);
+    // The folder sets' job files go to unless the user names another:
+    // "Default Open Path".
+    static QString DefaultFolder();
 
 private:
+    // The marked sets' job files may be written: no two share one, and the
+    // user agreed to replace every one that exists.
+    bool JobFilesAccepted();
+
     bool m_withNames;
     RecordingSetTable& m_table;
     std::vector<RecordingSetRow> m_rows;

@@ -4,7 +4,11 @@
 #include "comms/ui/DownloadRecordingSetsDlg.h"
 #include "comms/ui/RecordingSetRow.h"
 
+#include "common/AppSettings.h"
+#include "platform/settings/MemoryRegistry.h"
+
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -44,8 +48,15 @@ class RecordingSetsDialog : public ::testing::Test
 protected:
     tw::test::TempFolder m_folder {true};
     tw::test::EnglishWordsInUse m_words;
+    tw::test::ScriptedMessages m_boxes;
     RecordingSetTable m_table;
 };
+
+// Two sets a day apart.
+QByteArray twoSets()
+{
+    return directoryOf(false, {{0, 0, 0, 1, 2, 3, 126}, {1, 0, 0, 1, 3, 3, 126}});
+}
 
 }
 
@@ -129,6 +140,68 @@ TEST_F(RecordingSetsDialog, ConfigureChangesTheMarkAndTheJobFile)
     EXPECT_EQ(configure.FileEdit()->text(), row.path);
 }
 
+// Two marked sets that would go to one job file are refused: the later one
+// would be saved over the earlier. The table stays as it was.
+TEST_F(RecordingSetsDialog, OkRefusesTwoMarkedSetsInOneJobFile)
+{
+    CDownloadRecordingSetsDlg dialog(twoSets(), false, m_table);
+    dialog.show();
+    dialog.Row(1).path = m_folder.filePath("site a.twd");
+    // The same file, named another way.
+    dialog.Row(0).path = m_folder.filePath("jobs/../site a.twd");
+    m_boxes.expectMessage(QStringLiteral("same job file"));
+    dialog.OnOK();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(m_table.entries[0].setNumber, -1);
+
+    // Only one of them to be downloaded: nothing is shared.
+    dialog.Row(0).download = false;
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_table.entries[0].setNumber, 2);
+}
+
+// A set's job file that exists already is replaced only when the user says so.
+TEST_F(RecordingSetsDialog, AnExistingJobFileIsReplacedOnlyAfterAsking)
+{
+    CDownloadRecordingSetsDlg dialog(twoSets(), false, m_table);
+    dialog.show();
+    const QString existing = dialog.Rows()[1].path;
+    m_folder.write(QFileInfo(existing).fileName(), "an earlier job");
+    ASSERT_TRUE(QFileInfo::exists(existing));
+    m_boxes.expectMessage(QStringLiteral("exists already"), tw::ui::IDNO);
+    dialog.OnOK();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(m_table.entries[0].setNumber, -1);
+
+    m_boxes.expectMessage(QStringLiteral("exists already"), tw::ui::IDYES);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_table.entries[1].path, existing);
+}
+
+// A bare name is a job file in "Default Open Path", whatever folder the set
+// was offered in and whatever the current folder is.
+TEST_F(RecordingSetsDialog, ABareNameLandsInTheDefaultOpenPath)
+{
+    tw::settings::MemoryRegistry registry;
+    std::unique_ptr<CAppSettings> settings = CreateAppSettings(registry);
+    settings->defaultOpenPath = QFile::encodeName(m_folder.filePath("jobs"));
+    CAppSettings* before = GetAppSettings();
+    SetAppSettings(settings.get());
+
+    RecordingSetRow row;
+    row.holdsSet = true;
+    row.path = QStringLiteral("/elsewhere/04_05_21_14_30_08.twd");
+    CConfigureRecordingSetDnldDlg configure(row);
+    configure.FileEdit()->setText(QStringLiteral("North Main"));
+    configure.OnOK();
+    EXPECT_EQ(row.path, m_folder.filePath("jobs/north main.twd"));
+    EXPECT_EQ(CDownloadRecordingSetsDlg(twoSets(), false, m_table).Rows()[0].path,
+              m_folder.filePath("jobs/26_03_02_01_00_00.twd"));
+    SetAppSettings(before);
+}
+
 TEST(RecordingSetFile, TypedNamesBecomeLowerCaseJobFiles)
 {
     struct Case
@@ -141,6 +214,8 @@ TEST(RecordingSetFile, TypedNamesBecomeLowerCaseJobFiles)
         {QStringLiteral("Site.TWD"), QStringLiteral("/jobs/site.twd")},
         // Folders keep their case: only the file's name is lowered.
         {QStringLiteral("/Data/Main Street/North.twd"), QStringLiteral("/Data/Main Street/north.twd")},
+        // A folder without its root lies in the given folder too.
+        {QStringLiteral("East/Site B"), QStringLiteral("/jobs/East/site b.twd")},
     };
     for (const Case& row : cases)
         EXPECT_EQ(CConfigureRecordingSetDnldDlg::JobFileFor(row.typed, QStringLiteral("/jobs")), row.file);
