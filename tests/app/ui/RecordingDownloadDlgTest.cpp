@@ -16,6 +16,13 @@ namespace {
 
 constexpr char kReadDone[] = "The loggers were read successfully.";
 
+// Notes the hints the job's views are updated with.
+struct UpdateRecorder : tw::docview::View
+{
+    QList<qintptr> hints;
+    void OnUpdate(tw::docview::View*, qintptr hint, QObject*) override { hints << hint; }
+};
+
 class RecordingDownload : public LoggerDialogTest
 {
 protected:
@@ -243,6 +250,8 @@ TEST_F(RecordingDownload, TheDownloadCommandOpensTheDialogOrDownloadsEverythingF
         QAction* command = App().GetCommands().findAction(CMainFrame::kCommandDownloadRecordings);
         ASSERT_NE(command, nullptr);
         EXPECT_TRUE(command->isEnabled());
+        UpdateRecorder views;
+        GetCurrentDocument()->AddView(&views);
         bool shown = false;
         if (sensorType != 3) {
             m_unexpectedBoxes.expectMessage(kReadDone);
@@ -253,6 +262,8 @@ TEST_F(RecordingDownload, TheDownloadCommandOpensTheDialogOrDownloadsEverythingF
         }
         command->trigger();
         EXPECT_EQ(shown, sensorType != 3);
+        EXPECT_EQ(views.hints, QList<qintptr>{1}) << "the job's windows show what came";
+        GetCurrentDocument()->RemoveView(&views);
         const CLoggerData* first = JobLogger(1);
         if (sensorType == 3) {
             EXPECT_TRUE(Letters().contains('D'));
