@@ -410,7 +410,9 @@ void CExhaustiveCorrelationView::StopAll()
 {
     m_databaseMessages.reset();
     SetStatusText(Word(kWordStoppedStatus));
-    if (m_document)
+    // A run that ended cross-checked its results then, and no cell has
+    // added any since.
+    if (m_document && !m_runEnded)
         m_document->UpdateCorrelationData();
     for (CCorrelationGridCell* cell : CorrelationCells())
         cell->Stop();
