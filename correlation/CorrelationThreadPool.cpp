@@ -113,6 +113,8 @@ void CCorrelationThreadPool::ParallelFor(int count, const std::function<void(int
         helpers = std::min(count - 1, m_idleThreads);
         for (int i = 0; i < helpers; ++i)
             m_loops.push_back(loop);
+        if (count > 1)
+            m_open.push_back(loop);
     }
     if (helpers > 0) {
         if (helpers == 1)
@@ -121,6 +123,10 @@ void CCorrelationThreadPool::ParallelFor(int count, const std::function<void(int
             m_wake.notify_all();
     }
     WorkOn(*loop);
+    if (count > 1) {
+        std::lock_guard lock(m_mutex);
+        m_open.erase(std::find(m_open.begin(), m_open.end(), loop));
+    }
     std::unique_lock lock(loop->mutex);
     loop->finished.wait(lock, [&] { return loop->done == loop->count; });
     // Entries of this loop still queued find no item left; they hold the
@@ -136,15 +142,22 @@ void CCorrelationThreadPool::ThreadProcedure()
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
-            ++m_idleThreads;
-            m_wake.wait(lock, [this] { return m_quit || !m_loops.empty() || !m_jobs.empty(); });
-            --m_idleThreads;
+            // A thread that comes free with no job waiting joins a loop
+            // under way: the last runs of a matrix then share out the rest
+            // of their segments instead of leaving this thread idle.
+            loop = OpenLoop();
+            if (!loop && m_jobs.empty()) {
+                ++m_idleThreads;
+                m_wake.wait(lock, [this] { return m_quit || !m_loops.empty() || !m_jobs.empty(); });
+                --m_idleThreads;
+            }
             if (m_quit) {
                 return;
             } else if (!m_jobs.empty()) {
+                loop.reset();
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
-            } else {
+            } else if (!loop) {
                 loop = std::move(m_loops.front());
                 m_loops.pop_front();
             }
@@ -154,4 +167,13 @@ void CCorrelationThreadPool::ThreadProcedure()
         else
             job();
     }
+}
+
+std::shared_ptr<CCorrelationThreadPool::Loop> CCorrelationThreadPool::OpenLoop() const
+{
+    for (const std::shared_ptr<Loop>& loop : m_open) {
+        if (loop->next.load() < loop->count)
+            return loop;
+    }
+    return nullptr;
 }

@@ -15,8 +15,8 @@
 //
 // Two kinds of work come in. A job (a worker's whole run) takes a thread
 // until it ends. A parallel loop spreads the items of one stage of a run over
-// the threads that are free when it begins and the caller's own, and returns
-// once all are done. A thread that comes free takes a waiting job before it
+// the threads that are free when it begins or come free while it runs and
+// the caller's own, and returns once all are done. A thread that comes free takes a waiting job before it
 // helps a loop: whole runs side by side keep every thread busy without the
 // hand-overs of items, so the items of a run are shared out only while there
 // are fewer runs than threads. The caller works on its own loop as well, so
@@ -55,11 +55,16 @@ private:
 
     void ThreadProcedure();
     static void WorkOn(Loop& loop);
+    // A loop of several items whose caller still works on it, with items
+    // left; under m_mutex.
+    std::shared_ptr<Loop> OpenLoop() const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_quit = false;
     std::deque<std::shared_ptr<Loop>> m_loops;
+    // The loops under way, for threads that come free while they run.
+    std::vector<std::shared_ptr<Loop>> m_open;
     std::deque<std::function<void()>> m_jobs;
     // Threads waiting for work.
     int m_idleThreads = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -53,6 +54,36 @@ TEST(CorrelationThreadPool, ALoopEndsWhileEveryThreadHoldsAJob)
     // The destructor waits for the jobs in progress.
     while (jobsDone.load() < 2)
         std::this_thread::yield();
+}
+
+TEST(CorrelationThreadPool, AThreadThatComesFreeJoinsALoopUnderWay)
+{
+    CCorrelationThreadPool pool(1);
+    Latch latch;
+    std::promise<void> jobEnded;
+    ASSERT_TRUE(pool.Post([&] {
+        latch.Wait();
+        jobEnded.set_value();
+    }));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> onHelper{0};
+    std::vector<std::atomic<int>> calls(400);
+    // The only thread holds the job when the loop begins; the first item
+    // lets it go, and the items go slowly enough for it to join.
+    pool.ParallelFor(int(calls.size()), [&](int i) {
+        ++calls[std::size_t(i)];
+        if (i == 0) {
+            latch.Release();
+            jobEnded.get_future().wait();
+        }
+        if (std::this_thread::get_id() != caller)
+            ++onHelper;
+        else if (onHelper.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_GT(onHelper.load(), 0);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].load(), 1) << "item " << i;
 }
 
 TEST(CorrelationThreadPool, WaitingJobsBeginInTheOrderPosted)
