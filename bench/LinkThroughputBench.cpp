@@ -9,7 +9,6 @@
 #include "tools/logger-sim/LoggerSimulator.h"
 #include "tools/logger-sim/PseudoTerminal.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -121,13 +120,4 @@ BENCHMARK_CAPTURE(LongTransfer, usb_255_byte_blocks, LinkMode::Usb, BlockType::D
 BENCHMARK_CAPTURE(LongTransfer, usb_8192_byte_blocks, LinkMode::Usb, BlockType::Data24, 8192)
     ->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
 
-}
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

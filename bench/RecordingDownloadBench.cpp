@@ -13,7 +13,6 @@
 #include "tools/logger-sim/LoggerSimulator.h"
 #include "tools/logger-sim/PseudoTerminal.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -123,13 +122,4 @@ BENCHMARK_CAPTURE(RecordingDownload, chained_recordings, LinkMode::Chained)
 BENCHMARK_CAPTURE(RecordingDownload, usb_memory_images, LinkMode::Usb)
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-}
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
