@@ -12,6 +12,10 @@
 
 class CWordTable;
 
+// "Sensor Type" 3: suitcases on USB, whose links and downloads differ from
+// the serial bus and suitcase forms throughout.
+constexpr int kUsbSensorType = 3;
+
 // The main program's one settings object: every configuration setting is one
 // of its public fields, named after its configuration key. The settings live
 // in the configuration-record file "Tidewhirl.cfg" in the current folder
@@ -87,7 +91,7 @@ public:
     qint32 popupSignificantCorrelations = 0;
     qint32 exhaustiveCorrelationTotalCover = 0;
     qint32 baudRate = 0;
-    qint32 sensorType = 0; // 0-3; 3 = suitcases on USB
+    qint32 sensorType = 0; // 0-3; kUsbSensorType = suitcases on USB
     qint32 portNumber = 0;
     qint32 defaultBusStartAddress = 0; // 1-255
     qint32 defaultBusEndAddress = 0;   // 1-255

@@ -5,6 +5,7 @@
 
 #include "comms/LoggerJobEngine.h"
 
+#include "common/AppSettings.h"
 #include "comms/SlotMap.h"
 #include "document/LoggerMap.h"
 #include "document/TemperatureLog.h"
@@ -33,7 +34,6 @@ constexpr int kWordDownloadingSet = 620;
 constexpr int kWordDownloadingSetRetry = 621;
 
 constexpr char kLineEnd[] = "\n\r";
-constexpr int kUsbSensorType = 3;
 
 // A recording the logger does not hold: no command is sent for it.
 constexpr std::int16_t kNoSuchRecording = 1000;

@@ -28,7 +28,6 @@ constexpr int kWordReadDone = 390;
 
 constexpr char kLineEnd[] = "\n\r";
 
-constexpr int kUsbSensorType = 3;
 
 // The reads that only the bus and chained suitcases answer.
 bool isSerialOnlyRead(int type)

@@ -52,7 +52,6 @@ constexpr int kWordReadInTurn = 642;
 constexpr int kWordAlreadyRead = 643;
 constexpr int kWordMoveConnector = 644;
 
-constexpr int kUsbSensorType = 3;
 constexpr int kReplyPreamble = 12;
 constexpr int kChainedReplySize = 8;
 constexpr int kUsbReplySize = 160;

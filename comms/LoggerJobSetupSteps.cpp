@@ -3,6 +3,7 @@
 
 #include "comms/LoggerJobEngine.h"
 
+#include "common/AppSettings.h"
 #include "comms/FrameCodec.h"
 #include "comms/SlotMap.h"
 #include "document/DataConvert.h"
@@ -27,7 +28,6 @@ constexpr int kWordUsbProgram = 610;
 constexpr int kWordUsbProgramRetry = 611;
 constexpr int kWordCheckSuitcases = 674;
 
-constexpr int kUsbSensorType = 3;
 // The upload frame's buffer; the data of 32 schedule records fits it escaped.
 constexpr int kUploadBufferSize = 2000;
 constexpr int kScheduleImageOffset = 24;

@@ -12,6 +12,7 @@
 #include "charts/ui/LoggerDetailsView.h"
 #include "charts/ui/TemperatureFrame.h"
 #include "charts/ui/TemperatureView.h"
+#include "common/AppSettings.h"
 #include "correlation/ui/NoiseEnergyFrame.h"
 #include "correlation/ui/NoiseEnergyView.h"
 #include "correlation/ui/PairCorrelationFrame.h"
@@ -143,7 +144,6 @@ void CDocumentCommands::OnLoggerClocks()
     constexpr int kWordError = 229;
     constexpr int kClockRequest = 4;
     constexpr int kPauseRequest = 19;
-    constexpr int kUsbSensorType = 3;
     // The job reports a port it cannot open itself.
     const std::unique_ptr<CLoggerJob> job = MakeLoggerJob(nullptr, 0, 0, 0);
     if (!job)

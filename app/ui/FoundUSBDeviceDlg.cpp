@@ -34,7 +34,7 @@ CFoundUSBDeviceDlg::CFoundUSBDeviceDlg(const CPortScanner& scanner, QWidget* par
     // The first suitcase found is the one to use.
     if (const int usbPort = m_ports->Fill(scanner, m_portNumber); usbPort > 0) {
         m_portNumber = usbPort;
-        m_sensorType = CSensorTypeBox::kUsbSuitcases;
+        m_sensorType = kUsbSensorType;
         m_ports->SelectPort(usbPort);
     }
     m_sensorTypes->setCurrentIndex(m_sensorType >= 0 && m_sensorType < m_sensorTypes->count() ? m_sensorType : -1);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kUsbSensorType = 3;
 constexpr qintptr kHintLoggersChanged = 1;
 
 bool queueDownload(CLoggerJob& job)

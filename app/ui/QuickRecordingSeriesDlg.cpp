@@ -66,7 +66,6 @@ constexpr int kClockRequest = 4;
 constexpr int kPauseRequest = 19;
 // Identifies the suitcases again, keeping the loggers' schedules.
 constexpr int kSuitcaseReadRequest = 20;
-constexpr int kUsbSensorType = 3;
 // Filled memory cells: what fits, and what does not.
 constexpr int kFitsColour = 1;
 constexpr int kOverflowColour = 12;

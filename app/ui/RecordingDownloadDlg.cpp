@@ -1,6 +1,7 @@
 #include "app/ui/RecordingDownloadDlg.h"
 
 #include "app/ui/AppWords.h"
+#include "common/AppSettings.h"
 #include "comms/LoggerJobEngine.h"
 #include "document/LoggerData.h"
 #include "document/LoggerJob.h"
@@ -20,7 +21,6 @@ constexpr int kWordCaption = 147;
 constexpr int kWordDownload = 257;
 constexpr int kWordNothingToDownload = 391;
 constexpr int kWordError = 229;
-constexpr int kUsbSensorType = 3;
 constexpr int kRecordingsReadFlag = 1;
 
 bool queueListReads(CLoggerJob& job)

@@ -23,7 +23,6 @@ constexpr int kWordSetupSeries = 278;
 constexpr int kWordEditEntry = 279;
 constexpr int kClockRequest = 4;
 constexpr int kPauseRequest = 19;
-constexpr int kUsbSensorType = 3;
 
 }
 

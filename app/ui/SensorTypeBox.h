@@ -10,7 +10,5 @@ class CSensorTypeBox : public QComboBox
     Q_OBJECT
 
 public:
-    static constexpr int kUsbSuitcases = 3;
-
     explicit CSensorTypeBox(QWidget* parent = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "comms/ui/LoggerListView.h"
 
+#include "common/AppSettings.h"
 #include "comms/SlotMap.h"
 #include "comms/ui/LoggerListFrame.h"
 #include "comms/ui/QuestionLayout.h"

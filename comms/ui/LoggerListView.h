@@ -43,7 +43,6 @@ public:
     static constexpr int kRequestIdentify = 11;
     static constexpr int kRequestPositions = 12;
     static constexpr int kRequestHeaders = 1;
-    static constexpr int kUsbSensorType = 3;
 
     CLoggerListView(CBellvaneDoc* document, CLoggerListFrame* frame, CSlotMap& slotMap, QWidget* parent = nullptr);
     ~CLoggerListView() override;

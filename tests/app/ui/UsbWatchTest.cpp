@@ -106,9 +106,9 @@ TEST_F(UsbWatchTest, TheOfferPicksTheFirstSuitcaseAndStoresItOnSelect)
     GetAppSettings()->sensorType = 0;
     Tick();
     EXPECT_EQ(m_offeredPorts, QList<int>{6});
-    EXPECT_EQ(m_offeredSensorType, CSensorTypeBox::kUsbSuitcases);
+    EXPECT_EQ(m_offeredSensorType, kUsbSensorType);
     EXPECT_EQ(GetAppSettings()->portNumber, 6);
-    EXPECT_EQ(GetAppSettings()->sensorType, CSensorTypeBox::kUsbSuitcases);
+    EXPECT_EQ(GetAppSettings()->sensorType, kUsbSensorType);
     GetAppSettings()->portNumber = 1;
     ASSERT_EQ(GetAppSettings()->SerializeConfig(0), 1);
     EXPECT_EQ(GetAppSettings()->portNumber, 6) << "written to the configuration file";
