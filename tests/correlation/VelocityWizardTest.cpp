@@ -13,6 +13,7 @@
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/View.h"
 #include "platform/sound/DeviceWatchHooks.h"
+#include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +31,26 @@ using Calculation = CVelocityWizardCalculation;
 constexpr double kVelocity = 1200.0;
 constexpr int kSamplesPerMetre = 4;
 constexpr int kSamples = 40000;
+
+void Choose(CVelocityWizardFrame& wizard, int list, const QVariant& data)
+{
+    auto* combo = qobject_cast<QComboBox*>(wizard.GetControl(list));
+    ASSERT_NE(combo, nullptr);
+    const int entry = combo->findData(data);
+    ASSERT_GE(entry, 0) << list;
+    combo->setCurrentIndex(entry);
+    emit combo->activated(entry);
+}
+
+void Type(CVelocityWizardFrame& wizard, int edit, const QString& text)
+{
+    qobject_cast<QLineEdit*>(wizard.GetControl(edit))->setText(text);
+}
+
+void Next(CVelocityWizardFrame& wizard, int page = CVelocityWizardFrame::kPage1)
+{
+    QTest::mouseClick(wizard.GetControl(CVelocityWizardFrame::kNext, page), Qt::LeftButton);
+}
 
 class VelocityWizard : public CorrelationJobTest
 {
@@ -76,26 +97,6 @@ protected:
         CVelocityWizardFrame* wizard = CVelocityWizardFrame::Open(*wizardTemplate, *job);
         EXPECT_NE(wizard, nullptr);
         return wizard;
-    }
-
-    static void Choose(CVelocityWizardFrame& wizard, int list, const QVariant& data)
-    {
-        auto* combo = qobject_cast<QComboBox*>(wizard.GetControl(list));
-        ASSERT_NE(combo, nullptr);
-        const int entry = combo->findData(data);
-        ASSERT_GE(entry, 0) << list;
-        combo->setCurrentIndex(entry);
-        emit combo->activated(entry);
-    }
-
-    static void Type(CVelocityWizardFrame& wizard, int edit, const QString& text)
-    {
-        qobject_cast<QLineEdit*>(wizard.GetControl(edit))->setText(text);
-    }
-
-    static void Next(CVelocityWizardFrame& wizard, int page = CVelocityWizardFrame::kPage1)
-    {
-        QTest::mouseClick(wizard.GetControl(CVelocityWizardFrame::kNext, page), Qt::LeftButton);
     }
 
     QString databaseFile = folder.filePath("materials.db");
@@ -304,5 +305,143 @@ TEST_F(VelocityWizard, FinishOpensTheLeaksPairInACorrelationWindow)
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetRecordingName(), kKey);
 }
+
+// ---- On generated jobs, with the default pipe-materials data ---------------
+
+// Loggers A, B and C on the demo's pipes, with the program's default
+// settings ("Out of Brackets Percent" 5) and the default pipe materials.
+class VelocityWizardOnDemoJob : public CorrelationJobTest
+{
+protected:
+    VelocityWizardOnDemoJob()
+    {
+        GetAppSettings()->LoadDefaultsAndConfig();
+        settings.SetWord(247, "m");
+        settings.SetWord(705, "The peaks of both pairs lie outside the end zones:");
+        settings.SetWord(706, "Peak %s from logger %c of pair %c-%c (end zone %s).");
+        settings.SetWord(707, "Place the loggers so that the noise source lies beyond one end of a pair, and try again.");
+    }
+    ~VelocityWizardOnDemoJob() override { SetCurrentDocument(nullptr); }
+
+    CVelocityWizardFrame* OpenOn(const CDemoJobMaker::Options& options)
+    {
+        const QString path = folder.filePath(QStringLiteral("demo.twd"));
+        QString error;
+        EXPECT_TRUE(CDemoJobMaker(options).Write(path, &error)) << error.toStdString();
+        EXPECT_TRUE(job->OnOpenDocument(path));
+        SetCurrentDocument(job);
+        return CVelocityWizardFrame::Open(*wizardTemplate, *job);
+    }
+
+    static float FirstPeak(const CVelocityWizardFrame& wizard, int pair)
+    {
+        const auto result = wizard.GetPairDialog(pair)->GetWorker().GetResult();
+        return result && !result->GetPeaks().empty() ? result->GetPeaks().front().position : -1.0f;
+    }
+
+    static int CurveLength(const CVelocityWizardFrame& wizard, int pair)
+    {
+        const auto result = wizard.GetPairDialog(pair)->GetWorker().GetResult();
+        return result ? int(result->GetCorrelationCurve().size()) : 0;
+    }
+
+    tw::test::ScopedPipeDatabase database;
+    std::unique_ptr<tw::docview::DocTemplate> wizardTemplate = CVelocityWizardFrame::MakeTemplate();
+};
+
+// The demo's A = 101, B = 102, C = 103: A-B is 180 m of cast iron (1250 m/s),
+// B-C 140 m + 110 m of ductile iron (1300 m/s), the leak 90 m beyond B. At
+// 4800 Hz A hears it 1024 samples after it leaves, B 332 and C 591.
+//
+// The paths mix two materials, so the list stays on "any material", whose
+// velocities run up to 1400 m/s; every pair is first correlated at that. B-C
+// (K = trunc(250 / 1400 * 4800) = 857 lags a side) holds the leak: its lag
+// of +259 samples is element 857 - 259 = 598 of 1714, 250 * 598 / 1714 =
+// 87.22 m from B, well outside the 12.50 m end zones. A-B hears the leak
+// from beyond B, 692 samples apart, but its curve reaches only
+// trunc(180 / 1400 * 4800) = 617 lags: the peak lies off the curve, whose
+// highest point is then noise away from either end. Neither pair can give
+// the velocity, and the wizard says so.
+TEST_F(VelocityWizardOnDemoJob, AnyMaterialCorrelatesTooFastForTheDemosCastIron)
+{
+    CVelocityWizardFrame* wizard = OpenOn({});
+    EXPECT_EQ(wizard->GetDistanceAB(), 180.0f);
+    EXPECT_EQ(wizard->GetDistanceBC(), 250.0f);
+    EXPECT_EQ(qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial))->currentData(), -1);
+    messages.expectMessage("Peak 87.22 m from logger B of pair B-C (end zone 12.50 m).");
+    Next(*wizard);
+    ASSERT_EQ(messages.shown().size(), 1);
+    const QString text = messages.shown()[0].text;
+    EXPECT_TRUE(text.startsWith("The peaks of both pairs lie outside the end zones:\n\nPeak ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" from logger A of pair A-B (end zone 9.00 m).")) << text.toStdString();
+    EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
+    EXPECT_EQ(wizard->GetPairDialog(Calculation::kPairBC), nullptr);
+
+    ASSERT_NE(wizard->GetPairDialog(Calculation::kPairAB), nullptr);
+    EXPECT_EQ(CurveLength(*wizard, Calculation::kPairAB), 2 * 617);
+    const float peakAB = FirstPeak(*wizard, Calculation::kPairAB);
+    EXPECT_GT(peakAB, 9.0f);
+    EXPECT_LT(peakAB, 171.0f);
+    // The whole correlation function still holds the 692-sample lag.
+    EXPECT_NEAR(wizard->GetPairDialog(Calculation::kPairAB)->GetWorker().GetVelocity(), 180.0 * 4800 / 692, 0.01);
+}
+
+// Each row: a job, the material chosen, and what the wizard then measures.
+// With cast iron chosen the pairs are correlated at its 1300 m/s: the A-B
+// curve reaches trunc(L / 1300 * 4800) lags, a few samples short of the lag
+// from beyond B, near enough for the skirt of that peak to stand highest at
+// the end of the curve. The velocity is L over that lag; the other pairs are
+// then correlated at it.
+struct MeasuredRow
+{
+    const char* name;
+    int chainLoggers;  // 0: the demo's T
+    int material;      // 0: the one the list follows from the layout
+    double velocity;   // L-AB * 4800 / lag-AB
+    float leakFromB;   // B-C's first peak
+    float leakFromA;   // A-C's first peak
+};
+
+class VelocityWizardMeasures : public VelocityWizardOnDemoJob, public ::testing::WithParamInterface<MeasuredRow>
+{
+};
+
+TEST_P(VelocityWizardMeasures, TheVelocityFromBeyondBAndTheLeakWithIt)
+{
+    const MeasuredRow& row = GetParam();
+    CDemoJobMaker::Options options;
+    options.chainLoggers = row.chainLoggers;
+    CVelocityWizardFrame* wizard = OpenOn(options);
+    if (row.material != 0)
+        Choose(*wizard, CVelocityWizardFrame::kMaterial, row.material);
+    EXPECT_EQ(qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial))->currentData(), 2)
+        << "cast iron";
+    Next(*wizard);
+    ASSERT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
+    EXPECT_FALSE(wizard->IsVelocityFromBC());
+    const float distanceAB = wizard->GetDistanceAB();
+    EXPECT_GT(FirstPeak(*wizard, Calculation::kPairAB), distanceAB * 0.95f) << "in the end zone at B";
+    EXPECT_NEAR(wizard->GetVelocity(), row.velocity, 0.01);
+    // Within one element of the hand-placed peak.
+    EXPECT_NEAR(FirstPeak(*wizard, Calculation::kPairBC), row.leakFromB, 0.14f);
+    EXPECT_NEAR(FirstPeak(*wizard, Calculation::kPairAC), row.leakFromA, 0.14f);
+}
+
+// The chain: three loggers 150 m apart on one cast-iron main (1250 m/s), the
+// leak 90 m beyond B. A hears it after 922 samples, B 346, C 230. A-B: 553
+// lags at 1300 m/s, the lag 576: velocity 150 * 4800 / 576 = 1250. At 1250
+// B-C has 576 lags a side, its lag -116 is element 576 + 116 - 1 = 691 of
+// 1152: 89.97 m from B; A-C (300 m, 1152 lags), lag -692: element 1843 of
+// 2304, 239.97 m from A.
+// The demo with cast iron: A-B has 664 lags at 1300 m/s, the lag 692:
+// velocity 180 * 4800 / 692 = 1248.55. B-C at that velocity: 961 lags, the
+// lag +259 is element 702 of 1922, 91.31 m from B (B-C is ductile iron, at
+// 1300 m/s, so the cast-iron velocity places its leak a little long); A-C
+// (430 m, 1653 lags), lag -433: element 2085 of 3306, 271.19 m from A.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VelocityWizardMeasures,
+    ::testing::Values(MeasuredRow{"OneCastIronMain", 3, 0, 1250.0, 89.97f, 239.97f},
+                      MeasuredRow{"TheDemoWithCastIronChosen", 0, 2, 180.0 * 4800 / 692, 91.31f, 271.19f}),
+    [](const ::testing::TestParamInfo<MeasuredRow>& info) { return std::string(info.param.name); });
 
 }
