@@ -3,7 +3,7 @@
 
 #include "correlation/CorrelationSizing.h"
 #include "correlation/CrossCorrelator.h"
-#include "correlation/FftBase.h"
+#include "correlation/FftPlan.h"
 
 #include "SyntheticPair.h"
 
@@ -40,17 +40,18 @@ std::vector<float> RandomReal(int length)
     return values;
 }
 
-// Every iteration starts from the same input (the copy is timed on both
+// Each side holds its plan outside the timed loop, so both time the
+// transform alone. Every iteration starts from the same input (the copy is timed on both
 // sides), so values neither shrink into denormals nor overflow.
 void OurComplexFft(benchmark::State& state)
 {
     const int length = int(state.range(0));
     const auto input = RandomComplex(length);
     std::vector<CComplexValue> work = input;
-    const CFftBase fft;
+    const auto plan = CFftPlan::ForLength(length);
     for (auto _ : state) {
         std::copy(input.begin(), input.end(), work.begin());
-        fft.FFT(work, -1, 1.0f / float(length), length / 2);
+        plan->Transform(work.data(), -1, 1.0f / float(length));
         benchmark::DoNotOptimize(work.data());
     }
     state.SetItemsProcessed(state.iterations() * length);
@@ -60,10 +61,10 @@ void OurRealFft(benchmark::State& state)
 {
     const int length = int(state.range(0));
     const auto input = RandomReal(length);
-    std::vector<CComplexValue> spectrum;
-    const CFftBase fft;
+    std::vector<CComplexValue> spectrum(std::size_t(length / 2 + 1));
+    const auto plan = CFftPlan::ForLength(length / 2);
     for (auto _ : state) {
-        fft.RealFFT(input, 1.0f, length / 2, spectrum);
+        plan->RealForward(input.data(), length, spectrum.data(), 1.0f);
         benchmark::DoNotOptimize(spectrum.data());
     }
     state.SetItemsProcessed(state.iterations() * length);

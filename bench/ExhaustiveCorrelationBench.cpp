@@ -5,7 +5,9 @@
 // segments, the main's 2 bands), correlated as the matrix's cells do it, one
 // recording time after the other. Numpy times a plain numpy version of the
 // same algorithm (bench/numpy_correlation.py, Debian's python3-numpy) on the
-// very same samples and parameters in the same run; Ours times our engine;
+// very same samples and parameters in the same run; Ours times our engine
+// and Fftw a straightforward version on FFTW (bench/FftwPairCorrelation),
+// each on 1 and 8 correlation threads, FFTW's results checked against ours;
 // Matrix the whole exhaustive window on that job, one cell at a time.
 //
 // ExhaustiveCorrelation: the whole window on 4, 8 and 16 loggers along one
@@ -30,6 +32,10 @@
 #include "platform/ui/HeadlessMessageService.h"
 #include "tools/demojob/DemoJobMaker.h"
 
+#ifdef TW_BENCH_WITH_FFTW
+#include "FftwPairCorrelation.h"
+#endif
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -41,6 +47,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <ctime>
 #include <map>
@@ -136,23 +143,45 @@ void SetUpCell(CCorrelationWorker& worker, const PairJob& job, const PairRun& ru
     worker.SetPeakSettings(PeakSettingsFromProgram());
 }
 
+// The parameters our worker settles on for the job, and its bands with
+// their upper limits clamped to half the rate.
+CorrelationParameters JobParameters(const PairJob& job, std::vector<FrequencyBand>& bands)
+{
+    CCorrelationWorker worker(1, 0, 0, 3, false);
+    SetUpCell(worker, job, job.runs.front());
+    CorrelationParameters parameters;
+    parameters.fftHalfLength = worker.GetFftHalfLength();
+    parameters.segmentCount = worker.GetSegmentCount();
+    parameters.overlap = worker.GetOverlap();
+    parameters.windowType = worker.GetWindowType();
+    parameters.weighting = worker.GetWeighting();
+    parameters.sampleRate = float(job.runs.front().first->params.sampleFrequency);
+    parameters.pipeLength = job.length;
+    parameters.soundVelocity = job.velocity;
+    parameters.midPeakSuppression = GetAppSettings()->midPeakSuppression != 0;
+    bands.clear();
+    for (const FrequencyBand& band : job.bands)
+        bands.emplace_back(band.low, std::min(band.high, std::int32_t(parameters.sampleRate / 2)));
+    return parameters;
+}
+
 // Writes the pairs' samples and the parameters our worker settled on for
 // the numpy version.
 bool WriteNumpyJob(const PairJob& job, const QString& folder)
 {
-    CCorrelationWorker worker(1, 0, 0, 3, false);
-    SetUpCell(worker, job, job.runs.front());
+    std::vector<FrequencyBand> bandList;
+    const CorrelationParameters settled = JobParameters(job, bandList);
     const PeakSettings peaks = PeakSettingsFromProgram();
     QJsonObject parameters{
-        {"n", worker.GetFftHalfLength()},
-        {"segments", worker.GetSegmentCount()},
-        {"overlap", worker.GetOverlap()},
-        {"window", worker.GetWindowType()},
-        {"weighting", worker.GetWeighting()},
-        {"rate", double(job.runs.front().first->params.sampleFrequency)},
-        {"length", double(job.length)},
-        {"velocity", double(job.velocity)},
-        {"midPeak", GetAppSettings()->midPeakSuppression != 0},
+        {"n", settled.fftHalfLength},
+        {"segments", settled.segmentCount},
+        {"overlap", settled.overlap},
+        {"window", settled.windowType},
+        {"weighting", settled.weighting},
+        {"rate", double(settled.sampleRate)},
+        {"length", double(settled.pipeLength)},
+        {"velocity", double(settled.soundVelocity)},
+        {"midPeak", settled.midPeakSuppression},
         {"midpeakWidth", double(peaks.midpeakWidthSecs)},
         {"peakWidth", double(peaks.normalPeakWidthSecs)},
         {"attenuation", 0},
@@ -161,8 +190,8 @@ bool WriteNumpyJob(const PairJob& job, const QString& folder)
         {"peakCount", peaks.peakDetectionNumberOfPeaks},
     };
     QJsonArray bands;
-    for (const FrequencyBand& band : job.bands)
-        bands.append(QJsonArray{band.low, std::min(band.high, std::int32_t(job.runs.front().first->params.sampleFrequency / 2))});
+    for (const FrequencyBand& band : bandList)
+        bands.append(QJsonArray{band.low, band.high});
     parameters["bands"] = bands;
     QJsonArray pairs;
     for (std::size_t i = 0; i < job.runs.size(); ++i) {
@@ -216,13 +245,10 @@ void Numpy(benchmark::State& state)
     state.counters["recordings"] = double(job.runs.size());
 }
 
-void Ours(benchmark::State& state)
+// Our engine's results for every recording time, one after the other as a
+// matrix row's cells run them.
+std::vector<std::shared_ptr<const CCrossCorrelator>> CorrelateWithOurs(const PairJob& job)
 {
-    PairJob& job = TheJob();
-    if (!job.error.isEmpty()) {
-        state.SkipWithError(job.error.toStdString().c_str());
-        return;
-    }
     CCorrelationWorker worker(1, 0, 0, 3, false);
     std::mutex mutex;
     std::condition_variable ended;
@@ -234,27 +260,86 @@ void Ours(benchmark::State& state)
         done = true;
         ended.notify_all();
     });
-    std::shared_ptr<const CCrossCorrelator> first;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < job.runs.size(); ++i) {
-            SetUpCell(worker, job, job.runs[i]);
-            {
-                std::lock_guard lock(mutex);
-                done = false;
-            }
-            worker.StartWork();
-            std::unique_lock lock(mutex);
-            ended.wait(lock, [&] { return done; });
-            if (i == 0)
-                first = last;
+    std::vector<std::shared_ptr<const CCrossCorrelator>> results;
+    for (const PairRun& run : job.runs) {
+        SetUpCell(worker, job, run);
+        {
+            std::lock_guard lock(mutex);
+            done = false;
         }
+        worker.StartWork();
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return done; });
+        results.push_back(last);
     }
-    if (first && !first->GetPeaks().empty()) {
-        state.counters["position"] = first->GetPeaks().front().position;
-        state.counters["confidence"] = first->GetFoundPeakConfidence(0);
+    return results;
+}
+
+void Ours(benchmark::State& state)
+{
+    PairJob& job = TheJob();
+    if (!job.error.isEmpty()) {
+        state.SkipWithError(job.error.toStdString().c_str());
+        return;
+    }
+    CCorrelationThreadPool::SetSharedThreadCount(int(state.range(0)));
+    // Untimed: makes the pool's threads and touches their buffers.
+    CorrelateWithOurs(job);
+    std::vector<std::shared_ptr<const CCrossCorrelator>> results;
+    for (auto _ : state)
+        results = CorrelateWithOurs(job);
+    CCorrelationThreadPool::SetSharedThreadCount(0);
+    if (!results.empty() && results.front() && !results.front()->GetPeaks().empty()) {
+        state.counters["position"] = results.front()->GetPeaks().front().position;
+        state.counters["confidence"] = results.front()->GetFoundPeakConfidence(0);
     }
     state.counters["recordings"] = double(job.runs.size());
 }
+
+#ifdef TW_BENCH_WITH_FFTW
+// The same recording times on FFTW, each result checked against ours: the
+// same peak position and confidences within 0.01 points.
+void Fftw(benchmark::State& state)
+{
+    PairJob& job = TheJob();
+    if (!job.error.isEmpty()) {
+        state.SkipWithError(job.error.toStdString().c_str());
+        return;
+    }
+    const int threads = int(state.range(0));
+    std::vector<FrequencyBand> bands;
+    const CorrelationParameters parameters = JobParameters(job, bands);
+    CFftwPairCorrelation yardstick(parameters, bands, PeakSettingsFromProgram());
+    std::vector<CFftwPairCorrelation::Recordings> pairs;
+    for (const PairRun& run : job.runs) {
+        const auto count = std::size_t(run.first->commonUsableLength);
+        pairs.push_back({AlignedSamples(run.first).First(count), AlignedSamples(run.second).First(count)});
+    }
+    yardstick.Correlate(pairs, threads);
+    std::vector<CFftwPairCorrelation::Result> results;
+    for (auto _ : state)
+        results = yardstick.Correlate(pairs, threads);
+
+    const auto ours = CorrelateWithOurs(job);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        if (i >= results.size() || !ours[i] || ours[i]->GetPeaks().empty()
+            || ours[i]->GetPeaks().front().position != results[i].position) {
+            state.SkipWithError("FFTW and our engine place a peak differently");
+            return;
+        }
+        worst = std::max(worst, std::fabs(double(ours[i]->GetFoundPeakConfidence(0)) - results[i].confidence));
+    }
+    if (worst > 0.01) {
+        state.SkipWithError("FFTW and our engine differ in confidence by more than 0.01");
+        return;
+    }
+    state.counters["position"] = results.front().position;
+    state.counters["confidence"] = results.front().confidence;
+    state.counters["worstConfidenceDifference"] = worst;
+    state.counters["recordings"] = double(job.runs.size());
+}
+#endif
 
 void RunWindow(CBellvaneDoc& document)
 {
@@ -280,7 +365,10 @@ void Matrix(benchmark::State& state)
 }
 
 BENCHMARK(Numpy)->Name("PairJob/Numpy")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(Ours)->Name("PairJob/Ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(Ours)->Name("PairJob/Ours")->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+#ifdef TW_BENCH_WITH_FFTW
+BENCHMARK(Fftw)->Name("PairJob/Fftw")->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+#endif
 BENCHMARK(Matrix)->Name("PairJob/Matrix")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void ExhaustiveCorrelation(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -292,8 +293,58 @@ void StoreInterleaved(const float* __restrict re, const float* __restrict im, in
 // Z = E + i*O, E and O the transforms of the even and odd samples:
 // E[k] = (Z[k] + conj Z[-k]) / 2, O[k] = -i (Z[k] - conj Z[-k]) / 2 and
 // X[k] = E[k] + W^k O[k] with W = exp(-i*pi/length). Bin length - k follows
-// from the same E and O: X[length - k] = conj(E[k] - W^k O[k]).
-TW_VECTOR_CLONES
+// from the same E and O: X[length - k] = conj(E[k] - W^k O[k]). T is a float
+// or a vector of them, one bin k per element, so every bin is computed by the
+// same operations in either form.
+template <typename T>
+inline __attribute__((always_inline)) void SplitBins(const T& ar, const T& ai, const T& br, const T& bi,
+                                                     const T& wr, const T& wi, float half, T& xr, T& xi, T& yr,
+                                                     T& yi)
+{
+    const T er = ar + br, ei = ai - bi;
+    const T orr = ai + bi, oi = br - ar;
+    const T tr = wr * orr - wi * oi;
+    const T ti = wr * oi + wi * orr;
+    xr = (er + tr) * half;
+    xi = (ei + ti) * half;
+    yr = (er - tr) * half;
+    yi = (ti - ei) * half;
+}
+
+typedef float Float8 __attribute__((vector_size(32), aligned(4), may_alias));
+typedef int Int8 __attribute__((vector_size(32)));
+
+// Eight values from p on, in order or reversed (by reference: vector
+// arguments and results would differ between the clones' calling
+// conventions).
+inline __attribute__((always_inline)) void LoadFloat8(const float* p, Float8& value)
+{
+    std::memcpy(&value, p, sizeof value);
+}
+
+inline __attribute__((always_inline)) void LoadReversedFloat8(const float* p, Float8& value)
+{
+    LoadFloat8(p, value);
+    value = __builtin_shuffle(value, Int8{7, 6, 5, 4, 3, 2, 1, 0});
+}
+
+// Stores eight complex values from their real and imaginary parts.
+inline __attribute__((always_inline)) void StoreInterleaved8(const Float8& re, const Float8& im,
+                                                             CComplexValue* to)
+{
+    const Float8 low = __builtin_shuffle(re, im, Int8{0, 8, 1, 9, 2, 10, 3, 11});
+    const Float8 high = __builtin_shuffle(re, im, Int8{4, 12, 5, 13, 6, 14, 7, 15});
+    float* const out = reinterpret_cast<float*>(to);
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 8, &high, sizeof high);
+}
+
+// Bins k and length - k are made together from the values at k and at
+// length - k: eight bins k at a time, the eight mirror bins read and written
+// as vectors in reversed order. Each product is rounded before it is added,
+// as the scalar loop always computed them: fused multiply-adds would change
+// the spectra's last bits.
+TW_VECTOR_CLONES __attribute__((optimize("fp-contract=off")))
 void SplitRealSpectrum(const float* __restrict re, const float* __restrict im, int length,
                        const float* __restrict wr, const float* __restrict wi, float scale,
                        CComplexValue* __restrict spectrum)
@@ -301,15 +352,27 @@ void SplitRealSpectrum(const float* __restrict re, const float* __restrict im, i
     spectrum[0] = CComplexValue((re[0] + im[0]) * scale, 0.0f);
     spectrum[length] = CComplexValue((re[0] - im[0]) * scale, 0.0f);
     const float half = 0.5f * scale;
-    for (int k = 1; k <= length / 2; ++k) {
-        const float ar = re[k], ai = im[k];
-        const float br = re[length - k], bi = im[length - k];
-        const float er = ar + br, ei = ai - bi;
-        const float orr = ai + bi, oi = br - ar;
-        const float tr = wr[k] * orr - wi[k] * oi;
-        const float ti = wr[k] * oi + wi[k] * orr;
-        spectrum[k] = CComplexValue((er + tr) * half, (ei + ti) * half);
-        spectrum[length - k] = CComplexValue((er - tr) * half, (ti - ei) * half);
+    const int middle = length / 2;
+    int k = 1;
+    for (; k + 8 <= middle; k += 8) {
+        const int mirror = length - k - 7;
+        Float8 ar, ai, br, bi, cr, ci, xr, xi, yr, yi;
+        LoadFloat8(re + k, ar);
+        LoadFloat8(im + k, ai);
+        LoadReversedFloat8(re + mirror, br);
+        LoadReversedFloat8(im + mirror, bi);
+        LoadFloat8(wr + k, cr);
+        LoadFloat8(wi + k, ci);
+        SplitBins(ar, ai, br, bi, cr, ci, half, xr, xi, yr, yi);
+        StoreInterleaved8(xr, xi, spectrum + k);
+        const Int8 reverse{7, 6, 5, 4, 3, 2, 1, 0};
+        StoreInterleaved8(__builtin_shuffle(yr, reverse), __builtin_shuffle(yi, reverse), spectrum + mirror);
+    }
+    for (; k <= middle; ++k) {
+        float xr, xi, yr, yi;
+        SplitBins(re[k], im[k], re[length - k], im[length - k], wr[k], wi[k], half, xr, xi, yr, yi);
+        spectrum[k] = CComplexValue(xr, xi);
+        spectrum[length - k] = CComplexValue(yr, yi);
     }
 }
 
