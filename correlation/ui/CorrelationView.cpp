@@ -133,6 +133,10 @@ void CCorrelationView::CreatePanes(int seriesCapacity)
 {
     CCorrelationProgressDlg* dialog = m_progressDialog.get();
     m_panes[kCurvePane] = new CCorrelationPeakPane(dialog, this);
+    // How the user likes correlation curves drawn (the Graph Options page),
+    // read as the window opens: windows already open keep the way they draw.
+    if (const CAppSettings* settings = GetAppSettings())
+        m_panes[kCurvePane]->SetGraphType(settings->correlationGraphStyle);
     m_panes[kSignedPane] = new CCorrelationLagPane(dialog, this);
     m_panes[kMagnitudePane] = new CCorrelationLagPane(dialog, this);
     m_panes[kCoherencePane] = new CCoherencePane(dialog, this);

@@ -458,6 +458,25 @@ TEST_F(CorrelationWindowTest, ClosingTheWindowKeepsTheJob)
     EXPECT_TRUE(m_document->HasView(&m_listener));
 }
 
+// The default correlation graph style (3-D filled line, 10) is the curve
+// pane's graph type; choosing Points (8) in the options changes the next
+// window's curve and leaves the open one as it is. The other panes keep the
+// line their own data calls for.
+TEST_F(CorrelationWindowTest, ANewWindowsCurveTakesTheDefaultGraphStyle)
+{
+    CCorrelationFrame* first = Open();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetView()->GetCurvePane()->GetGraphType(), 10);
+
+    m_settings.correlationGraphStyle = 8;
+    CCorrelationFrame* second = Open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetView()->GetCurvePane()->GetGraphType(), 8);
+    EXPECT_EQ(first->GetView()->GetCurvePane()->GetGraphType(), 10) << "an open window keeps its style";
+    for (int pane : {CCorrelationView::kSignedPane, CCorrelationView::kMagnitudePane, CCorrelationView::kCoherencePane})
+        EXPECT_EQ(second->GetView()->GetPane(pane)->GetGraphType(), 0) << pane;
+}
+
 TEST_F(CorrelationWindowTest, GraphTypeButtonsShowTheirPaneAndKeepBothBarsInStep)
 {
     CCorrelationFrame* frame = Open();

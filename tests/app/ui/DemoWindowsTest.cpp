@@ -1,8 +1,12 @@
 #include "ShellFixture.h"
 
 #include "app/ui/BellvaneJobView.h"
+#include "app/ui/ConfigGraphOptionsTabPage.h"
 #include "app/ui/DocumentCommands.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/OptionsDlg.h"
+#include "comms/PortScanner.h"
+#include "correlation/ui/CorrelationPeakPane.h"
 #include "common/ui/TechSupportDlg.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
@@ -24,6 +28,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -191,6 +196,34 @@ TEST_F(DemoJobWindows, PrintedCorrelationPageListsEachPipeUnderItsHeadingsAndEac
     }
     EXPECT_GE(leakRows, 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_LE(leakRows, stored);
+}
+
+// Points chosen as the default correlation graph style on the Graph Options
+// page: the next correlation window draws its curve as points, the one
+// already open keeps the program's default (the 3-D filled line).
+TEST_F(DemoJobWindows, PointsChosenInTheOptionsDrawTheNextCorrelationCurve)
+{
+    QTreeWidgetItem* correlation = JobView()->RecordingSetsItem()->child(0)->child(0);
+    JobView()->OnTreeDblClk(correlation);
+    auto* before = Newest<CCorrelationFrame>();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetView()->GetCurvePane()->GetGraphType(), 10);
+
+    const CPortScanner noPorts{CPortMap(), QString()};
+    COptionsDlg sheet(COptionsDlg::Services{GetCurrentDocument(), &noPorts, {}});
+    auto* styles = sheet.findChild<QListWidget*>(QString::number(CConfigGraphOptionsTabPage::kStyleList));
+    ASSERT_NE(styles, nullptr);
+    const QList<QListWidgetItem*> points = styles->findItems("Points", Qt::MatchExactly);
+    ASSERT_EQ(points.size(), 1);
+    styles->setCurrentItem(points.front());
+    ASSERT_TRUE(sheet.OnOK());
+
+    JobView()->OnTreeDblClk(correlation);
+    auto* after = Newest<CCorrelationFrame>();
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(after->GetView()->GetCurvePane()->GetGraphType(), 8);
+    EXPECT_EQ(before->GetView()->GetCurvePane()->GetGraphType(), 10);
 }
 
 TEST_F(DemoJobWindows, VelocityWizardOpensAtItsPageAndTellsWhereThePeaksLay)
