@@ -42,10 +42,23 @@ SplitScratch& ScratchFor(int length)
     return scratch;
 }
 
+// The input of a transform as interleaved pairs of floats (real part, then
+// imaginary part), those from floatCount on being zero, the imaginary parts
+// multiplied by imaginarySign.
+struct InterleavedInput {
+    const float* data;
+    std::uint32_t floatCount;
+    float imaginarySign;
+};
+
 // Reads complex input, conjugated for the inverse transform.
 struct ComplexSource {
     const CComplexValue* data;
     float imaginarySign;
+    InterleavedInput Interleaved(int length) const
+    {
+        return {reinterpret_cast<const float*>(data), 2 * std::uint32_t(length), imaginarySign};
+    }
     void operator()(std::uint32_t index, float& re, float& im) const
     {
         re = data[index].re;
@@ -57,6 +70,7 @@ struct ComplexSource {
 // odd sample imaginary).
 struct RealPairSource {
     const float* samples;
+    InterleavedInput Interleaved(int length) const { return {samples, 2 * std::uint32_t(length), 1.0f}; }
     void operator()(std::uint32_t index, float& re, float& im) const
     {
         re = samples[2 * index];
@@ -68,6 +82,7 @@ struct RealPairSource {
 struct PaddedRealPairSource {
     const float* samples;
     std::uint32_t sampleCount;
+    InterleavedInput Interleaved(int) const { return {samples, sampleCount, 1.0f}; }
     float At(std::uint32_t n) const { return n < sampleCount ? samples[n] : 0.0f; }
     void operator()(std::uint32_t index, float& re, float& im) const
     {
@@ -75,6 +90,34 @@ struct PaddedRealPairSource {
         im = At(2 * index + 1);
     }
 };
+
+typedef float Float8 __attribute__((vector_size(32), aligned(4), may_alias));
+typedef int Int8 __attribute__((vector_size(32)));
+
+// Eight values from p on, in order or reversed (by reference: vector
+// arguments and results would differ between the clones' calling
+// conventions).
+inline __attribute__((always_inline)) void LoadFloat8(const float* p, Float8& value)
+{
+    std::memcpy(&value, p, sizeof value);
+}
+
+inline __attribute__((always_inline)) void LoadReversedFloat8(const float* p, Float8& value)
+{
+    LoadFloat8(p, value);
+    value = __builtin_shuffle(value, Int8{7, 6, 5, 4, 3, 2, 1, 0});
+}
+
+// Stores eight complex values from their real and imaginary parts.
+inline __attribute__((always_inline)) void StoreInterleaved8(const Float8& re, const Float8& im,
+                                                             CComplexValue* to)
+{
+    const Float8 low = __builtin_shuffle(re, im, Int8{0, 8, 1, 9, 2, 10, 3, 11});
+    const Float8 high = __builtin_shuffle(re, im, Int8{4, 12, 5, 13, 6, 14, 7, 15});
+    float* const out = reinterpret_cast<float*>(to);
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 8, &high, sizeof high);
+}
 
 // The bit-reversal permutation fused with the first radix-4 stage (four
 // transforms of length 1 joined: sums and differences only). Group g of the
@@ -105,6 +148,86 @@ void PermuteFirstRadix4(const Source& source, const std::uint32_t* reversed, int
         im[i + 1] = s1i - s3r;
         re[i + 3] = s1r - s3i;
         im[i + 3] = s1i + s3r;
+    }
+}
+
+// The same permutation and stage, eight groups at a time, for lengths of 256
+// and more. With b = h * rows + m + l (l, h < 8, m a multiple of 8 below
+// rows = length / 32), b reversed is rev3(l) * rows + reversed(m) + rev3(h):
+// the eight h of one m read eight runs of eight consecutive values from each
+// stream and write eight runs of eight consecutive groups, so both sides stay
+// within a few cache lines where the plain loop writes every group to a line
+// of its own. The sums and differences are the plain loop's, element by element.
+constexpr int kTiledPermutationLength = 256;
+
+// Eight consecutive complex values from `index` on.
+inline __attribute__((always_inline)) void LoadComplex8(const InterleavedInput& input, std::uint32_t index,
+                                                        Float8& re, Float8& im)
+{
+    const std::uint32_t first = 2 * index;
+    Float8 a, b;
+    if (first + 16 <= input.floatCount) {
+        LoadFloat8(input.data + first, a);
+        LoadFloat8(input.data + first + 8, b);
+    } else if (first >= input.floatCount) {
+        a = Float8{};
+        b = Float8{};
+    } else {
+        float values[16];
+        for (std::uint32_t i = 0; i < 16; ++i)
+            values[i] = first + i < input.floatCount ? input.data[first + i] : 0.0f;
+        LoadFloat8(values, a);
+        LoadFloat8(values + 8, b);
+    }
+    re = __builtin_shuffle(a, b, Int8{0, 2, 4, 6, 8, 10, 12, 14});
+    im = __builtin_shuffle(a, b, Int8{1, 3, 5, 7, 9, 11, 13, 15}) * input.imaginarySign;
+}
+
+// Writes element l of y0 ... y3 to to[offsets[l] ... offsets[l] + 3].
+inline __attribute__((always_inline)) void StoreGroups(const Float8& y0, const Float8& y1, const Float8& y2,
+                                                       const Float8& y3, const std::uint32_t* offsets, float* to)
+{
+    const Float8 low02 = __builtin_shuffle(y0, y2, Int8{0, 8, 1, 9, 4, 12, 5, 13});
+    const Float8 low13 = __builtin_shuffle(y1, y3, Int8{0, 8, 1, 9, 4, 12, 5, 13});
+    const Float8 high02 = __builtin_shuffle(y0, y2, Int8{2, 10, 3, 11, 6, 14, 7, 15});
+    const Float8 high13 = __builtin_shuffle(y1, y3, Int8{2, 10, 3, 11, 6, 14, 7, 15});
+    const Float8 groups[4] = {
+        __builtin_shuffle(low02, low13, Int8{0, 8, 1, 9, 2, 10, 3, 11}),   // l = 0, 1
+        __builtin_shuffle(high02, high13, Int8{0, 8, 1, 9, 2, 10, 3, 11}), // l = 2, 3
+        __builtin_shuffle(low02, low13, Int8{4, 12, 5, 13, 6, 14, 7, 15}), // l = 4, 5
+        __builtin_shuffle(high02, high13, Int8{4, 12, 5, 13, 6, 14, 7, 15}), // l = 6, 7
+    };
+    const auto* values = reinterpret_cast<const float*>(groups);
+    for (int l = 0; l < 8; ++l)
+        std::memcpy(to + offsets[l], values + 4 * l, 4 * sizeof(float));
+}
+
+TW_VECTOR_CLONES
+void PermuteFirstRadix4Tiled(const InterleavedInput& input, const std::uint32_t* reversed, int length, float* re,
+                             float* im)
+{
+    static constexpr std::uint32_t kReversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const std::uint32_t quarter = std::uint32_t(length / 4);
+    const std::uint32_t rows = quarter / 8;
+    for (std::uint32_t m = 0; m < rows; m += 8) {
+        const std::uint32_t column = reversed[4 * m];
+        for (std::uint32_t h = 0; h < 8; ++h) {
+            const std::uint32_t b = h * rows + m;
+            Float8 x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i;
+            LoadComplex8(input, b, x0r, x0i);
+            LoadComplex8(input, b + 2 * quarter, x1r, x1i);
+            LoadComplex8(input, b + quarter, x2r, x2i);
+            LoadComplex8(input, b + 3 * quarter, x3r, x3i);
+            const Float8 s0r = x0r + x1r, s0i = x0i + x1i;
+            const Float8 s1r = x0r - x1r, s1i = x0i - x1i;
+            const Float8 s2r = x2r + x3r, s2i = x2i + x3i;
+            const Float8 s3r = x2r - x3r, s3i = x2i - x3i;
+            std::uint32_t offsets[8];
+            for (std::uint32_t l = 0; l < 8; ++l)
+                offsets[l] = 4 * (kReversed3[l] * rows + column + kReversed3[h]);
+            StoreGroups(s0r + s2r, s1r + s3i, s0r - s2r, s1r - s3i, offsets, re);
+            StoreGroups(s0i + s2i, s1i - s3r, s0i - s2i, s1i + s3r, offsets, im);
+        }
     }
 }
 
@@ -311,34 +434,6 @@ inline __attribute__((always_inline)) void SplitBins(const T& ar, const T& ai, c
     yi = (ti - ei) * half;
 }
 
-typedef float Float8 __attribute__((vector_size(32), aligned(4), may_alias));
-typedef int Int8 __attribute__((vector_size(32)));
-
-// Eight values from p on, in order or reversed (by reference: vector
-// arguments and results would differ between the clones' calling
-// conventions).
-inline __attribute__((always_inline)) void LoadFloat8(const float* p, Float8& value)
-{
-    std::memcpy(&value, p, sizeof value);
-}
-
-inline __attribute__((always_inline)) void LoadReversedFloat8(const float* p, Float8& value)
-{
-    LoadFloat8(p, value);
-    value = __builtin_shuffle(value, Int8{7, 6, 5, 4, 3, 2, 1, 0});
-}
-
-// Stores eight complex values from their real and imaginary parts.
-inline __attribute__((always_inline)) void StoreInterleaved8(const Float8& re, const Float8& im,
-                                                             CComplexValue* to)
-{
-    const Float8 low = __builtin_shuffle(re, im, Int8{0, 8, 1, 9, 2, 10, 3, 11});
-    const Float8 high = __builtin_shuffle(re, im, Int8{4, 12, 5, 13, 6, 14, 7, 15});
-    float* const out = reinterpret_cast<float*>(to);
-    std::memcpy(out, &low, sizeof low);
-    std::memcpy(out + 8, &high, sizeof high);
-}
-
 // Bins k and length - k are made together from the values at k and at
 // length - k: eight bins k at a time, the eight mirror bins read and written
 // as vectors in reversed order. Each product is rounded before it is added,
@@ -458,7 +553,9 @@ void CFftPlan::Run(const Source& source, float* re, float* im, bool leaveLastSta
     const std::size_t blockedCount = std::min(m_blockedStages, stageCount);
     const std::size_t outerBlockedCount = std::min(m_outerBlockedStages, stageCount);
     const std::uint32_t* reversed = m_bitReversed.data();
-    if (m_length >= 4)
+    if (m_length >= kTiledPermutationLength)
+        PermuteFirstRadix4Tiled(source.Interleaved(m_length), reversed, m_length, re, im);
+    else if (m_length >= 4)
         PermuteFirstRadix4(source, reversed, m_length, re, im);
     else
         Gather(source, reversed, m_length, re, im);

@@ -100,10 +100,11 @@ TEST_P(FftAgainstDirectSum, ForwardThenInverseGivesTheInputBack)
     EXPECT_LE(MaxError(values, expected), 2.0 * 4.0 * 1.2e-7 * stages * 1.5);
 }
 
-// Odd and even powers of two take different first stages; 8192 and up spread
-// over more than one cache block.
+// Odd and even powers of two take different first stages; 256 and up take
+// the first stage eight groups at a time; 8192 and up spread over more than
+// one cache block.
 INSTANTIATE_TEST_SUITE_P(Lengths, FftAgainstDirectSum,
-                         testing::Values(2, 4, 8, 16, 32, 64, 128, 512, 1024, 8192));
+                         testing::Values(2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 8192));
 
 TEST(FftBase, ImpulseSpreadsEvenlyOverEveryBin)
 {
@@ -206,7 +207,7 @@ TEST_P(RealFftAgainstComplex, MatchesTheComplexTransformOfTheZeroPaddedSamples)
 INSTANTIATE_TEST_SUITE_P(Lengths, RealFftAgainstComplex,
                          testing::Values(RealCase{1, 2}, RealCase{2, 3}, RealCase{8, 8},
                                          RealCase{64, 64}, RealCase{64, 128},
-                                         RealCase{512, 333}, RealCase{2048, 2048}));
+                                         RealCase{256, 301}, RealCase{512, 333}, RealCase{2048, 2048}));
 
 TEST(FftBase, Log2CountsHalvings)
 {
