@@ -4,6 +4,7 @@
 #include "correlation/CorrelationSizing.h"
 #include "correlation/CorrelationThreadPool.h"
 #include "correlation/FftPlan.h"
+#include "correlation/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,7 @@ constexpr std::size_t kMostPeaks = 100;
 // logger's converter would otherwise dominate bin 0) and windowed. The sum of
 // 16-bit samples is exact in 64-bit integers, as it was in double precision,
 // so the mean is the same whatever the order of the additions.
+TW_VECTOR_CLONES
 void LoadSegment(std::span<const std::int16_t> recording, long long start, const float* weights, float* segment,
                  std::size_t n)
 {
@@ -51,7 +53,8 @@ constexpr std::size_t kLargestBatchBytes = std::size_t(32) << 20;
 
 int SegmentBatchSize(int segmentCount, int halfLength, int threads)
 {
-    const std::size_t bytesPerSegment = 2 * (std::size_t(halfLength) + 1) * sizeof(CComplexValue);
+    // Two sets of spectra of both recordings are held at a time.
+    const std::size_t bytesPerSegment = 4 * (std::size_t(halfLength) + 1) * sizeof(CComplexValue);
     const int byMemory = int(std::max<std::size_t>(1, kLargestBatchBytes / bytesPerSegment));
     const int wanted = std::max(1, std::min(kSegmentsPerThread * threads, byMemory));
     // Batches of equal size, so the last one does not leave threads idle.
@@ -59,8 +62,31 @@ int SegmentBatchSize(int segmentCount, int halfLength, int threads)
     return (segmentCount + batches - 1) / batches;
 }
 
-// Bins a thread adds up at a time: the four sums of a range stay in its cache.
-constexpr std::size_t kBinsPerRange = 1024;
+// Bins a thread adds up at a time: two ranges per thread, so that they share
+// out evenly, of at least 256 bins (a multiple of 64), so that each is worth
+// the hand-over.
+std::size_t BinsPerRange(std::size_t bins, int threads)
+{
+    const std::size_t wanted = (bins + 2 * std::size_t(threads) - 1) / (2 * std::size_t(threads));
+    return std::max<std::size_t>(256, (wanted + 63) / 64 * 64);
+}
+
+// Adds one segment's auto and cross spectra (conj(X) * Y) to the sums of
+// bins begin ... end-1, in double precision.
+TW_VECTOR_CLONES
+void AddSpectraProducts(const CComplexValue* __restrict spectrum1, const CComplexValue* __restrict spectrum2,
+                        std::size_t begin, std::size_t end, double* __restrict autoSum1,
+                        double* __restrict autoSum2, double* __restrict crossSumRe, double* __restrict crossSumIm)
+{
+    for (std::size_t k = begin; k < end; ++k) {
+        const double xr = spectrum1[k].re, xi = spectrum1[k].im;
+        const double yr = spectrum2[k].re, yi = spectrum2[k].im;
+        autoSum1[k] += xr * xr + xi * xi;
+        autoSum2[k] += yr * yr + yi * yi;
+        crossSumRe[k] += xr * yr + xi * yi;
+        crossSumIm[k] += xr * yi - xi * yr;
+    }
+}
 
 // The window weights of a type and length, made once and shared by every run.
 std::shared_ptr<const std::vector<float>> SharedWindowWeights(int windowType, int n)
@@ -215,9 +241,13 @@ bool CCrossCorrelator::PrepareSegments(std::span<const std::int16_t> recording1,
     return true;
 }
 
-// Segments are transformed in batches, on every thread of the pool; their
-// spectra are then added bin by bin in segment order, so every sum takes its
-// additions in the same order as segment after segment would.
+// Segments are transformed in batches on every thread of the pool, each
+// transform an item of its own. Their spectra are then added bin by bin in
+// segment order, so every sum takes its additions in the same order as
+// segment after segment would. The additions of a batch are the last items
+// of the next batch's loop, on the other of two sets of spectra: they fill
+// the time that threads would otherwise wait at the end of the transforms,
+// and each batch costs one hand-over to the threads instead of two.
 bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recording1,
                                           std::span<const std::int16_t> recording2,
                                           SpectrumSums& sums)
@@ -232,40 +262,51 @@ bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recordin
     // Forward transforms are scaled by 1 / 2N, the transform length.
     const float scale = 1.0f / float(TransformLength());
     CCorrelationThreadPool& pool = CCorrelationThreadPool::Shared();
-    const int batch = SegmentBatchSize(count, n, std::max(1, pool.GetThreadCount()));
+    const int threads = std::max(1, pool.GetThreadCount());
+    const int batch = SegmentBatchSize(count, n, threads);
     const std::size_t bins = std::size_t(n) + 1;
+    const std::size_t rangeBins = BinsPerRange(bins, threads);
+    const int ranges = int((bins + rangeBins - 1) / rangeBins);
 
     // Kept by each thread between runs: a run then starts on memory already
-    // touched instead of on fresh pages.
-    thread_local std::vector<CComplexValue> spectra1, spectra2;
-    if (spectra1.size() < std::size_t(batch) * bins) {
-        spectra1.resize(std::size_t(batch) * bins);
-        spectra2.resize(std::size_t(batch) * bins);
-    }
-    CComplexValue* const batchSpectra1 = spectra1.data();
-    CComplexValue* const batchSpectra2 = spectra2.data();
+    // touched instead of on fresh pages. A set holds the batch's spectra of
+    // recording 1, then those of recording 2.
+    thread_local std::vector<CComplexValue> spectra;
+    const std::size_t setSize = 2 * std::size_t(batch) * bins;
+    if (spectra.size() < 2 * setSize)
+        spectra.resize(2 * setSize);
+    // The items on other threads reach this thread's sets through the pointer.
+    CComplexValue* const sets = spectra.data();
+    const auto spectrumOf = [&](int set, int recording, int b) {
+        return sets + std::size_t(set) * setSize + (std::size_t(recording) * batch + b) * bins;
+    };
+    const std::span<const std::int16_t> recordings[2] = {recording1, recording2};
 
-    for (int first = 0; first < count; first += batch) {
-        const int size = std::min(batch, count - first);
+    int pendingSet = 0;
+    int pendingCount = 0;
+    for (int first = 0, set = 0; first < count || pendingCount > 0; first += batch, set ^= 1) {
+        const int size = first < count ? std::min(batch, count - first) : 0;
         for (int s = first; s < first + size; ++s)
             ReportProgress(10 + s * (40 / count));
-        pool.ParallelFor(size, [&](int b) {
-            thread_local std::vector<float> segment;
-            segment.resize(std::size_t(n));
-            const long long start = CorrelationSizing::SegmentStart(first + b, n, m_parameters.overlap);
-            LoadSegment(recording1, start, weight, segment.data(), std::size_t(n));
-            plan->RealForward(segment.data(), n, batchSpectra1 + std::size_t(b) * bins, scale);
-            LoadSegment(recording2, start, weight, segment.data(), std::size_t(n));
-            plan->RealForward(segment.data(), n, batchSpectra2 + std::size_t(b) * bins, scale);
+        const int transforms = 2 * size;
+        const int additions = pendingCount > 0 ? ranges : 0;
+        pool.ParallelFor(transforms + additions, [&](int item) {
+            if (item < transforms) {
+                thread_local std::vector<float> segment;
+                segment.resize(std::size_t(n));
+                const int b = item / 2, recording = item % 2;
+                const long long start = CorrelationSizing::SegmentStart(first + b, n, m_parameters.overlap);
+                LoadSegment(recordings[recording], start, weight, segment.data(), std::size_t(n));
+                plan->RealForward(segment.data(), n, spectrumOf(set, recording, b), scale);
+                return;
+            }
+            const std::size_t begin = std::size_t(item - transforms) * rangeBins;
+            const std::size_t end = std::min(bins, begin + rangeBins);
+            for (int b = 0; b < pendingCount; ++b)
+                AddSegmentSpectra(spectrumOf(pendingSet, 0, b), spectrumOf(pendingSet, 1, b), begin, end, sums);
         });
-        const int ranges = int((bins + kBinsPerRange - 1) / kBinsPerRange);
-        pool.ParallelFor(ranges, [&](int range) {
-            const std::size_t begin = std::size_t(range) * kBinsPerRange;
-            const std::size_t end = std::min(bins, begin + kBinsPerRange);
-            for (int b = 0; b < size; ++b)
-                AddSegmentSpectra(batchSpectra1 + std::size_t(b) * bins, batchSpectra2 + std::size_t(b) * bins,
-                                  begin, end, sums);
-        });
+        pendingSet = set;
+        pendingCount = size;
         // One poll per segment, as the host expects; a stop is seen within a
         // batch of segments.
         for (int s = first; s < first + size; ++s) {
@@ -281,19 +322,8 @@ bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recordin
 void CCrossCorrelator::AddSegmentSpectra(const CComplexValue* spectrum1, const CComplexValue* spectrum2,
                                          std::size_t begin, std::size_t end, SpectrumSums& sums)
 {
-    double* const autoSum1 = sums.autoSum1.data();
-    double* const autoSum2 = sums.autoSum2.data();
-    double* const crossSumRe = sums.crossSumRe.data();
-    double* const crossSumIm = sums.crossSumIm.data();
-    for (std::size_t k = begin; k < end; ++k) {
-        const double xr = spectrum1[k].re, xi = spectrum1[k].im;
-        const double yr = spectrum2[k].re, yi = spectrum2[k].im;
-        autoSum1[k] += xr * xr + xi * xi;
-        autoSum2[k] += yr * yr + yi * yi;
-        // conj(X) * Y
-        crossSumRe[k] += xr * yr + xi * yi;
-        crossSumIm[k] += xr * yi - xi * yr;
-    }
+    AddSpectraProducts(spectrum1, spectrum2, begin, end, sums.autoSum1.data(), sums.autoSum2.data(),
+                       sums.crossSumRe.data(), sums.crossSumIm.data());
 }
 
 bool CCrossCorrelator::ComputeSpectra()

@@ -1,5 +1,7 @@
 #include "correlation/FftPlan.h"
 
+#include "correlation/VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,14 +9,8 @@
 #include <mutex>
 #include <numbers>
 
-// The butterfly passes are compiled twice on x86-64, once for the baseline
-// instruction set and once for AVX2, and the loader picks the one the
-// processor runs; both give the same results up to float rounding.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TW_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define TW_VECTOR_CLONES
-#endif
+// The butterfly passes contract products into sums (this file is built
+// with -ffp-contract=fast), so their two clones agree up to float rounding.
 
 namespace {
 
