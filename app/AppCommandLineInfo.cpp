@@ -1,14 +1,24 @@
 #include "app/AppCommandLineInfo.h"
 
-#include <QFileInfo>
+#include <QFile>
 
-void CAppCommandLineInfo::ParseCommandLine(const QStringList& arguments)
+void CAppCommandLineInfo::ParseCommandLine(const QList<QByteArray>& arguments)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
+        const QString argument = QFile::decodeName(arguments[i]);
         const bool flag = IsSwitch(argument);
+        const bool named = !m_strFileName.isEmpty();
         ParseParam(flag ? argument.mid(1) : argument, flag, i + 1 == arguments.size());
+        // Bytes the encoding does not know come back changed.
+        if (!named && !m_strFileName.isEmpty())
+            m_bFileNameUndecodable = QFile::encodeName(argument) != arguments[i];
     }
+}
+
+bool CAppCommandLineInfo::IsSwitchName(const QString& text)
+{
+    return text == QLatin1String(kStoreLatch) || text == QLatin1String(kSilent)
+           || text == QLatin1String(kCorrelateExportClose);
 }
 
 bool CAppCommandLineInfo::IsSwitch(const QString& argument)
@@ -17,20 +27,18 @@ bool CAppCommandLineInfo::IsSwitch(const QString& argument)
         return false;
     if (argument.startsWith(QLatin1Char('-')))
         return true;
-    if (!argument.startsWith(QLatin1Char('/')))
-        return false;
-    return !argument.mid(1).contains(QLatin1Char('/')) && !QFileInfo::exists(argument);
+    return argument.startsWith(QLatin1Char('/')) && IsSwitchName(argument.mid(1));
 }
 
 void CAppCommandLineInfo::ParseParam(const QString& text, bool flag, bool last)
 {
     Q_UNUSED(last);
-    if (text == QLatin1String("StoreLatch")) {
+    if (text == QLatin1String(kStoreLatch)) {
         m_bStoreLatch = true;
         m_bSilent = true;
-    } else if (text == QLatin1String("Silent")) {
+    } else if (text == QLatin1String(kSilent)) {
         m_bSilent = true;
-    } else if (text == QLatin1String("CorrelateExportClose")) {
+    } else if (text == QLatin1String(kCorrelateExportClose)) {
         m_bCorrelateExportClose = true;
     } else {
         ParseFrameworkParam(text, flag);
@@ -40,8 +48,9 @@ void CAppCommandLineInfo::ParseParam(const QString& text, bool flag, bool last)
 void CAppCommandLineInfo::ParseFrameworkParam(const QString& text, bool flag)
 {
     // Printing and the Windows shell's exchange switches have no meaning on
-    // this platform; an unknown switch is ignored as before.
-    if (flag)
+    // this platform; an unknown switch is ignored as before. An empty
+    // argument names no file.
+    if (flag || text.isEmpty())
         return;
     if (m_strFileName.isEmpty()) {
         m_strFileName = text;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 // The main program's command line: a job file to open and the unattended
 // switches. Switches are case-sensitive and may be written bare, with a
@@ -14,16 +15,22 @@ public:
     // What start-up does with the command line once it is parsed.
     enum ShellCommand { FileNew, FileOpen };
 
-    // Parses the arguments after the program's name, from which Qt's own
+    static constexpr char kStoreLatch[] = "StoreLatch";
+    static constexpr char kSilent[] = "Silent";
+    static constexpr char kCorrelateExportClose[] = "CorrelateExportClose";
+
+    // Parses the arguments after the program's name as the system passed
+    // them (bytes of the file system's encoding), from which Qt's own
     // options were already taken out.
-    void ParseCommandLine(const QStringList& arguments);
+    void ParseCommandLine(const QList<QByteArray>& arguments);
     // One argument: `flag` when it was written as a switch (its leading dash
     // or slash already removed), `last` for the final argument.
     void ParseParam(const QString& text, bool flag, bool last);
 
     // Whether an argument is written as a switch. A leading dash always
-    // makes one. A leading slash does too, unless the argument is an absolute
-    // path: one with a further slash, or the name of an existing file.
+    // makes one. A leading slash makes one only before the name of one of
+    // the three switches: any other argument that starts with a slash is an
+    // absolute path.
     static bool IsSwitch(const QString& argument);
 
     bool m_bStoreLatch = false;
@@ -31,7 +38,11 @@ public:
     bool m_bCorrelateExportClose = false;
     QString m_strFileName;
     ShellCommand m_nShellCommand = FileNew;
+    // The job file's name holds bytes that the file system's encoding does
+    // not decode: no file call can reach the file under the name above.
+    bool m_bFileNameUndecodable = false;
 
 private:
+    static bool IsSwitchName(const QString& text);
     void ParseFrameworkParam(const QString& text, bool flag);
 };

@@ -10,9 +10,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvek Technologies"));
     QApplication::setApplicationName(QStringLiteral("Tidewhirl"));
-    QStringList arguments;
+    // As the system gave them: file names keep the bytes of their encoding.
+    QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
 
     CBellvaneApp theApp(tw::settings::userRegistry());
     if (!theApp.InitInstance(arguments) || theApp.HasEnded())

@@ -144,11 +144,22 @@ std::unique_ptr<QSettings> CBellvaneApp::OpenProfile() const
     return std::make_unique<QSettings>(QLatin1String(kProfileName), QStringLiteral("Tidewhirl"));
 }
 
-bool CBellvaneApp::InitInstance(const QStringList& arguments)
+bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
 {
     // Loading the words makes the program's folder current; a job named
     // relative to the folder the program was started in is found there.
     const QDir startFolder = QDir::current();
+    // The switches choose the message service before anything can show a
+    // box: even the settings' warning that their file cannot be written
+    // must not wait on a window in an unattended run.
+    m_cmdInfo.ParseCommandLine(arguments);
+    if (!m_cmdInfo.m_strFileName.isEmpty())
+        m_cmdInfo.m_strFileName = startFolder.absoluteFilePath(m_cmdInfo.m_strFileName);
+    if (m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bSilent || m_cmdInfo.m_bCorrelateExportClose) {
+        // Nothing may wait on a window: every box goes to standard error.
+        m_headlessMessages = std::make_unique<tw::ui::HeadlessMessageService>();
+        m_previousMessages = tw::ui::setMessageService(m_headlessMessages.get());
+    }
     m_settings = CreateAppSettings(m_registry);
     tw::document::LoadPipeDatabaseLogin(m_registry);
 
@@ -180,15 +191,6 @@ bool CBellvaneApp::InitInstance(const QStringList& arguments)
 
     CreateMenus();
 
-    m_cmdInfo.ParseCommandLine(arguments);
-    if (!m_cmdInfo.m_strFileName.isEmpty())
-        m_cmdInfo.m_strFileName = startFolder.absoluteFilePath(m_cmdInfo.m_strFileName);
-    const bool unattended = m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bSilent || m_cmdInfo.m_bCorrelateExportClose;
-    if (unattended) {
-        // Nothing may wait on a window: every box goes to standard error.
-        m_headlessMessages = std::make_unique<tw::ui::HeadlessMessageService>();
-        m_previousMessages = tw::ui::setMessageService(m_headlessMessages.get());
-    }
     CBellvaneDoc::SetCorrelateExportCloseRun(m_cmdInfo.m_bCorrelateExportClose);
     CBellvaneDoc::SetStoreLatchRun(m_cmdInfo.m_bStoreLatch);
     CBellvaneDoc::SetUnattendedRunResult(CBellvaneDoc::UnattendedRunResult::NotFinished);
@@ -355,12 +357,37 @@ void CBellvaneApp::ReloadWorkspace()
 
 void CBellvaneApp::ProcessShellCommand()
 {
-    if (m_cmdInfo.m_nShellCommand == CAppCommandLineInfo::FileOpen)
-        OpenDocumentFile(m_cmdInfo.m_strFileName);
-    else if (!m_cmdInfo.m_bCorrelateExportClose)
+    if (m_cmdInfo.m_nShellCommand == CAppCommandLineInfo::FileOpen) {
+        m_jobFileRefusal = RefuseJobFile();
+        if (m_jobFileRefusal == kExitDone)
+            OpenDocumentFile(m_cmdInfo.m_strFileName);
+    } else if (!m_cmdInfo.m_bCorrelateExportClose)
         OnFileNew();
     // An unattended run without a job file makes no empty job to correlate:
     // it ends at once.
+}
+
+int CBellvaneApp::RefuseJobFile() const
+{
+    const QString& name = m_cmdInfo.m_strFileName;
+    QString reason;
+    int exitCode = kExitDone;
+    if (m_cmdInfo.m_bFileNameUndecodable) {
+        reason = QStringLiteral("The file %1 cannot be opened: its name holds characters that are not in the "
+                                "encoding of this system's file names. Rename the file and try again.")
+                     .arg(name);
+        exitCode = kExitJobNotOpened;
+    } else if (m_cmdInfo.m_bCorrelateExportClose && CBellvaneDoc::TopographyPathFor(name) == name) {
+        // Correlating first would only find out at the end.
+        reason = QStringLiteral("The topography file of the job %1 would take the place of the job file itself: "
+                                "nothing is correlated and nothing is written.")
+                     .arg(name);
+        exitCode = kExitOutputNotWritable;
+    }
+    if (exitCode != kExitDone)
+        tw::ui::messageService().showMessage(productName(), reason, tw::ui::MessageButtons::Ok,
+                                             tw::ui::MessageIcon::Error, m_mainFrame.get());
+    return exitCode;
 }
 
 void CBellvaneApp::ShowMainWindow()
@@ -377,7 +404,9 @@ void CBellvaneApp::StartCorrelateExportClose()
 {
     CBellvaneDoc* document = GetCurrentDocument();
     if (!document) {
-        EndUnattendedRun(m_cmdInfo.m_strFileName.isEmpty() ? kExitNoJobFile : kExitJobNotOpened);
+        EndUnattendedRun(m_cmdInfo.m_strFileName.isEmpty() ? kExitNoJobFile
+                         : m_jobFileRefusal != kExitDone  ? m_jobFileRefusal
+                                                          : kExitJobNotOpened);
         return;
     }
     // Opening the job may have started the run already; then its window is

@@ -10,7 +10,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 #include <memory>
 
@@ -66,10 +67,11 @@ public:
     explicit CBellvaneApp(tw::settings::Registry& registry, const QString& profilePath = QString());
     ~CBellvaneApp() override;
 
-    // Start-up with the arguments after the program's name (Qt's own options
-    // taken out). False when the program ends at once: the main frame could
-    // not be made or the start-up dialog was cancelled.
-    bool InitInstance(const QStringList& arguments);
+    // Start-up with the arguments after the program's name as the system gave
+    // them (Qt's own options taken out). False when the program ends at
+    // once: the main frame could not be made or the start-up dialog was
+    // cancelled.
+    bool InitInstance(const QList<QByteArray>& arguments);
     // True once the program has nothing more to run: the store-latch run
     // ended, or the main window was closed.
     bool HasEnded() const { return m_ended; }
@@ -134,6 +136,9 @@ private:
     bool RunSplash();
     void ReloadWorkspace();
     void ProcessShellCommand();
+    // A named job file the run cannot use is reported, and its exit code
+    // returned; kExitDone when the file may be opened.
+    int RefuseJobFile() const;
     void ShowMainWindow();
     void StartCorrelateExportClose();
     static int ExitCodeOf(CBellvaneDoc::UnattendedRunResult result);
@@ -161,6 +166,8 @@ private:
     std::unique_ptr<CDocumentCommands> m_documentCommands;
     std::unique_ptr<QPrinter> m_printer;
     int m_exitCode = kExitDone;
+    // Why the named job file was not opened, as an exit code.
+    int m_jobFileRefusal = kExitDone;
     bool m_ended = false;
     bool m_exitCodeSet = false;
 };

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -71,6 +73,23 @@ public:
     // Started in `workingFolder`, the program's folder when none is given.
     Run CorrelateExportClose(const QString& job, const QString& workingFolder = {}) const
     {
+        return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, workingFolder);
+    }
+
+    // The program with these arguments, byte for byte: a shell's printf
+    // makes each word of the command, so that names in any encoding reach
+    // the program as they are.
+    Run Start(const QList<QByteArray>& arguments, const QString& workingFolder = {}) const
+    {
+        QList<QByteArray> words{QFile::encodeName(filePath(QStringLiteral("Tidewhirl")))};
+        words += arguments;
+        QByteArray command = "exec";
+        for (const QByteArray& word : words) {
+            command += " \"$(printf '%b' '";
+            for (const char byte : word)
+                command += '\\' + QByteArray::number(quint8(byte), 8).rightJustified(4, '0');
+            command += "')\"";
+        }
         QProcess process;
         process.setWorkingDirectory(workingFolder.isEmpty() ? m_folder.path() : workingFolder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -78,7 +97,7 @@ public:
         environment.insert(QStringLiteral("ODBCINI"), m_folder.filePath(QStringLiteral("odbc.ini")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
         process.setProcessEnvironment(environment);
-        process.start(m_folder.filePath(QStringLiteral("Tidewhirl")), {QStringLiteral("CorrelateExportClose"), job});
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(command)});
         Run run;
         run.finished = process.waitForFinished(kRunTimeoutMs);
         if (!run.finished)
@@ -307,5 +326,80 @@ TEST_F(CorrelateExportClose, AnExportThatCannotBeWrittenEndsWithItsOwnCode)
     EXPECT_TRUE(QFileInfo(CBellvaneDocTopographyPath(job)).isDir()) << "the folder is left as it was";
     EXPECT_TRUE(run.errors.contains("could not be created or written")) << run.errors.toStdString();
 }
+
+// The warning that the settings cannot be saved must not wait on a window
+// in an unattended run: it is one line on standard error and the run goes
+// on with the settings it has.
+TEST_F(CorrelateExportClose, ASettingsFileThatCannotBeWrittenIsOneLineAndTheRunGoesOn)
+{
+    // A folder of the settings file's name: no file can take its place.
+    ASSERT_TRUE(QDir(m_program.filePath(QString())).mkdir(QString::fromLatin1(CAppSettings::kConfigFileName)));
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    const QString job = MakeJob(options);
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("could not be saved"), 1) << run.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
+}
+
+struct CommandLineCase
+{
+    const char* name;
+    // The arguments after the switch, given the test's job file.
+    std::function<QList<QByteArray>(const QString& job)> arguments;
+    int exitCode;
+    const char* told;
+};
+
+class CommandLines : public CorrelateExportClose, public ::testing::WithParamInterface<CommandLineCase>
+{
+};
+
+// What the unattended run makes of the job file named after its switch,
+// and the line on standard error that says so.
+TEST_P(CommandLines, EndWithTheirCodeAndSayWhy)
+{
+    const CommandLineCase& row = GetParam();
+    m_program.WriteSettings(false);
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    const QString job = MakeJob(options);
+    const ProgramFolder::Run run =
+        m_program.Start(QList<QByteArray>{QByteArrayLiteral("CorrelateExportClose")} + row.arguments(job));
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(row.told)) << run.errors.toStdString();
+}
+
+// The job file under another name in the same folder, the same file.
+QByteArray LinkedJob(const QString& job, const QByteArray& name)
+{
+    const QByteArray link = QFile::encodeName(QFileInfo(job).absolutePath()) + '/' + name;
+    EXPECT_EQ(::link(QFile::encodeName(job).constData(), link.constData()), 0) << name.toStdString();
+    return link;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLines,
+    ::testing::Values(
+        CommandLineCase{"AnAbsoluteNameAtTheRootIsAJobFile", [](const QString&) { return QList<QByteArray>{"/nojob.twd"}; },
+                        kExitJobNotOpened, "could not be opened"},
+        CommandLineCase{"AnEmptyArgumentNamesNoJob", [](const QString&) { return QList<QByteArray>{""}; },
+                        kExitNoJobFile, "exit code 2"},
+        CommandLineCase{"AJobNamedLikeItsTopographyFileIsNotRun",
+                        [](const QString& job) { return QList<QByteArray>{LinkedJob(job, "job.twt")}; },
+                        kExitOutputNotWritable, "would take the place of the job file itself"},
+        // Latin-1 bytes where file names are UTF-8: the file exists, but no
+        // file call of the toolkit reaches a name it cannot decode.
+        CommandLineCase{"ANameInAnotherEncodingIsToldAsSuch",
+                        [](const QString& job) { return QList<QByteArray>{LinkedJob(job, "caf\xe9.twd")}; },
+                        kExitJobNotOpened, "not in the encoding of this system's file names"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 }

@@ -48,7 +48,10 @@ ShellTest::~ShellTest()
 bool ShellTest::Start(const QStringList& arguments)
 {
     m_app = std::make_unique<CBellvaneApp>(m_registry, ProfilePath());
-    return m_app->InitInstance(arguments);
+    QList<QByteArray> encoded;
+    for (const QString& argument : arguments)
+        encoded << QFile::encodeName(argument);
+    return m_app->InitInstance(encoded);
 }
 
 void ShellTest::Stop()
