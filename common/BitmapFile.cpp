@@ -1,10 +1,9 @@
 #include "common/BitmapFile.h"
 
+#include "common/DibData.h"
 #include "platform/text/FileLookup.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 
 bool CBitmapFile::Load(const QString& path)
@@ -17,15 +16,13 @@ bool CBitmapFile::Load(const QString& path)
         return false;
     }
     m_path = CFilePath(file.fileName(), CFilePath::splitPath);
-    const QByteArray bytes = file.readAll();
-    // The file header must carry the bitmap signature "BM".
-    if (bytes.size() < 14 || !bytes.startsWith("BM"))
+    // Our own reading refuses a file whose pixels are cut short or whose
+    // coded pixels run outside the picture, where a lenient reader would
+    // show whatever memory held.
+    CDibData dib;
+    if (!dib.Attach(CDibData::PackedDibOfFile(file.readAll())))
         return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    QImage image = reader.read();
+    QImage image = dib.ToImage();
     if (image.isNull())
         return false;
     m_image = std::move(image);

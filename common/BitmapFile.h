@@ -14,7 +14,9 @@ public:
 
     // Loads the file (its name found whatever its case). A file that cannot
     // be opened gives the program's stand-in picture and false; a file that
-    // is not a whole bitmap leaves the object empty and gives false.
+    // is not a whole bitmap (no "BM" signature, a header of no known size,
+    // pixels cut short, coded pixels that run outside the picture) leaves
+    // the object empty and gives false.
     bool Load(const QString& path);
 
     int GetWidth() const { return m_image.width(); }

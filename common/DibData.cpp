@@ -1,10 +1,15 @@
 #include "common/DibData.h"
 
+#include "common/ColourQuantizer.h"
+#include "common/DibRunLength.h"
 #include "platform/text/SafeSave.h"
 
+#include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
@@ -38,9 +43,11 @@ int roundedBitCount(int bits)
     return 32;
 }
 
-int strideOf(int width, int bits)
+// Bytes a stored line takes; 64-bit, as a damaged header's width times its
+// depth may not fit an int.
+qsizetype strideOf(int width, int bits)
 {
-    return ((width * roundedBitCount(bits) + 31) / 32) * 4;
+    return ((static_cast<qsizetype>(width) * roundedBitCount(bits) + 31) / 32) * 4;
 }
 
 // Offsets of the info header's fields.
@@ -53,13 +60,85 @@ enum : int {
     kClrUsed = 32,
 };
 
-int tableEntries(const QByteArray& block)
+long long tableEntries(const QByteArray& block)
 {
     const int bits = readU16(block, kBitCountField);
     const std::uint32_t used = readU32(block, kClrUsed);
     if (used != 0)
-        return static_cast<int>(used);
-    return bits <= 8 ? (1 << roundedBitCount(bits)) : 0;
+        return used;
+    return bits <= 8 && bits > 0 ? (1 << roundedBitCount(bits)) : 0;
+}
+
+// Bytes of pixels a packed DIB's header asks for: the stated size of coded
+// pixels, else its lines.
+long long pixelBytesOf(const QByteArray& block)
+{
+    const std::uint32_t compression = readU32(block, kCompressionField);
+    const std::uint32_t sizeImage = readU32(block, kSizeImage);
+    if (sizeImage != 0 && compression != CDibData::kRgb && compression != CDibData::kBitFields)
+        return sizeImage;
+    const long long height = std::abs(static_cast<long long>(readI32(block, kHeight)));
+    return height * strideOf(readI32(block, kWidth), readU16(block, kBitCountField));
+}
+
+// The 40-byte header of a plain DIB of the size and depth, bottom-up; a
+// table shorter than the depth's full one is recorded as the used colours.
+QByteArray infoHeader(int width, int height, int bits, int colours)
+{
+    QByteArray header(CDibData::kInfoHeaderSize, '\0');
+    writeU32(header, 0, CDibData::kInfoHeaderSize);
+    writeU32(header, kWidth, static_cast<std::uint32_t>(width));
+    writeU32(header, kHeight, static_cast<std::uint32_t>(height));
+    qToLittleEndian<std::uint16_t>(1, header.data() + 12);
+    qToLittleEndian<std::uint16_t>(static_cast<std::uint16_t>(bits), header.data() + kBitCountField);
+    writeU32(header, kSizeImage, static_cast<std::uint32_t>(strideOf(width, bits) * height));
+    if (bits <= 8 && colours < (1 << bits))
+        writeU32(header, kClrUsed, static_cast<std::uint32_t>(colours));
+    return header;
+}
+
+// A packed DIB of the size and depth, its table of `colours` entries and its
+// pixels zero.
+QByteArray blankDib(int width, int height, int bits, int colours)
+{
+    return infoHeader(width, height, bits, colours) + QByteArray(4 * colours + strideOf(width, bits) * height, '\0');
+}
+
+// The packed DIB of an indexed picture with its pixels run-length coded:
+// the plain DIB's header and table, then the stream.
+QByteArray runLengthDib(const QByteArray& plain, int headerAndTable, const QImage& indexes, int bits)
+{
+    const QByteArray stream = EncodeDibRunLength(indexes, bits);
+    QByteArray block = plain.left(headerAndTable) + stream;
+    writeU32(block, kCompressionField, bits == 8 ? CDibData::kRle8 : CDibData::kRle4);
+    writeU32(block, kSizeImage, static_cast<std::uint32_t>(stream.size()));
+    return block;
+}
+
+// Black, dark red, dark green, olive, navy, purple, teal, grey, silver, red,
+// green, yellow, blue, magenta, cyan, white.
+const std::vector<RgbColour>& standardColours16()
+{
+    static const std::vector<RgbColour> colours = {
+        {0, 0, 0},       {128, 0, 0},     {0, 128, 0}, {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+        {0, 128, 128},   {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+        {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+    };
+    return colours;
+}
+
+std::vector<RgbColour> greyRamp()
+{
+    std::vector<RgbColour> ramp;
+    for (int level = 0; level < 256; ++level)
+        ramp.push_back(RgbColour{level, level, level});
+    return ramp;
+}
+
+bool allGrey(const std::vector<RgbColour>& table)
+{
+    return std::all_of(table.begin(), table.end(),
+                       [](const RgbColour& colour) { return colour.red == colour.green && colour.green == colour.blue; });
 }
 
 }
@@ -114,17 +193,21 @@ int CDibData::GetHeaderAndTableSize() const
     return m_pixelOffset;
 }
 
-int CDibData::GetTotalSize() const
+qsizetype CDibData::GetTotalSize() const
 {
-    if (IsEmpty())
-        return 0;
-    const std::uint32_t sizeImage = headerField(kSizeImage);
-    return m_pixelOffset + (sizeImage != 0 ? static_cast<int>(sizeImage) : GetHeight() * rowStride());
+    return IsEmpty() ? 0 : m_pixelOffset + pixelBytesOf(m_block);
 }
 
-int CDibData::rowStride() const
+bool CDibData::isPlain() const
 {
-    return strideOf(GetWidth(), m_bitCount);
+    const std::uint32_t compression = GetCompression();
+    return compression == kRgb || compression == kBitFields;
+}
+
+bool CDibData::isRunLength() const
+{
+    const std::uint32_t compression = GetCompression();
+    return compression == kRle8 || compression == kRle4;
 }
 
 bool CDibData::Attach(const QByteArray& block)
@@ -140,16 +223,12 @@ bool CDibData::Attach(const QByteArray& block)
     const int bits = readU16(block, kBitCountField);
     const std::uint32_t compression = readU32(block, kCompressionField);
     const long long entries = tableEntries(block);
-    if (width <= 0 || storedHeight == 0 || bits == 0 || bits > 32 || entries > 65536)
+    if (width <= 0 || storedHeight == 0 || storedHeight == INT32_MIN || bits == 0 || bits > 32 || entries > 65536)
         return fail(InvalidParameter);
     const int height = std::abs(storedHeight);
     const bool bitFields = compression == kBitFields;
     const long long pixelOffset = kInfoHeaderSize + (bitFields ? 12 : 0) + 4 * entries;
-    const std::uint32_t sizeImage = readU32(block, kSizeImage);
-    const long long pixelBytes = sizeImage != 0 && compression != kRgb && compression != kBitFields
-                                     ? sizeImage
-                                     : static_cast<long long>(height) * strideOf(width, bits);
-    if (pixelOffset + pixelBytes > block.size())
+    if (pixelOffset + pixelBytesOf(block) > block.size())
         return fail(InvalidParameter);
 
     m_block = block;
@@ -178,11 +257,14 @@ bool CDibData::Attach(const QByteArray& block)
         }
     }
     computeShifts();
-    m_rows.resize(static_cast<size_t>(height));
-    const int stride = strideOf(width, bits);
-    for (int row = 0; row < height; ++row) {
-        const int stored = storedHeight > 0 ? height - 1 - row : row;
-        m_rows[static_cast<size_t>(row)] = m_pixelOffset + stored * stride;
+    m_rows.clear();
+    if (isPlain()) {
+        m_rows.resize(static_cast<size_t>(height));
+        const qsizetype stride = strideOf(width, bits);
+        for (int row = 0; row < height; ++row) {
+            const int stored = storedHeight > 0 ? height - 1 - row : row;
+            m_rows[static_cast<size_t>(row)] = m_pixelOffset + stored * stride;
+        }
     }
     m_lastError = NoError;
     return true;
@@ -216,9 +298,7 @@ unsigned char* CDibData::rowBytes(int y)
 
 long long CDibData::GetPixel(int x, int y) const
 {
-    const std::uint32_t compression = GetCompression();
-    if (IsEmpty() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight() ||
-        (compression != kRgb && compression != kBitFields))
+    if (IsEmpty() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight() || !isPlain())
         return -1;
     const unsigned char* row = rowBytes(y);
     const int bits = roundedBitCount(m_bitCount);
@@ -334,20 +414,65 @@ int CDibData::NearestColour(const RgbColour& colour) const
 
 QImage CDibData::ToImage() const
 {
-    if (IsEmpty() || GetPixel(0, 0) < 0)
-        return QImage();
-    QImage image(GetWidth(), GetHeight(), QImage::Format_RGB32);
-    for (int y = 0; y < GetHeight(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < GetWidth(); ++x) {
-            const RgbColour colour = GetPixelColour(x, y);
-            line[x] = qRgb(colour.red, colour.green, colour.blue);
-        }
-    }
-    return image;
+    const QImage section = MakeDibSection();
+    return section.format() == QImage::Format_RGB32 ? section : section.convertToFormat(QImage::Format_RGB32);
 }
 
-bool CDibData::CreateFromImage(const QImage& source)
+QImage CDibData::MakeDibSection() const
+{
+    const int bits = roundedBitCount(m_bitCount);
+    // The toolkit's own limit for a picture read from a file holds here too,
+    // counted for the 32-bit picture it is painted as: a coded stream of a
+    // few bytes may claim any size.
+    const long long bytes = static_cast<long long>(GetWidth()) * GetHeight() * 4;
+    const long long limit = QImageReader::allocationLimit() * 1024LL * 1024LL;
+    if (IsEmpty() || (limit > 0 && bytes > limit))
+        return QImage();
+    if (bits > 8) {
+        QImage image(GetWidth(), GetHeight(), QImage::Format_RGB32);
+        if (image.isNull() || GetPixel(0, 0) < 0)
+            return QImage();
+        for (int y = 0; y < GetHeight(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < GetWidth(); ++x) {
+                const RgbColour colour = GetPixelColour(x, y);
+                line[x] = qRgb(colour.red, colour.green, colour.blue);
+            }
+        }
+        return image;
+    }
+    QImage section(GetWidth(), GetHeight(), QImage::Format_Indexed8);
+    if (section.isNull())
+        return QImage();
+    QList<QRgb> table;
+    for (int index = 0; index < (1 << bits); ++index) {
+        const RgbColour colour = GetTableColour(index);
+        table.append(qRgb(colour.red, colour.green, colour.blue));
+    }
+    section.setColorTable(table);
+    section.fill(0);
+    return decodeIndexes(section) ? section : QImage();
+}
+
+bool CDibData::decodeIndexes(QImage& section) const
+{
+    if (isRunLength()) {
+        const int codedBits = GetCompression() == kRle8 ? 8 : 4;
+        const bool bottomUp = readI32(m_block, kHeight) > 0;
+        const QByteArrayView stream(m_block.constData() + m_pixelOffset, GetTotalSize() - m_pixelOffset);
+        return bottomUp && m_bitCount == codedBits && DecodeDibRunLength(stream, codedBits, section);
+    }
+    if (GetPixel(0, 0) < 0)
+        return false;
+    for (int y = 0; y < GetHeight(); ++y) {
+        uchar* line = section.scanLine(y);
+        for (int x = 0; x < GetWidth(); ++x)
+            line[x] = static_cast<uchar>(GetPixel(x, y));
+    }
+    return true;
+}
+
+bool CDibData::CreateFromImage(const QImage& source, bool runLength)
 {
     if (!IsEmpty())
         return fail(AlreadyInitialized);
@@ -359,22 +484,17 @@ bool CDibData::CreateFromImage(const QImage& source)
     const QImage image = indexed ? source.convertToFormat(QImage::Format_Indexed8) : source;
     const int colours = indexed ? image.colorCount() : 0;
     const int bits = indexed ? (colours <= 2 ? 1 : (colours <= 16 ? 4 : 8)) : 24;
-    const int stride = strideOf(image.width(), bits);
-    const int tableSize = indexed ? 4 * (1 << bits) : 0;
-    QByteArray block(kInfoHeaderSize + tableSize + stride * image.height(), '\0');
-    writeU32(block, 0, kInfoHeaderSize);
-    writeU32(block, kWidth, static_cast<std::uint32_t>(image.width()));
-    writeU32(block, kHeight, static_cast<std::uint32_t>(image.height()));
-    qToLittleEndian<std::uint16_t>(1, block.data() + 12);
-    qToLittleEndian<std::uint16_t>(static_cast<std::uint16_t>(bits), block.data() + kBitCountField);
-    writeU32(block, kSizeImage, static_cast<std::uint32_t>(stride * image.height()));
-    if (!Attach(block))
+    if (!Attach(blankDib(image.width(), image.height(), bits, indexed ? 1 << bits : 0)))
         return false;
     if (indexed) {
         std::vector<RgbColour> table;
         for (QRgb entry : image.colorTable())
             table.push_back(RgbColour{qRed(entry), qGreen(entry), qBlue(entry)});
         SetColourTable(0, table);
+    }
+    if (indexed && runLength && bits >= 4) {
+        const QByteArray plain = Detach();
+        return Attach(runLengthDib(plain, kInfoHeaderSize + 4 * (1 << bits), image, bits));
     }
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -389,18 +509,170 @@ bool CDibData::CreateFromImage(const QImage& source)
     return true;
 }
 
-bool CDibData::SaveBitmapFile(const QString& path)
+std::unique_ptr<CDibData> CDibData::Convert(int bits, bool quantise16) const
+{
+    if (IsEmpty() || !isPlain() || bits < 1 || bits > 32)
+        return nullptr;
+    const int source = roundedBitCount(m_bitCount);
+    const int target = roundedBitCount(bits);
+    if (target == source)
+        return nullptr;
+    const bool deeperPalette = source <= 8 && target > source && target <= 8;
+    std::vector<RgbColour> table;
+    if (deeperPalette) {
+        for (int index = 0; index < m_colourCount; ++index)
+            table.push_back(GetTableColour(index));
+    } else if (target == 1) {
+        table = {{0, 0, 0}, {255, 255, 255}};
+    } else if (target == 2) {
+        table = {{0, 0, 0}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}};
+    } else if (target == 4 && source >= 8) {
+        if (!quantise16)
+            table = standardColours16();
+        else if (QuantiseColours(table, 16, 4) == 0)
+            return nullptr;
+    } else if (target == 8 && source > 15) {
+        if (QuantiseColours(table, 256, 8) == 0)
+            return nullptr;
+        if (table.size() < 256 && allGrey(table))
+            table = greyRamp();
+    } else if (target <= 8) {
+        return nullptr;
+    }
+    // A damaged header may claim more used colours than its depth holds.
+    if (target <= 8 && table.size() > (1u << target))
+        table.resize(1u << target);
+    auto result = std::make_unique<CDibData>();
+    if (!result->Attach(blankDib(GetWidth(), GetHeight(), target, static_cast<int>(table.size()))))
+        return nullptr;
+    result->SetColourTable(0, table);
+    if (deeperPalette)
+        copyIndexesTo(*result);
+    else
+        mapColoursTo(*result);
+    return result;
+}
+
+void CDibData::copyIndexesTo(CDibData& target) const
+{
+    for (int y = 0; y < GetHeight(); ++y) {
+        for (int x = 0; x < GetWidth(); ++x)
+            target.SetPixel(x, y, static_cast<std::uint32_t>(GetPixel(x, y)));
+    }
+}
+
+void CDibData::mapColoursTo(CDibData& target) const
+{
+    // Pictures repeat few colours many times: each nearest table entry is
+    // looked for once.
+    std::unordered_map<std::uint32_t, int> nearest;
+    const bool indexed = roundedBitCount(target.m_bitCount) <= 8;
+    for (int y = 0; y < GetHeight(); ++y) {
+        for (int x = 0; x < GetWidth(); ++x) {
+            const RgbColour colour = GetPixelColour(x, y);
+            if (!indexed) {
+                target.SetPixelColour(x, y, colour);
+                continue;
+            }
+            const auto key = static_cast<std::uint32_t>((colour.red << 16) | (colour.green << 8) | colour.blue);
+            auto found = nearest.find(key);
+            if (found == nearest.end())
+                found = nearest.emplace(key, target.NearestColour(colour)).first;
+            target.SetPixel(x, y, static_cast<std::uint32_t>(found->second));
+        }
+    }
+}
+
+int CDibData::QuantiseColours(std::vector<RgbColour>& table, int maximum, int colourBits) const
+{
+    if (IsEmpty() || GetPixel(0, 0) < 0)
+        return 0;
+    CColourQuantizer quantizer(maximum, colourBits);
+    for (int y = 0; y < GetHeight(); ++y) {
+        for (int x = 0; x < GetWidth(); ++x) {
+            const RgbColour colour = GetPixelColour(x, y);
+            quantizer.AddColour(colour.red, colour.green, colour.blue);
+        }
+    }
+    if (quantizer.GetColourCount() > maximum)
+        return 0;
+    table = quantizer.GetColourTable();
+    return quantizer.GetColourCount();
+}
+
+bool CDibData::SaveBitmapFile(const QString& path, const QImage* bitmap, bool runLength)
+{
+    if (bitmap) {
+        CDibData temporary;
+        const bool saved = temporary.CreateFromImage(*bitmap, runLength) && temporary.writeBitmapFile(path);
+        m_lastError = temporary.m_lastError;
+        return saved;
+    }
+    if (IsEmpty())
+        return fail(InvalidHandle);
+    const int bits = roundedBitCount(m_bitCount);
+    if (runLength && (bits == 4 || bits == 8) && GetCompression() == kRgb) {
+        CDibData coded;
+        if (coded.CreateFromImage(MakeDibSection(), true))
+            return coded.writeBitmapFile(path) || fail(coded.m_lastError);
+    }
+    return writeBitmapFile(path);
+}
+
+QByteArray CDibData::PackedDibOfFile(const QByteArray& file)
+{
+    constexpr int kCoreHeaderSize = 12;
+    if (file.size() < kFileHeaderSize + kCoreHeaderSize || !file.startsWith("BM"))
+        return QByteArray();
+    const std::uint32_t headerSize = readU32(file, kFileHeaderSize);
+    const bool core = headerSize == kCoreHeaderSize;
+    // The longer headers add colour-space fields after the 40 bytes; with
+    // bit fields their first three are the masks a 40-byte header is
+    // followed by.
+    if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+        return QByteArray();
+    if (file.size() < kFileHeaderSize + static_cast<qsizetype>(headerSize))
+        return QByteArray();
+    const int coreBits = readU16(file, kFileHeaderSize + 10);
+    QByteArray dib = core ? infoHeader(readU16(file, kFileHeaderSize + 4), readU16(file, kFileHeaderSize + 6), coreBits,
+                                       coreBits <= 8 ? 1 << coreBits : 0)
+                          : file.mid(kFileHeaderSize, kInfoHeaderSize);
+    writeU32(dib, 0, kInfoHeaderSize);
+    qsizetype position = kFileHeaderSize + headerSize;
+    if (!core && readU32(dib, kCompressionField) == kBitFields) {
+        dib.append(file.mid(headerSize == kInfoHeaderSize ? position : kFileHeaderSize + kInfoHeaderSize, 12));
+        position += headerSize == kInfoHeaderSize ? 12 : 0;
+    }
+    // The old header's table has 3 bytes an entry.
+    const int entrySize = core ? 3 : 4;
+    const long long entries = tableEntries(dib);
+    if (position + entries * entrySize > file.size())
+        return QByteArray();
+    for (long long entry = 0; entry < entries; ++entry) {
+        dib.append(file.mid(position, 3));
+        dib.append('\0');
+        position += entrySize;
+    }
+    // Some writers leave a gap before the pixels; the file header says where.
+    position = std::max<qsizetype>(position, readU32(file, 10));
+    const QByteArray pixels = file.mid(position);
+    const std::uint32_t compression = readU32(dib, kCompressionField);
+    if ((compression == kRle8 || compression == kRle4) && readU32(dib, kSizeImage) == 0)
+        writeU32(dib, kSizeImage, static_cast<std::uint32_t>(pixels.size()));
+    return dib + pixels;
+}
+
+bool CDibData::writeBitmapFile(const QString& path)
 {
     if (IsEmpty())
         return fail(InvalidHandle);
-    const int total = GetTotalSize();
+    const QByteArray dib = m_block.left(GetTotalSize());
     QByteArray file(kFileHeaderSize, '\0');
     file[0] = 'B';
     file[1] = 'M';
-    writeU32(file, 2, static_cast<std::uint32_t>(kFileHeaderSize + total));
+    writeU32(file, 2, static_cast<std::uint32_t>(kFileHeaderSize + dib.size()));
     writeU32(file, 10, static_cast<std::uint32_t>(kFileHeaderSize + GetHeaderAndTableSize()));
-    file.append(m_block.left(total));
-    if (!tw::text::saveFileAtomically(path, file))
+    if (!tw::text::saveFileAtomically(path, file + dib))
         return fail(WriteFailed);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A device-independent bitmap held as one packed block, as the clipboard
@@ -43,7 +44,7 @@ public:
     std::uint32_t GetCompression() const;
     // Offset of the pixels: header, masks and colour table.
     int GetHeaderAndTableSize() const;
-    int GetTotalSize() const;
+    qsizetype GetTotalSize() const;
     int GetColourCount() const { return m_colourCount; }
 
     std::uint32_t GetRedMask() const { return m_masks[0]; }
@@ -69,14 +70,44 @@ public:
     // differences; the first of equals wins; -1 without a table.
     int NearestColour(const RgbColour& colour) const;
 
-    // The picture as an image to paint, and a DIB made from one (24 bits, or
-    // the image's own palette depth when it has a colour table).
+    // The picture as an image to paint (32-bit colour); null when the
+    // pixels cannot be read (a damaged run-length stream, a picture too big
+    // to hold).
     QImage ToImage() const;
-    bool CreateFromImage(const QImage& image);
+    // The picture in an image of its own kind: up to 8 bits an indexed one
+    // whose colour table holds the depth's full count of entries (missing
+    // ones black), so that a DIB made from it has the same depth; 32-bit
+    // colour above. Run-length pixels are decoded. Null as for ToImage.
+    QImage MakeDibSection() const;
+    // Makes a DIB of the image: 24 bits, or the smallest palette depth that
+    // holds its colour table. With `runLength`, 4 and 8-bit pixels are
+    // stored run-length coded.
+    bool CreateFromImage(const QImage& image, bool runLength = false);
 
-    // Writes the .bmp file: the 14-byte file header, then the packed DIB.
-    // An existing file is replaced only when the whole file was written.
-    bool SaveBitmapFile(const QString& path);
+    // A new DIB of the same picture with `bits` a pixel (rounded up to a
+    // DIB's depth); null for a coded source, for the source's own depth
+    // and for depths that are not made this way. Deeper palettes keep the
+    // table; 8 bits from 16 or more take the picture's own colours (a grey
+    // ramp for a grey picture); 4 bits take the standard 16 colours, or with
+    // `quantise16` the picture's own 16; 2 and 1 bits take greys.
+    std::unique_ptr<CDibData> Convert(int bits, bool quantise16) const;
+    // The picture's colours merged down to at most `maximum` (see
+    // CColourQuantizer) into `table`; the count, or 0 when the pixels cannot
+    // be read or more colours than the maximum remain.
+    int QuantiseColours(std::vector<RgbColour>& table, int maximum, int colourBits) const;
+
+    // Writes the .bmp file: the 14-byte file header, then the packed DIB:
+    // the bitmap's when one is given, else the attached one. With
+    // `runLength`, 4 and 8-bit pixels not coded yet are written run-length
+    // coded. An existing file is replaced only when the whole file was
+    // written.
+    bool SaveBitmapFile(const QString& path, const QImage* bitmap = nullptr, bool runLength = false);
+
+    // The packed DIB of a .bmp file's bytes, its header made the 40-byte one
+    // whichever header the file has (the old 12-byte one, or a longer one
+    // with colour-space fields) and its pixels taken from the file header's
+    // offset; empty when the bytes are not a bitmap file.
+    static QByteArray PackedDibOfFile(const QByteArray& file);
 
     // Size of the colour table of a packed DIB's header in bytes: the used
     // colours, else the depth's full table up to 8 bits; 0 above.
@@ -84,7 +115,12 @@ public:
 
 private:
     bool fail(Error error);
-    int rowStride() const;
+    bool writeBitmapFile(const QString& path);
+    bool isPlain() const;
+    bool isRunLength() const;
+    bool decodeIndexes(QImage& section) const;
+    void copyIndexesTo(CDibData& target) const;
+    void mapColoursTo(CDibData& target) const;
     const unsigned char* rowBytes(int y) const;
     unsigned char* rowBytes(int y);
     void computeShifts();
@@ -94,8 +130,9 @@ private:
     int m_bitCount = 0;
     int m_colourCount = 0;
     int m_pixelOffset = 0;
-    // Row offsets into the block, row 0 the top line.
-    std::vector<int> m_rows;
+    // Row offsets into the block, row 0 the top line; none for coded
+    // pixels, whose lines have no fixed place.
+    std::vector<qsizetype> m_rows;
     std::uint32_t m_masks[3] = {0, 0, 0};
     int m_rightShift[3] = {0, 0, 0};
     int m_leftShift[3] = {0, 0, 0};

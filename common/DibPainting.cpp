@@ -19,21 +19,33 @@ void PaintDib(QPainter& painter, const CDibData& dib, int x, int y)
         painter.drawImage(x, y, image);
 }
 
-void PaintDibTransparent(QPainter& painter, const CDibData& dib, int x, int y)
+bool StretchDibTransparent(QPainter& painter, const QRect& destination, const QRect& source, const CDibData& dib)
 {
     if (dib.GetBitCount() > 8)
-        return;
-    const QColor key = painter.background().color();
-    QImage image = dib.ToImage().convertToFormat(QImage::Format_ARGB32);
-    for (int row = 0; row < image.height(); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-        for (int column = 0; column < image.width(); ++column) {
-            if (qRed(line[column]) == key.red() && qGreen(line[column]) == key.green() &&
-                qBlue(line[column]) == key.blue())
-                line[column] = qRgba(0, 0, 0, 0);
-        }
+        return false;
+    QImage section = dib.MakeDibSection();
+    if (section.isNull())
+        return false;
+    // The key is looked for in the table, not in the pixels: every entry of
+    // the key colour turns clear, whichever pixels use it.
+    const QRgb key = painter.background().color().rgb() & RGB_MASK;
+    QList<QRgb> table = section.colorTable();
+    for (QRgb& entry : table) {
+        if ((entry & RGB_MASK) == key)
+            entry = qRgba(0, 0, 0, 0);
     }
-    painter.drawImage(x, y, image);
+    section.setColorTable(table);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(destination, section, source);
+    painter.restore();
+    return true;
+}
+
+void PaintDibTransparent(QPainter& painter, const CDibData& dib, int x, int y)
+{
+    const QSize size(dib.GetWidth(), dib.GetHeight());
+    StretchDibTransparent(painter, QRect(QPoint(x, y), size), QRect(QPoint(0, 0), size), dib);
 }
 
 void DrawTransparentBitmap(QPainter& painter, const QImage& picture, int x, int y, const QColor& key)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 class QPainter;
@@ -18,8 +19,14 @@ QByteArray BitmapToDib(const QImage& picture, QSize* size = nullptr);
 // Paints the DIB at its own size with its top-left corner at (x, y).
 void PaintDib(QPainter& painter, const CDibData& dib, int x, int y);
 
-// As PaintDib, with the pixels of the painter's background colour left
-// transparent (the DIB needs a colour table: 1, 4 or 8 bits per pixel).
+// Stretches the `source` part of the DIB (in its pixels, row 0 the top line)
+// over `destination`, pixel for pixel without smoothing, leaving what lies
+// beneath wherever the picture's colour-table entry equals the painter's
+// background colour. Only DIBs with a colour table (1, 4 or 8 bits per pixel)
+// are drawn so: false, and nothing drawn, for others or unreadable pixels.
+bool StretchDibTransparent(QPainter& painter, const QRect& destination, const QRect& source, const CDibData& dib);
+
+// StretchDibTransparent of the whole DIB at its own size at (x, y).
 void PaintDibTransparent(QPainter& painter, const CDibData& dib, int x, int y);
 
 // Paints the picture at its own size with every pixel of the key colour
