@@ -129,10 +129,16 @@ CComplexValue Scaled(const CComplexValue& value, double factor)
     return {float(value.re * factor), float(value.im * factor)};
 }
 
-// hypot(0, 0) is 0: the bins a band zeroes skip the costly call.
+// hypot(re, im) is 0 exactly when both parts are.
+bool IsZero(const CComplexValue& value)
+{
+    return value.re == 0.0f && value.im == 0.0f;
+}
+
+// The bins a band zeroes skip the costly call.
 double Magnitude(const CComplexValue& value)
 {
-    if (value.re == 0.0f && value.im == 0.0f)
+    if (IsZero(value))
         return 0.0;
     return std::hypot(double(value.re), double(value.im));
 }
@@ -410,31 +416,31 @@ void CCrossCorrelator::ApplyWeighting()
     for (std::size_t k = 0; k < m_crossSpectrum.size(); ++k) {
         CComplexValue& cross = m_crossSpectrum[k];
         const double gxx = m_autoSpectrum1[k], gyy = m_autoSpectrum2[k];
-        const double magnitude = Magnitude(cross);
+        // Only weightings 4 and 5 need |Gxy| itself; the others ask whether
+        // it is 0, which it is exactly when both parts are.
+        const bool crossZero = IsZero(cross);
         double factor = 0.0;
         switch (weighting) {
         case 2: {
             CComplexValue& reverse = m_reverseCrossSpectrum[k];
-            const double reverseMagnitude = Magnitude(reverse);
-            reverse = gyy == 0.0 || reverseMagnitude == 0.0 ? CComplexValue()
-                                                            : Scaled(reverse.Conjugate(), 1.0 / gyy);
+            reverse = gyy == 0.0 || IsZero(reverse) ? CComplexValue() : Scaled(reverse.Conjugate(), 1.0 / gyy);
             [[fallthrough]];
         }
         case 1:
-            factor = gxx == 0.0 || magnitude == 0.0 ? 0.0 : 1.0 / gxx;
+            factor = gxx == 0.0 || crossZero ? 0.0 : 1.0 / gxx;
             break;
         case 3:
-            factor = gxx == 0.0 || gyy == 0.0 || magnitude == 0.0 ? 0.0 : 1.0 / std::sqrt(gxx * gyy);
+            factor = gxx == 0.0 || gyy == 0.0 || crossZero ? 0.0 : 1.0 / std::sqrt(gxx * gyy);
             break;
         case 4:
-            factor = magnitude == 0.0 ? 0.0 : 1.0 / magnitude;
+            factor = crossZero ? 0.0 : 1.0 / Magnitude(cross);
             break;
         case 5: {
             // A coherence of 1 or more (one segment, or rounding) would divide
             // by zero or turn the weight negative: such a bin carries nothing.
             const double coherence = m_coherence[k];
-            const bool usable = gxx != 0.0 && gyy != 0.0 && magnitude != 0.0 && coherence < 1.0;
-            factor = usable ? coherence / ((1.0 - coherence) * magnitude) : 0.0;
+            const bool usable = gxx != 0.0 && gyy != 0.0 && !crossZero && coherence < 1.0;
+            factor = usable ? coherence / ((1.0 - coherence) * Magnitude(cross)) : 0.0;
             break;
         }
         }
