@@ -332,20 +332,33 @@ void CCrossCorrelator::AddSegmentSpectra(const CComplexValue* spectrum1, const C
                        sums.crossSumRe.data(), sums.crossSumIm.data());
 }
 
+// Every bin of a band's spectra depends on that bin's sums alone, so the
+// bins are shared out over the pool in ranges; each bin is computed exactly
+// as in one pass after the other.
 bool CCrossCorrelator::ComputeSpectra()
 {
     if (m_state != StateSegmentsPrepared || !m_sums)
         return Fail(CorrelationError::WrongState);
-    TakeMaskedAverages();
-    ReportProgress(SpectraProgress());
-    m_sums.reset();
-    ComputeCoherence();
+    const std::size_t length = std::size_t(TransformLength());
+    m_autoSpectrum1.assign(length, 0.0f);
+    m_autoSpectrum2.assign(length, 0.0f);
+    m_crossSpectrum.assign(length, CComplexValue());
+    m_coherence.assign(length, 0.0f);
     // Only the weighting that correlates both ways has a reverse function.
     if (m_parameters.weighting == 2)
-        m_reverseCrossSpectrum = m_crossSpectrum;
+        m_reverseCrossSpectrum.assign(length, CComplexValue());
     else
         m_reverseCrossSpectrum.clear();
-    ApplyWeighting();
+    const KeptBins kept = BandBins();
+    CCorrelationThreadPool& pool = CCorrelationThreadPool::Shared();
+    const std::size_t rangeBins = BinsPerRange(length, std::max(1, pool.GetThreadCount()));
+    pool.ParallelFor(int((length + rangeBins - 1) / rangeBins), [&](int range) {
+        const std::size_t end = std::min(length, (std::size_t(range) + 1) * rangeBins);
+        for (std::size_t k = std::size_t(range) * rangeBins; k < end; ++k)
+            ComputeBin(int(k), kept);
+    });
+    ReportProgress(SpectraProgress());
+    m_sums.reset();
     m_state = StateSpectraComputed;
     return true;
 }
@@ -357,95 +370,92 @@ int CCrossCorrelator::SpectraProgress() const
     return int(40.0 + 60.0 * (m_bandIndex + double(count - 1) / count) / bandCount);
 }
 
-// The band keeps bins lowBin ... highBin-1 and their mirror images
-// 2N-highBin ... 2N-lowBin-1 (the mirror range is one bin lower than the
-// exact mirror; stored correlations were made this way). Every other bin is
-// zero in every segment, so the averages are the run's sums where kept.
-void CCrossCorrelator::TakeMaskedAverages()
+CCrossCorrelator::KeptBins CCrossCorrelator::BandBins() const
 {
-    const int n = m_parameters.fftHalfLength;
     const int length = TransformLength();
     const auto binOf = [&](std::int32_t hertz) {
         const double bin = std::trunc(double(hertz) * length / double(m_parameters.sampleRate));
         return int(std::clamp(bin, 0.0, double(length)));
     };
-    const int lowBin = binOf(m_band.low);
-    const int highBin = binOf(m_band.high);
-    const SpectrumSums& sums = *m_sums;
-    const double reciprocal = 1.0 / sums.segmentCount;
-
-    m_autoSpectrum1.assign(std::size_t(length), 0.0f);
-    m_autoSpectrum2.assign(std::size_t(length), 0.0f);
-    m_crossSpectrum.assign(std::size_t(length), CComplexValue());
-    for (int k = 0; k < length; ++k) {
-        const bool zeroed = k < lowBin || k >= length - lowBin || (k >= highBin && k < length - highBin);
-        if (zeroed)
-            continue;
-        const bool mirrored = k > n;
-        const std::size_t source = std::size_t(mirrored ? length - k : k);
-        m_autoSpectrum1[std::size_t(k)] = float(sums.autoSum1[source] / sums.segmentCount);
-        m_autoSpectrum2[std::size_t(k)] = float(sums.autoSum2[source] / sums.segmentCount);
-        const double imaginary = mirrored ? -sums.crossSumIm[source] : sums.crossSumIm[source];
-        m_crossSpectrum[std::size_t(k)] =
-            CComplexValue(float(sums.crossSumRe[source] * reciprocal), float(imaginary * reciprocal));
-    }
+    return {binOf(m_band.low), binOf(m_band.high)};
 }
 
-void CCrossCorrelator::ComputeCoherence()
+// The band keeps bins lowBin ... highBin-1 and their mirror images
+// 2N-highBin ... 2N-lowBin-1 (the mirror range is one bin lower than the
+// exact mirror; stored correlations were made this way). Every other bin is
+// zero in every segment, so the averages are the run's sums where kept, and
+// a bin the band drops stays zero throughout.
+void CCrossCorrelator::ComputeBin(int k, const KeptBins& kept)
 {
-    m_coherence.assign(m_crossSpectrum.size(), 0.0f);
-    for (std::size_t k = 0; k < m_crossSpectrum.size(); ++k) {
-        const double gxx = m_autoSpectrum1[k], gyy = m_autoSpectrum2[k];
-        const double cross = Magnitude(m_crossSpectrum[k]);
-        if (cross == 0.0 || gxx == 0.0 || gyy == 0.0)
-            continue;
-        const double inverseRoot = 1.0 / std::sqrt(gxx * gyy);
-        m_coherence[k] = float(inverseRoot * inverseRoot * cross * cross);
-    }
+    const int n = m_parameters.fftHalfLength;
+    const int length = TransformLength();
+    if (k < kept.low || k >= length - kept.low || (k >= kept.high && k < length - kept.high))
+        return;
+    const SpectrumSums& sums = *m_sums;
+    const bool mirrored = k > n;
+    const std::size_t source = std::size_t(mirrored ? length - k : k);
+    const std::size_t bin = std::size_t(k);
+    const double reciprocal = 1.0 / sums.segmentCount;
+    m_autoSpectrum1[bin] = float(sums.autoSum1[source] / sums.segmentCount);
+    m_autoSpectrum2[bin] = float(sums.autoSum2[source] / sums.segmentCount);
+    const double imaginary = mirrored ? -sums.crossSumIm[source] : sums.crossSumIm[source];
+    m_crossSpectrum[bin] = CComplexValue(float(sums.crossSumRe[source] * reciprocal), float(imaginary * reciprocal));
+    m_coherence[bin] = CoherenceOf(bin);
+    if (m_parameters.weighting == 2)
+        m_reverseCrossSpectrum[bin] = m_crossSpectrum[bin];
+    WeightBin(bin);
+}
+
+float CCrossCorrelator::CoherenceOf(std::size_t k) const
+{
+    const double gxx = m_autoSpectrum1[k], gyy = m_autoSpectrum2[k];
+    const double cross = Magnitude(m_crossSpectrum[k]);
+    if (cross == 0.0 || gxx == 0.0 || gyy == 0.0)
+        return 0.0f;
+    const double inverseRoot = 1.0 / std::sqrt(gxx * gyy);
+    return float(inverseRoot * inverseRoot * cross * cross);
 }
 
 // Weightings sharpen the correlation peak by flattening the spectrum:
 // 1 and 2 divide by one logger's power, 3 by both (smoothed coherence
 // transform), 4 keeps only the phase, 5 weights the phase by how coherent the
 // bin is (maximum likelihood).
-void CCrossCorrelator::ApplyWeighting()
+void CCrossCorrelator::WeightBin(std::size_t k)
 {
     const int weighting = m_parameters.weighting;
     if (weighting < 1 || weighting > 5)
         return;
-    for (std::size_t k = 0; k < m_crossSpectrum.size(); ++k) {
-        CComplexValue& cross = m_crossSpectrum[k];
-        const double gxx = m_autoSpectrum1[k], gyy = m_autoSpectrum2[k];
-        // Only weightings 4 and 5 need |Gxy| itself; the others ask whether
-        // it is 0, which it is exactly when both parts are.
-        const bool crossZero = IsZero(cross);
-        double factor = 0.0;
-        switch (weighting) {
-        case 2: {
-            CComplexValue& reverse = m_reverseCrossSpectrum[k];
-            reverse = gyy == 0.0 || IsZero(reverse) ? CComplexValue() : Scaled(reverse.Conjugate(), 1.0 / gyy);
-            [[fallthrough]];
-        }
-        case 1:
-            factor = gxx == 0.0 || crossZero ? 0.0 : 1.0 / gxx;
-            break;
-        case 3:
-            factor = gxx == 0.0 || gyy == 0.0 || crossZero ? 0.0 : 1.0 / std::sqrt(gxx * gyy);
-            break;
-        case 4:
-            factor = crossZero ? 0.0 : 1.0 / Magnitude(cross);
-            break;
-        case 5: {
-            // A coherence of 1 or more (one segment, or rounding) would divide
-            // by zero or turn the weight negative: such a bin carries nothing.
-            const double coherence = m_coherence[k];
-            const bool usable = gxx != 0.0 && gyy != 0.0 && !crossZero && coherence < 1.0;
-            factor = usable ? coherence / ((1.0 - coherence) * Magnitude(cross)) : 0.0;
-            break;
-        }
-        }
-        cross = factor == 0.0 ? CComplexValue() : Scaled(cross, factor);
+    CComplexValue& cross = m_crossSpectrum[k];
+    const double gxx = m_autoSpectrum1[k], gyy = m_autoSpectrum2[k];
+    // Only weightings 4 and 5 need |Gxy| itself; the others ask whether it
+    // is 0, which it is exactly when both parts are.
+    const bool crossZero = IsZero(cross);
+    double factor = 0.0;
+    switch (weighting) {
+    case 2: {
+        CComplexValue& reverse = m_reverseCrossSpectrum[k];
+        reverse = gyy == 0.0 || IsZero(reverse) ? CComplexValue() : Scaled(reverse.Conjugate(), 1.0 / gyy);
+        [[fallthrough]];
     }
+    case 1:
+        factor = gxx == 0.0 || crossZero ? 0.0 : 1.0 / gxx;
+        break;
+    case 3:
+        factor = gxx == 0.0 || gyy == 0.0 || crossZero ? 0.0 : 1.0 / std::sqrt(gxx * gyy);
+        break;
+    case 4:
+        factor = crossZero ? 0.0 : 1.0 / Magnitude(cross);
+        break;
+    case 5: {
+        // A coherence of 1 or more (one segment, or rounding) would divide
+        // by zero or turn the weight negative: such a bin carries nothing.
+        const double coherence = m_coherence[k];
+        const bool usable = gxx != 0.0 && gyy != 0.0 && !crossZero && coherence < 1.0;
+        factor = usable ? coherence / ((1.0 - coherence) * Magnitude(cross)) : 0.0;
+        break;
+    }
+    }
+    cross = factor == 0.0 ? CComplexValue() : Scaled(cross, factor);
 }
 
 bool CCrossCorrelator::FindPeaks(const PeakSettings& settings)

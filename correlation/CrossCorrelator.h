@@ -156,9 +156,18 @@ private:
     // Adds one segment's spectra to the sums of bins begin ... end-1.
     static void AddSegmentSpectra(const CComplexValue* spectrum1, const CComplexValue* spectrum2, std::size_t begin,
                                   std::size_t end, SpectrumSums& sums);
-    void TakeMaskedAverages();
-    void ComputeCoherence();
-    void ApplyWeighting();
+    // The band's lowest kept bin and the first bin above it, in the lower
+    // half of the spectrum; the kept mirror bins follow from them.
+    struct KeptBins {
+        int low = 0;
+        int high = 0;
+    };
+    KeptBins BandBins() const;
+    // Bin k of the masked averages, the coherence and the weighted cross
+    // spectrum, from the run's sums.
+    void ComputeBin(int k, const KeptBins& kept);
+    float CoherenceOf(std::size_t k) const;
+    void WeightBin(std::size_t k);
     void SuppressMidPeak(const PeakSettings& settings);
     bool BuildCurve();
     void AttenuatePeaks(const PeakSettings& settings);
