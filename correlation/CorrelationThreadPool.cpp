@@ -157,16 +157,26 @@ void CCorrelationThreadPool::ThreadProcedure()
                 loop.reset();
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
+                ++m_jobThreads;
             } else if (!loop) {
                 loop = std::move(m_loops.front());
                 m_loops.pop_front();
             }
         }
-        if (loop)
+        if (loop) {
             WorkOn(*loop);
-        else
+        } else {
             job();
+            std::lock_guard lock(m_mutex);
+            --m_jobThreads;
+        }
     }
+}
+
+int CCorrelationThreadPool::GetThreadsWithoutJob() const
+{
+    std::lock_guard lock(m_mutex);
+    return std::max(0, int(m_threads.size()) - m_jobThreads - int(m_jobs.size()));
 }
 
 std::shared_ptr<CCorrelationThreadPool::Loop> CCorrelationThreadPool::OpenLoop() const

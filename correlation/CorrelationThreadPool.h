@@ -41,6 +41,9 @@ public:
 
     // Threads running, 0 when none could be made.
     int GetThreadCount() const { return int(m_threads.size()); }
+    // Threads that neither run a job nor have one waiting for them: the
+    // most that can help a loop begun now.
+    int GetThreadsWithoutJob() const;
 
     // Runs the job on a pool thread; false when the pool has no thread.
     bool Post(std::function<void()> job);
@@ -66,7 +69,8 @@ private:
     // The loops under way, for threads that come free while they run.
     std::vector<std::shared_ptr<Loop>> m_open;
     std::deque<std::function<void()>> m_jobs;
-    // Threads waiting for work.
+    // Threads waiting for work, and threads running a job.
     int m_idleThreads = 0;
+    int m_jobThreads = 0;
     std::vector<std::thread> m_threads;
 };

@@ -47,19 +47,30 @@ void LoadSegment(std::span<const std::int16_t> recording, long long start, const
 }
 
 // Segments transformed together before their spectra are added: enough to
-// keep every thread busy, few enough that their spectra stay small.
+// keep every thread that can help busy, few enough that their spectra stay
+// small. A run alone on its thread (the matrix's runs side by side) keeps
+// its batches small, so that its spectra stay in its own core's cache.
 constexpr int kSegmentsPerThread = 2;
 constexpr std::size_t kLargestBatchBytes = std::size_t(32) << 20;
 
-int SegmentBatchSize(int segmentCount, int halfLength, int threads)
+// The largest batch, for which the spectra are held.
+int LargestSegmentBatch(int segmentCount, int halfLength, int threads)
 {
     // Two sets of spectra of both recordings are held at a time.
     const std::size_t bytesPerSegment = 4 * (std::size_t(halfLength) + 1) * sizeof(CComplexValue);
     const int byMemory = int(std::max<std::size_t>(1, kLargestBatchBytes / bytesPerSegment));
-    const int wanted = std::max(1, std::min(kSegmentsPerThread * threads, byMemory));
-    // Batches of equal size, so the last one does not leave threads idle.
-    const int batches = (segmentCount + wanted - 1) / wanted;
-    return (segmentCount + batches - 1) / batches;
+    return std::max(1, std::min({kSegmentsPerThread * threads, byMemory, segmentCount}));
+}
+
+// The next batch for the threads that can help now, the segments left split
+// into batches of equal size so that the last one does not leave threads idle.
+int NextSegmentBatch(int segmentsLeft, int largest, int helpers)
+{
+    if (segmentsLeft <= 0)
+        return 0;
+    const int wanted = std::min(largest, kSegmentsPerThread * (helpers + 1));
+    const int batches = (segmentsLeft + wanted - 1) / wanted;
+    return (segmentsLeft + batches - 1) / batches;
 }
 
 // Bins a thread adds up at a time: two ranges per thread, so that they share
@@ -269,7 +280,7 @@ bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recordin
     const float scale = 1.0f / float(TransformLength());
     CCorrelationThreadPool& pool = CCorrelationThreadPool::Shared();
     const int threads = std::max(1, pool.GetThreadCount());
-    const int batch = SegmentBatchSize(count, n, threads);
+    const int batch = LargestSegmentBatch(count, n, threads);
     const std::size_t bins = std::size_t(n) + 1;
     const std::size_t rangeBins = BinsPerRange(bins, threads);
     const int ranges = int((bins + rangeBins - 1) / rangeBins);
@@ -290,8 +301,8 @@ bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recordin
 
     int pendingSet = 0;
     int pendingCount = 0;
-    for (int first = 0, set = 0; first < count || pendingCount > 0; first += batch, set ^= 1) {
-        const int size = first < count ? std::min(batch, count - first) : 0;
+    for (int first = 0, set = 0, size = 0; first < count || pendingCount > 0; first += size, set ^= 1) {
+        size = NextSegmentBatch(count - first, batch, pool.GetThreadsWithoutJob());
         for (int s = first; s < first + size; ++s)
             ReportProgress(10 + s * (40 / count));
         const int transforms = 2 * size;

@@ -36,6 +36,27 @@ TEST(CorrelationThreadPool, ALoopCallsEveryItemOnceOnTheFreeThreadsAndTheCaller)
     }
 }
 
+TEST(CorrelationThreadPool, ThreadsWithoutJobLeaveOutJobsRunningAndWaiting)
+{
+    CCorrelationThreadPool pool(2);
+    EXPECT_EQ(pool.GetThreadsWithoutJob(), 2);
+    Latch latch;
+    std::atomic<int> jobsDone{0};
+    const auto job = [&] {
+        latch.Wait();
+        ++jobsDone;
+    };
+    ASSERT_TRUE(pool.Post(job));
+    EXPECT_EQ(pool.GetThreadsWithoutJob(), 1);
+    ASSERT_TRUE(pool.Post(job));
+    ASSERT_TRUE(pool.Post(job));
+    EXPECT_EQ(pool.GetThreadsWithoutJob(), 0) << "two running, one waiting";
+    latch.Release();
+    while (jobsDone.load() < 3 || pool.GetThreadsWithoutJob() < 2)
+        std::this_thread::yield();
+    EXPECT_EQ(pool.GetThreadsWithoutJob(), 2);
+}
+
 TEST(CorrelationThreadPool, ALoopEndsWhileEveryThreadHoldsAJob)
 {
     CCorrelationThreadPool pool(2);
