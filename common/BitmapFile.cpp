@@ -16,17 +16,19 @@ bool CBitmapFile::Load(const QString& path)
         return false;
     }
     m_path = CFilePath(file.fileName(), CFilePath::splitPath);
+    m_image = DecodeFile(file.readAll());
+    return !m_image.isNull();
+}
+
+QImage CBitmapFile::DecodeFile(const QByteArray& bytes)
+{
     // Our own reading refuses a file whose pixels are cut short or whose
     // coded pixels run outside the picture, where a lenient reader would
     // show whatever memory held.
     CDibData dib;
-    if (!dib.Attach(CDibData::PackedDibOfFile(file.readAll())))
-        return false;
-    QImage image = dib.ToImage();
-    if (image.isNull())
-        return false;
-    m_image = std::move(image);
-    return true;
+    if (!dib.Attach(CDibData::PackedDibOfFile(bytes)))
+        return QImage();
+    return dib.ToImage();
 }
 
 QImage CBitmapFile::MissingPicture()

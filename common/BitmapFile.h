@@ -25,6 +25,10 @@ public:
     const QImage& GetImage() const { return m_image; }
     const CFilePath& GetPath() const { return m_path; }
 
+    // The picture of a .bmp file's bytes; null when they are not a whole
+    // bitmap (as for Load).
+    static QImage DecodeFile(const QByteArray& bytes);
+
     // What a missing picture shows: a small framed grey square with a cross.
     static QImage MissingPicture();
 

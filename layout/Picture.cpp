@@ -1,5 +1,7 @@
 #include "layout/Picture.h"
 
+#include "common/BitmapFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,10 @@ bool CPicture::LoadFromBuffer(const QByteArray& bytes)
     Clear();
     if (bytes.isEmpty())
         return false;
+    // Bitmap files go through the common reader, which refuses a damaged one
+    // where the toolkit's would show stray pixels.
+    if (bytes.startsWith("BM"))
+        return SetImage(CBitmapFile::DecodeFile(bytes));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

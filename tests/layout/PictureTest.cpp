@@ -1,8 +1,11 @@
 #include "layout/Picture.h"
 
+#include "common/DibData.h"
 #include "fixtures/TempFolder.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QtEndian>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -101,6 +104,35 @@ TEST_F(PictureTest, RendersStretchedIntoTheRectangle)
     CPicture none;
     QPainter again(&target);
     EXPECT_FALSE(none.RenderIfLoaded(again, 0, 0, 10, 10));
+}
+
+TEST_F(PictureTest, DamagedBitmapsAreRefusedNotShownWithStrayPixels)
+{
+    // A run-length coded bitmap of 30 x 4 pixels in runs of four colours.
+    QImage indexed(30, 4, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(200, 30, 30), qRgb(30, 30, 200), qRgb(30, 200, 30), qRgb(250, 250, 250)});
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            indexed.setPixel(x, y, static_cast<uint>((x / 5 + y) % 4));
+    CDibData writer;
+    ASSERT_TRUE(writer.SaveBitmapFile(folder.filePath("coded.bmp"), &indexed, true));
+    const QByteArray coded = folder.read("coded.bmp");
+    const QByteArray plain = folder.read(QFileInfo(Save("plain.bmp", "BMP")).fileName());
+
+    CPicture picture;
+    ASSERT_TRUE(picture.LoadFromFile(folder.filePath("coded.bmp")));
+    EXPECT_EQ(picture.GetImage(), indexed.convertToFormat(QImage::Format_RGB32));
+
+    QByteArray overrun = coded;
+    // The first pair of the pixels becomes a run longer than a line.
+    overrun[qFromLittleEndian<quint32>(coded.constData() + 10)] = char(31);
+    for (const auto& [name, bytes] : {std::pair{"plain, cut short", plain.left(plain.size() - 7)},
+                                      std::pair{"coded, cut short", coded.left(coded.size() - 5)},
+                                      std::pair{"coded, run past the line's end", overrun}}) {
+        folder.write("damaged.bmp", bytes);
+        EXPECT_FALSE(picture.LoadFromFile(folder.filePath("damaged.bmp"))) << name;
+        EXPECT_FALSE(picture.IsLoaded()) << name;
+    }
 }
 
 }
