@@ -2,6 +2,7 @@
 
 #include "charts/ChartPalette.h"
 #include "common/AppSettings.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationAverageGridCell.h"
 #include "correlation/ui/CorrelationPipeGridCell.h"
 #include "correlation/ui/CorrelationRunPool.h"
@@ -12,7 +13,6 @@
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
-#include "platform/ui/MessageService.h"
 
 #include <QPainter>
 
@@ -127,8 +127,8 @@ void CCorrelationGridCell::BeginRun()
     setText(QStringLiteral("Correlating"));
     setTextColour(QColor(255, 0, 0));
     Redraw();
-    if (m_worker->StartWork() == 0) {
-        // No thread for the run: it fails as a run would.
+    if (!m_refusal.isEmpty() || m_worker->StartWork() == 0) {
+        // Nothing to run, or no thread for the run: it fails as a run would.
         CorrelationRunEnd end;
         end.result = kCorrelationFailed;
         QMetaObject::invokeMethod(m_receiver.get(), [this, end] { OnRunEnded(end); }, Qt::QueuedConnection);
@@ -215,12 +215,10 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
                 highlighted = UpdateHighlight();
             }
         } else {
-            shown = m_refusal.isEmpty() ? PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed) : m_refusal;
-            // An unattended run has no matrix to look at: each pair that
-            // could not be correlated is told on its own (refusals are told
-            // by the view's list at the end of the run).
-            if (m_refusal.isEmpty() && CBellvaneDoc::IsCorrelateExportCloseRun())
-                tw::ui::messageService().showMessage(QStringLiteral("Tidewhirl"), shown);
+            shown = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
+            if (m_notifyView)
+                m_notifyView->ReportFailure(shown + QStringLiteral(": ")
+                                            + (m_refusal.isEmpty() ? PairRefusal::RunFailed() : m_refusal));
         }
         setText(shown);
         setTextColour(Qt::black);

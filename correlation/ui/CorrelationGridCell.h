@@ -75,8 +75,8 @@ public:
     void SetPathCount(int count) { m_pathCount = count; }
     int GetPathCount() const { return m_pathCount; }
 
-    // Why the pair is not correlated at all (its recordings do not fit each
-    // other); shown in place of the failed text when its run fails.
+    // Why the pair, or this recording time of it, cannot be correlated; the
+    // run of a cell with a reason fails at once. Empty by default.
     void SetRefusal(const QString& text) { m_refusal = text; }
 
     CCorrelationWorker& GetWorker() { return *m_worker; }

@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "correlation/CommonRecordingTimes.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationAverageGridCell.h"
 #include "correlation/ui/CorrelationGridCell.h"
 #include "correlation/ui/CorrelationInputs.h"
@@ -116,6 +117,7 @@ void CExhaustiveCorrelationView::Start()
     m_grid->clearSelection();
     m_minimumColumnWidth = -1;
     m_refusals.RemoveAll();
+    m_failuresTold.clear();
     m_databaseMessages.emplace();
     SetStatusStarted(QByteArray(), QByteArray());
     if (BuildMatrix())
@@ -230,42 +232,53 @@ bool CExhaustiveCorrelationView::BuildMatrix()
     AddColumn(Word(kWordPipeHeading).leftJustified(kPipeHeadingWidth, QLatin1Char(' ')), 0);
     AddColumn(Word(kWordAverageHeading), 1);
 
-    // Every pair at once with "Use Multi-thread", else the first that can be
-    // set up (the run then goes along the list pair by pair).
+    // Every pair at once with "Use Multi-thread", else the first (the run
+    // then goes along the list pair by pair).
     m_walkOrders.emplace();
-    bool started = false;
-    for (int i = 0; i < pairs.size() && (multiThread || !started); ++i) {
-        CLoggerPair pair;
-        float length = 0.0f, velocity = 0.0f;
-        CFrequencyBandArray bands;
-        int pathCount = 0;
-        if (!PreparePair(pairs[i], pair, length, velocity, bands, pathCount))
-            continue;
-        SetUpRow(int(i) + 1, pair, length, velocity, bands, pathCount);
-        started = true;
-        ++m_rowsRunning;
-    }
+    const int startCount = multiThread ? int(pairs.size()) : 1;
+    for (int i = 0; i < startCount; ++i)
+        StartRow(i + 1, pairs[i]);
+    m_rowsRunning = startCount;
     m_walkOrders.reset();
-    return started;
+    return true;
 }
 
-// The pair's path searched afresh, its length, velocity and bands; false
-// when the path or the band-pass tables cannot be read or a logger is gone.
-bool CExhaustiveCorrelationView::PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length,
-                                             float& velocity, CFrequencyBandArray& bands, int& pathCount)
+// A pair that cannot be correlated still gets its row, whose one cell fails
+// at once: the run goes on past it and names it with the reason.
+void CExhaustiveCorrelationView::StartRow(int row, const CLoggerPair& candidate)
 {
+    CLoggerPair pair;
+    float length = 0.0f, velocity = 0.0f;
+    CFrequencyBandArray bands;
+    int pathCount = 0;
+    const QString refusal = PreparePair(candidate, pair, length, velocity, bands, pathCount);
+    if (refusal.isEmpty())
+        SetUpRow(row, pair, length, velocity, bands, pathCount);
+    else
+        SetUpRefusedRow(row, candidate, refusal);
+}
+
+// The pair's path searched afresh, its length, velocity and bands; why the
+// pair cannot be correlated over it, empty when it can.
+QString CExhaustiveCorrelationView::PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length,
+                                                float& velocity, CFrequencyBandArray& bands, int& pathCount)
+{
+    const CLoggerMap& loggers = m_document->GetLoggerMap();
+    for (const QByteArray& logger : {candidate.loggerA, candidate.loggerB}) {
+        if (!loggers.FindLogger(logger))
+            return PairRefusal::LoggerMissing(logger);
+    }
     CPipeNetwork& network = m_document->GetPipeNetwork();
     CLoggerPair bare = candidate;
     bare.path.clear();
     PathSearchResult search = network.FindPaths(bare);
     pathCount = search.GetPathCount();
+    if (!search.HasPath())
+        return PairRefusal::NoPath();
     if (!network.GetPathVelocity(bare, length, velocity, bands, &search, &m_materialBands))
-        return false;
-    const CLoggerMap& loggers = m_document->GetLoggerMap();
-    if (!loggers.FindLogger(bare.loggerA) || !loggers.FindLogger(bare.loggerB))
-        return false;
-    pair = search.HasPath() ? search.pair : bare;
-    return true;
+        return PairRefusal::BandTableUnreadable();
+    pair = search.pair;
+    return PairRefusal::OfPath(length, velocity, bands.GetSize());
 }
 
 void CExhaustiveCorrelationView::SetUpRow(int row, const CLoggerPair& pair, float length, float velocity,
@@ -288,28 +301,45 @@ void CExhaustiveCorrelationView::SetUpRow(int row, const CLoggerPair& pair, floa
     ConfigureAndStart(*cell, length, velocity, bands, common ? first : nullptr, common ? second : nullptr);
 }
 
+void CExhaustiveCorrelationView::SetUpRefusedRow(int row, const CLoggerPair& pair, const QString& refusal)
+{
+    CCorrelationAverageGridCell* averageCell = CreateAverageCell(pair, row, 1);
+    // In the pipe's place, as a pair without a common recording time.
+    CCorrelationGridCell* cell = CreateCorrelationCell(row, 0, QByteArray(), pair);
+    cell->SetAverageCell(averageCell);
+    cell->SetFirstOfRow(true);
+    cell->SetRefusal(refusal);
+    cell->StartWork();
+}
+
 void CExhaustiveCorrelationView::ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity,
                                                    const CFrequencyBandArray& bands,
                                                    const std::shared_ptr<CRecording>& first,
                                                    const std::shared_ptr<CRecording>& second)
 {
     const CLoggerPair& pair = cell.GetPair();
-    const QString mixedRates =
-        first && second ? MixedSampleRatesText(pair.loggerA, *first, pair.loggerB, *second) : QString();
-    if (!mixedRates.isEmpty()) {
-        // Without recordings the cell's run fails at once and the run goes on.
-        cell.SetRefusal(mixedRates);
-        m_refusals.AddUnique(mixedRates);
-    } else if (first && second) {
-        CCorrelationWorker& worker = cell.GetWorker();
-        worker.SetRecordings(AlignedSamples(first), AlignedSamples(second), int(first->commonUsableLength),
-                             float(first->params.sampleFrequency));
-        worker.SetPipe(length, velocity, true, -1);
-        worker.SetMidPeakSuppression(Settings() && Settings()->midPeakSuppression);
-        cell.SetBands(bands);
-        worker.SetMode(m_resolution);
-        worker.SetPeakSettings(PeakSettingsFromProgram());
+    if (!first || !second) {
+        cell.SetRefusal(PairRefusal::NoCommonRecordingTime());
+        cell.StartWork();
+        return;
     }
+    CCorrelationWorker& worker = cell.GetWorker();
+    worker.SetRecordings(AlignedSamples(first), AlignedSamples(second), int(first->commonUsableLength),
+                         float(first->params.sampleFrequency));
+    worker.SetPipe(length, velocity, true, -1);
+    worker.SetMidPeakSuppression(Settings() && Settings()->midPeakSuppression);
+    cell.SetBands(bands);
+    worker.SetMode(m_resolution);
+    worker.SetPeakSettings(PeakSettingsFromProgram());
+    const QString refusal = PairRefusal::OfRecordings(
+        pair.loggerA, first->params.sampleFrequency, pair.loggerB, second->params.sampleFrequency,
+        int(first->commonUsableLength), worker.GetFftHalfLength(), worker.GetSegmentCount());
+    cell.SetRefusal(refusal);
+    // A box for each pair of two rates when the run ends; an unattended run
+    // names every failed pair as it fails.
+    const QString mixedRates = MixedSampleRatesText(pair.loggerA, *first, pair.loggerB, *second);
+    if (!mixedRates.isEmpty() && !CBellvaneDoc::IsCorrelateExportCloseRun())
+        m_refusals.AddUnique(mixedRates);
     cell.StartWork();
 }
 
@@ -319,6 +349,11 @@ void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
         cell->OpenPairWindow();
     if (m_stopped)
         return;
+    // A cell in the pipe's place stands for a row that could not be set up.
+    if (cell->GetColumn() == 0) {
+        NextPair(cell);
+        return;
+    }
     const CLoggerPair& pair = cell->GetPair();
     const CLoggerMap& loggers = m_document->GetLoggerMap();
     QByteArray key;
@@ -338,9 +373,6 @@ void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
     ConfigureAndStart(*next, worker.GetPipeLength(), worker.GetSoundVelocity(), cell->GetBands(), first, second);
 }
 
-// A pair that cannot be set up (its path or the band-pass tables cannot be
-// read, a logger is gone) is passed over, so the run goes on to the pairs
-// after it and always ends.
 void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)
 {
     if (m_stopped)
@@ -354,21 +386,10 @@ void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)
         Finish();
         return;
     }
-    CLoggerPair current = cell->GetPair();
-    const CPipeNetwork& network = m_document->GetPipeNetwork();
-    int row = cell->GetRow();
-    CLoggerPair candidate;
-    while (network.GetNextPair(candidate, current)) {
-        ++row;
-        CLoggerPair pair;
-        float length = 0.0f, velocity = 0.0f;
-        CFrequencyBandArray bands;
-        int pathCount = 0;
-        if (PreparePair(candidate, pair, length, velocity, bands, pathCount)) {
-            SetUpRow(row, pair, length, velocity, bands, pathCount);
-            return;
-        }
-        current = candidate;
+    CLoggerPair next;
+    if (m_document->GetPipeNetwork().GetNextPair(next, cell->GetPair())) {
+        StartRow(cell->GetRow() + 1, next);
+        return;
     }
     m_runEnded = true;
     Finish();
@@ -612,6 +633,14 @@ void CExhaustiveCorrelationView::OpenPairWindow(CCorrelationGridCell& cell)
 {
     if (m_pairWindowOpener)
         m_pairWindowOpener(cell);
+}
+
+void CExhaustiveCorrelationView::ReportFailure(const QString& text)
+{
+    if (!CBellvaneDoc::IsCorrelateExportCloseRun() || m_failuresTold.contains(text))
+        return;
+    m_failuresTold.insert(text);
+    tw::ui::messageService().showMessage(QStringLiteral("Tidewhirl"), text);
 }
 
 void CExhaustiveCorrelationView::RedrawCell(CCorrelationGridCell* cell)

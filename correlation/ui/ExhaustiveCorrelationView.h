@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QPageLayout>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <map>
@@ -95,6 +96,9 @@ public:
     bool BuildMatrix();
     void SetUpRow(int row, const CLoggerPair& pair, float length, float velocity, const CFrequencyBandArray& bands,
                   int pathCount);
+    // The row of a pair that cannot be correlated: its one cell fails at
+    // once with the reason.
+    void SetUpRefusedRow(int row, const CLoggerPair& pair, const QString& refusal);
     void NextRecording(CCorrelationGridCell* cell);
     void NextPair(CCorrelationGridCell* cell);
     void Finish();
@@ -128,6 +132,9 @@ public:
     void OpenPairCorrelation(const QByteArray& first, const QByteArray& second);
     void OpenPairWindow(CCorrelationGridCell& cell);
     void RedrawCell(CCorrelationGridCell* cell);
+    // A cell's failure with its reason: an unattended run, which has no
+    // matrix to look at, names each failed pair once on standard error.
+    void ReportFailure(const QString& text);
     void ShowResultText(const QString& text);
 
     // Prints the matrix; a failure is reported.
@@ -143,8 +150,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length, float& velocity,
-                     CFrequencyBandArray& bands, int& pathCount);
+    void StartRow(int row, const CLoggerPair& candidate);
+    QString PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length, float& velocity,
+                        CFrequencyBandArray& bands, int& pathCount);
     void ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity, const CFrequencyBandArray& bands,
                            const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second);
     void SetStatusStarted(const QByteArray& first, const QByteArray& second);
@@ -182,4 +190,5 @@ private:
     // pairs refused for their recordings are told when it ends.
     std::optional<tw::document::DatabaseMessagesOnce> m_databaseMessages;
     CMessageList m_refusals;
+    QSet<QString> m_failuresTold;
 };

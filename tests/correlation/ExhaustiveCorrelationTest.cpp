@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -221,6 +222,47 @@ TEST_F(CellsTest, AWaitingCellStoppedShowsTheStoppedText)
 
 // ---- The window on a generated job ------------------------------------------
 
+// One recording time of two seconds: enough to correlate, quick to run.
+CDemoJobMaker::Options ShortJob()
+{
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    return options;
+}
+
+// Every recording of the logger says it was made at this rate.
+void SetSampleRate(CBellvaneDoc& job, const QByteArray& id, int rate)
+{
+    CLoggerData* logger = job.GetLoggerMap().FindLogger(id);
+    ASSERT_NE(logger, nullptr);
+    for (const QByteArray& key : logger->GetRecordingKeys()) {
+        auto changed = std::make_shared<CRecording>();
+        changed->Assign(*logger->GetRecording(key));
+        changed->params.sampleFrequency = quint16(rate);
+        logger->SetRecording(key, changed);
+    }
+}
+
+// The first logger keeps only its first recording time, the second only
+// its last: the two share none.
+void KeepOneRecordingEach(CBellvaneDoc& job, const QByteArray& first, const QByteArray& second)
+{
+    CLoggerData* firstLogger = job.GetLoggerMap().FindLogger(first);
+    CLoggerData* secondLogger = job.GetLoggerMap().FindLogger(second);
+    ASSERT_TRUE(firstLogger && secondLogger);
+    const QList<QByteArray> keys = firstLogger->GetRecordingKeys();
+    ASSERT_GE(keys.size(), 2);
+    firstLogger->RemoveRecording(keys.last());
+    secondLogger->RemoveRecording(keys.first());
+}
+
+QString FailedText(const CLoggerPair& pair)
+{
+    return tw::text::decodeCp1252(pair.loggerA + " -> " + pair.loggerB + " ")
+           + Word(CCorrelationGridCell::kWordFailed);
+}
+
 class ExhaustiveWindowTest : public CellsTest
 {
 protected:
@@ -244,6 +286,8 @@ protected:
         m_frame->GetView()->Start();
         return m_frame.get();
     }
+
+    void SetSampleRate(const QByteArray& id, int rate) { ::SetSampleRate(*m_document, id, rate); }
 
     void WaitForTheEnd()
     {
@@ -570,22 +614,12 @@ TEST_F(ExhaustiveWindowTest, AnUnattendedRunGoesOnPastTheManyPairsQuestion)
 
 
 // A logger that recorded at another rate cannot be correlated with the rest:
-// its pairs are skipped with the reason in their cells, the others finish,
-// and the run reports each refusal once when it ends (on standard error in
-// an unattended run).
-TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesAreSkippedAndReportedAtTheEnd)
+// its pairs fail with the failed text in their cells, the others finish,
+// and the run shows one box for each such pair when it ends.
+TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
 {
-    CDemoJobMaker::Options options;
-    options.recordingCount = 1;
-    options.seconds = 2.0;
-    OpenJob(options);
-    CLoggerData* logger = nullptr;
-    ASSERT_TRUE(m_document->GetLoggerMap().GetOrAddLogger("104", logger));
-    const QByteArray key = logger->GetRecordingKeys().first();
-    auto fast = std::make_shared<CRecording>();
-    fast->Assign(*logger->GetRecording(key));
-    fast->params.sampleFrequency = 9600;
-    logger->SetRecording(key, fast);
+    OpenJob(ShortJob());
+    SetSampleRate("104", 9600);
 
     tw::ui::HeadlessMessageService headless;
     tw::ui::MessageService* previous = tw::ui::setMessageService(&headless);
@@ -605,8 +639,7 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesAreSkippedAndReportedAtTheEnd)
         if (with104) {
             ++refused;
             EXPECT_FALSE(cell->IsFinished());
-            EXPECT_TRUE(cell->text().contains("at 9600 Hz")) << cell->text().toStdString();
-            EXPECT_TRUE(errors.contains(cell->text())) << errors.toStdString();
+            EXPECT_EQ(cell->text(), FailedText(cell->GetPair()));
         } else {
             ++finished;
             EXPECT_TRUE(cell->IsFinished()) << row;
@@ -615,5 +648,132 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesAreSkippedAndReportedAtTheEnd)
     EXPECT_GT(refused, 0);
     EXPECT_GT(finished, 0);
     EXPECT_EQ(errors.count("cannot be correlated"), refused) << errors.toStdString();
+    EXPECT_EQ(errors.count("at 9600 Hz"), refused) << errors.toStdString();
 }
+
+// ---- Pairs that cannot be correlated, in an unattended run ------------------
+
+struct RefusalCase
+{
+    const char* name;
+    CDemoJobMaker::Options options;
+    // Changes the job before the run starts, and once it has started (as a
+    // user editing the job while the matrix runs).
+    std::function<void(CBellvaneDoc&)> before;
+    std::function<void(CBellvaneDoc&)> during;
+    // The pair, in either order, and how the reason it is named with begins.
+    QByteArray loggerA;
+    QByteArray loggerB;
+    const char* reason;
+};
+
+class PairRefusals : public ExhaustiveWindowTest, public ::testing::WithParamInterface<RefusalCase>
+{
+protected:
+    void SetUp() override
+    {
+        ExhaustiveWindowTest::SetUp();
+        CBellvaneDoc::SetCorrelateExportCloseRun(true);
+    }
+    void TearDown() override
+    {
+        ExhaustiveWindowTest::TearDown();
+        CBellvaneDoc::SetCorrelateExportCloseRun(false);
+    }
+};
+
+// The pair's cell keeps the failed text, the run names the pair with its
+// reason on standard error, and every pair of the list has its row when
+// the run has finished.
+TEST_P(PairRefusals, NameThePairWithItsReasonAndLeaveNoRowBlank)
+{
+    const RefusalCase& row = GetParam();
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob(row.options);
+    if (row.before)
+        row.before(*m_document);
+
+    tw::ui::HeadlessMessageService headless;
+    tw::ui::MessageService* previous = tw::ui::setMessageService(&headless);
+    ::testing::internal::CaptureStderr();
+    OpenWindow(CExhaustiveCorrelationView::kLowResolution);
+    if (row.during)
+        row.during(*m_document);
+    WaitForTheEnd();
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    tw::ui::setMessageService(previous);
+
+    // The pair as the pair list orders its loggers.
+    CLoggerPair pair;
+    pair.loggerA = row.loggerA;
+    pair.loggerB = row.loggerB;
+    for (const CLoggerPair& listed : m_document->GetPipeNetwork().pairList) {
+        if (listed.IsSamePair(pair))
+            pair = listed;
+    }
+    const QString line = FailedText(pair) + QStringLiteral(": ") + QLatin1String(row.reason);
+    EXPECT_EQ(errors.count(line), 1) << "named once: " << errors.toStdString();
+
+    CExhaustiveCorrelationView* view = m_frame->GetView();
+    EXPECT_TRUE(view->IsRunEnded());
+    EXPECT_EQ(m_frame->GetStatusText(), Word(CExhaustiveCorrelationView::kWordFinished));
+    CPrintGrid* grid = view->GetGrid();
+    ASSERT_EQ(grid->getRowCount(), int(m_document->GetPipeNetwork().pairList.size()) + 1);
+    bool shown = false;
+    for (int rowIndex = 1; rowIndex < grid->getRowCount(); ++rowIndex) {
+        bool hasCell = false;
+        for (int column = 0; column < grid->getColumnCount(); ++column) {
+            auto* cell = dynamic_cast<CCorrelationGridCell*>(grid->getCell(rowIndex, column));
+            if (!cell)
+                continue;
+            hasCell = true;
+            EXPECT_FALSE(cell->IsRunning());
+            if (cell->GetPair().IsSamePair(pair) && !cell->IsFinished()) {
+                shown = true;
+                EXPECT_EQ(cell->text(), FailedText(pair));
+            }
+        }
+        EXPECT_TRUE(hasCell) << "row " << rowIndex << " is blank";
+    }
+    EXPECT_TRUE(shown) << "the pair's cell shows its failure";
+}
+
+CDemoJobMaker::Options WithOptions(const std::function<void(CDemoJobMaker::Options&)>& change)
+{
+    CDemoJobMaker::Options options = ShortJob();
+    change(options);
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, PairRefusals,
+    ::testing::Values(
+        // The layout loses the pipe that joins 102 to the rest while the
+        // first pair runs.
+        RefusalCase{"NoPathBetweenTheLoggers", ShortJob(), {},
+                    [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[1].enabled = 0; }, "102", "103",
+                    "no path between the loggers"},
+        RefusalCase{"LoggerGoneFromTheJob", ShortJob(), {},
+                    [](CBellvaneDoc& job) { job.GetLoggerMap().RemoveLogger("104"); }, "103", "104",
+                    "logger 104 is not in the job"},
+        RefusalCase{"NoVelocityForTheMaterial", ShortJob(),
+                    [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[0].soundVelocity = 0.0f; }, {}, "101", "102",
+                    "no sound velocity for the material of its pipes"},
+        RefusalCase{"NoBandsForTheMaterial", ShortJob(),
+                    [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[0].materialId = 99; }, {}, "101", "102",
+                    "no band-pass filter bands for the material of its pipes"},
+        RefusalCase{"SampleRatesDiffer", ShortJob(),
+                    [](CBellvaneDoc& job) { SetSampleRate(job, "104", 9600); }, {}, "103", "104",
+                    "sample rates differ: logger 104 recorded at 9600 Hz, logger 103 at 4800 Hz"},
+        RefusalCase{"NoCommonRecordingTime",
+                    WithOptions([](CDemoJobMaker::Options& options) { options.recordingCount = 2; }),
+                    [](CBellvaneDoc& job) { KeepOneRecordingEach(job, "103", "104"); }, {}, "103", "104",
+                    "no recording time common to both loggers"},
+        RefusalCase{"NoSampleRate", WithOptions([](CDemoJobMaker::Options& options) { options.rateZero = true; }), {},
+                    {}, "101", "102", "the recordings have no sample rate"},
+        // 0.3 s at 4800 Hz: 1440 samples, fewer than the shortest segment.
+        RefusalCase{"NoUsableSamples", WithOptions([](CDemoJobMaker::Options& options) { options.seconds = 0.3; }),
+                    {}, {}, "101", "102", "no usable samples: the recordings share 1440 samples, fewer than one segment"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
 }

@@ -47,7 +47,8 @@ public:
     QString filePath(const QString& name) const { return m_folder.filePath(name); }
 
     // The settings file the program reads at start-up, from the defaults.
-    void WriteSettings(bool multiThread)
+    // The database is the copy's unless another file is named.
+    void WriteSettings(bool multiThread, const QString& database = {})
     {
         tw::settings::MemoryRegistry registry;
         const QString previous = QDir::currentPath();
@@ -55,7 +56,8 @@ public:
         CAppSettings settings(registry);
         settings.LoadDefaultsAndConfig();
         // The default names the test program's folder; the copy's is meant.
-        settings.pipeMaterialsDatabaseFilename = QFile::encodeName(m_folder.filePath(QStringLiteral("PipeMaterials.db")));
+        settings.pipeMaterialsDatabaseFilename =
+            QFile::encodeName(database.isEmpty() ? m_folder.filePath(QStringLiteral("PipeMaterials.db")) : database);
         settings.useMultiThread = multiThread ? 1 : 0;
         settings.exhaustiveCorrelationTotalCover = 1;
         settings.SaveConfig();
@@ -310,8 +312,24 @@ TEST_F(CorrelateExportClose, RecordingsThatCannotBeCorrelatedEndTheRunAsFailedPa
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
-    // The T's covering pairs each say that they failed.
+    // The T's covering pairs each say that they failed, and why.
     EXPECT_GE(run.errors.count("->"), 2) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("->"), run.errors.count(" failed: the recordings have no sample rate"))
+        << run.errors.toStdString();
+}
+
+// Without the pipe-materials database no pair has its band-pass bands: the
+// run fails, and names each pair with the reason.
+TEST_F(CorrelateExportClose, WithoutTheDatabaseEachPairIsNamedWithTheReason)
+{
+    m_program.WriteSettings(false, m_program.filePath(QStringLiteral("gone/PipeMaterials.db")));
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(MakeJob(ShortJob()));
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+    const qsizetype named = run.errors.count(" failed: the band-pass filter table could not be read");
+    EXPECT_GE(named, 2) << run.errors.toStdString();
+    EXPECT_EQ(named, run.errors.count("->")) << "every pair with its reason: " << run.errors.toStdString();
 }
 
 TEST_F(CorrelateExportClose, AnExportThatCannotBeWrittenEndsWithItsOwnCode)

@@ -1,0 +1,63 @@
+#include "correlation/PairRefusal.h"
+
+#include "platform/text/Cp1252.h"
+
+#include <cmath>
+
+namespace PairRefusal {
+
+QString NoPath()
+{
+    return QStringLiteral("no path between the loggers");
+}
+
+QString BandTableUnreadable()
+{
+    return QStringLiteral("the band-pass filter table could not be read");
+}
+
+QString LoggerMissing(const QByteArray& logger)
+{
+    return QStringLiteral("logger %1 is not in the job").arg(tw::text::decodeCp1252(logger));
+}
+
+QString OfPath(float length, float velocity, int bandCount)
+{
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return QStringLiteral("the path between the loggers has no length");
+    if (!(velocity > 0.0f) || !std::isfinite(velocity))
+        return QStringLiteral("no sound velocity for the material of its pipes");
+    if (bandCount < 1)
+        return QStringLiteral("no band-pass filter bands for the material of its pipes");
+    return QString();
+}
+
+QString NoCommonRecordingTime()
+{
+    return QStringLiteral("no recording time common to both loggers");
+}
+
+QString OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
+                     int commonSamples, int segmentLength, int segmentCount)
+{
+    // Sample against sample, the recordings must share their rate: read as
+    // if both had the first one's, they would place a leak that is not there.
+    if (firstRate != secondRate)
+        return QStringLiteral("sample rates differ: logger %1 recorded at %2 Hz, logger %3 at %4 Hz")
+            .arg(tw::text::decodeCp1252(firstLogger), QString::number(firstRate),
+                 tw::text::decodeCp1252(secondLogger), QString::number(secondRate));
+    if (firstRate <= 0)
+        return QStringLiteral("the recordings have no sample rate");
+    if (segmentCount < 1)
+        return QStringLiteral("no usable samples: the recordings share %1 samples, fewer than one segment of %2")
+            .arg(commonSamples)
+            .arg(segmentLength);
+    return QString();
+}
+
+QString RunFailed()
+{
+    return QStringLiteral("the correlation could not be computed");
+}
+
+}

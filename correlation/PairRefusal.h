@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Why the exhaustive correlation cannot correlate a pair of loggers, or one
+// recording time of a pair: the words that follow the pair's failed text
+// where an unattended run names the pair. The checks give an empty text
+// when nothing stands in the way.
+namespace PairRefusal {
+
+// The pair is not set up at all.
+QString NoPath();
+QString BandTableUnreadable();
+QString LoggerMissing(const QByteArray& logger);
+// The path's total length and length-weighted velocity (both in the job's
+// unit) and the number of band-pass bands of its materials.
+QString OfPath(float length, float velocity, int bandCount);
+
+// One recording time.
+QString NoCommonRecordingTime();
+// The two loggers' sample rates (hertz); the samples both recordings hold,
+// the transform's half length N (one segment) and the segments that fit.
+QString OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
+                     int commonSamples, int segmentLength, int segmentCount);
+
+// The run itself failed (out of memory for a long recording, above all).
+QString RunFailed();
+
+}
