@@ -370,11 +370,16 @@ void CAppSettings::CopyMaterialNamesToWordTable()
 
 int CAppSettings::SaveConfig()
 {
-    if (!WriteConfigFile() && !m_configNotSavedShown) {
+    QString error;
+    if (WriteConfigFile(error))
+        return 1;
+    if (!m_configNotSavedShown) {
         m_configNotSavedShown = true;
-        const QString path = QFileInfo(kConfigFileName).absoluteFilePath();
+        // The file and the system's reason, so that a full disk or a folder
+        // without rights can be told apart.
+        const QString where = QStringLiteral("%1 (%2)").arg(QFileInfo(kConfigFileName).absoluteFilePath(), error);
         const QByteArray text =
-            tw::text::formatChecked(m_wordTable->GetString(kWordConfigNotSaved), {QFile::encodeName(path)});
+            tw::text::formatChecked(m_wordTable->GetString(kWordConfigNotSaved), {QFile::encodeName(where)});
         tw::ui::messageService().showMessage(QString::fromLatin1(m_productName), tw::text::decodeCp1252(text),
                                              tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     }
@@ -385,28 +390,33 @@ int CAppSettings::SerializeConfig(int write)
 {
     if (!write)
         return SerializeConfigIn(kConfigFileName, write);
-    WriteConfigFile();
+    QString error;
+    WriteConfigFile(error);
     return 1;
 }
 
-bool CAppSettings::WriteConfigFile()
+bool CAppSettings::WriteConfigFile(QString& error)
 {
     const QString existing = tw::text::resolvePathIgnoringCase(kConfigFileName);
     if (existing.isEmpty() || isSoundConfigFile(existing))
-        return SerializeConfigIn(kConfigFileName, 1) != 0;
+        return SerializeConfigIn(kConfigFileName, 1, &error) != 0;
 
     // A damaged file is never patched: records would land behind whatever
     // the damage left, and the file might never pass its check again. It is
     // written whole elsewhere and then put in place of the old one.
     QTemporaryDir scratch;
     const QString fresh = scratch.filePath(kConfigFileName);
-    if (!scratch.isValid() || !SerializeConfigIn(fresh, 1))
+    if (!scratch.isValid() || !SerializeConfigIn(fresh, 1, &error))
         return false;
     QFile file(fresh);
-    return file.open(QIODevice::ReadOnly) && tw::text::saveFileAtomically(existing, file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    return tw::text::saveFileAtomically(existing, file.readAll(), &error);
 }
 
-int CAppSettings::SerializeConfigIn(const QString& fileName, int write)
+int CAppSettings::SerializeConfigIn(const QString& fileName, int write, QString* error)
 {
     std::array<QByteArray, 6> texts = {pipeMaterialsDatabaseFilename, defaultOpenPath, materialNames[0],
                                        materialNames[1], materialNames[2], materialNames[3]};
@@ -425,7 +435,7 @@ int CAppSettings::SerializeConfigIn(const QString& fileName, int write)
 
     int result = 1;
     if (write) {
-        result = CTaggedFile::WriteRecords(fileName, fields, true) ? 1 : 0;
+        result = CTaggedFile::WriteRecords(fileName, fields, true, error) ? 1 : 0;
     } else if (CTaggedFile::ReadRecords(fileName, fields) == -1) {
         result = 0;
     } else {
@@ -438,7 +448,8 @@ int CAppSettings::SerializeConfigIn(const QString& fileName, int write)
         for (int i = 0; i < int(m_graphStyles->lineColours.size()); ++i)
             m_graphStyles->lineColours[i] = quint8(graphPalette[i]);
     }
-    const bool stylesWritten = SerializeGraphStylesIn(fileName, write);
+    // The first failure's reason is the one kept.
+    const bool stylesWritten = SerializeGraphStylesIn(fileName, write, result ? error : nullptr);
     return write && !stylesWritten ? 0 : result;
 }
 
@@ -447,7 +458,7 @@ void CAppSettings::SerializeGraphStyles(int write)
     SerializeGraphStylesIn(kConfigFileName, write);
 }
 
-bool CAppSettings::SerializeGraphStylesIn(const QString& fileName, int write)
+bool CAppSettings::SerializeGraphStylesIn(const QString& fileName, int write, QString* error)
 {
     GraphFlags& flags = *m_graphFlags;
     GraphStyleBlock& block = *m_graphStyles;
@@ -484,7 +495,7 @@ bool CAppSettings::SerializeGraphStylesIn(const QString& fileName, int write)
     addBytes(55, &flags.fontScaling, 1);
 
     if (write)
-        return CTaggedFile::WriteRecords(fileName, fields, true);
+        return CTaggedFile::WriteRecords(fileName, fields, true, error);
     CTaggedFile::ReadRecords(fileName, fields);
     // The records started as the current fonts, so a font missing from the
     // file stays as it was.

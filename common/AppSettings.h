@@ -176,10 +176,11 @@ private:
     int ImportRegistryValues();
     void CopyMaterialNamesToWordTable();
     // Writing: 1 only when every record reached the file.
-    int SerializeConfigIn(const QString& fileName, int write);
-    bool SerializeGraphStylesIn(const QString& fileName, int write);
+    // A write that fails leaves its reason in `error` (may be null).
+    int SerializeConfigIn(const QString& fileName, int write, QString* error = nullptr);
+    bool SerializeGraphStylesIn(const QString& fileName, int write, QString* error = nullptr);
     // True when the file now holds every setting.
-    bool WriteConfigFile();
+    bool WriteConfigFile(QString& error);
 
     std::unique_ptr<CWordTable> m_wordTable;
     std::unique_ptr<GraphFlags> m_graphFlags;

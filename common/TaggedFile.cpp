@@ -179,14 +179,17 @@ bool CTaggedFile::CreateWithHeader(const QString& fileName)
     return tw::text::saveFileAtomically(existingOrNewPath(fileName), HeaderImage());
 }
 
-bool CTaggedFile::WriteRecords(const QString& fileName, TaggedField* fields, bool update)
+bool CTaggedFile::WriteRecords(const QString& fileName, TaggedField* fields, bool update, QString* error)
 {
     const QString path = existingOrNewPath(fileName);
     QByteArray image;
     if (QFileInfo::exists(path)) {
         const auto existing = readWholeFile(path);
-        if (!existing)
+        if (!existing) {
+            if (error)
+                *error = QStringLiteral("the file cannot be read whole");
             return false;
+        }
         image = *existing;
     }
     // An existing file is written into as it is, header record or not.
@@ -207,7 +210,7 @@ bool CTaggedFile::WriteRecords(const QString& fileName, TaggedField* fields, boo
             writeAppending(image, *field);
     }
     UpdateSumAndLength(image);
-    return tw::text::saveFileAtomically(path, image) && everyFieldWritten;
+    return tw::text::saveFileAtomically(path, image, error) && everyFieldWritten;
 }
 
 bool CTaggedFile::CanUpdate(const QString& fileName)

@@ -72,11 +72,13 @@ public:
     // over the bytes there, and bytes beyond it are kept. Without `update`
     // every field is appended at the end of the file. A field with no
     // data, or a payload outside 1 to 65,531 bytes, is not written and makes
-    // the result false; so does a file that cannot be read or replaced.
-    static bool WriteRecords(const QString& fileName, TaggedField* fields, bool update);
-    static bool WriteRecords(const QString& fileName, const TaggedFieldList& fields, bool update)
+    // the result false; so does a file that cannot be read or replaced,
+    // whose reason goes to `error` (may be null).
+    static bool WriteRecords(const QString& fileName, TaggedField* fields, bool update, QString* error = nullptr);
+    static bool WriteRecords(const QString& fileName, const TaggedFieldList& fields, bool update,
+                             QString* error = nullptr)
     {
-        return WriteRecords(fileName, fields.head(), update);
+        return WriteRecords(fileName, fields.head(), update, error);
     }
 
     // Whether a write may go to the file: true when it is missing or passes

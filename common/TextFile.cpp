@@ -1,6 +1,5 @@
 #include "common/TextFile.h"
 
-#include "platform/text/SafeSave.h"
 
 namespace {
 
@@ -38,11 +37,11 @@ bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error
     m_flags = openFlags;
     m_writeFailed = false;
     if (replacesWholeFile(openFlags)) {
-        m_replacement = std::make_unique<QSaveFile>(fileName);
-        if (m_replacement->open(QIODevice::WriteOnly))
+        m_replacement = std::make_unique<tw::text::ReplacementFile>();
+        if (m_replacement->Open(fileName))
             return true;
         if (error)
-            *error = m_replacement->errorString();
+            *error = m_replacement->ErrorString();
         m_replacement.reset();
         return false;
     }
@@ -66,16 +65,14 @@ bool CTextFile::Close()
 {
     bool closed = true;
     if (m_replacement) {
-        closed = !m_writeFailed && tw::text::flushAllowed() && m_replacement->commit();
-        if (!closed)
-            m_replacement->cancelWriting();
+        closed = !m_writeFailed && m_replacement->Commit();
         m_replacement.reset();
     }
     if (m_file) {
         // Buffered bytes reach the disk only here; a write that fails now
         // failed as surely as one refused at once.
         if (m_file->openMode() & QIODevice::WriteOnly)
-            closed = tw::text::flushAllowed() && m_file->flush() && !m_writeFailed;
+            closed = m_file->flush() && !m_writeFailed;
         m_file->close();
         m_file.reset();
     }
@@ -84,21 +81,16 @@ bool CTextFile::Close()
 
 void CTextFile::Abandon()
 {
-    if (m_replacement) {
-        m_replacement->cancelWriting();
-        m_replacement.reset();
-    }
+    m_replacement.reset();
 }
 
 bool CTextFile::IsOpen() const
 {
-    return device() != nullptr;
+    return m_replacement || m_file;
 }
 
 QIODevice* CTextFile::device() const
 {
-    if (m_replacement)
-        return m_replacement.get();
     return m_file.get();
 }
 
@@ -132,15 +124,10 @@ qint64 CTextFile::Read(char* buffer, qint64 count)
 
 bool CTextFile::Write(const char* data, qint64 count)
 {
-    QIODevice* file = device();
-    if (!file) {
-        m_writeFailed = true;
-        return false;
-    }
     QByteArray bytes(data, count);
     if (isTextMode())
         bytes.replace("\n", "\r\n");
-    const bool written = tw::text::writeAllowed(bytes.size()) && file->write(bytes) == bytes.size();
+    const bool written = m_replacement ? m_replacement->Write(bytes) : m_file && m_file->write(bytes) == bytes.size();
     m_writeFailed = m_writeFailed || !written;
     return written;
 }
@@ -189,12 +176,16 @@ qint64 CTextFile::Seek(qint64 offset, SeekPosition from)
 
 qint64 CTextFile::GetPosition() const
 {
+    if (m_replacement)
+        return m_replacement->Size();
     QIODevice* file = device();
     return file ? file->pos() : -1;
 }
 
 qint64 CTextFile::GetLength() const
 {
+    if (m_replacement)
+        return m_replacement->Size();
     QIODevice* file = device();
     return file ? file->size() : 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <memory>
+
+#include "platform/text/ReplacementFile.h"
 
 // The file class under every reader and writer of the suite's own files.
 // Opening never throws: it answers false, and the caller turns that into its
@@ -15,8 +16,9 @@
 //
 // A file opened with modeCreate | modeWrite (write-only, truncating) is
 // written to a temporary file beside the target and put in its place by
-// Close() only when every write succeeded, so a failed or abandoned write
-// never leaves a half-written file in place of a good one.
+// Close() only when every byte reached the disk, so a failed or abandoned
+// write never leaves a half-written file in place of a good one. Such a file
+// is written from start to end: it cannot be read or sought.
 class CTextFile
 {
 public:
@@ -78,6 +80,6 @@ private:
     QString m_path;
     unsigned m_flags = 0;
     std::unique_ptr<QFile> m_file;
-    std::unique_ptr<QSaveFile> m_replacement;
+    std::unique_ptr<tw::text::ReplacementFile> m_replacement;
     bool m_writeFailed = false;
 };

@@ -5,6 +5,7 @@
 #include "app/ExitCode.h"
 #include "common/AppSettings.h"
 #include "document/PipeEnd.h"
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/TempFolder.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "tools/demojob/DemoJobMaker.h"
@@ -18,6 +19,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -72,8 +75,10 @@ public:
         QByteArray errors;
     };
 
-    // Started in `workingFolder`, the program's folder when none is given.
-    Run CorrelateExportClose(const QString& job, const QString& workingFolder = {}) const
+    // Started in `workingFolder`, the program's folder when none is given;
+    // with `maxFileSize`, no file the program writes may grow past it.
+    Run CorrelateExportClose(const QString& job, const QString& workingFolder = {},
+                             std::optional<qint64> maxFileSize = std::nullopt) const
     {
         return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, workingFolder);
     }
@@ -93,6 +98,8 @@ public:
             command += "')\"";
         }
         QProcess process;
+        if (maxFileSize)
+            tw::test::LimitFileSize(process, *maxFileSize);
         process.setWorkingDirectory(workingFolder.isEmpty() ? m_folder.path() : workingFolder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -330,6 +337,40 @@ TEST_F(CorrelateExportClose, WithoutTheDatabaseEachPairIsNamedWithTheReason)
     const qsizetype named = run.errors.count(" failed: the band-pass filter table could not be read");
     EXPECT_GE(named, 2) << run.errors.toStdString();
     EXPECT_EQ(named, run.errors.count("->")) << "every pair with its reason: " << run.errors.toStdString();
+}
+
+// A disk that fills before the export is whole, at its last bytes or at its
+// first: the run ends with its own code, the older export is left as it was
+// and no part of the new one lies beside it.
+TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsTheOldOne)
+{
+    m_program.WriteSettings(false);
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    const QString job = MakeJob(options);
+    const QString topography = CBellvaneDocTopographyPath(job);
+    ASSERT_EQ(m_program.CorrelateExportClose(job).exitCode, kExitDone);
+    const qint64 size = QFileInfo(topography).size();
+    ASSERT_GT(size, 1);
+    const QByteArray older = "an older export\r\n";
+    const QDir folder = QFileInfo(job).dir();
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const qint64 limit : {size - 1, qint64(0)}) {
+        SCOPED_TRACE(limit);
+        QFile file(topography);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(older), older.size());
+        file.close();
+        const ProgramFolder::Run run = m_program.CorrelateExportClose(job, {}, limit);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains("could not be created or written")) << run.errors.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), older);
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), files);
+    }
 }
 
 TEST_F(CorrelateExportClose, AnExportThatCannotBeWrittenEndsWithItsOwnCode)

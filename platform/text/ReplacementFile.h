@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace tw::text {
+
+// A file written beside its target under a temporary name and put in the
+// target's place by Commit() only when every byte reached the disk: each
+// write() is checked, the last buffered bytes are written and checked, the
+// file is synced and closed, and only then renamed over the old one. On any
+// failure, or when the object goes away uncommitted, the temporary file is
+// removed and the old file stays whole.
+//
+// Every check is our own: a full disk can let a library's buffered flush
+// fail while the file is still committed, empty or cut short.
+class ReplacementFile
+{
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Begins the replacement of `path` (a symbolic link: of the file it
+    // names). The new file takes `mode` when given, else the old file's
+    // permissions, else those a new file gets under the umask.
+    bool Open(const QString& path, std::optional<mode_t> mode = std::nullopt);
+    bool IsOpen() const { return m_descriptor >= 0; }
+
+    // False once any write failed; later writes are then refused too.
+    bool Write(QByteArrayView bytes);
+    // Bytes written so far.
+    qint64 Size() const { return m_size; }
+
+    // Puts the new file in place; false (the old file untouched, the
+    // temporary one gone) when anything written did not reach the disk.
+    bool Commit();
+    // Drops everything written; the old file stays.
+    void Cancel();
+
+    // The system's reason for the first failure, empty while there is none.
+    QString ErrorString() const { return m_error; }
+
+private:
+    bool flushBuffer();
+    bool fail(const QString& what);
+
+    QString m_target;
+    QString m_temporary;
+    int m_descriptor = -1;
+    QByteArray m_buffer;
+    qint64 m_size = 0;
+    QString m_error;
+};
+
+}
