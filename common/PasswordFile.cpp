@@ -3,11 +3,11 @@
 #include "platform/text/FileLookup.h"
 #include "platform/text/SafeSave.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,13 +17,22 @@ namespace password_file {
 namespace {
 
 // The stored value: version mark, salt and derived key, base64 without
-// padding so that it stays within the field.
-constexpr char kValueMark[] = "2$";
+// padding so that it stays within the field. The mark names the work factor
+// of the key derivation; values of an older mark still verify, and a logon
+// that succeeds with one stores the password again under the current mark.
+struct ValueVersion
+{
+    const char* mark;
+    int iterations;
+};
+// A tenth of today's count for PBKDF2-HMAC-SHA256; written by earlier builds.
+constexpr ValueVersion kFirstVersion {"2$", 60000};
+// Slow enough to make guessing costly, quick enough for one logon.
+constexpr ValueVersion kCurrentVersion {"3$", 600000};
+constexpr const ValueVersion* kVersions[] = {&kFirstVersion, &kCurrentVersion};
 constexpr int kSaltBytes = 9;
 constexpr int kKeyBytes = 24;
-// Work factor of the key derivation: slow enough to make guessing costly,
-// quick enough for one logon.
-constexpr int kIterations = 60000;
+constexpr mode_t kFileMode = 0600;
 constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 // Older records hold the name at offset 1 and every later field one byte on.
@@ -52,10 +61,26 @@ bool putText(RecordBytes& bytes, int offset, int width, const QByteArray& text)
     return true;
 }
 
-QByteArray deriveKey(QByteArrayView password, const QByteArray& salt)
+// PBKDF2-HMAC-SHA256; empty when the derivation fails, which matches no
+// stored key.
+QByteArray deriveKey(QByteArrayView password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toByteArray(), salt, kIterations,
-                                              kKeyBytes);
+    QByteArray key(kKeyBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                          int(salt.size()), iterations, EVP_sha256(), kKeyBytes,
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        return {};
+    return key;
+}
+
+// The version whose mark begins the stored value, if any.
+const ValueVersion* versionOf(QByteArrayView storedField)
+{
+    for (const ValueVersion* version : kVersions) {
+        if (storedField.startsWith(QByteArrayView(version->mark)))
+            return version;
+    }
+    return nullptr;
 }
 
 bool sameBytesInConstantTime(const QByteArray& first, const QByteArray& second)
@@ -141,22 +166,28 @@ QByteArray HashPassword(QByteArrayView password)
     QByteArray salt(kSaltBytes, '\0');
     for (char& byte : salt)
         byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
-    return QByteArray(kValueMark) + salt.toBase64(kBase64) + '$' + deriveKey(password, salt).toBase64(kBase64);
+    return QByteArray(kCurrentVersion.mark) + salt.toBase64(kBase64) + '$' +
+           deriveKey(password, salt, kCurrentVersion.iterations).toBase64(kBase64);
+}
+
+bool HasCurrentVersion(QByteArrayView storedField)
+{
+    return versionOf(storedField) == &kCurrentVersion;
 }
 
 bool PasswordMatches(QByteArrayView storedField, QByteArrayView password)
 {
-    const QByteArray stored = storedField.toByteArray();
-    if (!stored.startsWith(kValueMark))
+    const ValueVersion* version = versionOf(storedField);
+    if (!version)
         return false;
-    const QList<QByteArray> parts = stored.mid(int(sizeof kValueMark) - 1).split('$');
+    const QList<QByteArray> parts = storedField.toByteArray().mid(qsizetype(std::strlen(version->mark))).split('$');
     if (parts.size() != 2)
         return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[0], kBase64);
     const auto key = QByteArray::fromBase64Encoding(parts[1], kBase64);
     if (!salt || !key || salt.decoded.size() != kSaltBytes || key.decoded.size() != kKeyBytes)
         return false;
-    return sameBytesInConstantTime(deriveKey(password, salt.decoded), key.decoded);
+    return sameBytesInConstantTime(deriveKey(password, salt.decoded, version->iterations), key.decoded);
 }
 
 bool WriteUser(const QString& folder, const UserRecord& user, QString* error)
@@ -202,7 +233,9 @@ bool WriteUser(const QString& folder, const UserRecord& user, QString* error)
         image.replace(position, kRecordSize, QByteArray(record.data(), kRecordSize));
     else
         image.append(record.data(), kRecordSize);
-    return tw::text::saveFileAtomically(path, image, error);
+    // Readable by its owner alone: the values are slow to guess, not
+    // impossible, and other local users have no business trying.
+    return tw::text::saveFileAtomically(path, image, error, kFileMode);
 }
 
 }

@@ -14,9 +14,9 @@
 // the file. Kind 0 is a user, kind 2 the rights profile of a user.
 //
 // The password field never holds the password: it holds a salted one-way
-// value (PBKDF2 over SHA-256) that fits the field's 50 characters, so that
-// the file can be read by anyone who can read the folder without giving the
-// passwords away.
+// value (PBKDF2 over SHA-256) that fits the field's 50 characters. The file
+// is its owner's alone to read (mode 0600); the one-way value guards the
+// passwords where it is read all the same.
 namespace password_file {
 
 inline constexpr char kFileName[] = "fenmor.pwd";
@@ -64,13 +64,18 @@ QByteArray BuildHeader(bool logonRequired);
 bool HeaderSaysNoLogon(QByteArrayView header);
 
 // The one-way value stored for a password: a fresh random salt and the key
-// derived from it, in 47 printable characters.
+// derived from it under today's work factor, in 47 printable characters.
 QByteArray HashPassword(QByteArrayView password);
 
-// Whether `password` gives `storedField` again. The comparison takes the
-// same time wherever the values differ. A field not made by HashPassword
-// never matches.
+// Whether `password` gives `storedField` again, under the work factor that
+// the field's version mark names (today's or an older one). The comparison
+// takes the same time wherever the values differ. A field not made by
+// HashPassword never matches.
 bool PasswordMatches(QByteArrayView storedField, QByteArrayView password);
+
+// Whether the field was made under today's work factor; one that was not is
+// made again at the user's next logon.
+bool HasCurrentVersion(QByteArrayView storedField);
 
 // Adds the user to the password file of `folder`, or replaces the record of
 // the user of the same name in place; creates the file (its header asking

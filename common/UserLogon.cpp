@@ -136,6 +136,13 @@ int CUserLogon::Logon(const QString& folder, const QByteArray& userName, const Q
         return found;
     if (!password_file::PasswordMatches(user.passwordField, password))
         return kWrongPassword;
+    if (!password_file::HasCurrentVersion(user.passwordField)) {
+        // The password is known good only now: its value is made again under
+        // today's work factor. A file that cannot take it keeps the old
+        // value, which still lets the user in.
+        user.passwordField = password_file::HashPassword(password);
+        password_file::WriteUser(folder, user);
+    }
     SetUserName(user.userName);
     SetProfileA(user.profileA);
     SetProfileB(user.profileB);

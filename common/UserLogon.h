@@ -89,7 +89,8 @@ public:
 
     // Checks name and password against the password file of `folder`; on
     // success takes the user's data and settings and returns kFound, else
-    // kWrongPassword or FindUser's code. Nothing is taken on failure.
+    // kWrongPassword or FindUser's code. Nothing is taken on failure. A
+    // password value of an older work factor is rewritten under today's.
     int Logon(const QString& folder, const QByteArray& userName, const QByteArray& password);
 
     // Reads the user settings record of `folder` into the settings block:

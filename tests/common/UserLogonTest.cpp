@@ -6,8 +6,10 @@
 #include "fixtures/TempFolder.h"
 
 #include <QDir>
+#include <QPasswordDigestor>
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,23 @@ void writeProfile(const TempFolder& folder, const QString& name, int level, QByt
     ASSERT_TRUE(CTaggedFile::WriteRecords(folder.filePath(name), fields, true));
 }
 
+// A value of the earlier work factor, made by hand: the mark "2$", then 9
+// bytes of salt and the 24-byte PBKDF2-HMAC-SHA256 key of 60,000 rounds,
+// each in base64url without padding.
+QByteArray firstVersionValue(const QByteArray& password)
+{
+    const QByteArray salt = "NaCl-salt";
+    const auto base64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    return "2$" + salt.toBase64(base64) + '$' +
+           QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, 60000, 24).toBase64(base64);
+}
+
+int permissionsOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
 QByteArray rightsPayload(char translatorRight)
 {
     QByteArray payload(1200, '\0');
@@ -71,6 +90,8 @@ TEST(PasswordFile, StoresASaltedOneWayValueThatFitsTheField)
     const QByteArray first = pf::HashPassword("s3cret");
     const QByteArray second = pf::HashPassword("s3cret");
     EXPECT_LT(first.size(), pf::kPasswordWidth);
+    EXPECT_TRUE(first.startsWith("3$")) << "the mark of today's work factor";
+    EXPECT_TRUE(pf::HasCurrentVersion(first));
     EXPECT_FALSE(first.contains("s3cret"));
     EXPECT_NE(first, second);
     EXPECT_TRUE(pf::PasswordMatches(first, "s3cret"));
@@ -264,6 +285,53 @@ TEST(PasswordFile, WriteUserAddsOrReplacesAndRefusesDamage)
     EXPECT_FALSE(pf::WriteUser(folder.path(), bert, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(folder.read("fenmor.pwd"), file.left(100));
+}
+
+TEST(UserLogon, AValueOfTheEarlierWorkFactorLetsTheUserInAndIsMadeAgainUnderTodays)
+{
+    TempFolder folder;
+    const QByteArray bert = userBytes("bert", firstVersionValue("other"), 1, 0);
+    const QByteArray before =
+        headerBytes("Brisca For Windows", 1) + userBytes("anna", firstVersionValue("pw"), 3, 5) + bert;
+    folder.write("fenmor.pwd", before);
+    EXPECT_FALSE(pf::HasCurrentVersion(firstVersionValue("pw")));
+
+    CUserLogon logon;
+    EXPECT_EQ(logon.Logon(folder.path(), "anna", "PW"), CUserLogon::kWrongPassword);
+    EXPECT_EQ(folder.read("fenmor.pwd"), before) << "a refused logon changes nothing";
+
+    ASSERT_EQ(logon.Logon(folder.path(), "anna", "pw"), CUserLogon::kFound);
+    pf::UserRecord anna;
+    ASSERT_EQ(logon.FindUser(folder.path(), "anna", &anna, nullptr), CUserLogon::kFound);
+    EXPECT_TRUE(anna.passwordField.startsWith("3$")) << anna.passwordField.constData();
+    EXPECT_EQ(anna.level, 3);
+    EXPECT_EQ(anna.value, 5);
+    const QByteArray after = folder.read("fenmor.pwd");
+    EXPECT_EQ(after.size(), before.size()) << "the record is replaced in place";
+    EXPECT_EQ(after.right(206), bert) << "other users are left as they were";
+    EXPECT_EQ(permissionsOf(folder.filePath("fenmor.pwd")), 0600);
+
+    // Today's value lets the user in and is not made again.
+    EXPECT_EQ(logon.Logon(folder.path(), "anna", "pw"), CUserLogon::kFound);
+    EXPECT_EQ(folder.read("fenmor.pwd"), after);
+    EXPECT_EQ(logon.Logon(folder.path(), "anna", "pW"), CUserLogon::kWrongPassword);
+}
+
+TEST(PasswordFile, TheFileIsItsOwnersAloneAlsoWhenItReplacesAnother)
+{
+    TempFolder folder;
+    pf::UserRecord anna;
+    anna.userName = "anna";
+    anna.passwordField = firstVersionValue("pw");
+    ASSERT_TRUE(pf::WriteUser(folder.path(), anna));
+    EXPECT_EQ(permissionsOf(folder.filePath("fenmor.pwd")), 0600) << "a new file";
+
+    ASSERT_TRUE(QFile::setPermissions(folder.filePath("fenmor.pwd"), QFile::ReadOwner | QFile::WriteOwner |
+                                                                          QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_EQ(permissionsOf(folder.filePath("fenmor.pwd")), 0644);
+    anna.level = 4;
+    ASSERT_TRUE(pf::WriteUser(folder.path(), anna));
+    EXPECT_EQ(permissionsOf(folder.filePath("fenmor.pwd")), 0600) << "a file that others could read";
 }
 
 TEST(WordTable, TheLanguageSelectorWrittenIsTheOneRead)
