@@ -80,13 +80,15 @@ public:
     Run CorrelateExportClose(const QString& job, const QString& workingFolder = {},
                              std::optional<qint64> maxFileSize = std::nullopt) const
     {
-        return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, workingFolder);
+        return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, workingFolder,
+                     maxFileSize);
     }
 
     // The program with these arguments, byte for byte: a shell's printf
     // makes each word of the command, so that names in any encoding reach
     // the program as they are.
-    Run Start(const QList<QByteArray>& arguments, const QString& workingFolder = {}) const
+    Run Start(const QList<QByteArray>& arguments, const QString& workingFolder = {},
+              std::optional<qint64> maxFileSize = std::nullopt) const
     {
         QList<QByteArray> words{QFile::encodeName(filePath(QStringLiteral("Tidewhirl")))};
         words += arguments;
@@ -345,10 +347,7 @@ TEST_F(CorrelateExportClose, WithoutTheDatabaseEachPairIsNamedWithTheReason)
 TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsTheOldOne)
 {
     m_program.WriteSettings(false);
-    CDemoJobMaker::Options options;
-    options.recordingCount = 1;
-    options.seconds = 2.0;
-    const QString job = MakeJob(options);
+    const QString job = MakeJob(ShortJob());
     const QString topography = CBellvaneDocTopographyPath(job);
     ASSERT_EQ(m_program.CorrelateExportClose(job).exitCode, kExitDone);
     const qint64 size = QFileInfo(topography).size();
