@@ -179,9 +179,9 @@ inline __attribute__((always_inline)) void LoadComplex8(const InterleavedInput& 
     im = __builtin_shuffle(a, b, Int8{1, 3, 5, 7, 9, 11, 13, 15}) * input.imaginarySign;
 }
 
-// Writes element l of y0 ... y3 to to[offsets[l] ... offsets[l] + 3].
+// Writes element l of y0 ... y3 to to[l * stride ... l * stride + 3].
 inline __attribute__((always_inline)) void StoreGroups(const Float8& y0, const Float8& y1, const Float8& y2,
-                                                       const Float8& y3, const std::uint32_t* offsets, float* to)
+                                                       const Float8& y3, float* to, std::size_t stride)
 {
     const Float8 low02 = __builtin_shuffle(y0, y2, Int8{0, 8, 1, 9, 4, 12, 5, 13});
     const Float8 low13 = __builtin_shuffle(y1, y3, Int8{0, 8, 1, 9, 4, 12, 5, 13});
@@ -194,17 +194,23 @@ inline __attribute__((always_inline)) void StoreGroups(const Float8& y0, const F
         __builtin_shuffle(high02, high13, Int8{4, 12, 5, 13, 6, 14, 7, 15}), // l = 6, 7
     };
     const auto* values = reinterpret_cast<const float*>(groups);
-    for (int l = 0; l < 8; ++l)
-        std::memcpy(to + offsets[l], values + 4 * l, 4 * sizeof(float));
+    for (std::size_t l = 0; l < 8; ++l)
+        std::memcpy(to + l * stride, values + 4 * l, 4 * sizeof(float));
 }
 
+// The eight rows of a tile are a power of two apart and share a few cache
+// sets, so the tile is made in a local buffer and each row is then written
+// out whole, never a line at a time in parts.
 TW_VECTOR_CLONES
 void PermuteFirstRadix4Tiled(const InterleavedInput& input, const std::uint32_t* reversed, int length, float* re,
                              float* im)
 {
     static constexpr std::uint32_t kReversed3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    constexpr std::size_t kRow = 32; // eight groups of four
     const std::uint32_t quarter = std::uint32_t(length / 4);
     const std::uint32_t rows = quarter / 8;
+    alignas(32) float tileRe[8 * kRow];
+    alignas(32) float tileIm[8 * kRow];
     for (std::uint32_t m = 0; m < rows; m += 8) {
         const std::uint32_t column = reversed[4 * m];
         for (std::uint32_t h = 0; h < 8; ++h) {
@@ -218,11 +224,15 @@ void PermuteFirstRadix4Tiled(const InterleavedInput& input, const std::uint32_t*
             const Float8 s1r = x0r - x1r, s1i = x0i - x1i;
             const Float8 s2r = x2r + x3r, s2i = x2i + x3i;
             const Float8 s3r = x2r - x3r, s3i = x2i - x3i;
-            std::uint32_t offsets[8];
-            for (std::uint32_t l = 0; l < 8; ++l)
-                offsets[l] = 4 * (kReversed3[l] * rows + column + kReversed3[h]);
-            StoreGroups(s0r + s2r, s1r + s3i, s0r - s2r, s1r - s3i, offsets, re);
-            StoreGroups(s0i + s2i, s1i - s3r, s0i - s2i, s1i + s3r, offsets, im);
+            // Row l of the tile, group rev3(h) of the row.
+            const std::size_t at = 4 * std::size_t(kReversed3[h]);
+            StoreGroups(s0r + s2r, s1r + s3i, s0r - s2r, s1r - s3i, tileRe + at, kRow);
+            StoreGroups(s0i + s2i, s1i - s3r, s0i - s2i, s1i + s3r, tileIm + at, kRow);
+        }
+        for (std::uint32_t l = 0; l < 8; ++l) {
+            const std::size_t to = 4 * (std::size_t(kReversed3[l]) * rows + column);
+            std::memcpy(re + to, tileRe + l * kRow, kRow * sizeof(float));
+            std::memcpy(im + to, tileIm + l * kRow, kRow * sizeof(float));
         }
     }
 }
