@@ -45,7 +45,7 @@ constexpr std::size_t kRecordingTable = 0x4000;
 constexpr std::size_t kRecordingTableStride = 32;
 constexpr std::size_t kImageHeader = 0x5000;
 constexpr std::size_t kImageDataEnd = 0x52CC;
-constexpr std::size_t kTemperatureRing = 0x6200;
+constexpr std::size_t kTemperatureRing = CTemperatureLog::kRingBaseAddress;
 
 quint32 wordAt(const std::vector<std::uint8_t>& image, std::size_t offset)
 {
@@ -397,12 +397,21 @@ void CLoggerJobEngine::OnMemoryImage()
     for (std::size_t i = 0; i < counts.size(); ++i)
         counts[i] = qFromLittleEndian<qint16>(image.data() + kTemperatureRing + 2 * i);
     logger->temperatureLog = CTemperatureLog::FromLoggerRing(
-        std::span<const qint16, CTemperatureLog::kSamples>(counts.data(), CTemperatureLog::kSamples), logger->header,
-        m_settings.sensorType);
+        std::span<const qint16, CTemperatureLog::kSamples>(counts.data(), CTemperatureLog::kSamples),
+        ImageRingNewest(logger->header.temperatureWriteAddress), logger->header, m_settings.sensorType);
 
     if (IsClockRecordUsable(*logger, m_current.text1))
         StoreImageRecordings(*logger, m_current.text1, image, received);
     ContinueDownload(true);
+}
+
+int CLoggerJobEngine::ImageRingNewest(quint32 writePointer)
+{
+    // Unsigned on purpose: a pointer below the ring gives a huge offset and
+    // so the last count.
+    const quint32 half = (writePointer - quint32(kTemperatureRing)) / 2;
+    const qint64 newest = qint64(half) - 1;
+    return int(std::clamp<qint64>(newest, 0, CTemperatureLog::kSamples - 1));
 }
 
 CLoggerData* CLoggerJobEngine::StoreImageHeader(const std::vector<std::uint8_t>& image)

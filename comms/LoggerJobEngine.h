@@ -216,6 +216,15 @@ public:
     // samples, reading no byte past `packed`'s end (the rest stay as they are).
     static void UnpackSamples(QByteArrayView packed, std::span<qint16> samples);
 
+    // The count of a temperature ring that is the newest, from the header's
+    // write pointer (the last count keeps the ring in its stored order). A
+    // memory image turns a pointer at the ring's start or one byte into it
+    // to the first count, and keeps the order for pointers outside the ring;
+    // a temperature reply turns only a pointer from two bytes into the ring
+    // to its end plus two bytes, and keeps the order for every other one.
+    static int ImageRingNewest(quint32 writePointer);
+    static int ReplyRingNewest(quint32 writePointer);
+
     // The largest recording a logger holds, and the largest memory image.
     static constexpr quint32 kMaxRecordingSamples = 655360;
     static constexpr qsizetype kMemoryImageBytes = 2 * 1024 * 1024;

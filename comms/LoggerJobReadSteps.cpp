@@ -238,9 +238,15 @@ void CLoggerJobEngine::OnTemperatureReply()
         return ContinueWithNextLogger(&CLoggerJobEngine::ReadTemperature);
     }
     logger->temperatureLog = CTemperatureLog::FromLoggerRing(
-        std::span<const qint16, CTemperatureLog::kSamples>(counts.data(), CTemperatureLog::kSamples), logger->header,
-        m_settings.sensorType);
+        std::span<const qint16, CTemperatureLog::kSamples>(counts.data(), CTemperatureLog::kSamples),
+        ReplyRingNewest(logger->header.temperatureWriteAddress), logger->header, m_settings.sensorType);
     ContinueWithNextLogger(&CLoggerJobEngine::ReadTemperature);
+}
+
+int CLoggerJobEngine::ReplyRingNewest(quint32 writePointer)
+{
+    const qint64 newest = (qint64(writePointer) - qint64(CTemperatureLog::kRingBaseAddress)) / 2 - 1;
+    return newest >= 0 && newest < CTemperatureLog::kSamples ? int(newest) : CTemperatureLog::kSamples - 1;
 }
 
 void CLoggerJobEngine::OnTemperatureFailure(CommsErrorCode code)

@@ -2,6 +2,7 @@
 
 #include "document/LoggerHeader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,9 @@ constexpr float kKelvinOffset = 273.2f;
 // converter.
 constexpr double kDividerOhms = 10000;
 constexpr double kConverterRange = 1024;
+
+// Where a header's raw block keeps the firmware version digits.
+constexpr int kRawVersionDigits = 536;
 
 }
 
@@ -74,22 +78,26 @@ void CTemperatureLog::ConvertCounts()
     }
 }
 
-CTemperatureLog CTemperatureLog::FromLoggerRing(std::span<const qint16, kSamples> ring, const CLoggerHeader& header,
-                                                int sensorType)
+CTemperatureLog CTemperatureLog::FromLoggerRing(std::span<const qint16, kSamples> ring, int newest,
+                                                const CLoggerHeader& header, int sensorType)
 {
-    const qint64 offset = qint64 {header.temperatureWriteAddress} - qint64 {kRingBaseAddress};
-    const qint64 nextWrite = (((offset / 2) % kSamples) + kSamples) % kSamples;
+    const int oldest = (std::clamp(newest, 0, kSamples - 1) + 1) % kSamples;
     std::vector<qint16> ordered(kSamples);
     for (int i = 0; i < kSamples; ++i)
-        ordered[i] = ring[static_cast<size_t>((nextWrite + i) % kSamples)];
+        ordered[static_cast<size_t>(i)] = ring[static_cast<size_t>((oldest + i) % kSamples)];
     return CTemperatureLog(std::span<const qint16, kSamples>(ordered.data(), kSamples), header.temperatureInterval,
-                           header.headerTime, sensorType, FirmwareVersionFromDigits(header));
+                           header.headerTime, sensorType, FirmwareVersionFromRawHeader(header));
 }
 
-float CTemperatureLog::FirmwareVersionFromDigits(const CLoggerHeader& header)
+float CTemperatureLog::FirmwareVersionFromRawHeader(const CLoggerHeader& header)
 {
-    const auto& digits = header.versionDigits;
-    return static_cast<float>(digits[3] * 10 + digits[2] + digits[1] * 0.1 + digits[0] * 0.01);
+    // Loggers answering in the device layout keep the digits there even
+    // though the layout decodes no field from them. Layout 3 (the USB
+    // suitcase loggers' memory image) keeps them tens first, so the number
+    // comes out reversed for those loggers; it steers nothing there, since
+    // their counts are never quartered.
+    const auto digit = [&header](int n) { return header.rawHeader[static_cast<size_t>(kRawVersionDigits + n)]; };
+    return static_cast<float>(digit(3) * 10 + digit(2) + digit(1) * 0.1 + digit(0) * 0.01);
 }
 
 QDateTime CTemperatureLog::GetReadingTime(int index) const

@@ -30,12 +30,15 @@ public:
     CTemperatureLog& operator=(const CTemperatureLog& other);
 
     // The record of a downloaded ring in the logger's memory order: the
-    // readings are turned so that the one before the header's write address
-    // comes last, and the header gives interval, end time and firmware.
-    static CTemperatureLog FromLoggerRing(std::span<const qint16, kSamples> ring, const CLoggerHeader& header,
-                                          int sensorType);
-    // Firmware version as the ring download reads it from the digit bytes.
-    static float FirmwareVersionFromDigits(const CLoggerHeader& header);
+    // readings are turned so that ring[newest] comes last, those before it
+    // precede it and the ring goes on from its end (newest = kSamples - 1
+    // keeps the stored order). The header gives interval, end time and the
+    // firmware version (FirmwareVersionFromRawHeader).
+    static CTemperatureLog FromLoggerRing(std::span<const qint16, kSamples> ring, int newest,
+                                          const CLoggerHeader& header, int sensorType);
+    // The firmware version d3 d2 . d1 d0 from the four digit bytes d0 to d3
+    // at 536 to 539 of the header's raw block.
+    static float FirmwareVersionFromRawHeader(const CLoggerHeader& header);
 
     // When reading i (0 = oldest) was taken: readings are `interval`
     // minutes apart (a minute when the interval is not positive) and the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -71,21 +72,37 @@ TEST(TemperatureLog, DefaultsAndAssignment)
 TEST(TemperatureLog, RingIsTurnedSoTheNewestReadingComesLast)
 {
     std::vector<qint16> ring(CTemperatureLog::kSamples, 512);
-    ring[9] = 800;  // the newest reading: the logger writes sample 10 next
+    ring[9] = 800;  // the newest reading
     ring[10] = 0;   // the oldest
     CLoggerHeader header;
-    header.temperatureWriteAddress = CTemperatureLog::kRingBaseAddress + 2 * 10;
     header.temperatureInterval = 5;
     header.headerTime = CDataConvert::MakeLocalTime(2012, 3, 4, 5, 6, 7);
-    header.versionDigits = {0, 0, 0, 2};  // 20.00: quartering applies
+    // Digits hundredths first at 536 of the raw block: 20.00, so quartering
+    // applies to sensors other than type 3.
+    header.rawHeader[539] = 2;
     const CTemperatureLog log = CTemperatureLog::FromLoggerRing(
-        std::span<const qint16, CTemperatureLog::kSamples>(ring.data(), ring.size()), header, 3);
+        std::span<const qint16, CTemperatureLog::kSamples>(ring.data(), ring.size()), 9, header, 3);
     EXPECT_FLOAT_EQ(log.samples.front(), -273.2f);
     EXPECT_NEAR(log.samples.back(), -1.81f, 0.01f);
     EXPECT_EQ(log.interval, 5);
     EXPECT_EQ(log.endTime, header.headerTime);
     EXPECT_FLOAT_EQ(log.firmwareVersion, 20.0f);
 
-    header.versionDigits = {5, 0, 1, 0};
-    EXPECT_FLOAT_EQ(CTemperatureLog::FirmwareVersionFromDigits(header), 1.05f);
+    // The last count as the newest keeps the stored order.
+    const CTemperatureLog stored = CTemperatureLog::FromLoggerRing(
+        std::span<const qint16, CTemperatureLog::kSamples>(ring.data(), ring.size()), CTemperatureLog::kSamples - 1,
+        header, 3);
+    EXPECT_NEAR(stored.samples[9], -1.81f, 0.01f);
+    EXPECT_FLOAT_EQ(stored.samples[10], -273.2f);
+}
+
+// The version comes from the raw block, not from the digits a layout
+// decodes: the device layout decodes none.
+TEST(TemperatureLog, FirmwareVersionIsReadFromTheRawHeaderDigits)
+{
+    CLoggerHeader header;
+    header.versionDigits = {0, 0, 0, 3};
+    const uchar digits[4] = {5, 0, 1, 0};
+    std::copy(digits, digits + 4, header.rawHeader.begin() + 536);
+    EXPECT_FLOAT_EQ(CTemperatureLog::FirmwareVersionFromRawHeader(header), 1.05f);
 }

@@ -249,10 +249,14 @@ TEST_F(LoggerJobDownloadTest, AMemoryImageFillsTheLoggerItsHeaderNames)
         EXPECT_EQ(logger->jobFlag1, 1);
         EXPECT_EQ(logger->header.siteText, sim.header.siteText);
         EXPECT_EQ(logger->header.directory[1].countValue, sim.header.directory[1].countValue);
-        // The image's temperature ring, turned as every read turns it.
+        // The image's temperature ring, turned so that the count before the
+        // write pointer (inside the ring in the example loggers) comes last.
         const std::vector<qint16> ring(sim.temperatureRing.begin(), sim.temperatureRing.end());
+        const int newest = int(sim.header.temperatureWriteAddress - SimLogger::kTemperatureRingAddress) / 2 - 1;
+        ASSERT_GT(newest, 0);
         const CTemperatureLog expected = CTemperatureLog::FromLoggerRing(
-            std::span<const qint16, CTemperatureLog::kSamples>(ring.data(), CTemperatureLog::kSamples), logger->header, 3);
+            std::span<const qint16, CTemperatureLog::kSamples>(ring.data(), CTemperatureLog::kSamples), newest,
+            logger->header, 3);
         const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         EXPECT_TRUE(std::equal(expected.samples.begin(), expected.samples.end(),
                                logger->temperatureLog.samples.begin(), logger->temperatureLog.samples.end(), same));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using tw::test::LoggerJobTest;
@@ -134,7 +135,7 @@ TEST_F(LoggerJobTest, TheTemperatureLogEndsWithTheSampleBeforeTheWriteAddress)
     const CTemperatureLog expected(std::span<const qint16, CTemperatureLog::kSamples>(oldestFirst.data(),
                                                                                     CTemperatureLog::kSamples),
                                    sim.header.temperatureInterval, sim.header.headerTime, 2,
-                                   CTemperatureLog::FirmwareVersionFromDigits(sim.header));
+                                   1.06f);  // the example loggers' firmware
     EXPECT_EQ(logger->header.versionDigits, sim.header.versionDigits);
     ASSERT_EQ(logger->temperatureLog.samples.size(), expected.samples.size());
     const auto mismatch = std::mismatch(expected.samples.begin(), expected.samples.end(),
@@ -142,6 +143,86 @@ TEST_F(LoggerJobTest, TheTemperatureLogEndsWithTheSampleBeforeTheWriteAddress)
     EXPECT_EQ(mismatch.first, expected.samples.end())
         << "first difference at " << (mismatch.first - expected.samples.begin());
     EXPECT_EQ(m_loggers.FindLogger("10017")->temperatureLog.samples, CTemperatureLog().samples);
+}
+
+// The write pointer gives the ring's newest count (the last count keeps the
+// stored order). A memory image and a temperature reply part at the ring's
+// edges.
+TEST(TemperatureRing, EachDownloadTurnsTheRingByItsOwnRule)
+{
+    constexpr int kStoredOrder = CTemperatureLog::kSamples - 1;
+    struct Row {
+        quint32 pointer;
+        int image;
+        int reply;
+    };
+    const Row rows[] = {
+        {0x61FE, kStoredOrder, kStoredOrder},  // below the ring
+        {0x6200, 0, kStoredOrder},             // at its start: the image takes the first count
+        {0x6201, 0, kStoredOrder},
+        {0x6202, 0, 0},                        // the first count is the newest
+        {0x6400, 255, 255},
+        {0x9200, kStoredOrder, kStoredOrder},  // the last count is the newest: no turn
+        {0x9202, kStoredOrder, kStoredOrder},  // past the ring
+        {0, kStoredOrder, kStoredOrder},
+        {0xFFFFFFFF, kStoredOrder, kStoredOrder},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pointer);
+        EXPECT_EQ(CLoggerJobEngine::ImageRingNewest(row.pointer), row.image);
+        EXPECT_EQ(CLoggerJobEngine::ReplyRingNewest(row.pointer), row.reply);
+    }
+}
+
+// Loggers with firmware 2.0 on a bus and in chained suitcases count in
+// quarter steps; their header layout decodes no version, the raw block holds
+// it. USB suitcase loggers never quarter. Each sensor type's loggers, with a
+// write pointer at the ring's start, get their known temperatures.
+TEST_F(LoggerJobTest, TemperaturesOfEverySensorTypeAreConvertedWithTheLoggersFirmware)
+{
+    struct Row {
+        int sensorType;
+        qint16 warm, cold;  // counts for 24.94 and -1.81 degrees Celsius
+        int newest;         // the ring's count that comes last
+    };
+    constexpr int kStoredOrder = CTemperatureLog::kSamples - 1;
+    for (const Row& row : {Row {0, 2048, 3200, kStoredOrder}, Row {1, 2048, 3200, kStoredOrder}, Row {3, 512, 800, 0}}) {
+        SCOPED_TRACE(row.sensorType);
+        for (const QByteArray& id : m_loggers.GetStoredIds())
+            m_loggers.RemoveLogger(id);
+        // Three loggers: every address of the bus answers.
+        const std::uint8_t suitcase = row.sensorType == 0 ? 0 : 1;
+        SimSuitcase example = SimSuitcase::Example(suitcase, 3, layoutOf(row.sensorType));
+        for (auto& [position, logger] : example.loggers) {
+            logger.header.versionDigits = {0, 0, 2, 0};  // 2.00
+            logger.header.temperatureWriteAddress = SimLogger::kTemperatureRingAddress;
+            std::fill(logger.temperatureRing.begin(), logger.temperatureRing.end(), std::uint16_t(row.warm));
+            logger.temperatureRing[std::size_t(row.newest)] = std::uint16_t(row.cold);
+        }
+        StartSimulator(modeOf(row.sensorType), {example});
+        {
+            auto job = MakeJob(row.sensorType);
+            job->QueueModeRequests();
+            if (row.sensorType == 3) {
+                job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestDirectory, 0, 1));
+                job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestDownloadAll));
+            } else {
+                job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestTemperature, 1, suitcase));
+            }
+            ASSERT_EQ(job->RunJob(0), CLoggerJob::kJobDone) << Log(*job);
+        }
+        for (int position = 1; position <= 3; ++position) {
+            const CLoggerData* logger = m_loggers.FindLogger(m_simulator->Logger(suitcase, position)->header.loggerId);
+            ASSERT_NE(logger, nullptr);
+            const std::vector<float>& samples = logger->temperatureLog.samples;
+            EXPECT_EQ(std::count_if(samples.begin(), samples.end(), [](float t) { return std::isnan(t); }), 0);
+            EXPECT_NEAR(samples.back(), -1.81f, 0.01f);
+            EXPECT_NEAR(samples.front(), 24.94f, 0.01f);
+            EXPECT_EQ(std::count_if(samples.begin(), samples.end(), [](float t) { return t < 0; }), 1);
+        }
+        m_simulator->Stop();
+        m_terminal.Close();
+    }
 }
 
 TEST_F(LoggerJobTest, AnIdAndSiteTextWrittenAreReadBackFromTheLogger)
