@@ -154,8 +154,7 @@ TEST_F(SimulatorLine, BusLoggersUseTheDeviceLayout)
 
 TEST_F(SimulatorLine, UsbSuitcaseIdentityDirectoryAndMemoryDownload)
 {
-    SimSuitcase suitcase = SimSuitcase::Example(3, 2, HeaderLayout::StoredV3);
-    suitcase.sets.push_back(suitcase.sets.front());
+    SimSuitcase suitcase = SimSuitcase::Example(3, 2, HeaderLayout::StoredV3, {0, 1, 1, 3}, 2);
     start(options(LinkMode::Usb, BlockType::Data16, 4000), {suitcase, SimSuitcase::Example(4, 1, HeaderLayout::StoredV3)});
 
     const QByteArray identity = exchange('P', 0, 160, false, QByteArray(1, 1));
@@ -194,6 +193,20 @@ TEST_F(SimulatorLine, UsbSuitcaseIdentityDirectoryAndMemoryDownload)
     const std::uint32_t secondStart = qFromLittleEndian<std::uint32_t>(image.constData() + 0x4000 + 32 + 28);
     EXPECT_EQ(image.mid(static_cast<int>(secondStart), 1501), m_simulator->Logger(3, 2)->RecordingBytes(1));
     EXPECT_EQ(qFromLittleEndian<std::uint32_t>(image.constData() + 0x52CC), announced);
+
+    // The second set: the same logger's memory as that set left it, its
+    // recordings a day later and of other samples.
+    send('D', 0, QByteArray("\x02\x02", 2), 0, CommandRoute::Usb);
+    ASSERT_TRUE(m_program->ReceiveDownload(recordPath(), announced).complete);
+    const SimLogger later = *m_simulator->LoggerInSet(3, 2, 2);
+    const QByteArray laterImage = later.MemoryImage();
+    ASSERT_EQ(announced, static_cast<std::uint32_t>(laterImage.size()));
+    ASSERT_EQ(ReadBlockData(bytes, false, recordPath(), false), 0);
+    EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(bytes.data()), laterImage.size()) == laterImage);
+    EXPECT_EQ(later.header.directory[0].softwareClockStart,
+              m_simulator->Logger(3, 2)->header.directory[0].softwareClockStart.addDays(1));
+    EXPECT_NE(later.RecordingBytes(1), m_simulator->Logger(3, 2)->RecordingBytes(1));
+    EXPECT_EQ(directory.mid(74 + 7, 1), QByteArray(1, char(6)));  // the second set started on the 6th
 
     // The cable moved to the other suitcase.
     m_simulator->ConnectSuitcase(4);

@@ -120,6 +120,13 @@ std::optional<SimLogger> CLoggerSimulator::Logger(std::uint8_t suitcase, int pos
     return logger->second;
 }
 
+std::optional<SimLogger> CLoggerSimulator::LoggerInSet(std::uint8_t number, int position, int set) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_suitcases.find(number);
+    return found == m_suitcases.end() ? std::nullopt : found->second.LoggerInSet(position, set);
+}
+
 bool CLoggerSimulator::ChangeLogger(std::uint8_t number, int position, const std::function<void(SimLogger&)>& change)
 {
     std::lock_guard lock(m_mutex);
@@ -326,15 +333,17 @@ void CLoggerSimulator::answerDownload(const SimCommand& command)
     SimSuitcase* connected = connectedSuitcase();
     if (m_options.mode != LinkMode::Usb || !connected || command.parameters.size() < 2)
         return;
-    SimLogger* logger = connected->Logger(static_cast<std::uint8_t>(command.parameters[0]));
-    const int set = static_cast<std::uint8_t>(command.parameters[1]);
-    if (!logger || set < 1 || set > static_cast<int>(connected->sets.size()))
+    const std::optional<SimLogger> logger = connected->LoggerInSet(static_cast<std::uint8_t>(command.parameters[0]),
+                                                                   static_cast<std::uint8_t>(command.parameters[1]));
+    if (!logger)
         return;
     m_transfer = Transfer();
     m_transfer.announced = logger->MemoryImage();
     m_transfer.announcement = true;
     QByteArray announcement(5, '\0');
     qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(m_transfer.announced.size()), announcement.data());
+    if (takeFault(SimFault::ShortImage, m_imagesSent++))
+        m_transfer.announced.chop(1);
     announcement[4] = static_cast<char>(m_options.downloadWaitSeconds);
     m_transfer.data = announcement;
     m_transfer.length = static_cast<int>(announcement.size());

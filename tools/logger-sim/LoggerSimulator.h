@@ -29,6 +29,8 @@ enum class SimFault {
     MissingFinalBlock,  // the next reply ends without its final block
     SplitBlock,         // the block at the index is written in two parts with a pause between
     ShortReply,         // the next reply's data comes one byte short (its preamble says so)
+    ShortImage,         // the memory image at the index (counting the images sent from 0) comes one
+                        // byte shorter than its announcement says
 };
 
 struct SimOptions
@@ -68,14 +70,17 @@ public:
     void AddSuitcase(SimSuitcase suitcase);
     // USB: the suitcase the cable is plugged into (the first added one at first).
     void ConnectSuitcase(std::uint8_t number);
-    // `blockIndex` counts the data blocks of a reply from 0; -1 means every
-    // block for SplitBlock and the next one for the others.
+    // `blockIndex` counts the data blocks of a reply from 0 (for ShortImage
+    // the memory images sent); -1 means every block for SplitBlock and the
+    // next one for the others.
     void InjectFault(SimFault fault, int blockIndex = 0);
 
     std::vector<SimCommand> Commands() const;
     // The records of every upload frame received, as they arrived.
     std::vector<QByteArray> Uploads() const;
     std::optional<SimLogger> Logger(std::uint8_t suitcase, int position) const;
+    // The logger as a USB suitcase's recording set left it (SimSuitcase::LoggerInSet).
+    std::optional<SimLogger> LoggerInSet(std::uint8_t suitcase, int position, int set) const;
     // Runs `change` on a logger while the simulator is held still.
     bool ChangeLogger(std::uint8_t suitcase, int position, const std::function<void(SimLogger&)>& change);
 
@@ -148,6 +153,7 @@ private:
     Transfer m_transfer;
     std::uint32_t m_uploadAddress = 0;
     int m_nextBlockIndex = 0;
+    int m_imagesSent = 0;
     std::chrono::steady_clock::time_point m_sentAt;
     std::vector<Output> m_outputs;
 

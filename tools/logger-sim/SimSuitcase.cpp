@@ -16,6 +16,8 @@ constexpr int kShortDirectoryRecords = 255;
 constexpr int kShortDirectoryRecordSize = 10;
 constexpr int kLongDirectoryRecords = 32;
 constexpr int kLongDirectoryRecordSize = 74;
+// How far one set's samples lie from the set before's.
+constexpr int kSetSampleStep = 211;
 
 std::uint8_t statusBits(bool lastInChain, bool secondFlag)
 {
@@ -34,7 +36,7 @@ void putSetStart(QByteArray& bytes, int offset, const QDateTime& start)
 }
 
 SimSuitcase SimSuitcase::Example(std::uint8_t number, int loggerCount, HeaderLayout layout,
-                                 std::array<std::uint8_t, 4> versionDigits)
+                                 std::array<std::uint8_t, 4> versionDigits, int setCount)
 {
     SimSuitcase suitcase;
     suitcase.number = number;
@@ -49,8 +51,28 @@ SimSuitcase SimSuitcase::Example(std::uint8_t number, int loggerCount, HeaderLay
         if (position <= 8)
             set.names[static_cast<std::size_t>(position - 1)] = id;
     }
-    suitcase.sets.push_back(set);
+    for (int day = 0; day < setCount; ++day) {
+        suitcase.sets.push_back(set);
+        set.start = set.start.addDays(1);
+    }
     return suitcase;
+}
+
+std::optional<SimLogger> SimSuitcase::LoggerInSet(int position, int set) const
+{
+    const auto found = loggers.find(position);
+    if (found == loggers.end() || set < 1 || set > static_cast<int>(sets.size()))
+        return std::nullopt;
+    SimLogger logger = found->second;
+    const qint64 later = sets.front().start.secsTo(sets[static_cast<std::size_t>(set - 1)].start);
+    for (std::size_t r = 0; r < logger.recordings.size(); ++r) {
+        CRecordingParams& params = logger.header.directory[r];
+        params.softwareClockStart = params.softwareClockStart.addSecs(later);
+        params.rtcStart = params.rtcStart.addSecs(later);
+        for (std::uint16_t& sample : logger.recordings[r])
+            sample = static_cast<std::uint16_t>((sample + kSetSampleStep * (set - 1)) & 0x0FFF);
+    }
+    return logger;
 }
 
 SimLogger* SimSuitcase::Logger(int position)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 // A recording set of a USB suitcase: when the suitcase recorded, and which
@@ -34,10 +35,16 @@ struct SimSuitcase
 
     // `loggerCount` loggers in positions 1, 2, ...; every logger answers in
     // `layout`. Version digits as the program prints them ("%d%d%d%d").
+    // `setCount` recording sets a day apart, every logger in each.
     static SimSuitcase Example(std::uint8_t number, int loggerCount, HeaderLayout layout,
-                               std::array<std::uint8_t, 4> versionDigits = {0, 1, 1, 3});
+                               std::array<std::uint8_t, 4> versionDigits = {0, 1, 1, 3}, int setCount = 1);
 
     SimLogger* Logger(int position);
+    // The logger as recording set `set` (1 for the first) left it: its
+    // recordings start as much later than the first set's as the set does,
+    // and their samples differ from set to set. Null when there is no such
+    // logger or set.
+    std::optional<SimLogger> LoggerInSet(int position, int set) const;
 
     // Occupied positions 1 to 8 (bit 0 = position 1) and 9 to 16.
     std::uint8_t OccupiedLow() const;

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -26,6 +27,7 @@ bool parseFault(const QString& text, SimFault& fault, int& blockIndex)
         {"wrong-address", SimFault::WrongAddress}, {"silence", SimFault::Silence},
         {"wrong-prompt", SimFault::WrongPrompt},   {"nak", SimFault::Nak},
         {"no-final", SimFault::MissingFinalBlock}, {"split", SimFault::SplitBlock},
+        {"short", SimFault::ShortReply},           {"short-image", SimFault::ShortImage},
     };
     const QStringList parts = text.split(':');
     blockIndex = parts.size() > 1 ? parts[1].toInt() : 0;
@@ -38,7 +40,7 @@ bool parseFault(const QString& text, SimFault& fault, int& blockIndex)
     return false;
 }
 
-void addSuitcases(CLoggerSimulator& simulator, LinkMode mode, int suitcases, int loggers)
+void addSuitcases(CLoggerSimulator& simulator, LinkMode mode, int suitcases, int loggers, int sets)
 {
     if (mode == LinkMode::Bus) {
         simulator.AddSuitcase(SimSuitcase::Example(0, loggers, HeaderLayout::Device));
@@ -46,7 +48,7 @@ void addSuitcases(CLoggerSimulator& simulator, LinkMode mode, int suitcases, int
     }
     const HeaderLayout layout = mode == LinkMode::Usb ? HeaderLayout::StoredV3 : HeaderLayout::StoredLong;
     for (int number = 1; number <= suitcases; ++number)
-        simulator.AddSuitcase(SimSuitcase::Example(static_cast<std::uint8_t>(number), loggers, layout));
+        simulator.AddSuitcase(SimSuitcase::Example(static_cast<std::uint8_t>(number), loggers, layout, {0, 1, 1, 3}, sets));
 }
 
 }
@@ -61,10 +63,15 @@ int main(int argc, char** argv)
     parser.addOption({"mode", "bus, chained or usb (default chained).", "mode", "chained"});
     parser.addOption({"suitcases", "Number of suitcases (default 2).", "count", "2"});
     parser.addOption({"loggers", "Loggers per suitcase or on the bus (default 4).", "count", "4"});
+    parser.addOption({"sets", "Recording sets each USB suitcase holds, a day apart, every logger recording in each "
+                              "(default 1; with two or more the program asks which sets to download).", "count", "1"});
     parser.addOption({"block-type", "Data block type: 0, 64 or 128 (default 0).", "type", "0"});
     parser.addOption({"block-size", "Data bytes per block (default 255).", "bytes", "255"});
     parser.addOption({"fault", "Inject a fault once: bad-check, repeat, wrong-address, silence, wrong-prompt, "
-                               "nak, no-final or split, optionally with ':block'. May be repeated.", "fault"});
+                               "nak, no-final, split, short (a reply one byte short) or short-image (a memory "
+                               "image one byte shorter than announced), optionally with ':block' (for "
+                               "short-image ':image', counting the images sent from 0, so that a download fails "
+                               "part way). May be repeated: each copy strikes once more.", "fault"});
     parser.process(application);
 
     SimOptions options;
@@ -73,7 +80,8 @@ int main(int argc, char** argv)
     options.blockType = static_cast<std::uint8_t>(parser.value("block-type").toInt());
     options.blockSize = parser.value("block-size").toInt();
     CLoggerSimulator simulator(options);
-    addSuitcases(simulator, options.mode, parser.value("suitcases").toInt(), parser.value("loggers").toInt());
+    addSuitcases(simulator, options.mode, parser.value("suitcases").toInt(), parser.value("loggers").toInt(),
+                 std::max(1, parser.value("sets").toInt()));
     for (const QString& text : parser.values("fault")) {
         SimFault fault{};
         int blockIndex = 0;

@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "common/AppSettings.h"
 #include "comms/FrameCodec.h"
+#include "comms/ui/ConfigureRecordingSetDnldDlg.h"
 #include "comms/ui/DownloadRecordingSetsDlg.h"
 #include "document/LoggerData.h"
 #include "document/LoggerMap.h"
@@ -16,10 +17,15 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace tw::test {
 namespace {
@@ -62,11 +68,12 @@ protected:
             m_simulator->Stop();
     }
 
-    // Every recording of the simulator's loggers is in the job, sample for sample.
-    void ExpectSimulatorRecordings(const CLoggerMap& loggers, std::uint8_t suitcase, int positions)
+    // Every recording of the simulator's loggers (as recording set `set` of a
+    // USB suitcase left them) is in the job, sample for sample.
+    void ExpectSimulatorRecordings(const CLoggerMap& loggers, std::uint8_t suitcase, int positions, int set = 1)
     {
         for (int position = 1; position <= positions; ++position) {
-            const SimLogger sim = *m_simulator->Logger(suitcase, position);
+            const SimLogger sim = *m_simulator->LoggerInSet(suitcase, position, set);
             const CLoggerData* logger = loggers.FindLogger(sim.header.loggerId);
             ASSERT_NE(logger, nullptr) << sim.header.loggerId.toStdString();
             ASSERT_EQ(logger->GetRecordingCount(), int(sim.recordings.size()));
@@ -84,10 +91,11 @@ protected:
 };
 
 // A suitcase whose loggers hold recordings of an even number of samples
-// (the packing carries whole pairs).
-SimSuitcase recordingSuitcase(int loggers, HeaderLayout layout, std::array<std::uint8_t, 4> version = {0, 1, 1, 3})
+// (the packing carries whole pairs), in `sets` recording sets a day apart.
+SimSuitcase recordingSuitcase(int loggers, HeaderLayout layout, std::array<std::uint8_t, 4> version = {0, 1, 1, 3},
+                              int sets = 1)
 {
-    SimSuitcase suitcase = SimSuitcase::Example(1, loggers, layout, version);
+    SimSuitcase suitcase = SimSuitcase::Example(1, loggers, layout, version, sets);
     for (auto& [position, logger] : suitcase.loggers)
         logger = SimLogger::Example(logger.header.loggerId, layout, 16 + position, 2, 1200);
     return suitcase;
@@ -96,11 +104,19 @@ SimSuitcase recordingSuitcase(int loggers, HeaderLayout layout, std::array<std::
 // A USB suitcase that recorded two sets a day apart.
 SimSuitcase twoSetSuitcase(int loggers)
 {
-    SimSuitcase suitcase = recordingSuitcase(loggers, HeaderLayout::StoredV3);
-    SimRecordingSet later = suitcase.sets[0];
-    later.start = later.start.addDays(1);
-    suitcase.sets.push_back(later);
-    return suitcase;
+    return recordingSuitcase(loggers, HeaderLayout::StoredV3, {0, 1, 1, 3}, 2);
+}
+
+// Clicks a dialog's OK button.
+void clickAccept(QDialog& dialog)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ADD_FAILURE() << "no OK button";
 }
 
 // Accepts the recording sets dialog when it shows.
@@ -145,21 +161,51 @@ TEST_F(ShellWithRecordings, TheDownloadCommandPutsTheLoggersRecordingsIntoTheJob
     ExpectSimulatorRecordings(GetCurrentDocument()->GetLoggerMap(), 1, 2);
 }
 
+// Two sets, the second given a file name of the user's in the configure
+// dialog: each set's recordings land in their own job file.
 TEST_F(ShellWithRecordings, EachRecordingSetOfAUsbSuitcaseBecomesAJobFile)
 {
     StartLoggers(LinkMode::Usb, twoSetSuitcase(2), 3);
     ASSERT_TRUE(Start());
-    AcceptSets accept;
+    // The user's hand: picks the second set, configures its file, looks at
+    // the list and confirms it.
+    int step = 0;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* sets = qobject_cast<CDownloadRecordingSetsDlg*>(modal);
+        auto* configure = qobject_cast<CConfigureRecordingSetDnldDlg*>(modal);
+        if (step == 0 && sets) {
+            ++step;
+            ASSERT_EQ(sets->List()->topLevelItemCount(), 2);
+            sets->List()->setCurrentItem(sets->List()->topLevelItem(1));
+            // Clicked from the event loop: the configure dialog runs modal.
+            QTimer::singleShot(0, sets, [sets] { QTest::mouseClick(sets->ConfigureButton(), Qt::LeftButton); });
+        } else if (step == 1 && configure) {
+            ++step;
+            configure->FileEdit()->setText(QStringLiteral("Site B"));
+            clickAccept(*configure);
+        } else if (step == 2 && sets) {
+            ++step;
+            EXPECT_TRUE(sets->List()->topLevelItem(1)->text(2).endsWith(QLatin1String("/site b.twd")));
+            EXPECT_TRUE(sets->grab().save(QStringLiteral("/tmp/download-recording-sets-run.png")));
+            clickAccept(*sets);
+        }
+    });
+    hand.start(20);
     EXPECT_TRUE(App().GetMainFrame()->DownloadAllRecordings());
-    EXPECT_EQ(accept.shown, 1);
+    hand.stop();
+    EXPECT_EQ(step, 3);
     const QStringList files = QDir(m_folder.filePath("jobs")).entryList({"*.twd"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(files, (QStringList{"26_03_05_02_00_00.twd", "26_03_06_02_00_00.twd"}));
-    // The last set's job is the one left open.
-    EXPECT_EQ(GetCurrentDocument()->GetPathName(), m_folder.filePath("jobs/26_03_06_02_00_00.twd"));
-    for (const QString& file : files) {
-        SCOPED_TRACE(file.toStdString());
-        ASSERT_NE(App().OpenDocumentFile(m_folder.filePath("jobs/" + file)), nullptr);
-        ExpectSimulatorRecordings(GetCurrentDocument()->GetLoggerMap(), 1, 2);
+    ASSERT_EQ(files, (QStringList{"26_03_05_02_00_00.twd", "site b.twd"}));
+    // The last set's job is the one left open, as saved.
+    EXPECT_EQ(GetCurrentDocument()->GetPathName(), m_folder.filePath("jobs/site b.twd"));
+    EXPECT_FALSE(GetCurrentDocument()->IsModified());
+    for (int set = 1; set <= 2; ++set) {
+        SCOPED_TRACE(set);
+        ASSERT_NE(App().OpenDocumentFile(m_folder.filePath("jobs/" + files[set - 1])), nullptr);
+        const CLoggerMap& loggers = GetCurrentDocument()->GetLoggerMap();
+        ExpectSimulatorRecordings(loggers, 1, 2, set);
     }
 }
 
