@@ -160,6 +160,7 @@ void CLoggerJobEngine::ChooseSets(const QByteArray& directory, bool withNames)
     if (!fresh)
         return EndRun(kJobCancelled);
     m_context.loggers = fresh;
+    m_jobChanged = false;
     EndJob(kJobDone);
 }
 
@@ -193,6 +194,7 @@ bool CLoggerJobEngine::FinishRecordingSet(bool& nextSet)
             EndRun(kJobFailed);
             return false;
         }
+        m_jobChanged = false;
         if (nextSet) {
             CLoggerMap* fresh = m_context.openNewDocument ? m_context.openNewDocument() : nullptr;
             if (!fresh) {
@@ -308,6 +310,7 @@ void CLoggerJobEngine::StoreRecording(CLoggerData& logger, const CRecordingParam
     std::shared_ptr<CRecording> stored;
     logger.GetOrAddRecording(key, stored);
     stored->Assign(CRecording(samples, params, stamps));
+    m_jobChanged = true;
     m_downloadedKeys.append(key);
 }
 
@@ -436,6 +439,7 @@ CLoggerData* CLoggerJobEngine::StoreImageHeader(const std::vector<std::uint8_t>&
     logger->header = header;
     logger->jobFlag0 = 1;
     logger->headerLayout = m_settings.sensorType;
+    m_jobChanged = true;
     if (m_clockCheck && !CheckClockStamp(header))
         return nullptr;
     return logger;

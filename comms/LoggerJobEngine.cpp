@@ -135,6 +135,7 @@ bool CLoggerJobEngine::BeginRun()
     }
     m_errorLog.clear();
     m_downloadedKeys.clear();
+    m_jobChanged = false;
     if (!m_queue.isEmpty())
         m_current = m_queue.takeFirst();
     return true;

@@ -199,6 +199,10 @@ public:
     bool DecodeHeaderReply(CLoggerHeader& header, const QString& path);
     bool DecodeParamsReply(std::array<CRecordingParams, 32>& params, const QString& path);
 
+    // Whether the last run put headers, recording lists, temperature logs or
+    // recordings into the job it fills now since the run began, that job was
+    // opened or the run saved it: a run that failed part way keeps them there.
+    bool HasChangedJob() const { return m_jobChanged; }
     // Recording keys stored by the run's downloads; FinishRun synchronises
     // each once.
     QList<QByteArray>& DownloadedKeys() { return m_downloadedKeys; }
@@ -371,6 +375,7 @@ protected:
     int m_runResult = 0;
 
     std::uint16_t m_retryCount = 0;
+    bool m_jobChanged = false;
     QList<QByteArray> m_downloadedKeys;
     std::uint16_t m_recordingIndex = 0;
     bool m_skipDuplicateCheck = false;

@@ -113,6 +113,7 @@ void CLoggerJobEngine::OnHeaderReply()
         logger->header = header;
         logger->jobFlag0 = 1;
         logger->headerLayout = m_settings.sensorType;
+        m_jobChanged = true;
     }
     if (m_clockCheck && !CheckClockStamp(header))
         return;
@@ -186,6 +187,7 @@ void CLoggerJobEngine::OnParamsReply()
     if (logger) {
         logger->header.SetRecordingParams(params);
         logger->jobFlag1 = 1;
+        m_jobChanged = true;
     }
     ContinueWithNextLogger(&CLoggerJobEngine::ReadParams);
 }
@@ -240,6 +242,7 @@ void CLoggerJobEngine::OnTemperatureReply()
     logger->temperatureLog = CTemperatureLog::FromLoggerRing(
         std::span<const qint16, CTemperatureLog::kSamples>(counts.data(), CTemperatureLog::kSamples),
         ReplyRingNewest(logger->header.temperatureWriteAddress), logger->header, m_settings.sensorType);
+    m_jobChanged = true;
     ContinueWithNextLogger(&CLoggerJobEngine::ReadTemperature);
 }
 
@@ -444,6 +447,7 @@ void CLoggerJobEngine::StoreUsbSuitcase(const std::array<std::uint8_t, 160>& byt
             header.schedule.fill(ScheduleEntry());
         logger->jobFlag0 = 1;
         logger->headerLayout = m_settings.sensorType;
+        m_jobChanged = true;
         m_context.slotTable->SetSlotName(id, record.suitcaseNumber, position);
     }
 }

@@ -123,7 +123,8 @@ public:
     bool RunTaskStep(int startStep);
     // Downloads every recording the connected loggers hold into the current
     // job (a USB suitcase's several recording sets each into a job of their
-    // own); whether every request succeeded.
+    // own); whether every request succeeded. A download that fails part way
+    // leaves what arrived in the job, marked as changed.
     bool DownloadAllRecordings();
     // The same, after the Download Warning when the countdown still waits
     // for a scheduled recording, which the download would stop.

@@ -44,6 +44,42 @@ void buildSurveySweepIfNoLayout(CBellvaneDoc& document)
     CBellvaneDoc::SetHandDrawnLayout(false);
 }
 
+// The job file chosen for the recording set the download was at; empty
+// when the download took no sets.
+QString setJobFile(const CLoggerJobEngine& engine)
+{
+    const RecordingSetTable* sets = engine.GetRecordingSets();
+    return sets ? sets->entries[std::size_t(sets->current)].path : QString();
+}
+
+// A recording set's job that did not complete is not saved as if it had:
+// it takes the name of the file chosen for the set, so that automatic
+// saving writes it there and otherwise closing it asks.
+void keepUnfinishedSet(CBellvaneDoc& document, const CLoggerJobEngine& engine)
+{
+    const QString path = setJobFile(engine);
+    if (!path.isEmpty() && document.GetPathName().isEmpty())
+        document.SetPathName(path, false);
+}
+
+// Marks the job a download filled; false when a failed download left it as
+// it was.
+bool markDownloadedJob(CBellvaneDoc& document, const CLoggerJobEngine* engine, bool done)
+{
+    if (!done) {
+        // What arrived before the failure stays in the job: it must not be
+        // lost when the job closes without a question.
+        if (!engine || !engine->HasChangedJob())
+            return false;
+        keepUnfinishedSet(document, *engine);
+    } else if (engine && !setJobFile(*engine).isEmpty()) {
+        // A recording set's job was saved as it was downloaded.
+        return true;
+    }
+    document.SetModifiedFlag(true);
+    return true;
+}
+
 }
 
 bool CMainFrame::DownloadAfterWarning()
@@ -59,24 +95,23 @@ bool CMainFrame::DownloadAfterWarning()
 bool CMainFrame::DownloadAllRecordings()
 {
     const std::unique_ptr<CLoggerJob> job = MakeLoggerJob(GetCurrentDocument(), 0, 0, 0);
-    if (!job || !queueDownload(*job) || job->RunJob(0) != CLoggerJob::kJobDone)
+    if (!job || !queueDownload(*job))
         return false;
+    const bool done = job->RunJob(0) == CLoggerJob::kJobDone;
     // Several recording sets end in the last set's job.
     CBellvaneDoc* document = GetCurrentDocument();
-    if (!document)
-        return true;
     auto* dialog = dynamic_cast<CLoggerJobDlg*>(job.get());
-    // A recording set's job was saved as it was downloaded.
-    const RecordingSetTable* sets = dialog ? dialog->Engine().GetRecordingSets() : nullptr;
-    if (!sets || sets->entries[std::size_t(sets->current)].path.isEmpty())
-        document->SetModifiedFlag(true);
+    CLoggerJobEngine* engine = dialog ? &dialog->Engine() : nullptr;
+    if (!document || !markDownloadedJob(*document, engine, done))
+        return done;
     document->UpdateAllViews(nullptr, kHintLoggersChanged);
-    if (dialog) {
-        for (const QByteArray& key : std::as_const(dialog->Engine().DownloadedKeys()))
+    if (engine) {
+        for (const QByteArray& key : std::as_const(engine->DownloadedKeys()))
             document->CheckRecordingLevels(key);
     }
-    buildSurveySweepIfNoLayout(*document);
-    return true;
+    if (done)
+        buildSurveySweepIfNoLayout(*document);
+    return done;
 }
 
 void CMainFrame::OnDownloadRecordings()

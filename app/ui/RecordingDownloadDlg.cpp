@@ -3,6 +3,7 @@
 #include "app/ui/AppWords.h"
 #include "common/AppSettings.h"
 #include "comms/LoggerJobEngine.h"
+#include "comms/ui/LoggerJobDlg.h"
 #include "document/LoggerData.h"
 #include "document/LoggerJob.h"
 #include "document/ModelServices.h"
@@ -122,6 +123,8 @@ void CRecordingDownloadDlg::Download(const QList<qint16>& records)
         return job.AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestTemperature))
             && job.AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestDownloadListed, records));
     });
-    if (downloaded)
+    // A download that failed part way keeps what arrived in the job.
+    const auto* dialog = dynamic_cast<const CLoggerJobDlg*>(m_job.get());
+    if (downloaded || (dialog && dialog->Engine().HasChangedJob()))
         m_document->SetModifiedFlag(true);
 }

@@ -209,6 +209,97 @@ TEST_F(ShellWithRecordings, EachRecordingSetOfAUsbSuitcaseBecomesAJobFile)
     }
 }
 
+// A download that fails part way keeps what arrived before the failure: the
+// job is marked, so that closing it asks, its windows are told and the
+// recordings' levels are checked; no survey sweep is built and the task
+// sequence stops.
+TEST_F(ShellWithRecordings, ADownloadThatFailsPartWayKeepsWhatArrivedInTheMarkedJob)
+{
+    SimSuitcase suitcase = recordingSuitcase(2, HeaderLayout::StoredV3);
+    // The level check reports the first logger's flat first recording.
+    std::vector<std::uint16_t>& flat = suitcase.Logger(1)->recordings[0];
+    std::fill(flat.begin(), flat.end(), std::uint16_t(2048));
+    StartLoggers(LinkMode::Usb, suitcase, 3);
+    WriteConfig([](CAppSettings& settings) { settings.autoGenerateSurveySweepWhenNoLayout = 1; });
+    // The second logger's memory image arrives a byte short.
+    m_simulator->InjectFault(SimFault::ShortImage, 1);
+    ASSERT_TRUE(Start());
+    CBellvaneDoc* job = GetCurrentDocument();
+    UpdateRecorder views;
+    job->AddView(&views);
+    m_unexpectedBoxes.expectMessage("The memory of suitcase 1, position 2 could not be read")
+        .expectMessage("The recording of logger 10017 at Mar 05 2026, 02:00:00AM is flat");
+    CMainFrame& frame = *App().GetMainFrame();
+    EXPECT_FALSE(frame.RunTaskStep(CMainFrame::kTaskDownloadRecordings));
+    EXPECT_EQ(views.hints, QList<qintptr>{1});
+    job->RemoveView(&views);
+    EXPECT_TRUE(job->IsModified());
+    ExpectSimulatorRecordings(job->GetLoggerMap(), 1, 1);
+    EXPECT_EQ(job->GetLoggerMap().FindLogger("10018")->GetRecordingCount(), 0);
+    EXPECT_FALSE(job->GetPipeNetwork().HasPipes());
+    m_unexpectedBoxes.expectMessage("Save changes", tw::ui::IDCANCEL);
+    EXPECT_FALSE(App().CloseAllJobs());
+    job->SetModifiedFlag(false);
+}
+
+// On a chained suitcase the headers, recording lists and temperature logs
+// read before a temperature log that cannot be read stay in the job.
+TEST_F(ShellWithRecordings, HeadersAndTemperatureLogsReadBeforeAFailureStayInTheMarkedJob)
+{
+    SimSuitcase suitcase = recordingSuitcase(2, HeaderLayout::StoredLong);
+    suitcase.Logger(2)->temperatureRing.resize(6000);
+    StartLoggers(LinkMode::Chained, suitcase, 2);
+    ASSERT_TRUE(Start());
+    CBellvaneDoc* job = GetCurrentDocument();
+    m_unexpectedBoxes.expectMessage("The temperatures of suitcase 1, position 2, logger 10018 could not be read");
+    EXPECT_FALSE(App().GetMainFrame()->DownloadAllRecordings());
+    EXPECT_TRUE(job->IsModified());
+    const CLoggerData* first = job->GetLoggerMap().FindLogger("10017");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->header.siteText, m_simulator->Logger(1, 1)->header.siteText);
+    EXPECT_EQ(first->jobFlag1, 1);
+    EXPECT_EQ(first->temperatureLog.endTime, m_simulator->Logger(1, 1)->header.headerTime);
+    EXPECT_EQ(first->GetRecordingCount(), 0);
+    job->SetModifiedFlag(false);
+}
+
+// A recording set whose download fails part way keeps the job file chosen
+// for it: automatic saving writes what arrived there, otherwise the job
+// stays open under that name, marked, and is written only when saved.
+TEST_F(ShellWithRecordings, ASetThatFailsPartWayKeepsItsJobFileName)
+{
+    for (const bool autoSave : {false, true}) {
+        SCOPED_TRACE(autoSave);
+        StartLoggers(LinkMode::Usb, twoSetSuitcase(2), 3);
+        WriteConfig([autoSave](CAppSettings& settings) { settings.automaticallySaveAfterMajorOperations = autoSave; });
+        // Images 0 and 1 are the first set's, 2 and 3 the second's.
+        m_simulator->InjectFault(SimFault::ShortImage, 3);
+        ASSERT_TRUE(Start());
+        AcceptSets accept;
+        m_unexpectedBoxes.expectMessage("The memory of suitcase 1, position 2 could not be read");
+        EXPECT_FALSE(App().GetMainFrame()->DownloadAllRecordings());
+        const QString first = m_folder.filePath("jobs/26_03_05_02_00_00.twd");
+        const QString second = m_folder.filePath("jobs/26_03_06_02_00_00.twd");
+        CBellvaneDoc* job = GetCurrentDocument();
+        EXPECT_EQ(job->GetPathName(), second);
+        EXPECT_EQ(job->IsModified(), !autoSave);
+        ExpectSimulatorRecordings(job->GetLoggerMap(), 1, 1, 2);
+        EXPECT_TRUE(QFile::exists(first));
+        EXPECT_EQ(QFile::exists(second), autoSave);
+        if (!autoSave) {
+            m_unexpectedBoxes.expectMessage("Save changes", tw::ui::IDYES);
+            EXPECT_TRUE(App().CloseAllJobs());
+        }
+        ASSERT_NE(App().OpenDocumentFile(second), nullptr);
+        ExpectSimulatorRecordings(GetCurrentDocument()->GetLoggerMap(), 1, 1, 2);
+        EXPECT_EQ(GetCurrentDocument()->GetLoggerMap().FindLogger("10018"), nullptr) << "its memory never arrived";
+        Stop();
+        m_simulator->Stop();
+        m_terminal.Close();
+        QDir(m_folder.filePath("jobs")).removeRecursively();
+    }
+}
+
 TEST_F(ShellWithRecordings, CancelAtTheSaveQuestionOfTheUsersJobClosesNothing)
 {
     StartLoggers(LinkMode::Usb, twoSetSuitcase(1), 3);

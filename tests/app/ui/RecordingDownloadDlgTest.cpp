@@ -16,13 +16,6 @@ namespace {
 
 constexpr char kReadDone[] = "The loggers were read successfully.";
 
-// Notes the hints the job's views are updated with.
-struct UpdateRecorder : tw::docview::View
-{
-    QList<qintptr> hints;
-    void OnUpdate(tw::docview::View*, qintptr hint, QObject*) override { hints << hint; }
-};
-
 class RecordingDownload : public LoggerDialogTest
 {
 protected:
@@ -194,19 +187,32 @@ TEST_F(RecordingDownload, ADoubleClickDownloadsItsRow)
     EXPECT_TRUE(GetCurrentDocument()->IsModified());
 }
 
-// A download the loggers did not complete leaves the job unmarked.
-TEST_F(RecordingDownload, AFailedDownloadLeavesTheJobUnmarked)
+// A download the loggers did not complete keeps what arrived in the job and
+// marks it, so that closing it asks; one that brought nothing leaves the
+// job unmarked.
+TEST_F(RecordingDownload, AFailedDownloadMarksTheJobOnlyWhenSomethingArrived)
 {
-    StartWithRecordings(2, 3);
-    m_unexpectedBoxes.expectMessage(kReadDone).expectMessage("These errors occurred");
-    RunDialog([&](CRecordingDownloadDlg& dialog) {
-        // The first temperature log arrives a byte short.
-        m_simulator->InjectFault(SimFault::ShortReply);
-        dialog.List()->topLevelItem(0)->setSelected(true);
-        dialog.OnDownloadSelected();
-        EXPECT_TRUE(dialog.isVisible());
-    });
-    EXPECT_FALSE(GetCurrentDocument()->IsModified());
+    for (const int shortLogs : {1, 2}) {
+        SCOPED_TRACE(shortLogs);
+        StartWithRecordings(2, 3);
+        m_unexpectedBoxes.expectMessage(kReadDone).expectMessage("These errors occurred");
+        RunDialog([&](CRecordingDownloadDlg& dialog) {
+            // The first temperature logs arrive a byte short.
+            for (int log = 0; log < shortLogs; ++log)
+                m_simulator->InjectFault(SimFault::ShortReply);
+            dialog.List()->topLevelItem(0)->setSelected(true);
+            dialog.OnDownloadSelected();
+            EXPECT_TRUE(dialog.isVisible());
+        });
+        const bool arrived = shortLogs == 1;
+        EXPECT_EQ(GetCurrentDocument()->IsModified(), arrived);
+        EXPECT_EQ(JobLogger(2)->temperatureLog.endTime == SimulatedLogger(2).header.headerTime, arrived);
+        EXPECT_EQ(JobLogger(1)->GetRecordingCount(), 0);
+        GetCurrentDocument()->SetModifiedFlag(false);
+        Stop();
+        m_simulator->Stop();
+        m_terminal.Close();
+    }
 }
 
 // A logger that holds no recording gets an empty tab; a header that counts

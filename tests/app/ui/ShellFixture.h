@@ -26,6 +26,13 @@ struct ViewMessageRecorder : tw::docview::View
     void OnViewMessage(const tw::docview::ViewMessage& message) override { ids << message.id - 0x400; }
 };
 
+// Notes the hints the job's views are updated with.
+struct UpdateRecorder : tw::docview::View
+{
+    QList<qintptr> hints;
+    void OnUpdate(tw::docview::View*, qintptr hint, QObject*) override { hints << hint; }
+};
+
 // A job's loggers and the keys of their recordings.
 struct JobLogger {
     QByteArray id;
