@@ -1,5 +1,6 @@
 #include "correlation/CorrelationHost.h"
 #include "correlation/CorrelationSizing.h"
+#include "correlation/CorrelationThreadPool.h"
 #include "correlation/CrossCorrelator.h"
 
 #include "SyntheticPair.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -179,6 +181,35 @@ TEST(CrossCorrelator, SharedSumsMaskedPerBandEqualTheSegmentBySegmentDefinition)
                 }
             }
         }
+    }
+}
+
+// The spectra of every segment are added bin by bin in segment order however
+// the segments are batched and shared out, so the thread count (which sets
+// the batches) changes no bit of any result.
+TEST(CrossCorrelator, ResultsDoNotDependOnTheNumberOfThreads)
+{
+    const SyntheticPair& pair = PairFor(-53, 0.7);
+    const auto parameters = ParametersFor(kSampleCount, 50, 3, 5);
+    const auto bitsOf = [](const CCrossCorrelator& correlator) {
+        std::vector<float> bits;
+        for (const CComplexValue& value : correlator.GetCrossSpectrum())
+            bits.insert(bits.end(), {value.re, value.im});
+        for (const auto* array : {&correlator.GetCoherence(), &correlator.GetCorrelationCurve(),
+                                  &correlator.GetDisplaySpectrum1(), &correlator.GetDisplaySpectrum2()})
+            bits.insert(bits.end(), array->begin(), array->end());
+        return bits;
+    };
+    std::vector<std::vector<float>> results;
+    for (const int threads : {1, 3, 8}) {
+        CCorrelationThreadPool::SetSharedThreadCount(threads);
+        results.push_back(bitsOf(Correlated(parameters, pair)));
+    }
+    CCorrelationThreadPool::SetSharedThreadCount(0);
+    ASSERT_GT(parameters.segmentCount, 16) << "more segments than one batch of eight threads";
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        ASSERT_EQ(results[i].size(), results[0].size());
+        EXPECT_EQ(std::memcmp(results[i].data(), results[0].data(), results[0].size() * sizeof(float)), 0) << i;
     }
 }
 
