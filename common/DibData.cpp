@@ -50,6 +50,29 @@ qsizetype strideOf(int width, int bits)
     return ((static_cast<qsizetype>(width) * roundedBitCount(bits) + 31) / 32) * 4;
 }
 
+// The stored value of pixel x of a stored line of `bits` (a DIB's depth) a
+// pixel.
+std::uint32_t storedValue(const unsigned char* row, int x, int bits)
+{
+    if (bits <= 8) {
+        // Most significant bits first within a byte.
+        const int perByte = 8 / bits;
+        const int shift = (perByte - 1 - x % perByte) * bits;
+        return (row[x / perByte] >> shift) & ((1u << bits) - 1);
+    }
+    const unsigned char* pixel = row + x * (bits / 8);
+    if (bits == 16)
+        return pixel[0] | (pixel[1] << 8);
+    if (bits == 24)
+        return pixel[0] | (pixel[1] << 8) | (pixel[2] << 16);
+    return pixel[0] | (pixel[1] << 8) | (pixel[2] << 16) | (static_cast<std::uint32_t>(pixel[3]) << 24);
+}
+
+QRgb toQRgb(const RgbColour& colour)
+{
+    return qRgb(colour.red, colour.green, colour.blue);
+}
+
 // Offsets of the info header's fields.
 enum : int {
     kWidth = 4,
@@ -300,21 +323,7 @@ long long CDibData::GetPixel(int x, int y) const
 {
     if (IsEmpty() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight() || !isPlain())
         return -1;
-    const unsigned char* row = rowBytes(y);
-    const int bits = roundedBitCount(m_bitCount);
-    if (bits <= 8) {
-        // Most significant bits first within a byte.
-        const int perByte = 8 / bits;
-        const int shift = (perByte - 1 - x % perByte) * bits;
-        return (row[x / perByte] >> shift) & ((1 << bits) - 1);
-    }
-    const unsigned char* pixel = row + x * (bits / 8);
-    if (bits == 16)
-        return pixel[0] | (pixel[1] << 8);
-    if (bits == 24)
-        return pixel[0] | (pixel[1] << 8) | (pixel[2] << 16);
-    return static_cast<long long>(pixel[0] | (pixel[1] << 8) | (pixel[2] << 16) |
-                                  (static_cast<std::uint32_t>(pixel[3]) << 24));
+    return storedValue(rowBytes(y), x, roundedBitCount(m_bitCount));
 }
 
 bool CDibData::SetPixel(int x, int y, std::uint32_t value)
@@ -348,9 +357,11 @@ RgbColour CDibData::GetTableColour(int index) const
 RgbColour CDibData::GetPixelColour(int x, int y) const
 {
     const long long value = GetPixel(x, y);
-    if (value < 0)
-        return {};
-    const auto pixel = static_cast<std::uint32_t>(value);
+    return value < 0 ? RgbColour{} : colourOf(static_cast<std::uint32_t>(value));
+}
+
+RgbColour CDibData::colourOf(std::uint32_t pixel) const
+{
     if (roundedBitCount(m_bitCount) <= 8)
         return GetTableColour(static_cast<int>(pixel));
     if (GetCompression() != kBitFields && roundedBitCount(m_bitCount) != 16)
@@ -430,13 +441,17 @@ QImage CDibData::MakeDibSection() const
         return QImage();
     if (bits > 8) {
         QImage image(GetWidth(), GetHeight(), QImage::Format_RGB32);
-        if (image.isNull() || GetPixel(0, 0) < 0)
+        if (image.isNull() || !isPlain())
             return QImage();
+        // Large backgrounds load through here: byte-ordered pixels are
+        // their colour already, others go through the masks.
+        const bool byteOrder = GetCompression() != kBitFields && bits != 16;
         for (int y = 0; y < GetHeight(); ++y) {
+            const unsigned char* row = rowBytes(y);
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < GetWidth(); ++x) {
-                const RgbColour colour = GetPixelColour(x, y);
-                line[x] = qRgb(colour.red, colour.green, colour.blue);
+                const std::uint32_t value = storedValue(row, x, bits);
+                line[x] = byteOrder ? qRgb(0, 0, 0) | (value & RGB_MASK) : toQRgb(colourOf(value));
             }
         }
         return image;
@@ -445,10 +460,8 @@ QImage CDibData::MakeDibSection() const
     if (section.isNull())
         return QImage();
     QList<QRgb> table;
-    for (int index = 0; index < (1 << bits); ++index) {
-        const RgbColour colour = GetTableColour(index);
-        table.append(qRgb(colour.red, colour.green, colour.blue));
-    }
+    for (int index = 0; index < (1 << bits); ++index)
+        table.append(toQRgb(GetTableColour(index)));
     section.setColorTable(table);
     section.fill(0);
     return decodeIndexes(section) ? section : QImage();
@@ -462,12 +475,14 @@ bool CDibData::decodeIndexes(QImage& section) const
         const QByteArrayView stream(m_block.constData() + m_pixelOffset, GetTotalSize() - m_pixelOffset);
         return bottomUp && m_bitCount == codedBits && DecodeDibRunLength(stream, codedBits, section);
     }
-    if (GetPixel(0, 0) < 0)
+    if (!isPlain())
         return false;
+    const int bits = roundedBitCount(m_bitCount);
     for (int y = 0; y < GetHeight(); ++y) {
+        const unsigned char* row = rowBytes(y);
         uchar* line = section.scanLine(y);
         for (int x = 0; x < GetWidth(); ++x)
-            line[x] = static_cast<uchar>(GetPixel(x, y));
+            line[x] = static_cast<uchar>(storedValue(row, x, bits));
     }
     return true;
 }

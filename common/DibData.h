@@ -117,6 +117,8 @@ private:
     bool fail(Error error);
     bool writeBitmapFile(const QString& path);
     bool isPlain() const;
+    // The colour of a stored value.
+    RgbColour colourOf(std::uint32_t pixel) const;
     bool isRunLength() const;
     bool decodeIndexes(QImage& section) const;
     void copyIndexesTo(CDibData& target) const;

@@ -115,17 +115,21 @@ private:
     // its high then its low half at 4 bits.
     int pixelOf(int byte, int i) const { return m_bits == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0x0F); }
 
-    void put(int index)
+    // Where the next `count` pixels go, which the caller then writes.
+    uchar* take(int count)
     {
-        m_indexes.scanLine(m_indexes.height() - 1 - m_line)[m_column++] = static_cast<uchar>(index);
+        uchar* pixels = m_indexes.scanLine(m_indexes.height() - 1 - m_line) + m_column;
+        m_column += count;
+        return pixels;
     }
 
     bool putRun(int count, int value)
     {
         if (!fits(count))
             return false;
+        uchar* pixels = take(count);
         for (int i = 0; i < count; ++i)
-            put(pixelOf(value, i));
+            pixels[i] = static_cast<uchar>(pixelOf(value, i));
         return true;
     }
 
@@ -152,8 +156,9 @@ private:
         const qsizetype bytes = m_bits == 8 ? count : (count + 1) / 2;
         if (m_position + bytes > m_stream.size() || !fits(count))
             return false;
+        uchar* pixels = take(count);
         for (int i = 0; i < count; ++i)
-            put(pixelOf(byteAt(m_position + (m_bits == 8 ? i : i / 2)), i));
+            pixels[i] = static_cast<uchar>(pixelOf(byteAt(m_position + (m_bits == 8 ? i : i / 2)), i));
         // The pad byte after an odd count may be missing at the very end.
         m_position = std::min(m_position + bytes + bytes % 2, m_stream.size());
         return true;
