@@ -62,7 +62,7 @@ WaveFormat WaveFormat::Pcm16(quint16 channels, quint32 samplesPerSecond)
 }
 
 bool WriteWaveFile(const QString& path, quint32 dataLength, quint32 sampleCount, const WaveFormat& format,
-                   const void* data)
+                   const void* data, QString* error)
 {
     QByteArray fact;
     appendU32(fact, sampleCount);
@@ -73,5 +73,5 @@ bool WriteWaveFile(const QString& path, quint32 dataLength, quint32 sampleCount,
     QByteArray riff;
     appendChunk(riff, "RIFF", form);
 
-    return tw::text::saveFileAtomically(path, riff);
+    return tw::text::saveFileAtomically(path, riff, error);
 }

@@ -24,6 +24,6 @@ struct WaveFormat
 // Writes a RIFF WAVE file: "fmt ", a "fact" chunk with `sampleCount` and a
 // "data" chunk with the first `dataLength` bytes of `data`, unchanged. The
 // file replaces any old one only when it was written whole; false when it
-// could not be.
+// could not be, with the system's reason in `error` (may be null).
 bool WriteWaveFile(const QString& path, quint32 dataLength, quint32 sampleCount, const WaveFormat& format,
-                   const void* data);
+                   const void* data, QString* error = nullptr);

@@ -14,6 +14,7 @@
 #include "platform/sound/PlaybackSamples.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/MessageService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,10 +27,10 @@ namespace {
 
 // The file holds the recording as it plays: mono, 16 bits, at the playback
 // rate; its "fact" value is 0, as the suite has always written it.
-bool WriteWave(const QString& path, const QByteArray& pcm)
+bool WriteWave(const QString& path, const QByteArray& pcm, QString* error = nullptr)
 {
     const WaveFormat format = WaveFormat::Pcm16(1, CWaveformChart::kPlaybackSamplesPerSecond);
-    return WriteWaveFile(path, static_cast<quint32>(pcm.size()), 0, format, pcm.constData());
+    return WriteWaveFile(path, static_cast<quint32>(pcm.size()), 0, format, pcm.constData(), error);
 }
 
 }
@@ -159,10 +160,10 @@ QByteArray CRecordingView::SeriesPcm(const ChartSeriesData& data)
     return tw::sound::MonoPcm(std::vector<float>(data.values.begin(), data.values.begin() + count));
 }
 
-bool CRecordingView::ExportWave(const QString& path, int displayPosition) const
+bool CRecordingView::ExportWave(const QString& path, int displayPosition, QString* error) const
 {
     const ChartSeriesData* data = SeriesAt(displayPosition);
-    return data != nullptr && WriteWave(path, SeriesPcm(*data));
+    return data != nullptr && WriteWave(path, SeriesPcm(*data), error);
 }
 
 void CRecordingView::Play()
@@ -235,9 +236,16 @@ void CRecordingView::CreateWavFiles()
     CCreateWavFilesDlg dialog(names, folderEnd, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    bool allWritten = true;
-    for (int position = 0; position < names.size(); ++position)
-        allWritten = ExportWave(names[position], position) && allWritten;
-    if (!allWritten)
-        tw::document::ShowFileErrorBox(tw::document::kWordFileCannotBeWritten);
+    // Each file that failed, with the system's reason: a full disk and a
+    // folder without rights call for different remedies.
+    QStringList failures;
+    for (int position = 0; position < names.size(); ++position) {
+        QString error;
+        if (!ExportWave(names[position], position, &error))
+            failures.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(names[position]), error));
+    }
+    if (!failures.isEmpty())
+        tw::ui::messageService().showMessage(
+            tw::document::FileErrorCaption(),
+            CWaveformChart::WordText(tw::document::kWordFileCannotBeWritten) + "\n\n" + failures.join('\n'));
 }

@@ -64,8 +64,8 @@ public:
     void CreateWavFiles();
     // The series at a display position as a WAV file (16-bit mono at the
     // playback rate); false when there is no such series or the file could
-    // not be written.
-    bool ExportWave(const QString& path, int displayPosition) const;
+    // not be written, with the system's reason in `error` (may be null).
+    bool ExportWave(const QString& path, int displayPosition, QString* error = nullptr) const;
     // The WAV names offered for the shown series, and the end of their folder.
     QStringList WaveFileNames(int& folderEnd) const;
 

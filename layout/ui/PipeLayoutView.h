@@ -216,7 +216,8 @@ private:
     void OnOpenLeakCorrelation(const LeakResult& result);
     void OnPlayRecording(const QByteArray& logger);
     void OnPastePicture();
-    void ReportWriteFailure(const QString& path);
+    // `reason`, the system's, when it is known.
+    void ReportWriteFailure(const QString& path, const QString& reason = {});
     void ReportPrintFailure();
     void FillReport();
     void PrintLayoutPage(QPainter& painter, QPrinter& printer);

@@ -286,8 +286,10 @@ bool CPipeLayoutView::PlayRecording(const QByteArray& logger, const QByteArray& 
     }
     const QString path = m_soundFolder.filePath(QString::fromLatin1(kSoundFileName));
     constexpr quint32 kSamplesPerSecond = 4801;
-    if (!WriteWaveFile(path, quint32(pcm.size()), 0, WaveFormat::Pcm16(1, kSamplesPerSecond), pcm.constData())) {
-        ReportWriteFailure(path);
+    QString error;
+    if (!WriteWaveFile(path, quint32(pcm.size()), 0, WaveFormat::Pcm16(1, kSamplesPerSecond), pcm.constData(),
+                       &error)) {
+        ReportWriteFailure(path, error);
         return false;
     }
     if (!m_player)
@@ -296,11 +298,12 @@ bool CPipeLayoutView::PlayRecording(const QByteArray& logger, const QByteArray& 
     return m_player->play(pcm, 1, kSamplesPerSecond);
 }
 
-void CPipeLayoutView::ReportWriteFailure(const QString& path)
+void CPipeLayoutView::ReportWriteFailure(const QString& path, const QString& reason)
 {
-    tw::ui::messageService().showMessage(LayoutWord(kWordErrorCaption),
-                                         QStringLiteral("The file %1 could not be written.").arg(path),
-                                         tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, this);
+    const QString text = reason.isEmpty() ? QStringLiteral("The file %1 could not be written.").arg(path)
+                                          : QStringLiteral("The file %1 could not be written: %2.").arg(path, reason);
+    tw::ui::messageService().showMessage(LayoutWord(kWordErrorCaption), text, tw::ui::MessageButtons::Ok,
+                                         tw::ui::MessageIcon::Error, this);
 }
 
 void CPipeLayoutView::OnPastePicture()

@@ -26,6 +26,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 const QByteArray kKey = "Jan 05 2009, 10:00:00AM";
@@ -413,9 +415,10 @@ TEST_F(WaveformWindowTest, ChangingTheFolderMovesEveryNameAndAFailedWriteIsRepor
     EXPECT_EQ(folderEnd, elsewhere.size());
     EXPECT_EQ(dialog.GetList()->topLevelItem(0)->text(0), names[0]);
 
-    // The folder does not exist, so the file cannot be written: the user is told.
+    // The folder does not exist, so the file cannot be written: the user is
+    // told which file and why.
     messages.expectFileChoice(tw::ui::FileRequest::Folder, elsewhere);
-    messages.expectMessage("cannot be written");
+    messages.expectMessage("The file cannot be written.\n\n" + names[0] + ": " + qt_error_string(ENOENT));
     QTimer::singleShot(0, [] {
         auto* shown = qobject_cast<CCreateWavFilesDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(shown, nullptr);

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 // Logger "3" at (100, 100) piped to join 0 at (300, 100), join 0 piped to
@@ -304,7 +306,8 @@ TEST_F(LayoutCommandsWindowTest, PlayWritesTheSoundToTheViewsOwnFile)
     // A sound file that cannot be written is reported, and no older one plays.
     wave.close();
     ASSERT_TRUE(QFileInfo(view->SoundFilePath()).dir().removeRecursively());
-    messages.expectMessage(QStringLiteral("could not be written"));
+    messages.expectMessage(QStringLiteral("%1 could not be written: %2.")
+                               .arg(view->SoundFilePath(), qt_error_string(ENOENT)));
     EXPECT_FALSE(view->PlayRecording("12", "Mar 05 2026, 02:00:00AM"));
 }
 
