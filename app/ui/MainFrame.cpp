@@ -273,7 +273,11 @@ void CMainFrame::CreateWizardBar()
     m_wizardBar = new CWizardBar(std::move(tasks), m_currentTaskStep, dock);
     dock->setWidget(m_wizardBar);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
-    connect(m_wizardBar, &QObject::destroyed, this, [this] { m_wizardBar = nullptr; });
+}
+
+CWizardBar* CMainFrame::WizardBar() const
+{
+    return m_wizardBar;
 }
 
 void CMainFrame::EnableWizardTasks(bool jobOpen)

@@ -83,7 +83,7 @@ public:
     QMdiArea* MdiArea() const { return m_mdiArea; }
     QToolBar* ToolBar() const { return m_toolBar; }
     CHelpBar* HelpBar() const { return m_helpBar; }
-    CWizardBar* WizardBar() const { return m_wizardBar; }
+    CWizardBar* WizardBar() const;
     CCountdownWnd* Countdown() const { return m_countdown; }
     tw::ui::WindowTimers& Timers() const { return *m_timers; }
 
@@ -187,7 +187,9 @@ private:
     QToolBar* m_toolBar = nullptr;
     CHelpBar* m_helpBar = nullptr;
     CCountdownWnd* m_countdown = nullptr;
-    CWizardBar* m_wizardBar = nullptr;
+    // Cleared by Qt when the bar goes, which happens after this frame's own
+    // destructor has run: no handler of ours may run on the frame then.
+    QPointer<CWizardBar> m_wizardBar;
     tw::ui::WindowTimers* m_timers = nullptr;
     QList<QIcon> m_seriesImages;
     // Help bar controls and their control ids, for their tooltips.
