@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The names sit 6 pixels under the pipe, the leak mark 4 to 8 pixels
@@ -71,13 +74,23 @@ std::vector<int> CCorrelationPipeGridCell::SegmentEnds(const std::vector<float>&
     double total = 0.0;
     for (float length : pipeLengths)
         total += length;
+    // A length that is no number (or infinite) leaves no share to draw.
+    const bool shared = std::isfinite(total) && total > 0.0;
     std::vector<int> ends;
     double end = x0;
     for (float length : pipeLengths) {
-        end += total > 0.0 ? length / total * (x1 - x0) : 0.0;
-        ends.push_back(int(end) >= x1 - 1 ? x1 : int(end));
+        end += shared ? length / total * (x1 - x0) : 0.0;
+        const int pixel = PixelWithin(end, x0, x1).value_or(x0);
+        ends.push_back(pixel >= x1 - 1 ? x1 : pixel);
     }
     return ends;
+}
+
+std::optional<int> CCorrelationPipeGridCell::PixelWithin(double x, int low, int high)
+{
+    if (!std::isfinite(x))
+        return std::nullopt;
+    return int(std::clamp(x, double(std::min(low, high)), double(std::max(low, high))));
 }
 
 void CCorrelationPipeGridCell::DrawPipes(QPainter& painter, int x0, int x1, int y) const
@@ -139,8 +152,12 @@ bool CCorrelationPipeGridCell::draw(QPainter& painter, int, int, const QRect& re
     painter.drawText(QRect(inner.left(), namesTop, inner.width(), rect.bottom() - namesTop),
                      Qt::AlignRight | Qt::AlignTop, m_secondName);
 
-    if (m_leakFlag && m_pipeLength != 0.0f) {
-        const int x = int((markerB - markerA - 2) * m_leakPosition / m_pipeLength + markerA - 1);
+    const std::optional<int> leakX =
+        m_leakFlag && m_pipeLength != 0.0f
+            ? PixelWithin((markerB - markerA - 2) * m_leakPosition / m_pipeLength + markerA - 1, rect.left(), rect.right())
+            : std::nullopt;
+    if (leakX) {
+        const int x = *leakX;
         const QPolygon mark({QPoint(x, pipeY + kLeakApexGap), QPoint(x - kLeakHalfBase, pipeY + kLeakBaseGap),
                              QPoint(x + kLeakHalfBase, pipeY + kLeakBaseGap)});
         painter.setPen(m_leakPen);

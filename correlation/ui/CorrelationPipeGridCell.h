@@ -8,6 +8,9 @@
 #include <QPen>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 class CBellvaneDoc;
 
 // Column 0 of the exhaustive correlation matrix: a drawing of the path
@@ -41,6 +44,9 @@ public:
     // the previous end plus its share of the width, accumulated in floating
     // point; an end at x1 - 1 or beyond becomes x1.
     static std::vector<int> SegmentEnds(const std::vector<float>& pipeLengths, int x0, int x1);
+    // The pixel of x kept between low and high; none when x is no number
+    // or infinite (what a pipe of infinite length makes of a position).
+    static std::optional<int> PixelWithin(double x, int low, int high);
 
 private:
     void DrawPipes(QPainter& painter, int x0, int x1, int y) const;

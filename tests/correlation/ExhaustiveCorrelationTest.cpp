@@ -33,6 +33,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -184,6 +186,35 @@ TEST_F(CellsTest, PipeCellTellsChangesAndUnderlinesSeveralPaths)
     EXPECT_EQ(CCorrelationPipeGridCell::SegmentEnds({100.0f, 100.0f}, 10, 110), (std::vector<int>{60, 110}));
     EXPECT_EQ(CCorrelationPipeGridCell::SegmentEnds({1.0f, 2.0f}, 0, 31), (std::vector<int>{10, 31}))
         << "an end at the last pixel or beyond is the path's end";
+}
+
+TEST_F(CellsTest, PipeCellDrawsNoPixelFromLengthsThatAreNoNumber)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        std::vector<float> lengths;
+        std::vector<int> ends;
+    } paths[] = {
+        {{infinity}, {10}},
+        {{100.0f, infinity}, {10, 10}},
+        {{nan, 100.0f}, {10, 10}},
+        {{infinity, -infinity}, {10, 10}},
+        {{3e38f, 3e38f}, {60, 110}},
+        {{1e30f, -1e30f + 1e24f}, {110, 110}},
+    };
+    for (const auto& path : paths)
+        EXPECT_EQ(CCorrelationPipeGridCell::SegmentEnds(path.lengths, 10, 110), path.ends) << path.lengths.front();
+
+    const struct {
+        double x;
+        std::optional<int> pixel;
+    } positions[] = {
+        {42.7, 42}, {-1e300, 10}, {1e300, 110}, {double(nan), std::nullopt}, {double(infinity), std::nullopt},
+    };
+    for (const auto& position : positions)
+        EXPECT_EQ(CCorrelationPipeGridCell::PixelWithin(position.x, 10, 110), position.pixel) << position.x;
+    EXPECT_EQ(CCorrelationPipeGridCell::PixelWithin(50.0, 110, 10), 50) << "ends given either way round";
 }
 
 TEST_F(CellsTest, PoolRunsNoMoreThanItsLimitInTheOrderAsked)
