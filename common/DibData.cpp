@@ -621,6 +621,7 @@ bool CDibData::SaveBitmapFile(const QString& path, const QImage* bitmap, bool ru
         CDibData temporary;
         const bool saved = temporary.CreateFromImage(*bitmap, runLength) && temporary.writeBitmapFile(path);
         m_lastError = temporary.m_lastError;
+        m_writeError = temporary.m_writeError;
         return saved;
     }
     if (IsEmpty())
@@ -628,8 +629,12 @@ bool CDibData::SaveBitmapFile(const QString& path, const QImage* bitmap, bool ru
     const int bits = roundedBitCount(m_bitCount);
     if (runLength && (bits == 4 || bits == 8) && GetCompression() == kRgb) {
         CDibData coded;
-        if (coded.CreateFromImage(MakeDibSection(), true))
-            return coded.writeBitmapFile(path) || fail(coded.m_lastError);
+        if (coded.CreateFromImage(MakeDibSection(), true)) {
+            if (coded.writeBitmapFile(path))
+                return true;
+            m_writeError = coded.m_writeError;
+            return fail(coded.m_lastError);
+        }
     }
     return writeBitmapFile(path);
 }
@@ -687,7 +692,7 @@ bool CDibData::writeBitmapFile(const QString& path)
     file[1] = 'M';
     writeU32(file, 2, static_cast<std::uint32_t>(kFileHeaderSize + dib.size()));
     writeU32(file, 10, static_cast<std::uint32_t>(kFileHeaderSize + GetHeaderAndTableSize()));
-    if (!tw::text::saveFileAtomically(path, file + dib))
+    if (!tw::text::saveFileAtomically(path, file + dib, &m_writeError))
         return fail(WriteFailed);
     return true;
 }

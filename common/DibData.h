@@ -37,6 +37,8 @@ public:
     QByteArray Detach();
     bool IsEmpty() const { return m_block.isEmpty(); }
     Error GetLastError() const { return m_lastError; }
+    // The system's reason when the last save failed with WriteFailed.
+    QString GetWriteErrorString() const { return m_writeError; }
 
     int GetWidth() const;
     int GetHeight() const;
@@ -139,4 +141,5 @@ private:
     int m_rightShift[3] = {0, 0, 0};
     int m_leftShift[3] = {0, 0, 0};
     Error m_lastError = NoError;
+    QString m_writeError;
 };

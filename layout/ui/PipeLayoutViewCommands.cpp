@@ -337,7 +337,7 @@ bool CPipeLayoutView::PasteBackgroundFromClipboard(const QImage& picture, const 
 {
     CDibData dib;
     if (!dib.CreateFromImage(picture) || !dib.SaveBitmapFile(path)) {
-        ReportWriteFailure(path);
+        ReportWriteFailure(path, dib.GetWriteErrorString());
         return false;
     }
     SetBackground(true, QFile::encodeName(path), 100, 100, true);

@@ -279,7 +279,7 @@ TEST_F(LayoutCommandsWindowTest, APictureThatCannotBeWrittenIsReportedAndChanges
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
     const QString path = folder.filePath(QStringLiteral("no such folder/site1.bmp"));
-    messages.expectMessage(QStringLiteral("could not be written"));
+    messages.expectMessage(QStringLiteral("%1 could not be written: %2.").arg(path, qt_error_string(ENOENT)));
     EXPECT_FALSE(view->PasteBackgroundFromClipboard(picture, path));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(job->GetPipeNetwork().backgroundPath.isEmpty());
