@@ -1124,14 +1124,22 @@ void CChartModel::PaintXAxisBand(const std::vector<XAxisTick>& ticks, const std:
     for (const XAxisTick& tick : ticks) {
         const int firstWidth = m_dc->MeasureText(m_axisFont, tick.first).width();
         const int secondWidth = m_dc->MeasureText(m_axisFont, tick.second).width();
-        m_dc->DrawText(tick.pixel - firstWidth / 2, firstRow, tick.first, false);
+        m_dc->DrawText(XLabelLeft(tick.pixel, firstWidth), firstRow, tick.first, false);
         if (!tick.second.isEmpty())
-            m_dc->DrawText(tick.pixel - secondWidth / 2, firstRow + m_charHeight, tick.second, false);
+            m_dc->DrawText(XLabelLeft(tick.pixel, secondWidth), firstRow + m_charHeight, tick.second, false);
     }
     if (m_3d)
         Paint3DFloor(ticks, halfTicks, axisY);
     else
         PaintXTickMarks(ticks, halfTicks, axisY);
+}
+
+int CChartModel::XLabelLeft(int tickPixel, int labelWidth) const
+{
+    // A label is centred on its tick, but one at either end of the axis is
+    // pushed inwards so that it is read whole rather than cut by the window.
+    const int left = tickPixel - labelWidth / 2;
+    return std::max(m_xAxisBand.left, std::min(left, m_xAxisBand.right - labelWidth));
 }
 
 void CChartModel::PaintXTickMarks(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks, int axisY)

@@ -397,6 +397,7 @@ private:
         QString second; // date or second label, on the second row
     };
     void PaintXAxisBand(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks);
+    int XLabelLeft(int tickPixel, int labelWidth) const;
     void PaintXTickMarks(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks, int axisY);
     void Paint3DFloor(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks, int axisY);
     bool LabelTableText(const ChartSeriesData& data, double value, double perSample, QString& first,

@@ -696,6 +696,41 @@ TEST_F(ChartModelTest, ValueAxisLabelsUseValuesOrTheLabelTable)
     EXPECT_TRUE(second.isEmpty());
 }
 
+// A label is centred on its tick, so the one on the plot's right end passes
+// the window's edge once it is wider than the margin right of the plot (four
+// character widths): labels at the ends are pushed inwards, the others stay
+// centred on their ticks.
+TEST_F(ChartModelTest, AxisLabelsAtTheEndsStayInsideTheWindow)
+{
+    for (const int width : {640, 801, 1003}) {
+        SCOPED_TRACE(width);
+        ChartOptions options;
+        options.xMode = XKindIndex;
+        CChartModel chart(options);
+        Prepare(chart, QSize(width, 400));
+        auto series = MakeSeries(XKindIndex, 0.0f, 1.0f, 180);
+        series->Data().lastValue = 180.0f;
+        for (int metre = 0; metre <= 180; ++metre)
+            series->Data().labelTable.emplace_back(QString("%1.00 metres").arg(metre), QString());
+        Attach(chart, series);
+        chart.SetShownXRange(0, 180);
+        chart.Layout();
+        const auto canvas = PaintAxes(chart);
+        const ChartRect band = chart.GetXAxisBand();
+        for (const auto& call : canvas->CallsOf(CRecordingCanvas::Kind::Text)) {
+            EXPECT_GE(call.points[0].x(), band.left) << call.text.toStdString();
+            EXPECT_LE(call.points[0].x() + 8 * int(call.text.size()), band.right) << call.text.toStdString();
+        }
+        const auto* last = canvas->FindText("180.00 metres");
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->points[0].x(), band.right - 8 * 13);
+        const auto* middle = canvas->FindText("100.00 metres");
+        ASSERT_NE(middle, nullptr);
+        const ChartRect plot = chart.GetPlotRect();
+        EXPECT_NEAR(middle->points[0].x(), plot.left + 100.0 * plot.Width() / 180.0 - 8 * 13 / 2, 2);
+    }
+}
+
 TEST_F(ChartModelTest, CompactChartsPaintNoAxes)
 {
     CChartModel chart;
