@@ -52,6 +52,11 @@ CTemperatureLog::CTemperatureLog(std::span<const qint16, kSamples> counts, qint1
     ConvertCounts();
 }
 
+bool CTemperatureLog::IsDefaultRecord() const
+{
+    return interval == 0 && std::all_of(samples.begin(), samples.end(), [](float sample) { return sample == 0.0f; });
+}
+
 CTemperatureLog& CTemperatureLog::operator=(const CTemperatureLog& other)
 {
     samples = other.samples;

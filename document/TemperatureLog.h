@@ -45,6 +45,13 @@ public:
     // last one was taken one step before the end time.
     QDateTime GetReadingTime(int index) const;
 
+    // True for the record a logger starts with, before any download: no
+    // interval and every reading exactly zero. A downloaded ring never looks
+    // like that (a count of 0 converts to -273.2 degrees), and a job saved
+    // with the default record reads back the same, so the test holds for
+    // loggers that were never downloaded whether or not the job was saved.
+    bool IsDefaultRecord() const;
+
     std::vector<float> samples;   // degrees Celsius, oldest first
     qint16 interval = 0;          // minutes between readings
     QDateTime endTime;

@@ -9,6 +9,7 @@
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -36,8 +37,14 @@ CTemperatureView::CTemperatureView(CBellvaneDoc* document, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_chart);
-    AddLoggerSeries();
+    layout->setSpacing(0);
+    m_noReadings = new QLabel(Word(kWordNoTemperatures), this);
+    m_noReadings->setAlignment(Qt::AlignCenter);
+    m_noReadings->setMargin(8);
+    m_noReadings->setWordWrap(true);
+    layout->addWidget(m_noReadings);
+    layout->addWidget(m_chart, 1);
+    m_noReadings->setVisible(AddLoggerSeries() == 0);
     // Rebuilding set the full ranges; the chart opens showing all of them.
     m_chart->ZoomFull();
     m_chart->SetGraphType(0);
@@ -81,18 +88,25 @@ std::shared_ptr<CChartSeries> CTemperatureView::MakeSeries(const CTemperatureLog
     return series;
 }
 
-void CTemperatureView::AddLoggerSeries()
+int CTemperatureView::AddLoggerSeries()
 {
     if (!m_document)
-        return;
+        return 0;
+    int added = 0;
     CLoggerIterator loggers(m_document->GetLoggerMap());
     QByteArray id;
     for (CLoggerData* logger = loggers.GetFirst(id); logger != nullptr; logger = loggers.GetNext(id)) {
+        // A logger whose temperatures were never read has no readings to
+        // draw: its zeros would chart as days at 0 degrees that never were.
+        if (logger->temperatureLog.IsDefaultRecord())
+            continue;
         int slot = -1;
         if (m_chart->AddSeries(MakeSeries(logger->temperatureLog, id), slot) == 2)
             continue;
         m_chart->RebuildSeries(slot, true, true);
+        ++added;
     }
+    return added;
 }
 
 void CTemperatureView::OnChartCursorMove(ChartX x)

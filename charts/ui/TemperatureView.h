@@ -12,6 +12,7 @@ class CBellvaneDoc;
 class CTemperatureChart;
 class CTemperatureFrame;
 class CTemperatureLog;
+class QLabel;
 
 // The view of the temperature window: a chart of every logger's temperature
 // log, one series per logger, against the time each reading was taken. It
@@ -24,6 +25,8 @@ public:
     // Word-table texts: the series' units and the word before each logger ID.
     static constexpr int kWordUnits = 422;
     static constexpr int kWordLogger = 230;
+    // Shown in place of the chart's series when no logger has readings.
+    static constexpr int kWordNoTemperatures = 712;
     static constexpr char kValueFormat[] = "%.2f";
 
     explicit CTemperatureView(CBellvaneDoc* document, QWidget* parent = nullptr);
@@ -46,9 +49,11 @@ public:
     void printPage(QPainter& painter, QPrinter& printer, const tw::print::PrintInfo& info) override;
 
 private:
-    void AddLoggerSeries();
+    // Adds the series of every logger with readings; returns how many.
+    int AddLoggerSeries();
 
     QPointer<CBellvaneDoc> m_document;
     QPointer<CTemperatureFrame> m_frame;
     CTemperatureChart* m_chart; // child of the view
+    QLabel* m_noReadings;       // child of the view
 };

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QTest>
 #include <QTimeZone>
@@ -191,6 +192,32 @@ TEST_F(TemperatureWindowTest, JobWithoutLoggersOpensAnEmptyChart)
     EXPECT_EQ(frame->GetSeriesList()->count(), 0);
     EXPECT_EQ(frame->GetPaneCountList()->count(), 0);
     EXPECT_FALSE(Enabled(*frame, CTemperatureFrame::IdLastSeries));
+}
+
+// A logger that was never downloaded keeps the record every logger starts
+// with; it has no readings, and drawing its zeros would invent days at 0
+// degrees. A saved job reads that record back unchanged.
+TEST_F(TemperatureWindowTest, LoggersWithoutReadingsDrawNothingAndTheWindowSaysSo)
+{
+    GetWordTable()->SetString(CTemperatureView::kWordNoTemperatures, "No temperatures");
+    CLoggerData* never = nullptr;
+    job.GetLoggerMap().GetOrAddLogger("5", never);
+    ASSERT_TRUE(never->temperatureLog.IsDefaultRecord());
+    {
+        auto frame = Open();
+        EXPECT_EQ(frame->GetChart()->GetCurrentSeriesIndex(), -1);
+        EXPECT_EQ(frame->GetSeriesList()->count(), 0);
+        const QList<QLabel*> labels = frame->GetView()->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_TRUE(labels[0]->isVisible());
+        EXPECT_EQ(labels[0]->text(), "No temperatures");
+        frame->grab().save("/tmp/temperature-none.png");
+    }
+    AddLogger("12", 0, 0.0f); // no interval, but readings from 0 degrees up
+    auto frame = Open();
+    ASSERT_EQ(frame->GetSeriesList()->count(), 1);
+    EXPECT_EQ(frame->GetSeriesList()->itemText(0), "1 - Logger 12");
+    EXPECT_FALSE(frame->GetView()->findChildren<QLabel*>()[0]->isVisible());
 }
 
 TEST_F(TemperatureWindowTest, TwoWindowsGetNumberedTitlesAndLeaveTheJobOpen)
