@@ -1424,7 +1424,9 @@ QRgb CChartModel::GradientBase() const
 
 void CChartModel::PaintPlotBackground(const ChartRect& region)
 {
-    ClearBand(ChartRect{m_fullPlotRect.right, region.top, region.right, region.bottom});
+    // The strip right of the plot, down to the x axis only: the axis band
+    // below is already painted, and its last label reaches into the strip.
+    ClearBand(ChartRect{m_fullPlotRect.right, region.top, region.right, std::min(region.bottom, m_xAxisBand.top)});
     if (m_plotBackground == 0) {
         m_dc->SetBrushColorIndex(m_appearance.backgroundColour);
         m_dc->DrawRect(m_plotRect.left, m_plotRect.top, m_plotRect.right - 1, m_plotRect.bottom - 1, 0, true);

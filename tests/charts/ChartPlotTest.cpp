@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using Kind = CRecordingCanvas::Kind;
@@ -348,4 +349,34 @@ TEST_F(ChartPlotTest, ValueUnderThePixelComesFromEachSeriesOwnScale)
         EXPECT_NEAR(value, (scale.shownYMin + scale.shownYMax) / 2, (scale.shownYMax - scale.shownYMin) / 100);
     }
     (void)second;
+}
+
+// The axes are painted before the plot; clearing beside the plot must stop
+// at the x axis, or it wipes the half of the last label that lies right of
+// the plot ("180." of "180.000").
+TEST_F(ChartPlotTest, PlotBackgroundLeavesTheLastAxisLabelWhole)
+{
+    ChartOptions options;
+    options.xMode = XKindIndex;
+    PlotChart chart(options);
+    Prepare(chart);
+    auto series = MakeWave(180);
+    series->Data().lastValue = 180.0f;
+    Attach(chart, series);
+    chart.SetShownXRange(0, 180);
+    chart.Layout();
+    const auto canvas = Paint(chart);
+    const auto& calls = canvas->Calls();
+    const auto label = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+        return call.kind == Kind::Text && call.text == "180.000";
+    });
+    ASSERT_NE(label, calls.end());
+    const QRect text(label->points[0], QSize(8 * 7, 16));
+    ASSERT_GT(text.right(), chart.GetPlotRect().right) << "the label reaches right of the plot";
+    for (auto later = label + 1; later != calls.end(); ++later) {
+        if (later->kind != Kind::FillRect)
+            continue;
+        const QRect fill(QPoint(later->rect.left, later->rect.top), QPoint(later->rect.right - 1, later->rect.bottom - 1));
+        EXPECT_FALSE(fill.intersects(text)) << later->rect.left << "," << later->rect.top;
+    }
 }
