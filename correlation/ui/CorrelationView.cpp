@@ -540,6 +540,8 @@ void CCorrelationView::BuildAllSeries()
         }
         auto spectrum = CCorrelationGraphBuilder::MakeSpectrumSeries(*result, logger + 1);
         spectrum->SetTitle(Decode(tw::text::formatChecked("%s %s : ", {WordBytes(kLoggerWord), names[logger]})));
+        CCorrelationSpectrumPane::PutReadingInTitle(spectrum->Data(),
+                                                    CCorrelationSpectrumPane::StrongestPoint(spectrum->Data()));
         AddToPane(logger == 0 ? kSpectrumPane1 : kSpectrumPane2, spectrum);
     }
     if (CCorrelationFrame* frame = GetFrame()) {

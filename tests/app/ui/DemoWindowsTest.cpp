@@ -11,6 +11,7 @@
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
+#include "correlation/ui/CorrelationSpectrumPane.h"
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationToolBar.h"
@@ -277,6 +278,35 @@ TEST_F(DemoJobWindows, WindowsOpenCascadedAndTileBesideTheHelpBar)
             EXPECT_TRUE(client.contains(window->geometry())) << window->windowTitle().toStdString();
         }
     }
+}
+
+// Under each spectrum the caption names the logger and, after the colon, a
+// reading: the strongest frequency when the window opens, then the point
+// under the cursor.
+TEST_F(DemoJobWindows, AutoSpectrumCaptionsGiveAReadingAfterTheLoggersName)
+{
+    JobView()->OnTreeDblClk(JobView()->RecordingSetsItem()->child(0)->child(0));
+    auto* frame = Newest<CCorrelationFrame>();
+    ASSERT_NE(frame, nullptr);
+    FindControl<QPushButton>(frame->GetGraphTypeBar(), kAutoSpectrumButtonId)->click();
+    const char* loggers[] = {"101", "102"};
+    for (int pane : {CCorrelationView::kSpectrumPane1, CCorrelationView::kSpectrumPane2}) {
+        auto* spectrum = dynamic_cast<CCorrelationSpectrumPane*>(frame->GetView()->GetPane(pane));
+        ASSERT_NE(spectrum, nullptr);
+        ASSERT_TRUE(spectrum->isVisible());
+        const ChartSeriesData& data = *spectrum->GetSeriesData();
+        const int strongest = int(std::max_element(data.values.begin(), data.values.begin() + data.count) -
+                                  data.values.begin());
+        const QString name = QStringLiteral("Logger %1 : ").arg(loggers[pane - CCorrelationView::kSpectrumPane1]);
+        EXPECT_EQ(data.title, name + QStringLiteral("Cursor: %1Hz (%2)")
+                                         .arg(QString::number(2400.0 / data.count * strongest, 'f', 1),
+                                              QString::number(data.values[std::size_t(strongest)], 'f', 1)));
+        spectrum->OnCursorValue(spectrum->GetCurrentSeriesIndex(), 0.0f, QString(), true, &data, 100);
+        EXPECT_EQ(data.title, name + QStringLiteral("Cursor: %1Hz (%2)")
+                                         .arg(QString::number(2400.0 / data.count * 100, 'f', 1),
+                                              QString::number(data.values[100], 'f', 1)));
+    }
+    frame->grab().save("/tmp/correlation-auto-spectrum.png");
 }
 
 TEST_F(DemoJobWindows, TechnicalSupportShowsItsTextAndCloses)
