@@ -128,6 +128,19 @@ QString CDemoJobMaker::DescribeLeak() const
         .arg(double(pipe.length), 0, 'f', 2);
 }
 
+QDateTime CDemoJobMaker::FirstRecordingStart()
+{
+    return CDataConvert::MakeLocalTime(2026, 3, 5, 2, 0, 0);
+}
+
+QString CDemoJobMaker::DescribeRecordingTimes() const
+{
+    QStringList times;
+    for (int recording = 0; m_options.withRecordings && recording < m_options.recordingCount; ++recording)
+        times << QString::fromLatin1(CDataConvert::FormatDateText(FirstRecordingStart().addSecs(3600 * recording)));
+    return times.join(QStringLiteral("; "));
+}
+
 // The network is a tree, so relaxing every pipe until nothing changes gives
 // the one travel time along the pipes from the leak to each end.
 double CDemoJobMaker::TravelTime(const QByteArray& loggerId) const
@@ -258,7 +271,7 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
 
     std::mt19937 generator(m_options.seed);
     std::normal_distribution<double> gaussian(0.0, 1.0);
-    const QDateTime firstStart = CDataConvert::MakeLocalTime(2026, 3, 5, 2, 0, 0);
+    const QDateTime firstStart = FirstRecordingStart();
     for (const QByteArray& id : m_loggerIds) {
         CLoggerData* logger = nullptr;
         loggers.GetOrAddLogger(id, logger);

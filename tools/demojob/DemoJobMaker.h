@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -86,6 +87,9 @@ public:
     // The leak as a line of text: the leaking pipe's ends and the distance
     // from its first end.
     QString DescribeLeak() const;
+    // The times every logger recorded at, as the program names recordings,
+    // separated by "; " (none without recordings).
+    QString DescribeRecordingTimes() const;
     // Seconds the leak's sound takes to reach a logger along the pipes.
     double TravelTime(const QByteArray& loggerId) const;
 
@@ -94,6 +98,9 @@ public:
     bool Write(const QString& path, QString* error) const;
 
 private:
+    // Recordings start here, an hour apart.
+    static QDateTime FirstRecordingStart();
+
     bool Check(QString* error) const;
     void AddMesh(CPipeNetwork& network) const;
 

@@ -96,5 +96,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("Simulated leak: %s\n", qPrintable(maker.DescribeLeak()));
+    std::printf("Recording times: %s\n", qPrintable(maker.DescribeRecordingTimes()));
     return 0;
 }
