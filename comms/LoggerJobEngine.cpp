@@ -143,6 +143,9 @@ bool CLoggerJobEngine::BeginRun()
 
 void CLoggerJobEngine::StartRun()
 {
+    // Cancelled before its first request began: nothing goes to the loggers.
+    if (m_ended)
+        return;
     m_startTime = Now();
     StartJob();
 }

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -90,6 +93,48 @@ TEST_F(LoggerJobTest, CancelEndsTheRunWhenTheRunningTransactionEnds)
     // The queued reset never ran.
     ASSERT_EQ(m_simulator->Commands().size(), 1u);
     EXPECT_EQ(m_simulator->Commands()[0].letter, 'P');
+}
+
+TEST_F(LoggerJobTest, EscapeCancelsAsCancelDoesAndReleasesThePort)
+{
+    StartSimulator(LinkMode::Chained, {SimSuitcase::Example(1, 2, HeaderLayout::StoredLong)});
+    m_simulator->InjectFault(SimFault::Silence);
+    {
+        auto job = MakeJob(2);
+        job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestSuitcases, 0, 1));
+        job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestReset, 1, 1));
+        bool stillUpAfterEscape = false;
+        QTimer::singleShot(300, job.get(), [&] {
+            // Through the window, as a user's key comes: to the focused Cancel button first.
+            ASSERT_EQ(QApplication::focusWidget(), job->CancelButton());
+            QTest::keyClick(job->windowHandle(), Qt::Key_Escape);
+            stillUpAfterEscape = job->isVisible();
+            EXPECT_EQ(job->GetStatusText(), QStringLiteral("Cancelling, please wait..."));
+        });
+        EXPECT_EQ(job->RunJob(1), CLoggerJob::kJobCancelled);
+        EXPECT_TRUE(stillUpAfterEscape) << "the running transaction ends first";
+    }
+    ASSERT_EQ(m_simulator->Commands().size(), 1u);
+    EXPECT_EQ(m_simulator->Commands()[0].letter, 'P');
+
+    // The port is free again: the next job opens it and talks.
+    auto next = MakeJob(2);
+    ASSERT_TRUE(next->IsPortOpen());
+    next->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestReset, 1, 1));
+    EXPECT_EQ(next->RunJob(0), CLoggerJob::kJobDone) << Log(*next);
+    EXPECT_EQ(m_simulator->Commands().back().letter, 'R');
+}
+
+TEST_F(LoggerJobTest, EscapeBeforeTheFirstRequestStartsSendsNothing)
+{
+    StartSimulator(LinkMode::Chained, {SimSuitcase::Example(1, 2, HeaderLayout::StoredLong)});
+    auto job = MakeJob(2);
+    job->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestReset, 1, 1));
+    // Delivered as soon as the window's loop runs, while the engine is idle.
+    QCoreApplication::postEvent(job.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(job->RunJob(1), CLoggerJob::kJobCancelled);
+    QTest::qWait(200);
+    EXPECT_TRUE(m_simulator->Commands().empty());
 }
 
 TEST_F(LoggerJobTest, LoggersWhoseClocksDisagreeAfterASynchronisationEndTheRun)
