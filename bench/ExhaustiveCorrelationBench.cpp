@@ -18,6 +18,8 @@
 //
 // Run offscreen: QT_QPA_PLATFORM is set to offscreen when not given.
 
+#include "JobBenchProgram.h"
+
 #include "common/AppSettings.h"
 #include "correlation/CorrelationThreadPool.h"
 #include "correlation/CorrelationWorker.h"
@@ -26,11 +28,7 @@
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 #include "document/LoggerData.h"
 #include "document/LoggerMap.h"
-#include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
-#include "platform/settings/MemoryRegistry.h"
-#include "platform/ui/HeadlessMessageService.h"
-#include "tools/demojob/DemoJobMaker.h"
 
 #ifdef TW_BENCH_WITH_FFTW
 #include "FftwPairCorrelation.h"
@@ -43,7 +41,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +53,6 @@
 
 namespace {
 
-QTemporaryDir* g_folder = nullptr;
 // The chains of loggers by their number, made once for every thread count:
 // generating 120 s of every logger takes longer than correlating them.
 std::map<int, std::unique_ptr<CBellvaneDoc>> g_chainJobs;
@@ -80,7 +76,7 @@ struct PairJob
 
 std::unique_ptr<CBellvaneDoc> OpenJob(const CDemoJobMaker::Options& options, const QString& name, QString& error)
 {
-    const QString path = g_folder->filePath(name);
+    const QString path = JobBenchProgram::FilePath(name);
     if (!CDemoJobMaker(options).Write(path, &error))
         return nullptr;
     auto document = std::make_unique<CBellvaneDoc>();
@@ -108,14 +104,7 @@ PairJob& TheJob()
         return *g_pairJob;
     g_pairJob = std::make_unique<PairJob>();
     PairJob& made = *g_pairJob;
-    CDemoJobMaker::Options options;
-    options.chainLoggers = 2;
-    options.chainPipeLength = 300.0f;
-    options.leakPipe = 0;
-    options.leakOffset = 110.0f;
-    options.recordingCount = 20;
-    options.seconds = 120.0;
-    made.document = OpenJob(options, QStringLiteral("pair.twd"), made.error);
+    made.document = OpenJob(JobBenchProgram::PairJobOptions(), QStringLiteral("pair.twd"), made.error);
     if (!made.document)
         return made;
     const CLoggerMap& loggers = made.document->GetLoggerMap();
@@ -220,7 +209,7 @@ void Numpy(benchmark::State& state)
         state.SkipWithError(job.error.toStdString().c_str());
         return;
     }
-    const QString folder = g_folder->filePath(QStringLiteral("numpy"));
+    const QString folder = JobBenchProgram::FilePath(QStringLiteral("numpy"));
     QDir().mkpath(folder);
     if (!WriteNumpyJob(job, folder)) {
         state.SkipWithError("cannot write the job for numpy");
@@ -420,32 +409,8 @@ BENCHMARK(ExhaustiveCorrelation)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QTemporaryDir folder;
-    g_folder = &folder;
-    // The pipe-materials data source in a file of the temporary folder,
-    // never the user's own.
-    qputenv("ODBCINI", QFile::encodeName(folder.filePath(QStringLiteral("odbc.ini"))));
-    QString error;
-    if (!tw::document::RegisterPipeMaterialsDataSource(QStringLiteral(TW_PROGRAM_DIR "/PipeMaterials.db"), &error)) {
-        fprintf(stderr, "cannot register the pipe-materials data source: %s\n", qPrintable(error));
-        return 1;
-    }
-    tw::ui::HeadlessMessageService messages;
-    tw::ui::setMessageService(&messages);
-    tw::settings::MemoryRegistry registry;
-    CAppSettings settings(registry);
-    settings.LoadDefaultsAndConfig();
-    SetAppSettings(&settings);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_pairJob.reset();
-    g_chainJobs.clear();
-    SetAppSettings(nullptr);
-    tw::ui::setMessageService(nullptr);
-    return 0;
+    return JobBenchProgram::Main(argc, argv, [] {
+        g_pairJob.reset();
+        g_chainJobs.clear();
+    });
 }
