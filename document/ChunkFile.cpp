@@ -3,13 +3,77 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 bool isKnownTypeAndSubtype(qint32 type, qint32 subtype)
 {
     return type >= 0 && type <= CChunkFile::kLastType && subtype >= 0 && subtype <= CChunkFile::kLastSubtype;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A file descriptor closed when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~Descriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+// The whole of a regular file, read straight into one buffer of the size the
+// file has. The file is opened without blocking, so that a FIFO without a
+// writer cannot hold the program, and anything but a regular file is refused
+// before a byte is read: a device such as /dev/zero never ends. A file that
+// shrinks while it is read gives what it still held.
+bool readRegularFile(const QString& path, QByteArray& contents, QString& error)
+{
+    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+        error = systemError();
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = QStringLiteral("not a regular file");
+        return false;
+    }
+    contents = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t got = ::read(file.get(), contents.data() + filled, size_t(contents.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = systemError();
+            contents.clear();
+            return false;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    contents.truncate(filled);
+    return true;
 }
 
 }
@@ -33,9 +97,28 @@ bool CChunkFile::IsOpen() const
 
 quint32 CChunkFile::ByteSum(QByteArrayView bytes, quint32 start)
 {
+    // Eight bytes at a time: the even and the odd bytes of a 64-bit word are
+    // added into four 16-bit lanes, which hold the sum of 128 words without
+    // carrying into each other (128 x 2 x 255 < 2^16), and are added up
+    // after each run of words. The compiler turns the run into vector
+    // additions.
+    constexpr quint64 kEvenBytes = 0x00FF00FF00FF00FFull;
+    constexpr quint64 kEvenWords = 0x0000FFFF0000FFFFull;
+    constexpr qsizetype kRun = 128 * 8;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.data());
     quint32 sum = start;
-    for (char byte : bytes)
-        sum += static_cast<uchar>(byte);
+    qsizetype done = 0;
+    for (; bytes.size() - done >= kRun; done += kRun) {
+        quint64 lanes = 0;
+        for (qsizetype word = 0; word < kRun; word += 8) {
+            const quint64 eight = qFromUnaligned<quint64>(data + done + word);
+            lanes += (eight & kEvenBytes) + ((eight >> 8) & kEvenBytes);
+        }
+        lanes = (lanes & kEvenWords) + ((lanes >> 16) & kEvenWords);
+        sum += quint32(lanes) + quint32(lanes >> 32);
+    }
+    for (; done < bytes.size(); ++done)
+        sum += data[done];
     return sum;
 }
 
@@ -67,25 +150,48 @@ bool CChunkFile::Open(const QString& path)
         m_writeFailed = false;
         return true;
     }
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly)) {
-        m_error = input.errorString();
-        return false;
-    }
-    m_contents = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        m_error = input.errorString();
-        m_contents.clear();
-        return false;
-    }
-    m_position = 0;
-    m_loaded = true;
-    if (!VerifyFileChecksum()) {
-        m_error = QStringLiteral("the file's byte sum does not match");
+    if (!load(path)) {
         Close();
         return false;
     }
     return true;
+}
+
+bool CChunkFile::load(const QString& path)
+{
+    if (!readRegularFile(path, m_contents, m_error))
+        return false;
+    m_loaded = true;
+    placeChunks();
+    if (!m_trailerMatches) {
+        m_error = QStringLiteral("the file's byte sum does not match");
+        return false;
+    }
+    return true;
+}
+
+void CChunkFile::placeChunks()
+{
+    m_places.clear();
+    m_next = 0;
+    m_trailerMatches = false;
+    if (m_contents.size() < kSumSize)
+        return;
+    const auto* bytes = reinterpret_cast<const uchar*>(m_contents.constData());
+    quint32 fileSum = 0;
+    qsizetype offset = 0;
+    FileChunk head;
+    while (headAt(offset, head)) {
+        const qsizetype sumOffset = offset + kHeadSize + qsizetype(head.length);
+        const quint32 dataSum = ByteSum(QByteArrayView(bytes + offset + kHeadSize, qsizetype(head.length)));
+        m_places.push_back({offset, dataSum == qFromLittleEndian<quint32>(bytes + sumOffset)});
+        fileSum = ByteSum(QByteArrayView(bytes + offset, kHeadSize), fileSum) + dataSum;
+        fileSum = ByteSum(QByteArrayView(bytes + sumOffset, kSumSize), fileSum);
+        offset = sumOffset + kSumSize;
+    }
+    m_chainEnd = offset;
+    fileSum = ByteSum(QByteArrayView(bytes + offset, chunkEnd() - offset), fileSum);
+    m_trailerMatches = fileSum == qFromLittleEndian<quint32>(bytes + chunkEnd());
 }
 
 bool CChunkFile::writeBytes(QByteArrayView bytes)
@@ -116,9 +222,9 @@ bool CChunkFile::WriteChunk(qint32 type, qint32 subtype, QByteArrayView data)
     return writeBytes(framed);
 }
 
-bool CChunkFile::peekHead(qsizetype offset, FileChunk& chunk, qsizetype& next) const
+bool CChunkFile::headAt(qsizetype offset, FileChunk& chunk) const
 {
-    if (IsWriting() || !m_loaded || offset < 0 || chunkEnd() - offset < kHeadSize)
+    if (chunkEnd() - offset < kHeadSize)
         return false;
     const auto* bytes = reinterpret_cast<const uchar*>(m_contents.constData()) + offset;
     chunk.type = qFromLittleEndian<qint32>(bytes);
@@ -128,56 +234,61 @@ bool CChunkFile::peekHead(qsizetype offset, FileChunk& chunk, qsizetype& next) c
         return false;
     // The length is checked against what is left before anything is copied.
     const qsizetype left = chunkEnd() - offset - kHeadSize;
-    if (qint64(chunk.length) + kSumSize > left)
-        return false;
-    next = offset + kHeadSize + qsizetype(chunk.length) + kSumSize;
-    return true;
-}
-
-bool CChunkFile::peekChunk(FileChunk& chunk, qsizetype& next) const
-{
-    if (!peekHead(m_position, chunk, next))
-        return false;
-    const qsizetype dataStart = m_position + kHeadSize;
-    const QByteArrayView data(m_contents.constData() + dataStart, qsizetype(chunk.length));
-    chunk.sum = qFromLittleEndian<quint32>(m_contents.constData() + dataStart + chunk.length);
-    return ByteSum(data) == chunk.sum;
+    return qint64(chunk.length) + kSumSize <= left;
 }
 
 bool CChunkFile::CanReadNextChunk() const
 {
-    FileChunk head;
-    qsizetype next = 0;
-    return peekChunk(head, next);
+    return !IsWriting() && m_next < m_places.size() && m_places[m_next].sumMatches;
+}
+
+bool CChunkFile::ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data)
+{
+    if (!CanReadNextChunk())
+        return false;
+    const qsizetype offset = m_places[m_next].offset;
+    FileChunk found;
+    headAt(offset, found);
+    data = QByteArrayView(m_contents.constData() + offset + kHeadSize, qsizetype(found.length));
+    found.sum = qFromLittleEndian<quint32>(data.data() + data.size());
+    head = std::move(found);
+    ++m_next;
+    return true;
 }
 
 bool CChunkFile::ReadNextChunk(FileChunk& chunk)
 {
-    FileChunk found;
-    qsizetype next = 0;
-    if (!peekChunk(found, next))
+    QByteArrayView data;
+    if (!ReadNextChunkInPlace(chunk, data))
         return false;
-    found.data = QByteArray(m_contents.constData() + m_position + kHeadSize, qsizetype(found.length));
-    chunk = std::move(found);
-    m_position = next;
+    chunk.data = data.toByteArray();
     return true;
 }
 
-bool CChunkFile::FindChunk(qint32 type, qint32 subtype, FileChunk& chunk)
+bool CChunkFile::skipTo(qint32 type, qint32 subtype)
 {
     FileChunk head;
-    qsizetype next = 0;
-    while (peekHead(m_position, head, next)) {
+    for (; !IsWriting() && m_next < m_places.size(); ++m_next) {
+        headAt(m_places[m_next].offset, head);
         if (head.type == type && head.subtype == subtype)
-            return ReadNextChunk(chunk);
-        m_position = next;
+            return true;
     }
     return false;
 }
 
+bool CChunkFile::FindChunk(qint32 type, qint32 subtype, FileChunk& chunk)
+{
+    return skipTo(type, subtype) && ReadNextChunk(chunk);
+}
+
+bool CChunkFile::FindChunkInPlace(qint32 type, qint32 subtype, FileChunk& head, QByteArrayView& data)
+{
+    return skipTo(type, subtype) && ReadNextChunkInPlace(head, data);
+}
+
 void CChunkFile::Rewind()
 {
-    m_position = 0;
+    m_next = 0;
 }
 
 bool CChunkFile::WriteFileChecksum()
@@ -189,10 +300,7 @@ bool CChunkFile::WriteFileChecksum()
 
 bool CChunkFile::VerifyFileChecksum() const
 {
-    if (IsWriting() || !m_loaded || m_contents.size() < kSumSize)
-        return false;
-    const quint32 stored = qFromLittleEndian<quint32>(m_contents.constData() + chunkEnd());
-    return ByteSum(QByteArrayView(m_contents).first(chunkEnd())) == stored;
+    return !IsWriting() && m_loaded && m_trailerMatches;
 }
 
 void CChunkFile::Abandon()
@@ -206,8 +314,11 @@ bool CChunkFile::Close()
 {
     if (!IsWriting()) {
         m_contents.clear();
+        m_places.clear();
+        m_next = 0;
+        m_chainEnd = 0;
+        m_trailerMatches = false;
         m_loaded = false;
-        m_position = 0;
         return true;
     }
     if (!m_output)

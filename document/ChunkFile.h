@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // One chunk as read back from a job file: its head, its data (owned by the
 // chunk) and the sum stored behind the data.
@@ -26,8 +27,11 @@ struct FileChunk
 // Writing goes to a temporary file beside the target that replaces the
 // target only when every chunk, the trailer, the flush and the close
 // succeeded, so a failed save never leaves a half-written job in place of a
-// good one. Reading takes the whole file into memory, checks the trailer and
-// then checks every chunk's length against the bytes left before anything
+// good one. Reading takes the whole of a regular file into memory in one
+// read, and sums it once: each chunk's data sum, checked against the sum
+// stored behind it, adds up with the heads, the stored sums and any bytes
+// past the last whole chunk to the file's sum, checked against the trailer.
+// Every chunk's length is checked against the bytes left before anything
 // is copied.
 class CChunkFile
 {
@@ -47,7 +51,9 @@ public:
     bool IsOpen() const;
 
     // Writing: starts the replacement of the file at `path`. Reading: loads
-    // the file and verifies its trailer. False when either fails.
+    // the file and verifies its trailer. False when either fails; reading
+    // refuses anything but a regular file (a FIFO, a device, a folder)
+    // without waiting for it or reading from it.
     bool Open(const QString& path);
 
     // False, with nothing written, when the chunk file is not open for
@@ -63,11 +69,16 @@ public:
     // runs past the bytes left, or at a sum that does not match; the read
     // position then stays where it was.
     bool ReadNextChunk(FileChunk& chunk);
+    // As ReadNextChunk, but the data stays where it is in the file: `data`
+    // is valid until the file is closed or opened again, and `head.data` is
+    // left empty. For large chunks that a reader converts anyway.
+    bool ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data);
     // Whether ReadNextChunk would succeed, without moving on.
     bool CanReadNextChunk() const;
-    // Skips chunks of other types and subtypes and reads the first match as
-    // ReadNextChunk does.
+    // Skip chunks of other types and subtypes and read the first match as
+    // ReadNextChunk and ReadNextChunkInPlace do.
     bool FindChunk(qint32 type, qint32 subtype, FileChunk& chunk);
+    bool FindChunkInPlace(qint32 type, qint32 subtype, FileChunk& head, QByteArrayView& data);
     void Rewind();
 
     // Writing: appends the sum of every byte written so far. Reading: true
@@ -83,10 +94,11 @@ public:
     // Writing: drops what was written; the old file stays as it was.
     void Abandon();
     // Reading: true when every chunk was read (only the trailer is left).
-    bool AtEnd() const { return m_loaded && m_position == chunkEnd(); }
+    bool AtEnd() const { return m_loaded && m_next == m_places.size() && m_chainEnd == chunkEnd(); }
 
     QString ErrorString() const { return m_error; }
 
+    // Sums the bytes in one vectorised pass.
     static quint32 ByteSum(QByteArrayView bytes, quint32 start = 0);
 
     // A fixed-width text field of a chunk: the text and a zero when it is
@@ -99,11 +111,23 @@ public:
 private:
     enum Mode { kWriting = 1, kReading = 2 };
 
+    // Where a chunk of the file starts, and whether its data matches the sum
+    // stored behind it.
+    struct ChunkPlace
+    {
+        qsizetype offset = 0;
+        bool sumMatches = false;
+    };
+
     bool writeBytes(QByteArrayView bytes);
+    bool load(const QString& path);
+    // Places every chunk from the file's start up to the first head that is
+    // not valid, and checks the trailer, summing each byte once.
+    void placeChunks();
     // Head of the chunk at `offset`, or false when no valid head fits.
-    bool peekHead(qsizetype offset, FileChunk& chunk, qsizetype& next) const;
-    // Head and verified data of the chunk at the read position.
-    bool peekChunk(FileChunk& chunk, qsizetype& next) const;
+    bool headAt(qsizetype offset, FileChunk& chunk) const;
+    // Moves to the next chunk of the type and subtype; false when none is left.
+    bool skipTo(qint32 type, qint32 subtype);
     qsizetype chunkEnd() const { return m_contents.size() - kSumSize; }
 
     Mode m_mode;
@@ -114,6 +138,12 @@ private:
     bool m_writeFailed = false;
     // reading
     QByteArray m_contents;
-    qsizetype m_position = 0;
+    std::vector<ChunkPlace> m_places;
+    // Where the chunks end: at the trailer, unless a head that is not valid
+    // stops them before it.
+    qsizetype m_chainEnd = 0;
+    bool m_trailerMatches = false;
+    // The place of the chunk that reading goes on with.
+    size_t m_next = 0;
     bool m_loaded = false;
 };

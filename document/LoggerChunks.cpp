@@ -252,22 +252,24 @@ bool readParams(const FileChunk& chunk, CRecordingParams& params, CClockSyncReco
 bool readRecordingGroup(CChunkFile& file, const FileChunk& keyChunk, CLoggerMap& loggers)
 {
     FileChunk paramsChunk;
-    FileChunk samplesChunk;
-    CRecordingParams params;
-    CClockSyncRecord stamps;
+    FileChunk samplesHead;
+    QByteArrayView samples;
+    auto recording = std::make_shared<CRecording>();
+    // The samples, the bulk of a job file, are taken from the file's buffer
+    // as they stand.
     if (keyChunk.data.size() < kKeyChunkSize || !file.ReadNextChunk(paramsChunk)
-        || !readParams(paramsChunk, params, stamps) || !file.FindChunk(1, kSamples, samplesChunk))
+        || !readParams(paramsChunk, recording->params, recording->stamps)
+        || !file.FindChunkInPlace(1, kSamples, samplesHead, samples))
         return false;
     // The samples chunk holds at least the parameters' sample count.
-    if (quint64(samplesChunk.data.size()) < quint64(params.recordingSamples) * 2)
+    const quint64 samplesSize = quint64(recording->params.recordingSamples) * 2;
+    if (quint64(samples.size()) < samplesSize)
         return false;
-    std::vector<qint16> samples(params.recordingSamples);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = qFromLittleEndian<qint16>(bytesOf(samplesChunk.data) + 2 * i);
+    recording->SetLittleEndianSamples(samples.first(qsizetype(samplesSize)));
     CLoggerData* logger = nullptr;
     if (!loggers.GetOrAddLogger(CLoggerMap::NormaliseId(CChunkFile::ReadTextField(keyChunk.data, kKeySize, kIdSize)), logger))
         return false;
-    logger->SetRecording(CChunkFile::ReadTextField(keyChunk.data, 0, kKeySize), std::make_shared<CRecording>(samples, params, stamps));
+    logger->SetRecording(CChunkFile::ReadTextField(keyChunk.data, 0, kKeySize), std::move(recording));
     return true;
 }
 

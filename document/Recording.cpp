@@ -3,6 +3,8 @@
 #include "document/ModelServices.h"
 #include "platform/text/CheckedFormat.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -33,6 +35,29 @@ qint32 ClampToInt32(double value)
     const double clamped = std::clamp(value, double {std::numeric_limits<qint32>::min()},
                                       double {std::numeric_limits<qint32>::max()});
     return static_cast<qint32>(clamped);
+}
+
+// Samples are ranged in blocks of a fixed length, which the compiler turns
+// into vector minima and maxima.
+constexpr size_t kRangeBlock = 2048;
+
+void WidenRange(std::span<const qint16> samples, qint16& minimum, qint16& maximum)
+{
+    qint16 lowest = minimum;
+    qint16 highest = maximum;
+    const size_t whole = samples.size() - samples.size() % kRangeBlock;
+    for (size_t start = 0; start < whole; start += kRangeBlock) {
+        for (qint16 sample : samples.subspan(start).first<kRangeBlock>()) {
+            lowest = std::min(lowest, sample);
+            highest = std::max(highest, sample);
+        }
+    }
+    for (qint16 sample : samples.subspan(whole)) {
+        lowest = std::min(lowest, sample);
+        highest = std::max(highest, sample);
+    }
+    minimum = lowest;
+    maximum = highest;
 }
 
 quint16 ClampToUInt16(quint64 value)
@@ -76,14 +101,26 @@ void CRecording::SetSamples(std::vector<qint16> samples)
     ComputeRange();
 }
 
+void CRecording::SetLittleEndianSamples(QByteArrayView bytes)
+{
+    const size_t count = size_t(bytes.size() / 2);
+    m_samples = std::vector<qint16>(count);
+    m_minimum = std::numeric_limits<qint16>::max();
+    m_maximum = std::numeric_limits<qint16>::min();
+    // A block is copied and then ranged while it is still in the cache.
+    for (size_t start = 0; start < count; start += kRangeBlock) {
+        const size_t length = std::min(kRangeBlock, count - start);
+        qFromLittleEndian<qint16>(bytes.data() + 2 * start, qsizetype(length), m_samples.data() + start);
+        WidenRange(std::span<const qint16>(m_samples).subspan(start, length), m_minimum, m_maximum);
+    }
+    params.recordingSamples = static_cast<quint32>(count);
+}
+
 void CRecording::ComputeRange()
 {
     m_minimum = std::numeric_limits<qint16>::max();
     m_maximum = std::numeric_limits<qint16>::min();
-    for (qint16 sample : m_samples) {
-        m_minimum = std::min(m_minimum, sample);
-        m_maximum = std::max(m_maximum, sample);
-    }
+    WidenRange(m_samples, m_minimum, m_maximum);
 }
 
 quint32 CRecording::GetSyncReadDelta() const

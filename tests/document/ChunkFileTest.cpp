@@ -7,8 +7,14 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <future>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +99,71 @@ TEST(ChunkFileTest, ReadsBackEveryChunkAndFindsOnePastOthers)
     reader.Rewind();
     ASSERT_TRUE(reader.ReadNextChunk(chunk));
     EXPECT_EQ(chunk.data, "key");
+}
+
+TEST(ChunkFileTest, ChunksReadInPlaceAreTheSameAsChunksCopied)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("job.twd");
+    writeChunks(path, {{1, 1, 0, "key", 0}, {4, 0, 0, "pipe", 0}, {1, 3, 0, "samples", 0}});
+    CChunkFile reader(false);
+    ASSERT_TRUE(reader.Open(path));
+    FileChunk head;
+    QByteArrayView data;
+    ASSERT_TRUE(reader.ReadNextChunkInPlace(head, data));
+    EXPECT_EQ(head.type, 1);
+    EXPECT_EQ(head.subtype, 1);
+    EXPECT_EQ(head.sum, sumOf("key"));
+    EXPECT_EQ(data, "key");
+    EXPECT_TRUE(head.data.isEmpty());
+    ASSERT_TRUE(reader.FindChunkInPlace(1, 3, head, data));
+    EXPECT_EQ(head.length, 7u);
+    EXPECT_EQ(data, "samples");
+    EXPECT_FALSE(reader.ReadNextChunkInPlace(head, data));
+    EXPECT_TRUE(reader.AtEnd());
+}
+
+// The sum is taken eight bytes at a time in runs of 1024 bytes; the lengths
+// fall on either side of a run, and bytes of 0xff fill every lane to its
+// highest.
+TEST(ChunkFileTest, ByteSumsAreTheSumsOfTheBytesTakenUnsigned)
+{
+    QByteArray pattern(5000, '\0');
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        pattern[i] = char(i * 37 + i / 256);
+    for (const QByteArray& bytes : {pattern, QByteArray(5000, '\xff')}) {
+        for (qsizetype length : {0, 1, 7, 8, 1023, 1024, 1025, 2048, 4099, 5000}) {
+            SCOPED_TRACE(length);
+            const QByteArray part = bytes.first(length);
+            EXPECT_EQ(CChunkFile::ByteSum(part), sumOf(part));
+            EXPECT_EQ(CChunkFile::ByteSum(part, 0xFFFFFFF0u), sumOf(part) + 0xFFFFFFF0u);
+        }
+    }
+}
+
+// A FIFO without a writer would wait for ever, and /dev/zero never ends:
+// neither is read, nor is a folder.
+TEST(ChunkFileTest, AnythingButARegularFileIsRefusedWithoutWaitingForIt)
+{
+    tw::test::TempFolder folder;
+    const QByteArray fifo = QFile::encodeName(folder.filePath("fifo.twd"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    for (const QString& path : {QString::fromLocal8Bit(fifo), QStringLiteral("/dev/zero"), folder.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        auto opened = std::async(std::launch::async, [path] {
+            CChunkFile reader(false);
+            return reader.Open(path) || !reader.ErrorString().contains("not a regular file");
+        });
+        const bool waited = opened.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
+        if (waited) {
+            // Lets a reader that waits on the FIFO go on, so the test ends.
+            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_FALSE(waited) << "the reader waited";
+        EXPECT_FALSE(opened.get()) << "refused as not a regular file";
+    }
 }
 
 TEST(ChunkFileTest, RefusesTypesAndSubtypesOutsideZeroToNine)

@@ -176,6 +176,47 @@ TEST(Recording, SamplesAreCopiedWithTheirRange)
     EXPECT_EQ(copy.commonUsableLength, 9u);
 }
 
+// Samples as a job file stores them, little-endian, ranged on the way in.
+// The extremes sit in the first whole block of 2048 samples, in a later one
+// and in the part after the last whole block, which are ranged apart.
+TEST(Recording, LittleEndianSamplesAreTakenWithTheirRange)
+{
+    struct Case {
+        const char* name;
+        size_t count;
+        size_t lowestAt;
+        size_t highestAt;
+    } cases[] = {
+        {"none", 0, 0, 0},
+        {"fewer than a block", 5, 4, 0},
+        {"extremes in the first block", 4100, 0, 2047},
+        {"extremes past the last whole block", 4100, 4099, 4096},
+        {"extremes in a later block", 6144, 2048, 6143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qint16> expected(c.count);
+        for (size_t i = 0; i < c.count; ++i)
+            expected[i] = qint16(int(i % 1000) - 500);
+        if (c.count != 0) {
+            expected[c.lowestAt] = -32768;
+            expected[c.highestAt] = 32767;
+        }
+        // Low byte first.
+        QByteArray bytes(qsizetype(2 * c.count), '\0');
+        for (size_t i = 0; i < c.count; ++i) {
+            bytes[qsizetype(2 * i)] = char(quint16(expected[i]) & 0xFF);
+            bytes[qsizetype(2 * i + 1)] = char(quint16(expected[i]) >> 8);
+        }
+        CRecording recording;
+        recording.SetLittleEndianSamples(bytes);
+        EXPECT_EQ(recording.GetSamples(), expected);
+        EXPECT_EQ(recording.params.recordingSamples, c.count);
+        EXPECT_EQ(recording.GetMinimum(), c.count != 0 ? -32768 : 32767);
+        EXPECT_EQ(recording.GetMaximum(), c.count != 0 ? 32767 : -32768);
+    }
+}
+
 TEST(Recording, GainFactorsFromGainBytes)
 {
     struct Row { quint8 first; quint8 second; quint16 single; quint16 twoStage; };

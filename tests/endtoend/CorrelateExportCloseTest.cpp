@@ -22,6 +22,7 @@
 
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -370,6 +371,24 @@ TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsThe
         EXPECT_EQ(file.readAll(), older);
         EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), files);
     }
+}
+
+// A FIFO without a writer would hold the run for ever, and /dev/zero would
+// be read until memory ran out: both are refused as jobs that cannot be
+// opened, at once.
+TEST_F(CorrelateExportClose, AJobThatIsNotAFileEndsTheRunAsNotOpened)
+{
+    m_program.WriteSettings(false);
+    const QString fifo = m_program.filePath(QStringLiteral("fifo.twd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& job : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(job.toStdString());
+        const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, kExitJobNotOpened) << run.errors.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(CBellvaneDocTopographyPath(fifo))) << "nothing is written";
 }
 
 TEST_F(CorrelateExportClose, AnExportThatCannotBeWrittenEndsWithItsOwnCode)
