@@ -2,6 +2,7 @@
 
 #include "correlation/CorrelationSizing.h"
 #include "correlation/CrossCorrelator.h"
+#include "correlation/VectorClones.h"
 
 #include <fftw3.h>
 
@@ -20,6 +21,40 @@ template <typename T>
 T* Allocate(std::size_t count)
 {
     return static_cast<T*>(fftwf_malloc(sizeof(T) * count));
+}
+
+// The loops around the transforms get the same compiler treatment as the
+// engine's (this file is built with -O3, each loop also for AVX2), so the
+// comparison is between the two designs, not between compiler settings.
+TW_VECTOR_CLONES
+void LoadWindowed(const std::int16_t* __restrict from, const float* __restrict weights, std::size_t n,
+                  float* __restrict segment)
+{
+    long long sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += from[i];
+    const float mean = float(double(sum) / double(n));
+    if (weights) {
+        for (std::size_t i = 0; i < n; ++i)
+            segment[i] = (float(from[i]) - mean) * weights[i];
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            segment[i] = float(from[i]) - mean;
+    }
+}
+
+// Adds one segment's auto and cross spectra (interleaved bins) to sums.
+TW_VECTOR_CLONES
+void Accumulate(const float* __restrict x, const float* __restrict y, std::size_t bins, double* __restrict xx,
+                double* __restrict yy, double* __restrict re, double* __restrict im)
+{
+    for (std::size_t k = 0; k < bins; ++k) {
+        const double xr = x[2 * k], xi = x[2 * k + 1], yr = y[2 * k], yi = y[2 * k + 1];
+        xx[k] += xr * xr + xi * xi;
+        yy[k] += yr * yr + yi * yi;
+        re[k] += xr * yr + xi * yi;
+        im[k] += xr * yi - xi * yr;
+    }
 }
 
 } // namespace
@@ -156,16 +191,9 @@ void CFftwPairCorrelation::Work(const std::vector<Recordings>& pairs, Scratch& s
             const long long start = CorrelationSizing::SegmentStart(s, n, m_parameters.overlap);
             AddSegment(pairs[std::size_t(pair)].first, start, scratch, scratch.spectrum1);
             AddSegment(pairs[std::size_t(pair)].second, start, scratch, scratch.spectrum2);
-            const float* x = scratch.spectrum1;
-            const float* y = scratch.spectrum2;
             Sums& partial = scratch.partial;
-            for (std::size_t k = 0; k < bins; ++k) {
-                const double xr = x[2 * k], xi = x[2 * k + 1], yr = y[2 * k], yi = y[2 * k + 1];
-                partial.xx[k] += xr * xr + xi * xi;
-                partial.yy[k] += yr * yr + yi * yi;
-                partial.re[k] += xr * yr + xi * yi;
-                partial.im[k] += xr * yi - xi * yr;
-            }
+            Accumulate(scratch.spectrum1, scratch.spectrum2, bins, partial.xx.data(), partial.yy.data(),
+                       partial.re.data(), partial.im.data());
         }
         scratch.partial.added += last - first;
     }
@@ -176,14 +204,8 @@ void CFftwPairCorrelation::Work(const std::vector<Recordings>& pairs, Scratch& s
 void CFftwPairCorrelation::AddSegment(std::span<const std::int16_t> samples, long long start, Scratch& scratch,
                                       float* spectrum) const
 {
-    const std::size_t n = std::size_t(m_parameters.fftHalfLength);
-    const std::int16_t* from = samples.data() + start;
-    long long sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += from[i];
-    const float mean = float(double(sum) / double(n));
-    for (std::size_t i = 0; i < n; ++i)
-        scratch.segment[i] = (float(from[i]) - mean) * (m_weights.empty() ? 1.0f : m_weights[i]);
+    LoadWindowed(samples.data() + start, m_weights.empty() ? nullptr : m_weights.data(),
+                 std::size_t(m_parameters.fftHalfLength), scratch.segment);
     fftwf_execute_dft_r2c(static_cast<fftwf_plan>(m_forward), scratch.segment,
                           reinterpret_cast<fftwf_complex*>(spectrum));
 }
