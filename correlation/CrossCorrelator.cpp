@@ -474,9 +474,11 @@ bool CCrossCorrelator::FindPeaks(const PeakSettings& settings)
     if (m_state != StateSpectraComputed)
         return Fail(CorrelationError::WrongState);
     const int n = m_parameters.fftHalfLength;
-    if (!FFT(m_crossSpectrum, 1, 1.0f, n))
+    // Only the real part of a correlation function is read: the band's mirror
+    // range, one bin off, leaves an imaginary part that nothing uses.
+    if (!RealPartOfInverseFFT(m_crossSpectrum, 1.0f, n))
         return Fail(CorrelationError::TransformFailed);
-    if (m_parameters.weighting == 2 && !FFT(m_reverseCrossSpectrum, 1, 1.0f, n))
+    if (m_parameters.weighting == 2 && !RealPartOfInverseFFT(m_reverseCrossSpectrum, 1.0f, n))
         return Fail(CorrelationError::TransformFailed);
 
     m_displaySpectrum1.assign(m_autoSpectrum1.begin(), m_autoSpectrum1.begin() + n);

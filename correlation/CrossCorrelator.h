@@ -117,8 +117,9 @@ public:
     State GetState() const { return m_state; }
     CorrelationError GetError() const { return m_error; }
 
-    // Gxy until FindPeaks, then the correlation function: element m < N is
-    // the lag +m, element 2N - m the lag -m.
+    // Gxy until FindPeaks, then the correlation function in the real parts
+    // (the imaginary parts zero): element m < N is the lag +m, element
+    // 2N - m the lag -m.
     const std::vector<CComplexValue>& GetCrossSpectrum() const { return m_crossSpectrum; }
     // Weighting 2 only: the reverse cross spectrum, then its correlation;
     // empty for every other weighting.

@@ -20,6 +20,33 @@ bool CFftBase::FFT(std::vector<CComplexValue>& values, int direction, float scal
     return true;
 }
 
+bool CFftBase::RealPartOfInverseFFT(std::vector<CComplexValue>& values, float scale, int halfLength) const
+{
+    if (halfLength < 1 || halfLength > (1 << 29) || values.size() < 2 * std::size_t(halfLength))
+        return false;
+    const auto plan = CFftPlan::ForLength(halfLength);
+    if (!plan)
+        return false;
+    // Kept by each thread, grown to the longest transform it has run.
+    thread_local std::vector<CComplexValue> symmetric;
+    thread_local std::vector<CComplexValue> pairs;
+    const std::size_t n = std::size_t(halfLength);
+    symmetric.resize(n + 1);
+    pairs.resize(n);
+    symmetric[0] = CComplexValue(values[0].re, 0.0f);
+    symmetric[n] = CComplexValue(values[n].re, 0.0f);
+    for (std::size_t k = 1; k < n; ++k) {
+        const CComplexValue& mirror = values[2 * n - k];
+        symmetric[k] = CComplexValue((values[k].re + mirror.re) * 0.5f, (values[k].im - mirror.im) * 0.5f);
+    }
+    plan->RealInverse(symmetric.data(), pairs.data(), scale);
+    for (std::size_t m = 0; m < n; ++m) {
+        values[2 * m] = CComplexValue(pairs[m].re, 0.0f);
+        values[2 * m + 1] = CComplexValue(pairs[m].im, 0.0f);
+    }
+    return true;
+}
+
 bool CFftBase::RealFFT(const std::vector<float>& samples, float scale, int halfLength,
                        std::vector<CComplexValue>& spectrum) const
 {

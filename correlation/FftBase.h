@@ -26,6 +26,14 @@ public:
     bool RealFFT(const std::vector<float>& samples, float scale, int halfLength,
                  std::vector<CComplexValue>& spectrum) const;
 
+    // The real parts of the inverse transform (direction +1) of the first
+    // 2 * halfLength values, in place, with zero imaginary parts. They are
+    // the inverse of the values' conjugate-symmetric part,
+    // (X[k] + conj X[2 * halfLength - k]) / 2, which takes one complex
+    // transform of half the length. False, with the values untouched, where
+    // FFT would refuse them.
+    bool RealPartOfInverseFFT(std::vector<CComplexValue>& values, float scale, int halfLength) const;
+
     // floor(log2 a) for a >= 1, and 0 for every a <= 1.
     static int Log2(int a);
 

@@ -477,6 +477,22 @@ void SplitRealSpectrum(const float* __restrict re, const float* __restrict im, i
     }
 }
 
+// The reverse of SplitBins: with E[k] = X[k] + conj X[length - k] and
+// P[k] = V^k (X[k] - conj X[length - k]), V = exp(i*pi/length) the conjugate
+// of the split's twiddle (wr, wi), the half-length input is Z[k] = E + i P,
+// whose inverse holds the even values as real and the odd ones as imaginary
+// parts, and Z[length - k] = conj E + i conj P.
+inline void FoldBins(const CComplexValue& a, const CComplexValue& b, float wr, float wi, CComplexValue& z,
+                     CComplexValue& mirror)
+{
+    const float er = a.re + b.re, ei = a.im - b.im;
+    const float dr = a.re - b.re, di = a.im + b.im;
+    const float pRe = wr * dr + wi * di;
+    const float pIm = wr * di - wi * dr;
+    z = CComplexValue(er - pIm, ei + pRe);
+    mirror = CComplexValue(er + pIm, pRe - ei);
+}
+
 int Log2Exact(int length)
 {
     int bits = 0;
@@ -614,4 +630,19 @@ void CFftPlan::RealForward(const float* samples, int sampleCount, CComplexValue*
     else
         Run(PaddedRealPairSource{samples, std::uint32_t(sampleCount)}, re, im, false);
     SplitRealSpectrum(re, im, m_length, m_splitRe.data(), m_splitIm.data(), scale, spectrum);
+}
+
+void CFftPlan::RealInverse(const CComplexValue* spectrum, CComplexValue* pairs, float scale) const
+{
+    const int middle = m_length / 2;
+    pairs[0] = CComplexValue(spectrum[0].re + spectrum[m_length].re, spectrum[0].re - spectrum[m_length].re);
+    for (int k = 1; k < m_length - k; ++k)
+        FoldBins(spectrum[k], spectrum[m_length - k], m_splitRe[std::size_t(k)], m_splitIm[std::size_t(k)],
+                 pairs[k], pairs[m_length - k]);
+    if (middle > 0 && middle == m_length - middle) {
+        CComplexValue unused;
+        FoldBins(spectrum[middle], spectrum[middle], m_splitRe[std::size_t(middle)],
+                 m_splitIm[std::size_t(middle)], pairs[middle], unused);
+    }
+    Transform(pairs, 1, scale);
 }

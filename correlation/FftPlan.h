@@ -38,6 +38,15 @@ public:
     void RealForward(const float* samples, int sampleCount, CComplexValue* spectrum,
                      float scale) const;
 
+    // The inverse of a spectrum of 2 * m_length points that is its own
+    // conjugate mirror (bin 2 * m_length - k is conj(bin k)), from its bins
+    // 0 ... m_length, of which 0 and m_length must be real: the 2 * m_length
+    // real values
+    //   x[n] = scale * sum_k X[k] * exp(i * 2*pi*n*k / (2 * m_length)),
+    // x[2m] as the real part of pairs[m], x[2m + 1] as its imaginary part.
+    // One pass folds the bins into one complex transform of half the length.
+    void RealInverse(const CComplexValue* spectrum, CComplexValue* pairs, float scale) const;
+
 private:
     // Fills the split arrays in bit-reversed order from `source` and runs
     // the stages, each cache block through as many stages as fit in it; the

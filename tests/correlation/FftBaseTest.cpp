@@ -209,6 +209,43 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RealFftAgainstComplex,
                                          RealCase{64, 64}, RealCase{64, 128},
                                          RealCase{256, 301}, RealCase{512, 333}, RealCase{2048, 2048}));
 
+// A band's cross spectrum is not its own conjugate mirror (its mirror range
+// sits one bin off), so the input here is any complex array: the real parts
+// are those of the full inverse, the imaginary parts are dropped.
+class RealPartOfInverse : public testing::TestWithParam<int> {};
+
+TEST_P(RealPartOfInverse, GivesTheRealPartsOfTheFullInverse)
+{
+    const int halfLength = GetParam();
+    const auto input = RandomValues(2 * std::size_t(halfLength), unsigned(halfLength + 11));
+    const auto expected = DirectDft(input, 1, 1.0);
+    auto values = input;
+    ASSERT_TRUE(CFftBase().RealPartOfInverseFFT(values, 1.0f, halfLength));
+    double worst = 0.0;
+    for (std::size_t m = 0; m < values.size(); ++m) {
+        worst = std::max(worst, std::abs(double(values[m].re) - expected[m].real()));
+        ASSERT_EQ(values[m].im, 0.0f) << m;
+    }
+    EXPECT_LE(worst, TransformTolerance(input, 1.0));
+}
+
+// The fold pairs bins k and N - k: N = 1 and 2 have no pair or only the
+// middle bin, odd and even powers of two end on different stages.
+INSTANTIATE_TEST_SUITE_P(Lengths, RealPartOfInverse, testing::Values(1, 2, 4, 8, 128, 256, 2048));
+
+TEST(FftBase, RealPartOfInverseRefusesWhatTheTransformRefuses)
+{
+    const CFftBase fft;
+    std::vector<CComplexValue> values(15, CComplexValue(1.0f, 2.0f));
+    const auto before = values;
+    EXPECT_FALSE(fft.RealPartOfInverseFFT(values, 1.0f, 8)) << "too short";
+    EXPECT_FALSE(fft.RealPartOfInverseFFT(values, 1.0f, 6)) << "no power of two";
+    EXPECT_FALSE(fft.RealPartOfInverseFFT(values, 1.0f, 0));
+    EXPECT_EQ(values, before);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(values[i].im, before[i].im) << i;
+}
+
 TEST(FftBase, Log2CountsHalvings)
 {
     const std::pair<int, int> cases[] = {{1, 0}, {2, 1}, {3, 1}, {4096, 12}, {4097, 12},
