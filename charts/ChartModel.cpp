@@ -1424,9 +1424,11 @@ QRgb CChartModel::GradientBase() const
 
 void CChartModel::PaintPlotBackground(const ChartRect& region)
 {
-    // The strip right of the plot, down to the x axis only: the axis band
-    // below is already painted, and its last label reaches into the strip.
-    ClearBand(ChartRect{m_fullPlotRect.right, region.top, region.right, std::min(region.bottom, m_xAxisBand.top)});
+    // The strip right of the plot, down to the x axis and inside the border
+    // only: the axis band and the border are already painted, and the axis
+    // band's last label reaches into the strip.
+    ClearBand(ChartRect{m_fullPlotRect.right, std::max(region.top, m_innerClientRect.top),
+                        std::min(region.right, m_innerClientRect.right), std::min(region.bottom, m_xAxisBand.top)});
     if (m_plotBackground == 0) {
         m_dc->SetBrushColorIndex(m_appearance.backgroundColour);
         m_dc->DrawRect(m_plotRect.left, m_plotRect.top, m_plotRect.right - 1, m_plotRect.bottom - 1, 0, true);

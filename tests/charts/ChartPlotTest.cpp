@@ -380,3 +380,27 @@ TEST_F(ChartPlotTest, PlotBackgroundLeavesTheLastAxisLabelWhole)
         EXPECT_FALSE(fill.intersects(text)) << later->rect.left << "," << later->rect.top;
     }
 }
+
+// The border is painted with the axes, before the plot; clearing beside the
+// plot must stop inside it, or the border loses its right side above the x
+// axis.
+TEST_F(ChartPlotTest, PlotBackgroundLeavesTheBorderWhole)
+{
+    PlotChart chart;
+    Prepare(chart);
+    chart.SetBorder(true);
+    Attach(chart, MakeWave(180));
+    const ChartRect client = chart.GetClientRect();
+    const QRect outer(client.left, client.top, client.Width(), client.Height());
+    const QRect inner = outer.adjusted(2, 2, -2, -2);
+    const auto canvas = Paint(chart);
+    bool borderPainted = false;
+    for (const auto& call : canvas->CallsOf(Kind::FillRect)) {
+        const QRect fill(QPoint(call.rect.left, call.rect.top), QPoint(call.rect.right - 1, call.rect.bottom - 1));
+        const bool inRing = !fill.intersects(inner);
+        borderPainted = borderPainted || inRing;
+        if (borderPainted && !inRing)
+            EXPECT_TRUE(inner.contains(fill)) << fill.left() << "," << fill.top() << " to " << fill.right();
+    }
+    EXPECT_TRUE(borderPainted);
+}
