@@ -18,26 +18,20 @@ void CTimelineSeries::SetSchedule(qint64 offset, qint64 duration, qint64 gap, in
 {
     qint64 start = now;
     if (offset < 0) {
-        // The window begins at the first recording, or a day before now when
-        // that lies further back; earlier marks then lie before the window.
-        const qint64 back = std::max(offset, -kLongestPast);
-        start = now + back;
-        offset -= back;
+        start = now + offset;
+        offset = 0;
     }
-    qint64 samples = count > 0 ? duration * count + offset + gap * (count - 1) + 1 : 0;
-    samples = std::min(samples, kLongestSpan);
-
+    const qint64 seconds = count > 0 ? duration * count + offset + gap * (count - 1) + 1 : 0;
     ChartSeriesData& data = Data();
     m_marks.clear();
-    if (samples > 0) {
-        data.values.assign(std::size_t(samples), 0.0f);
+    data.xStep = 1;
+    if (seconds > 0) {
+        data.xStep = (seconds + kMostValues - 1) / kMostValues;
+        data.values.assign(std::size_t((seconds + data.xStep - 1) / data.xStep), 0.0f);
         qint64 markOffset = offset;
-        for (int index = 0; index < count && markOffset < samples; ++index) {
+        for (int index = 0; index < count; ++index) {
             m_marks.push_back({markOffset, start + markOffset, TimeLabel(start + markOffset)});
-            const qint64 from = std::max<qint64>(markOffset, 0);
-            const qint64 to = std::min(markOffset + duration, samples);
-            for (qint64 second = from; second < to; ++second)
-                data.values[std::size_t(second)] = 1.0f;
+            MarkRecording(markOffset, duration, seconds);
             markOffset += duration + gap;
         }
     } else {
@@ -46,10 +40,19 @@ void CTimelineSeries::SetSchedule(qint64 offset, qint64 duration, qint64 gap, in
     data.count = int(data.values.size());
     data.xOrigin = start;
     data.firstX = start;
-    data.xStep = 1;
-    data.xEnd = start + data.count;
+    data.xEnd = start + data.xStep * data.count;
     data.yMin = 0.0f;
     data.yMax = 1.0f;
+}
+
+void CTimelineSeries::MarkRecording(qint64 offset, qint64 duration, qint64 seconds)
+{
+    const qint64 from = std::max<qint64>(offset, 0);
+    const qint64 to = std::min(offset + duration, seconds);
+    if (from >= to)
+        return;
+    ChartSeriesData& data = Data();
+    std::fill(data.values.begin() + from / data.xStep, data.values.begin() + (to - 1) / data.xStep + 1, 1.0f);
 }
 
 bool CTimelineSeries::UpdateLabels(qint64 newStart)

@@ -6,9 +6,10 @@
 
 #include <vector>
 
-// A series of recordings over time as a chart series: one value a second,
-// 1 while a recording runs and 0 between, with a mark at each recording's
-// start that carries its time of day. The x axis counts seconds since 1970.
+// A series of recordings over time as a chart series: one value a second
+// (or a few seconds, see kMostValues), 1 while a recording runs and 0
+// between, with a mark at each recording's start that carries its time of
+// day. The x axis counts seconds since 1970.
 class CTimelineSeries : public CChartSeries
 {
 public:
@@ -18,12 +19,11 @@ public:
         QString label;       // "%H:%M:%S", local time
     };
 
-    // The chart shows at most this much of the past before now, and the
-    // series covers at most this much time in all: a schedule that reaches
-    // back years (old recordings still in a logger) must not ask for a value
-    // for every second of them.
-    static constexpr qint64 kLongestPast = 86400;
-    static constexpr qint64 kLongestSpan = 31 * 86400;
+    // No plot has this many pixel columns. A series longer than this many
+    // seconds (old recordings still in a logger reach back years) holds one
+    // value for several seconds, 1 when any of them records, so that its
+    // memory follows what can be drawn and a short recording stays seen.
+    static constexpr qint64 kMostValues = 8192;
 
     // Blue until the first recording starts, red from then on.
     static constexpr int kColourWaiting = 9;
@@ -48,6 +48,10 @@ public:
     static QString TimeLabel(qint64 time);
 
 private:
+    // Sets the values that hold a second of the recording from `offset`
+    // (within the series' `seconds`) to 1.
+    void MarkRecording(qint64 offset, qint64 duration, qint64 seconds);
+
     std::vector<TimelineMark> m_marks;
     bool m_relabelled = true;
 };

@@ -46,22 +46,64 @@ TEST(TimelineSeries, ARecordingUnderWayStartsTheSeriesAtItsStart)
     EXPECT_EQ(Recording(series), 40);
 }
 
-TEST(TimelineSeries, TheWindowStaysBoundedForSchedulesReachingFarBackOrAhead)
+TEST(TimelineSeries, ALongSeriesHoldsAtMostTheMostValuesAndEveryRecordingStaysDrawn)
 {
-    CTimelineSeries series;
-    // Recordings from 2001 still listed: the window begins a day before now
-    // and the old marks lie before it.
     const qint64 year2001 = QDateTime(QDate(2001, 3, 1), QTime(0, 0)).toSecsSinceEpoch();
-    series.SetSchedule(year2001 - kNow, 10, 3600 - 10, 20, kNow);
-    EXPECT_EQ(series.GetStart(), kNow - CTimelineSeries::kLongestPast);
-    EXPECT_LE(qint64(series.Data().values.size()), CTimelineSeries::kLongestSpan);
-    EXPECT_TRUE(std::all_of(series.GetMarks().begin(), series.GetMarks().end(),
-                            [](const auto& mark) { return mark.offset < 0; }));
+    const qint64 most = CTimelineSeries::kMostValues;
+    const struct {
+        const char* name;
+        qint64 offset, duration, gap;
+        int count;
+        qint64 step; // 0: not checked
+    } rows[] = {
+        // A recording from 2001 still in a logger, then this morning's.
+        {"from 2001", year2001 - kNow, 10, kNow - 3600 - year2001 - 10, 3, 0},
+        {"far ahead", 10, 10, 40 * 86400, 5, 0},
+        {"one value a second up to the most", 0, most - 1, 0, 1, 1},
+        {"two seconds a value one second later", 0, most, 0, 1, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CTimelineSeries series;
+        series.SetSchedule(row.offset, row.duration, row.gap, row.count, kNow);
+        const ChartSeriesData& data = series.Data();
+        EXPECT_LE(qint64(data.values.size()), most);
+        EXPECT_EQ(data.count, int(data.values.size()));
+        if (row.step != 0) {
+            EXPECT_EQ(data.xStep, row.step);
+        }
+        EXPECT_EQ(series.GetStart(), kNow + std::min<qint64>(row.offset, 0));
+        ASSERT_EQ(series.GetMarks().size(), std::size_t(row.count));
+        const CTimelineSeries::TimelineMark& last = series.GetMarks().back();
+        EXPECT_GE(data.xEnd, last.time + row.duration);
+        // Each recording is drawn, and a short one among years takes no
+        // more than the values its seconds fall into.
+        for (const CTimelineSeries::TimelineMark& mark : series.GetMarks())
+            EXPECT_EQ(data.values[std::size_t(mark.offset / data.xStep)], 1.0f) << mark.offset;
+        EXPECT_LE(Recording(series), row.count * (row.duration / data.xStep + 2));
+    }
+}
 
-    // A series far ahead is cut at the longest span; marks beyond it go.
-    series.SetSchedule(10, 10, 40 * 86400, 5, kNow);
-    EXPECT_EQ(qint64(series.Data().values.size()), CTimelineSeries::kLongestSpan);
-    EXPECT_EQ(series.GetMarks().size(), 1u);
+TEST(TimelineSeries, RecordingsOfNoLengthOrWithoutGapsKeepTheirMarks)
+{
+    const struct {
+        qint64 offset, duration, gap;
+        int count;
+        int values, recording;
+    } rows[] = {
+        {0, 0, 0, 3, 1, 0},     // three recordings of no samples, at now
+        {20, 0, 0, 2, 21, 0},
+        {-5, 0, 0, 1, 1, 0},    // began 5 s ago
+        {0, 10, 0, 3, 31, 30},  // back to back
+    };
+    for (const auto& row : rows) {
+        CTimelineSeries series;
+        series.SetSchedule(row.offset, row.duration, row.gap, row.count, kNow);
+        EXPECT_EQ(series.Data().count, row.values) << row.offset;
+        EXPECT_EQ(series.Data().xStep, 1) << row.offset;
+        EXPECT_EQ(series.GetMarks().size(), std::size_t(row.count)) << row.offset;
+        EXPECT_EQ(Recording(series), row.recording) << row.offset;
+    }
 }
 
 TEST(TimelineSeries, NoRecordingsGiveOneZeroAndNoMarks)
