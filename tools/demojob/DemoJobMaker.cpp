@@ -303,8 +303,14 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
             params.rtcStart = start;
             params.recordingSamples = quint32(sampleCount);
             params.sampleFrequency = m_options.rateZero ? 0 : quint16(m_options.sampleRate);
-            loggers.FindLogger(id)->SetRecording(
-                key, std::make_shared<CRecording>(samples, params, CClockSyncRecord()));
+            CLoggerData& logger = *loggers.FindLogger(id);
+            logger.SetRecording(key, std::make_shared<CRecording>(samples, params, CClockSyncRecord()));
+            // The logger still holds the schedule that made its recordings,
+            // as far as its slots reach.
+            if (recording < CLoggerHeader::kScheduleEntries) {
+                logger.header.schedule[std::size_t(recording)] = {
+                    quint32(sampleCount), 0, 0, CDataConvert::DivisorToRate16(quint32(m_options.sampleRate)), start};
+            }
         }
         loggers.SynchroniseRecordings(key);
     }

@@ -12,11 +12,13 @@
 #include "document/LoggerMap.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
+#include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace tw::test {
@@ -46,6 +49,36 @@ QStringList Row(const QTreeWidget& list, int row)
     for (int column = 0; column < list.columnCount(); ++column)
         texts << list.topLevelItem(row)->text(column);
     return texts;
+}
+
+// Pixels of the timeline's border on its inner ring's right column that are
+// not the border's colour: 0 when the border has its right side.
+int RightBorderGaps(CRecordingTimelineChart& chart)
+{
+    const QImage image = chart.grab().toImage();
+    const int column = image.width() - 2;
+    int gaps = 0;
+    for (int row = 1; row < image.height() - 1; ++row)
+        gaps += image.pixel(column, row) != qRgb(192, 192, 192) ? 1 : 0;
+    return gaps;
+}
+
+// Each mark of the timeline stands on a recording: its value is 1.
+bool MarksStandOnRecordings(const CTimelineSeries& timeline)
+{
+    const ChartSeriesData& data = timeline.Data();
+    return std::all_of(timeline.GetMarks().begin(), timeline.GetMarks().end(), [&](const auto& mark) {
+        return data.values[std::size_t(mark.offset / data.xStep)] == 1.0f;
+    });
+}
+
+// Shows the dialog at its usual size, draws it and keeps its picture.
+void ShowAndGrab(CScheduledRecordingsDlg& dialog, const QString& name)
+{
+    dialog.show();
+    dialog.resize(640, 420);
+    QApplication::processEvents();
+    dialog.grab().save(QStringLiteral("/tmp/sched-%1.png").arg(name));
 }
 
 class RecordingSeriesTest : public LoggerDialogTest
@@ -120,12 +153,66 @@ TEST_F(RecordingSeriesTest, TheCountdownShowsDaysOnlyWhenADayOrMoreAhead)
 
 TEST_F(RecordingSeriesTest, WithoutComingRecordingsNothingIsCountedDown)
 {
-    Schedule(Document(), "1", 0, kNow - 86400 * 400, 10);
+    const qint64 lastYear = kNow - 86400 * 400;
+    Schedule(Document(), "1", 0, lastYear, 10);
+    Schedule(Document(), "1", 1, lastYear + 3600, 10);
+    Schedule(Document(), "2", 0, kNow - 86400 * 2, 10);
     CScheduledRecordingsDlg dialog(&Document(), nullptr, [] { return kNow; });
     dialog.OnTimer();
     EXPECT_EQ(dialog.CountdownCaption()->text(), QStringLiteral("No recording scheduled"));
     EXPECT_TRUE(dialog.CountdownTime()->text().isEmpty());
     EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
+
+    // The graph still shows the past recordings, from the first one on, as
+    // a series an hour apart.
+    ShowAndGrab(dialog, QStringLiteral("past-only"));
+    const CTimelineSeries& timeline = *dialog.Chart()->GetTimeline();
+    EXPECT_EQ(timeline.GetStart(), lastYear);
+    ASSERT_EQ(timeline.GetMarks().size(), 3u);
+    EXPECT_EQ(timeline.GetMarks()[1].offset, 3600);
+    EXPECT_TRUE(MarksStandOnRecordings(timeline));
+    EXPECT_EQ(dialog.Chart()->GetDrawnLabels().value(0), CTimelineSeries::TimeLabel(lastYear));
+    EXPECT_EQ(RightBorderGaps(*dialog.Chart()), 0);
+}
+
+TEST_F(RecordingSeriesTest, SlotsWithoutSamplesOrClockNeitherCrashNorDrawNumbersThatAreNone)
+{
+    const struct {
+        const char* name;
+        quint32 samples;
+        quint16 divisor;
+        int rows;
+        const char* caption;
+    } rows[] = {
+        {"none", 0, 0, 0, "No recording scheduled"},
+        {"no-clock", 48000, 0, 0, "No recording scheduled"}, // no sample rate: not a recording
+        {"no-samples", 0, 384, 1, "Next recording in"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CBellvaneDoc document;
+        if (row.samples != 0 || row.divisor != 0) {
+            CLoggerData* logger = nullptr;
+            document.GetLoggerMap().GetOrAddLogger("5", logger);
+            logger->header.schedule[0] = {row.samples, 0, 0, row.divisor, QDateTime::fromSecsSinceEpoch(kNow + 60)};
+        }
+        qint64 now = kNow;
+        CScheduledRecordingsDlg dialog(&document, nullptr, [&now] { return now; });
+        EXPECT_EQ(dialog.CountdownCaption()->text(), QString::fromLatin1(row.caption));
+        ASSERT_EQ(dialog.List()->topLevelItemCount(), row.rows);
+        if (row.rows > 0) {
+            EXPECT_EQ(dialog.List()->topLevelItem(0)->text(2), QStringLiteral("0.00 s"));
+        }
+        ShowAndGrab(dialog, QString::fromLatin1(row.name));
+        // Through the recording of no length and past it.
+        for (now = kNow + 59; now < kNow + 80; ++now)
+            dialog.OnTimer();
+        EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
+        const std::vector<float>& values = dialog.Chart()->GetTimeline()->Data().values;
+        EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](float v) { return v == 0.0f; }));
+        EXPECT_EQ(dialog.Chart()->GetTimeline()->GetMarks().size(), std::size_t(row.rows));
+        EXPECT_EQ(RightBorderGaps(*dialog.Chart()), 0);
+    }
 }
 
 TEST_F(RecordingSeriesTest, AnUnknownSensorTypeLeavesTheLoggersColumnOut)
@@ -144,6 +231,32 @@ TEST_F(RecordingSeriesTest, TheScheduledRecordingsCommandOpensTheDialog)
     });
     EXPECT_TRUE(App().GetCommands().execute(CDocumentCommands::kCommandScheduledRecordings));
     EXPECT_TRUE(shown);
+}
+
+// The demo job's loggers recorded on a morning in March; by June nothing is
+// to come, and the dialog shows those recordings on its timeline.
+class DemoJobSchedule : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(CDemoJobMaker().Write(m_folder.filePath("demo.twd"), &error)) << error.toStdString();
+        ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
+    }
+};
+
+TEST_F(DemoJobSchedule, TheDemoJobsPastRecordingsAreDrawnWithNothingToCountDown)
+{
+    CScheduledRecordingsDlg dialog(GetCurrentDocument(), nullptr, [] { return kNow; });
+    EXPECT_EQ(dialog.CountdownCaption()->text(), QStringLiteral("No recording scheduled"));
+    EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
+    ShowAndGrab(dialog, QStringLiteral("demo"));
+    const CTimelineSeries& timeline = *dialog.Chart()->GetTimeline();
+    EXPECT_EQ(timeline.GetMarks().size(), 2u);
+    EXPECT_TRUE(MarksStandOnRecordings(timeline));
+    EXPECT_EQ(dialog.Chart()->GetDrawnLabels(), (QStringList{"02:00:00", "03:00:00"}));
+    EXPECT_EQ(RightBorderGaps(*dialog.Chart()), 0);
 }
 
 // --- Quick Recording Series ---
