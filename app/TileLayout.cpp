@@ -1,5 +1,6 @@
 #include "app/TileLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 QList<QRect> TileRects(const QRect& area, int count)
@@ -20,6 +21,22 @@ QList<QRect> TileRects(const QRect& area, int count)
             const int bottom = area.top() + area.height() * (row + 1) / rows;
             places.append(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
         }
+    }
+    return places;
+}
+
+QList<QRect> CascadeRects(const QRect& area, int count, int step)
+{
+    QList<QRect> places;
+    if (count <= 0 || area.isEmpty())
+        return places;
+    step = std::max(1, step);
+    const int longestRun = std::min(area.width(), area.height()) / 2 / step + 1;
+    const int run = std::min(count, longestRun);
+    const QSize size(area.width() - (run - 1) * step, area.height() - (run - 1) * step);
+    for (int index = 0; index < count; ++index) {
+        const int offset = (index % run) * step;
+        places.append(QRect(area.topLeft() + QPoint(offset, offset), size));
     }
     return places;
 }

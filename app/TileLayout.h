@@ -9,3 +9,9 @@
 // Every place lies inside the area, whatever the windows' own minimum sizes:
 // a tiled window must never end up under a bar beside the area.
 QList<QRect> TileRects(const QRect& area, int count);
+
+// Places for `count` windows cascaded over `area`, one `step` down and right
+// each, all of one size so that every title bar shows: as many steps as
+// leave each window at least half the area, after which the cascade starts
+// again at the corner. Every place lies inside the area.
+QList<QRect> CascadeRects(const QRect& area, int count, int step);

@@ -8,13 +8,13 @@ function(tw_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# tw_add_gtest(name SOURCES ... LIBS ...)
+# tw_add_gtest(name SOURCES ... LIBS ... [SCREENS WxH...])
 # One test program per source folder; every GoogleTest case becomes a CTest
 # test. Windows are tested headless, and each test runs in a folder of its own
 # build tree so that files written into the current folder never collide.
 # Each test is labelled with its program's name, so `ctest -L` picks programs.
 function(tw_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SCREENS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
@@ -24,8 +24,41 @@ function(tw_add_gtest name)
     TW_PROGRAM_DIR="${TW_PROGRAM_DIR}")
   set(work_dir ${CMAKE_BINARY_DIR}/tests/work/${name})
   file(MAKE_DIRECTORY ${work_dir})
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${work_dir}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
+  if(NOT ARG_SCREENS)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${work_dir}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
+  endif()
+  # SCREENS WxH...: every case runs once per offscreen screen of that size,
+  # its name followed by the size when there are several.
+  list(LENGTH ARG_SCREENS screen_count)
+  foreach(screen ${ARG_SCREENS})
+    set(suffix "")
+    if(screen_count GREATER 1)
+      set(suffix .${screen})
+    endif()
+    string(REPLACE "x" ";" extent ${screen})
+    list(GET extent 0 width)
+    list(GET extent 1 height)
+    set(config ${CMAKE_BINARY_DIR}/tests/screens/${screen}.json)
+    file(WRITE ${config} "{ \"screens\": [ { \"name\": \"screen-${screen}\", \"x\": 0, \"y\": 0, "
+      "\"width\": ${width}, \"height\": ${height}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${work_dir}
+      DISCOVERY_MODE PRE_TEST
+      TEST_SUFFIX "${suffix}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${config}" LABELS ${name})
+  endforeach()
+endfunction()
+
+# tw_add_icons(target program id...): builds resources/<program>/icons/<id>.png
+# into the target, where ResourceIcon(program, id) finds them.
+function(tw_add_icons target program)
+  set(files)
+  foreach(id ${ARGN})
+    list(APPEND files ${CMAKE_SOURCE_DIR}/resources/${program}/icons/${id}.png)
+  endforeach()
+  qt_add_resources(${target} ${program}_icons PREFIX / BASE ${CMAKE_SOURCE_DIR}/resources
+    FILES ${files})
 endfunction()

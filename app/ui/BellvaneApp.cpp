@@ -12,6 +12,7 @@
 #include "app/ui/NoDocMenu.h"
 #include "app/ui/SelectRecordingDlg.h"
 #include "common/AppSettings.h"
+#include "common/ResourceIcon.h"
 #include "comms/CommsSettings.h"
 #include "comms/PortScanner.h"
 #include "comms/ui/LoggerJobDlg.h"
@@ -31,6 +32,7 @@
 #include "platform/docview/Frame.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -160,6 +162,10 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
         m_headlessMessages = std::make_unique<tw::ui::HeadlessMessageService>();
         m_previousMessages = tw::ui::setMessageService(m_headlessMessages.get());
     }
+    // Every window and dialog opens in reach and carries the program's icon
+    // unless it has one of its own.
+    tw::ui::WindowPlacement::install();
+    QApplication::setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), CMainFrame::kResourceId));
     m_settings = CreateAppSettings(m_registry);
     tw::document::LoadPipeDatabaseLogin(m_registry);
 

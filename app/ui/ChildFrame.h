@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ResourceIcon.h"
 #include "platform/docview/Frame.h"
 
 // The child frame of the job window, made by the job template.
@@ -8,5 +9,11 @@ class CChildFrame : public tw::docview::Frame
     Q_OBJECT
 
 public:
-    explicit CChildFrame(QWidget* parent = nullptr) : Frame(parent) { setObjectName(QStringLiteral("CChildFrame")); }
+    static constexpr int kWindowIcon = 126;
+
+    explicit CChildFrame(QWidget* parent = nullptr) : Frame(parent)
+    {
+        setObjectName(QStringLiteral("CChildFrame"));
+        setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
+    }
 };

@@ -15,11 +15,13 @@
 #include "charts/ChartPalette.h"
 #include "comms/PortScanner.h"
 #include "common/AppSettings.h"
+#include "common/ResourceIcon.h"
 #include "app/TileLayout.h"
 #include "common/ui/HelpBar.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowTimers.h"
 
 #include <QAction>
@@ -33,6 +35,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -120,6 +123,7 @@ CMainFrame::CMainFrame(CBellvaneApp& app)
       m_portScanner(std::make_unique<CPortScanner>())
 {
     setObjectName(QStringLiteral("CMainFrame"));
+    setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kResourceId));
     // The client area scrolls when child windows lie beyond it.
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -158,7 +162,7 @@ void CMainFrame::RegisterCommands()
     onCommand(kCommandHelpIndex, [this] { OnHelp(); });
     onCommand(kCommandHelpUsing, [this] { OnHelp(); });
     onCommand(kCommandContextHelp, [] { QWhatsThis::enterWhatsThisMode(); });
-    onCommand(kCommandCascade, [this] { m_mdiArea->cascadeSubWindows(); });
+    onCommand(kCommandCascade, [this] { CascadeChildWindows(); });
     onCommand(kCommandTile, [this] { TileChildWindows(); });
     onCommand(kCommandArrangeIcons, [this] { ArrangeIcons(); });
     onCommand(kCommandExit, [this] { close(); });
@@ -604,7 +608,7 @@ bool CMainFrame::RunOneTaskStep(int step)
     case kTaskPipeLayout:
         if (document) {
             document->ShowPipeLayoutWindow();
-            TileChildWindows();
+            TileWhenShown();
         }
         return false;
     case kTaskDownloadRecordings:
@@ -612,7 +616,7 @@ bool CMainFrame::RunOneTaskStep(int step)
     case kTaskExhaustiveCorrelation:
         if (document) {
             document->RunHighResExhaustiveCorrelation();
-            TileChildWindows();
+            TileWhenShown();
             if (m_wizardBar)
                 m_wizardBar->SelectTask(kTaskExhaustiveCorrelation);
         }
@@ -626,18 +630,74 @@ bool CMainFrame::RunOneTaskStep(int step)
     }
 }
 
-void CMainFrame::TileChildWindows()
+QList<QMdiSubWindow*> CMainFrame::ShownChildWindows() const
 {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
         if (window->isVisible() && !window->isMinimized())
             windows.append(window);
     }
-    const QList<QRect> places = TileRects(m_mdiArea->viewport()->rect(), int(windows.size()));
+    return windows;
+}
+
+void CMainFrame::ArrangeChildWindows(const QList<QMdiSubWindow*>& windows, const QList<QRect>& places)
+{
     for (qsizetype index = 0; index < windows.size() && index < places.size(); ++index) {
         windows[index]->showNormal();
         windows[index]->setGeometry(places[index]);
+        // A window whose content will not shrink to its place still stays
+        // inside the area, its content scrolling.
+        tw::ui::WindowPlacement::fitIntoRoom(*windows[index]);
     }
+}
+
+void CMainFrame::TileChildWindows()
+{
+    const QList<QMdiSubWindow*> windows = ShownChildWindows();
+    ArrangeChildWindows(windows, TileRects(m_mdiArea->viewport()->rect(), int(windows.size())));
+}
+
+void CMainFrame::CascadeChildWindows()
+{
+    const QList<QMdiSubWindow*> windows = ShownChildWindows();
+    if (windows.isEmpty())
+        return;
+    const int step = tw::ui::WindowPlacement::cascadeStep(*windows.first());
+    ArrangeChildWindows(windows, CascadeRects(m_mdiArea->viewport()->rect(), int(windows.size()), step));
+    // Each later window over the one before, so that every title bar shows.
+    for (QMdiSubWindow* window : windows)
+        window->raise();
+}
+
+void CMainFrame::TileWhenShown()
+{
+    // The tile counts the windows shown; while the program starts, before
+    // this window shows, none is.
+    if (isVisible())
+        TileChildWindows();
+    else
+        m_tileWhenShown = true;
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_tileWhenShown || event->spontaneous())
+        return;
+    m_tileWhenShown = false;
+    QMetaObject::invokeMethod(this, &CMainFrame::TileChildWindows, Qt::QueuedConnection);
+    // A maximised window gets its size from the window system after it
+    // shows: the tile follows that size once more.
+    m_tileWhenSized = isMaximized();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!m_tileWhenSized)
+        return;
+    m_tileWhenSized = false;
+    QMetaObject::invokeMethod(this, &CMainFrame::TileChildWindows, Qt::QueuedConnection);
 }
 
 QMdiSubWindow* CMainFrame::AddChildWindow(QWidget* window)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 
 #include <memory>
 
@@ -38,6 +39,8 @@ class CMainFrame : public QMainWindow, public tw::commands::CommandTarget
     Q_OBJECT
 
 public:
+    // The frame's toolbar, accelerators and icon.
+    static constexpr int kResourceId = 124;
     static constexpr int kDeviceWatchTimer = 170;
     static constexpr int kDeviceWatchPeriod = 1000; // ms
     static constexpr int kSeriesImageCount = 16;
@@ -106,6 +109,8 @@ public:
     void HideHelpBar();
     // Tiles the shown child windows over the client area beside the bars.
     void TileChildWindows();
+    // Cascades them over it, each inside it.
+    void CascadeChildWindows();
     void ShowWizardBar();
     void HideWizardBar();
     bool IsHelpBarShown() const { return m_helpBarShown; }
@@ -162,6 +167,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -178,6 +185,10 @@ private:
     void SetBarCheck(int command, bool checked);
     void OnWindowListItem(int command);
     void ArrangeIcons();
+    QList<QMdiSubWindow*> ShownChildWindows() const;
+    void ArrangeChildWindows(const QList<QMdiSubWindow*>& windows, const QList<QRect>& places);
+    // A task step's tile, put off until this window shows when it does not yet.
+    void TileWhenShown();
     void BringToFront();
     void OnHelp();
     bool CloseFrame();
@@ -195,6 +206,8 @@ private:
     // Help bar controls and their control ids, for their tooltips.
     QHash<QObject*, int> m_toolTipControls;
     bool m_previewActive = false;
+    bool m_tileWhenShown = false;
+    bool m_tileWhenSized = false;
     bool m_helpBarWasShown = false;
     bool m_wizardBarWasShown = false;
     bool m_helpBarShown = false;

@@ -2,10 +2,16 @@
 
 #include "platform/docview/Document.h"
 #include "platform/docview/View.h"
+#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
-#include <QPainter>
-#include <QPixmap>
+
+namespace {
+
+// A sheet with a trace on it.
+constexpr int kWindowIcon = 366;
+
+}
 
 CJobViewerFrame::CJobViewerFrame(tw::docview::Document* document, QWidget* parent)
     : Frame(parent), m_document(document)
@@ -54,16 +60,5 @@ void CJobViewerFrame::CloseForLostView()
 
 QIcon CJobViewerFrame::WindowIcon()
 {
-    // A sheet with a trace on it.
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::white);
-    painter.drawRect(1, 1, 13, 13);
-    painter.setPen(QPen(Qt::darkBlue, 1.5));
-    const QPointF trace[] = {{3, 11}, {6, 6}, {8, 9}, {11, 3}, {13, 7}};
-    painter.drawPolyline(trace, 5);
-    painter.end();
-    return QIcon(pixmap);
+    return ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon);
 }

@@ -9,6 +9,7 @@
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,6 +26,8 @@
 using namespace tw::correlation;
 
 namespace {
+
+constexpr int kWindowIcon = 159;
 
 constexpr int kNoPairWord = 88;
 constexpr int kShowSettingsWord = 41;
@@ -72,7 +75,7 @@ bool IsSoftwareMode()
 
 CCorrelationFrame::CCorrelationFrame(QWidget* parent) : Frame(parent)
 {
-    setWindowIcon(QIcon());
+    setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
     m_toolBar = new CCorrelationToolBar(*this);
     BuildBars();
     RegisterCommands();

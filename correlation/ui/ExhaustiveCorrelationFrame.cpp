@@ -6,6 +6,7 @@
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
+#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kWindowIcon = 366;
 
 QString Word(int number)
 {
@@ -26,6 +29,7 @@ QString Word(int number)
 CExhaustiveCorrelationFrame::CExhaustiveCorrelationFrame(CBellvaneDoc* document, int resolution, QWidget* parent)
     : Frame(parent), m_document(document)
 {
+    setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "correlation/ui/NumberCombo.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
+#include "common/ResourceIcon.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -28,6 +29,8 @@
 #include <cstdlib>
 
 namespace {
+
+constexpr int kWindowIcon = 366;
 
 const CLoggerToolBar::CommandIds kToolBarIds{
     32833, CNoiseEnergyView::kCommandLastShownLogger, 32834, CNoiseEnergyView::kCommandZoomX,
@@ -77,6 +80,7 @@ CNoiseEnergyFrame::CNoiseEnergyFrame(CBellvaneDoc* document, const QByteArray& r
     : tw::docview::Frame(parent), m_view(new CNoiseEnergyView(document, recordingKey)),
       m_recordingKey(recordingKey), m_document(document)
 {
+    setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
 }
 
 CNoiseEnergyFrame::~CNoiseEnergyFrame()

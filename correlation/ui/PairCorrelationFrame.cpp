@@ -10,6 +10,7 @@
 #include "correlation/ui/NumberCombo.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
+#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 using namespace tw::correlation;
 
 namespace {
+
+constexpr int kWindowIcon = 159;
 
 const CLoggerToolBar::CommandIds kToolBarIds{
     32845, CPairCorrelationView::kCommandLastShownLogger, 32846, CPairCorrelationView::kCommandZoomX,
@@ -50,6 +53,7 @@ CPairCorrelationFrame::CPairCorrelationFrame(CBellvaneDoc* document, const QByte
     : tw::docview::Frame(parent), m_view(new CPairCorrelationView(document, recordingKey)),
       m_recordingKey(recordingKey)
 {
+    setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
     m_document = document;
     m_band = FrequencyBand(0, 2400);
     m_settingsBarShown = true;

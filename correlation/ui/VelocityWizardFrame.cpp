@@ -17,6 +17,7 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -36,6 +37,8 @@
 using Calculation = CVelocityWizardCalculation;
 
 namespace {
+
+constexpr int kWindowIcon = 159;
 
 constexpr int kWordAnyMaterial = 678;
 constexpr int kFirstModeWord = 696;
@@ -76,6 +79,7 @@ QByteArray LengthText(float length)
 CVelocityWizardFrame::CVelocityWizardFrame(QWidget* parent)
     : tw::docview::Frame(parent), m_document(GetCurrentDocument())
 {
+    setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
 }
 
 CVelocityWizardFrame::~CVelocityWizardFrame()

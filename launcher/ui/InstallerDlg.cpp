@@ -1,5 +1,6 @@
 #include "launcher/ui/InstallerDlg.h"
 
+#include "common/ResourceIcon.h"
 #include "launcher/InfoText.h"
 #include "launcher/ui/InstallerAboutDlg.h"
 #include "platform/text/Cp1252.h"
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +21,8 @@
 namespace {
 
 const char kLogoName[] = "mainlogo1.bmp";
+// A package with an arrow into it.
+constexpr int kProgramIcon = 128;
 
 }
 
@@ -146,17 +148,5 @@ void CInstallerDlg::ShowAbout()
 
 QIcon CInstallerDlg::ProgramIcon()
 {
-    // A package box with an arrow into it.
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(90, 60, 20), 1.5));
-    painter.setBrush(QColor(214, 170, 100));
-    painter.drawRect(QRectF(5.5, 14.5, 21, 15));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(30, 90, 170));
-    const QPointF arrow[] = {{12, 2}, {20, 2}, {20, 10}, {25, 10}, {16, 20}, {7, 10}, {12, 10}};
-    painter.drawPolygon(arrow, std::size(arrow));
-    return QIcon(pixmap);
+    return ResourceIcon(QStringLiteral("launcher"), kProgramIcon);
 }

@@ -12,6 +12,7 @@
 #include "layout/ui/LayoutWords.h"
 #include "layout/ui/PipeLayoutView.h"
 #include "platform/text/Cp1252.h"
+#include "common/ResourceIcon.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,6 +27,8 @@
 #include <cstdlib>
 
 namespace {
+
+constexpr int kWindowIcon = 259;
 
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kOrderRole = Qt::UserRole + 1;
@@ -77,6 +80,7 @@ QIcon LoggerIcon(CLayoutRenderer::LoggerSymbol symbol)
 CPipeLayoutFrame::CPipeLayoutFrame(CBellvaneDoc* document, QWidget* parent)
     : tw::docview::Frame(parent), m_document(document), m_view(new CPipeLayoutView(document)), m_toolMode(ToolNone)
 {
+    setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
     setObjectName(QStringLiteral("CPipeLayoutFrame"));
     m_view->SetFrame(this);
 }

@@ -2,12 +2,9 @@
 
 #include "platform/docview/Document.h"
 #include "platform/docview/View.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QMdiArea>
-#include <QStyle>
-
-#include <algorithm>
 
 namespace tw::docview {
 
@@ -38,21 +35,7 @@ void Frame::SetFrameTitle(const QString& title)
 
 void Frame::PlaceCascaded()
 {
-    QMdiArea* area = mdiArea();
-    if (!area)
-        return;
-    int shown = 0;
-    for (QMdiSubWindow* window : area->subWindowList()) {
-        if (window != this && window->isVisible() && !window->isMinimized())
-            ++shown;
-    }
-    // One title bar down and right per window shown; the steps start again
-    // at the corner before a title bar would leave the area.
-    const int step = std::max(1, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-    const QSize room = area->viewport()->size();
-    const int steps = std::max(1, (std::min(room.width(), room.height()) - step) / step);
-    const int offset = (shown % steps) * step;
-    move(offset, offset);
+    tw::ui::WindowPlacement::placeCascaded(*this);
 }
 
 void Frame::OnDocumentTitleChanged(const QString& title)

@@ -24,8 +24,8 @@ public:
     // The frame shows the document's title until it is given one of its own.
     void SetFrameTitle(const QString& title);
 
-    // Moves the frame to the next step of a cascade over the frames already
-    // shown in its area, so that a new window does not hide the last one.
+    // Moves the frame to the next free step of a cascade over the frames
+    // already shown in its area, so that a new window hides no other.
     void PlaceCascaded();
     void OnDocumentTitleChanged(const QString& title);
 

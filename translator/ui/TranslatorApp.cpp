@@ -1,14 +1,17 @@
 #include "translator/ui/TranslatorApp.h"
 
+#include "common/ResourceIcon.h"
 #include "common/UserLogon.h"
 #include "common/WordTable.h"
 #include "common/ui/SplashLogonDlg.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WindowPlacement.h"
 #include "translator/SystemSettings.h"
 #include "translator/TranslatorDoc.h"
 #include "translator/ui/MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 
 namespace {
@@ -58,6 +61,8 @@ CTranslatorApp::~CTranslatorApp()
 
 bool CTranslatorApp::InitInstance()
 {
+    tw::ui::WindowPlacement::install();
+    QApplication::setWindowIcon(ResourceIcon(QStringLiteral("translator"), kResourceId));
     m_settings = std::make_unique<CSystemSettings>();
     SetSystemSettings(m_settings.get());
     m_userLogon = std::make_unique<CUserLogon>();

@@ -19,6 +19,8 @@ class CTranslatorApp
 {
 public:
     static constexpr char kTitle[] = "Tarvek Translator";
+    // The document template's resources, the frame's icon among them.
+    static constexpr int kResourceId = 128;
     static constexpr char kWordFileBaseName[] = "gnrlword";
     static constexpr int kWordCount = 764;
     static constexpr int kWordNoRightCaption = 746;

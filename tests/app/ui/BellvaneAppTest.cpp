@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSettings>
 
@@ -73,6 +75,46 @@ TEST_F(ShellTest, JobNamedOnTheCommandLineIsOpened)
     ASSERT_NE(CBellvaneJobView::Of(*document), nullptr);
     EXPECT_EQ(CBellvaneJobView::Of(*document)->GetRecordingItemCount(), 1);
     EXPECT_EQ(App().GetDocManager().GetRecentFileList().Files().value(0), job);
+}
+
+// A job opened while the program starts has its windows tiled once the main
+// window shows, when configuration field 0/80 asks for the matrix at once;
+// with 0/80 at 0 nothing runs and the job window keeps its own place.
+TEST_F(ShellTest, JobOpenedAtStartIsTiledOnceTheMainWindowShows)
+{
+    struct Row {
+        qint32 exhaustiveAtOnce;
+        bool reloaded;
+    };
+    for (const Row& row : {Row{1, false}, Row{1, true}, Row{0, false}}) {
+        SCOPED_TRACE(testing::Message() << "0/80 " << row.exhaustiveAtOnce << (row.reloaded ? ", reloaded" : ""));
+        const QString job = MakeJob("tiled.twd", {{"101", {kMarch}}, {"102", {kMarch}}});
+        WriteConfig([&row](CAppSettings& settings) {
+            settings.automaticallyPerformExhaustiveCorrelation = row.exhaustiveAtOnce;
+            settings.reloadWorkspaceAtStartup = row.reloaded ? 1 : 0;
+        });
+        writeRecentFile(ProfilePath(), job);
+        ASSERT_TRUE(Start(row.reloaded ? QStringList() : QStringList{job}));
+        ASSERT_NE(GetCurrentDocument(), nullptr);
+        CBellvaneJobView* view = CBellvaneJobView::Of(*GetCurrentDocument());
+        QMdiArea* area = App().GetMainFrame()->MdiArea();
+        QMdiSubWindow* jobWindow = area->subWindowList().value(0);
+        ASSERT_NE(jobWindow, nullptr);
+        if (row.exhaustiveAtOnce == 0) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view->GetExhaustiveWindow(), nullptr);
+            EXPECT_EQ(jobWindow->geometry(), QRect(0, 0, CBellvaneJobView::kFrameWidth, CBellvaneJobView::kFrameHeight));
+        } else {
+            auto* matrix = qobject_cast<QMdiSubWindow*>(view->GetExhaustiveWindow());
+            ASSERT_NE(matrix, nullptr);
+            // Two windows side by side over the whole area.
+            const QRect client = area->viewport()->rect();
+            EXPECT_TRUE(WaitFor([&] { return jobWindow->height() == client.height(); }));
+            EXPECT_EQ(jobWindow->geometry().united(matrix->geometry()), client);
+            EXPECT_FALSE(jobWindow->geometry().intersects(matrix->geometry()));
+        }
+        Stop();
+    }
 }
 
 TEST_F(ShellTest, WorkspaceReloadOpensTheMostRecentJobUnlessOneIsNamed)

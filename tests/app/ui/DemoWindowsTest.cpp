@@ -50,11 +50,7 @@ class DemoJobWindows : public ShellTest
 protected:
     void SetUp() override
     {
-        QFile::copy(QStringLiteral(TW_PROGRAM_DIR "/techsprt.txt"), m_folder.filePath("techsprt.txt"));
-        QString error;
-        ASSERT_TRUE(CDemoJobMaker().Write(m_folder.filePath("demo.twd"), &error)) << error.toStdString();
-        ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
-        m_acceptRecordingChoice = true;
+        ASSERT_EQ(StartDemoJob().toStdString(), "");
     }
     bool Run(int command) { return App().GetCommands().execute(command); }
     CBellvaneJobView* JobView() { return CBellvaneJobView::Of(*GetCurrentDocument()); }
@@ -106,7 +102,8 @@ TEST_F(DemoJobWindows, MatrixShowsItsToolBarAndStatusBarAtAUsableSize)
     EXPECT_TRUE(statusBar->isVisible());
     EXPECT_EQ(matrix->GetStatusText(), "Finished");
     EXPECT_TRUE(matrix->GetView()->isVisible());
-    EXPECT_GE(matrix->width(), CExhaustiveCorrelationFrame::kDefaultWidth);
+    // The job opened with its matrix run at once: the two share the area.
+    EXPECT_GE(matrix->width(), Area()->viewport()->width() / 2);
     EXPECT_EQ(BlankButtons(matrix), QStringList());
 }
 

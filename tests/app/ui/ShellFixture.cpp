@@ -6,6 +6,7 @@
 #include "document/LoggerData.h"
 #include "document/Recording.h"
 #include "document/ui/BellvaneDoc.h"
+#include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,7 +52,23 @@ bool ShellTest::Start(const QStringList& arguments)
     QList<QByteArray> encoded;
     for (const QString& argument : arguments)
         encoded << QFile::encodeName(argument);
-    return m_app->InitInstance(encoded);
+    const bool started = m_app->InitInstance(encoded);
+    // The program goes into its event loop now: the main window takes the
+    // size the window system gives it before the user opens anything.
+    QCoreApplication::processEvents();
+    return started;
+}
+
+QString ShellTest::StartDemoJob()
+{
+    QFile::copy(QStringLiteral(TW_PROGRAM_DIR "/techsprt.txt"), m_folder.filePath("techsprt.txt"));
+    QString error;
+    if (!CDemoJobMaker().Write(m_folder.filePath("demo.twd"), &error))
+        return error;
+    if (!Start({m_folder.filePath("demo.twd")}))
+        return QStringLiteral("the program did not start");
+    m_acceptRecordingChoice = true;
+    return QString();
 }
 
 void ShellTest::Stop()

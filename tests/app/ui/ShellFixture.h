@@ -52,6 +52,10 @@ protected:
     // Start-up with these arguments; InitInstance's answer.
     bool Start(const QStringList& arguments = {});
     CBellvaneApp& App() { return *m_app; }
+    // Start-up on the demo job, with the technical-support text beside it
+    // and the recording chooser answered OK from then on; an empty text
+    // when it started, else what went wrong.
+    QString StartDemoJob();
     void Stop();
 
     // A saved job file in the current folder with these loggers, each on the

@@ -1,5 +1,6 @@
 #include "launcher/ui/InstallerDlg.h"
 
+#include "common/ResourceIcon.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 #include "launcher/PackageFolders.h"
@@ -144,6 +145,11 @@ TEST_F(InstallerDlgTest, OffersTheAboutBox)
     EXPECT_EQ(dialog->AboutAction()->text(), "&About installer...");
     EXPECT_TRUE(dialog->actions().contains(dialog->AboutAction()));
     EXPECT_EQ(dialog->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    // The window carries the launcher's own icon, and the About box shows it.
+    const QImage icon = ResourceIcon(QStringLiteral("launcher"), 128).pixmap(32, 32).toImage();
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(dialog->windowIcon().pixmap(32, 32).toImage(), icon);
 
     CInstallerAboutDlg about;
     EXPECT_EQ(about.windowTitle(), "About installer");

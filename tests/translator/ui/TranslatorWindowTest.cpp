@@ -1,3 +1,4 @@
+#include "common/ResourceIcon.h"
 #include "translator/ui/MainFrame.h"
 #include "translator/ui/SelectFileDlg.h"
 #include "translator/ui/SelectLanguageDlg.h"
@@ -346,6 +347,10 @@ TEST_F(TranslatorStartup, AUserWithTheRightRunsAndTheLogonFolderIsRecorded)
     EXPECT_EQ(second.GetSettings().GetDatabasePath(), QDir::currentPath());
     EXPECT_TRUE(QFile::exists(folder.filePath("fenmor.cfg")));
     second.GetMainFrame()->grab().save("/tmp/translator-started.png");
+    // The window carries the translator's own icon, not the toolkit's.
+    const QImage icon = ResourceIcon(QStringLiteral("translator"), CTranslatorApp::kResourceId).pixmap(32, 32).toImage();
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(second.GetMainFrame()->windowIcon().pixmap(32, 32).toImage(), icon);
 
     // The About box shows the title and version and never asks for a logon.
     whenModalShows([](QWidget* modal) {

@@ -1,0 +1,242 @@
+#include "ShellFixture.h"
+
+#include "app/ui/BellvaneJobView.h"
+#include "app/ui/DocumentCommands.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/NotesDlg.h"
+#include "app/ui/SelectRecordingDlg.h"
+#include "common/ResourceIcon.h"
+#include "common/ui/SplashLogonDlg.h"
+#include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <functional>
+#include <iostream>
+
+namespace tw::test {
+namespace {
+
+// Where a window lies: for a window of its own, its frame on the screen; for
+// a child window, its place in the multi-document area.
+QRect OuterRect(const QWidget& window)
+{
+    return window.isWindow() ? window.frameGeometry() : window.geometry();
+}
+
+// What keeps a window in reach: it lies inside its room, and each of its
+// buttons either shows inside it or sits in a scroll area that brings it
+// into view. Empty when all holds, else what does not.
+QStringList UnreachableParts(const QWidget& window, const QRect& room)
+{
+    QStringList faults;
+    if (!room.contains(OuterRect(window)))
+        faults << QStringLiteral("window at (%1, %2) %3 x %4 outside (%5, %6) %7 x %8")
+                      .arg(OuterRect(window).x())
+                      .arg(OuterRect(window).y())
+                      .arg(OuterRect(window).width())
+                      .arg(OuterRect(window).height())
+                      .arg(room.x())
+                      .arg(room.y())
+                      .arg(room.width())
+                      .arg(room.height());
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || button->text().isEmpty())
+            continue;
+        // Inside a scroll area, the button must lie on the page it scrolls.
+        const QWidget* page = &window;
+        for (const QWidget* up = button->parentWidget(); up && up != &window; up = up->parentWidget()) {
+            if (const auto* scroll = qobject_cast<const QScrollArea*>(up); scroll && scroll->widget()) {
+                page = scroll->widget();
+                break;
+            }
+        }
+        const QRect place(button->mapTo(page, QPoint(0, 0)), button->size());
+        if (!page->rect().contains(place))
+            faults << QStringLiteral("button \"%1\" out of reach").arg(button->text());
+    }
+    return faults;
+}
+
+// Whether the window shows the main program's icon of that resource number.
+bool SameIcon(const QWidget& window, int resourceId)
+{
+    const QImage expected = ResourceIcon(QStringLiteral("tidewhirl"), resourceId).pixmap(16, 16).toImage();
+    return !expected.isNull() && window.windowIcon().pixmap(16, 16).toImage() == expected;
+}
+
+bool ShowsScrollBar(const QWidget& window)
+{
+    for (const QScrollArea* scroll : window.findChildren<QScrollArea*>()) {
+        if (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
+            return true;
+    }
+    return false;
+}
+
+// The demo job's windows and dialogs opened one after another, as a user
+// on this screen opens them: the tests run once on a screen of 1600 x 1000
+// and once on one of 1024 x 768, with the main window filling it and the
+// help bar beside the windows.
+class DemoWindowPlacement : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartDemoJob().toStdString(), "");
+        App().GetMainFrame()->ShowHelpBar();
+        App().GetMainFrame()->showMaximized();
+        ASSERT_TRUE(WaitFor([this] { return App().GetMainFrame()->isMaximized(); }));
+        QCoreApplication::processEvents();
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        m_screenName = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        QDir().mkpath(PictureFolder());
+    }
+
+    bool Run(int command) { return App().GetCommands().execute(command); }
+    CBellvaneJobView* JobView() { return CBellvaneJobView::Of(*GetCurrentDocument()); }
+    QMdiArea* Area() { return App().GetMainFrame()->MdiArea(); }
+    QString PictureFolder() const { return QStringLiteral("/tmp/window-placement"); }
+    void Grab(QWidget& window, const QString& name)
+    {
+        window.grab().save(QStringLiteral("%1/%2-%3.png").arg(PictureFolder(), m_screenName, name));
+    }
+
+    // Opens a child window and checks it where it opened: a window that its
+    // opener gives no place must not open where another one is.
+    QMdiSubWindow* OpenChild(const QString& name, const std::function<void()>& open, bool placedByOpener, int icon)
+    {
+        const QList<QMdiSubWindow*> before = Area()->subWindowList();
+        QList<QPoint> taken;
+        for (const QMdiSubWindow* window : before) {
+            if (window->isVisible() && !window->isMinimized())
+                taken << window->pos();
+        }
+        open();
+        // As the user sees it: once the window's layout has been through the event loop.
+        QTest::qWait(20);
+        QMdiSubWindow* opened = nullptr;
+        for (QMdiSubWindow* window : Area()->subWindowList()) {
+            if (!before.contains(window))
+                opened = window;
+        }
+        EXPECT_NE(opened, nullptr) << name.toStdString();
+        if (!opened)
+            return nullptr;
+        if (!placedByOpener) {
+            EXPECT_FALSE(taken.contains(opened->pos())) << name.toStdString() << " opened on another window";
+        }
+        CheckReachable(*opened, Area()->viewport()->rect(), name);
+        EXPECT_TRUE(SameIcon(*opened, icon)) << name.toStdString();
+        Grab(*opened, name);
+        m_checked << name;
+        return opened;
+    }
+
+    void CheckReachable(const QWidget& window, const QRect& room, const QString& name)
+    {
+        EXPECT_EQ(UnreachableParts(window, room).join("; ").toStdString(), "") << name.toStdString();
+        if (window.minimumSizeHint().width() > room.width() || window.minimumSizeHint().height() > room.height())
+            EXPECT_TRUE(ShowsScrollBar(window)) << name.toStdString();
+    }
+
+    // Runs a command whose modal dialog is checked, grabbed and cancelled
+    // as soon as it shows.
+    void OpenDialog(const QString& name, int command)
+    {
+        bool seen = false;
+        QTimer watcher;
+        watcher.setInterval(10);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen || qobject_cast<CSplashLogonDlg*>(dialog) || qobject_cast<CSelectRecordingDlg*>(dialog))
+                return;
+            seen = true;
+            CheckReachable(*dialog, dialog->screen()->availableGeometry(), name);
+            EXPECT_FALSE(dialog->windowIcon().isNull()) << name.toStdString();
+            Grab(*dialog, name);
+            dialog->reject();
+        });
+        watcher.start();
+        Run(command);
+        EXPECT_TRUE(seen) << name.toStdString();
+        m_checked << name;
+    }
+
+    QString m_screenName;
+    QStringList m_checked;
+};
+
+TEST_F(DemoWindowPlacement, EveryWindowAndDialogOpensInReach)
+{
+    CMainFrame* mainFrame = App().GetMainFrame();
+    QTreeWidgetItem* firstSet = JobView()->RecordingSetsItem()->child(0);
+    ASSERT_NE(firstSet, nullptr);
+    // The job opened at start with its matrix run at once (0/80 is on by
+    // default): the two are tiled once the main window showed.
+    QMdiSubWindow* jobWindow = Area()->subWindowList().first();
+    auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(JobView()->GetExhaustiveWindow());
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return matrix->GetView()->IsStopped(); }, 120000));
+    EXPECT_EQ(jobWindow->geometry().united(matrix->geometry()), Area()->viewport()->rect());
+    for (QMdiSubWindow* window : {jobWindow, static_cast<QMdiSubWindow*>(matrix)}) {
+        CheckReachable(*window, Area()->viewport()->rect(), window->windowTitle());
+        Grab(*window, window == jobWindow ? "job-window" : "matrix");
+    }
+    EXPECT_TRUE(SameIcon(*jobWindow, 126));
+    EXPECT_TRUE(SameIcon(*matrix, 366));
+    EXPECT_TRUE(SameIcon(*mainFrame, 124));
+    Grab(*mainFrame, "started");
+    m_checked << "job-window" << "matrix";
+
+    OpenChild("pipe-layout", [this] { Run(CBellvaneDoc::kCommandShowPipeLayout); }, false, 259);
+    OpenChild("correlation", [&] { JobView()->OnTreeDblClk(firstSet->child(0)); }, true, 159);
+    OpenChild("velocity-wizard", [this] { Run(CBellvaneDoc::kCommandVelocityWizard); }, false, 159);
+    OpenChild("pair-correlation", [this] { Run(CDocumentCommands::kCommandPairCorrelation); }, false, 159);
+    OpenChild("logger-details", [this] { Run(CDocumentCommands::kCommandLoggerDetails); }, true, 366);
+    OpenChild("temperature", [this] { Run(CDocumentCommands::kCommandTemperature); }, true, 366);
+    OpenChild("waveform", [&] { JobView()->OnTreeDblClk(firstSet->child(1)); }, true, 366);
+
+    Run(CBellvaneDoc::kCommandShowNotePad);
+    CNotesDlg* notes = JobView()->GetNotePad();
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return notes->isVisible(); }));
+    QCoreApplication::processEvents();
+    CheckReachable(*notes, notes->screen()->availableGeometry(), "note-pad");
+    Grab(*notes, "note-pad");
+    notes->hide();
+
+    OpenDialog("options", CMainFrame::kCommandOptions);
+    OpenDialog("technical-support", CBellvaneApp::kCommandTechnicalSupport);
+    OpenDialog("logger-identities", CDocumentCommands::kCommandLoggerIdentities);
+
+    // Window > Cascade and Window > Tile keep every window in the area.
+    for (const int command : {CMainFrame::kCommandCascade, CMainFrame::kCommandTile}) {
+        ASSERT_TRUE(Run(command));
+        QCoreApplication::processEvents();
+        for (QMdiSubWindow* window : Area()->subWindowList()) {
+            if (window->isVisible() && !window->isMinimized())
+                CheckReachable(*window, Area()->viewport()->rect(), window->windowTitle());
+        }
+        EXPECT_FALSE(Area()->horizontalScrollBar()->isVisible()) << command;
+        Grab(*mainFrame, command == CMainFrame::kCommandCascade ? "cascaded" : "tiled");
+    }
+    std::cout << "checked: " << m_checked.join(", ").toStdString() << std::endl;
+}
+
+}
+}
