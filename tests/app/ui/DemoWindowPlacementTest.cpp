@@ -223,6 +223,7 @@ TEST_F(DemoWindowPlacement, EveryWindowAndDialogOpensInReach)
     OpenDialog("options", CMainFrame::kCommandOptions);
     OpenDialog("technical-support", CBellvaneApp::kCommandTechnicalSupport);
     OpenDialog("logger-identities", CDocumentCommands::kCommandLoggerIdentities);
+    OpenDialog("scheduled-recordings", CDocumentCommands::kCommandScheduledRecordings);
 
     // Window > Cascade and Window > Tile keep every window in the area.
     for (const int command : {CMainFrame::kCommandCascade, CMainFrame::kCommandTile}) {
