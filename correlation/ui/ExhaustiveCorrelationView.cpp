@@ -658,21 +658,10 @@ bool CExhaustiveCorrelationView::Print(QPrinter& printer)
     return false;
 }
 
-QPageLayout::Orientation CExhaustiveCorrelationView::FittingOrientation() const
-{
-    int width = 0;
-    for (int column = 0; column < m_grid->getColumnCount(); ++column)
-        width += m_grid->columnWidth(column);
-    int height = 0;
-    for (int row = 0; row < m_grid->getRowCount(); ++row)
-        height += m_grid->rowHeight(row);
-    return width > height ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
 void CExhaustiveCorrelationView::OnFilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(FittingOrientation());
+    printer.setPageOrientation(m_grid->fittingOrientation(printer));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         Print(printer);
@@ -681,6 +670,6 @@ void CExhaustiveCorrelationView::OnFilePrint()
 void CExhaustiveCorrelationView::OnFilePrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(FittingOrientation());
+    printer.setPageOrientation(m_grid->fittingOrientation(printer));
     tw::print::printPreview(*m_grid, printer, this);
 }

@@ -9,7 +9,6 @@
 #include "platform/docview/View.h"
 
 #include <QByteArray>
-#include <QPageLayout>
 #include <QPointer>
 #include <QSet>
 
@@ -139,9 +138,6 @@ public:
 
     // Prints the matrix; a failure is reported.
     bool Print(QPrinter& printer);
-    // The page orientation the matrix fits best: landscape when it is wider
-    // than it is high.
-    QPageLayout::Orientation FittingOrientation() const;
     // The print dialog, then the matrix on the printer chosen.
     void OnFilePrint();
     void OnFilePrintPreview();

@@ -120,9 +120,21 @@ void CPrintGrid::wheelEvent(QWheelEvent* event)
     GridCtrl::wheelEvent(event);
 }
 
-int CPrintGrid::printFooterHeight(QPainter& painter, const QRect&) const
+int CPrintGrid::printFooterHeight(const QPaintDevice& device) const
 {
-    return MillimetresToDeviceUnits(*painter.device(), QSizeF(kLogoWidthMm, kLogoHeightMm)).height();
+    return MillimetresToDeviceUnits(device, QSizeF(kLogoWidthMm, kLogoHeightMm)).height();
+}
+
+// On paper the recording columns start from their headings' widths and share
+// out the page's width, whatever width the window gave them on the screen.
+int CPrintGrid::printColumnWidth(int column) const
+{
+    return printColumnStretches(column) ? cellTextWidth(0, column) : GridCtrl::printColumnWidth(column);
+}
+
+bool CPrintGrid::printColumnStretches(int column) const
+{
+    return column >= kFirstRecordingColumn;
 }
 
 // A band at the page's foot: the logo at the bottom right, a line along the

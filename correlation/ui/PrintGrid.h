@@ -35,6 +35,8 @@ public:
     static constexpr double kLogoWidthMm = 80.0;
     static constexpr double kLogoHeightMm = 10.0;
     static constexpr double kTextHeightMm = 3.0;
+    // The matrix's columns from this one on hold its recording times.
+    static constexpr int kFirstRecordingColumn = 2;
 
     explicit CPrintGrid(CBellvaneDoc* document, QWidget* parent = nullptr);
 
@@ -48,7 +50,9 @@ public:
 
 protected:
     void printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info) override;
-    int printFooterHeight(QPainter& painter, const QRect& pageRect) const override;
+    int printFooterHeight(const QPaintDevice& device) const override;
+    int printColumnWidth(int column) const override;
+    bool printColumnStretches(int column) const override;
     void onFixedRowClick(int row, int column) override;
     void onFixedColumnClick(int row, int column) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 #include "platform/grid/GridModel.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -309,14 +310,19 @@ bool GridCtrl::setItemFont(int row, int column, const QFont& font)
     return changeCell(*this, *m_model, row, column, [&](GridCellBase& cell) { cell.setFont(font); });
 }
 
+int GridCtrl::cellTextWidth(int row, int column) const
+{
+    const GridCellBase* cell = getCell(row, column);
+    if (!cell)
+        return 0;
+    return QFontMetrics(cell->effectiveFont()).horizontalAdvance(cell->text()) + 2 * cell->margin() + 2;
+}
+
 void GridCtrl::autoSizeColumn(int column)
 {
     int width = 0;
-    for (int row = 0; row < getRowCount(); ++row) {
-        const GridCellBase* cell = getCell(row, column);
-        const int textWidth = QFontMetrics(cell->effectiveFont()).horizontalAdvance(cell->text());
-        width = std::max(width, textWidth + 2 * cell->margin() + 2);
-    }
+    for (int row = 0; row < getRowCount(); ++row)
+        width = std::max(width, cellTextWidth(row, column));
     setColumnWidth(column, std::max(width, 10));
 }
 
@@ -594,9 +600,9 @@ void GridCtrl::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
-int GridCtrl::printFooterHeight(QPainter& painter, const QRect&) const
+int GridCtrl::printFooterHeight(const QPaintDevice& device) const
 {
-    return 2 * QFontMetrics(painter.font(), painter.device()).height();
+    return 2 * QFontMetrics(QFont(), &device).height();
 }
 
 void GridCtrl::printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info)
@@ -605,24 +611,70 @@ void GridCtrl::printFooter(QPainter& painter, const QRect& footerRect, const tw:
                      QStringLiteral("Page %1 of %2").arg(info.currentPage).arg(info.pageCount));
 }
 
-int GridCtrl::beginPrinting(QPainter& painter, QPrinter& printer)
+double GridCtrl::legibleScale(int resolution) const
 {
-    const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    int gridWidth = 0;
-    for (int column = 0; column < getColumnCount(); ++column)
-        gridWidth += columnWidth(column);
-    // Screen pixels to printer pixels: the grid's natural size on paper,
-    // shrunk when it is wider than the page.
-    const double natural = static_cast<double>(printer.resolution()) / std::max(logicalDpiX(), 1);
-    m_printScale = gridWidth > 0 ? std::min(natural, static_cast<double>(page.width()) / gridWidth) : natural;
+    const int textPixels = std::max(QFontInfo(m_defaultCell.font().value_or(font())).pixelSize(), 1);
+    return kLegiblePoints / 72.0 * resolution / textPixels;
+}
 
+int GridCtrl::printColumnWidth(int column) const
+{
+    return columnWidth(column);
+}
+
+bool GridCtrl::printColumnStretches(int) const
+{
+    return false;
+}
+
+void GridCtrl::stretchPrintColumns(PrintPlan& plan, int pageWidth) const
+{
+    std::vector<int> stretching;
+    for (int column = 0; column < getColumnCount(); ++column) {
+        if (printColumnStretches(column))
+            stretching.push_back(column);
+    }
+    int spare = pageWidth;
+    for (int width : plan.columnWidths)
+        spare -= width;
+    if (stretching.empty() || spare <= 0)
+        return;
+    const int share = spare / static_cast<int>(stretching.size());
+    for (int column : stretching)
+        plan.columnWidths[static_cast<size_t>(column)] += share;
+    plan.columnWidths[static_cast<size_t>(stretching.back())] += spare % static_cast<int>(stretching.size());
+}
+
+GridCtrl::PrintPlan GridCtrl::planPrint(const QSize& page, int footerHeight, int resolution) const
+{
+    PrintPlan plan;
+    int gridWidth = 0;
+    for (int column = 0; column < getColumnCount(); ++column) {
+        plan.columnWidths.push_back(printColumnWidth(column));
+        gridWidth += plan.columnWidths.back();
+    }
+    int gridHeight = 0;
+    for (int row = 0; row < getRowCount(); ++row)
+        gridHeight += rowHeight(row);
     int headingHeight = 0;
     for (int row = 0; row < std::min(m_fixedRows, getRowCount()); ++row)
         headingHeight += rowHeight(row);
-    const double available =
-        (page.height() - printFooterHeight(painter, page)) / m_printScale - headingHeight;
 
-    m_pageRows.clear();
+    const double pageHeight = page.height() - footerHeight;
+    // Screen pixels to printer dots: the grid's size on the screen.
+    plan.scale = static_cast<double>(resolution) / std::max(logicalDpiX(), 1);
+    if (gridWidth > 0 && gridHeight > 0) {
+        const double widthFit = static_cast<double>(page.width()) / gridWidth;
+        const double wholeFit = std::min(widthFit, pageHeight / gridHeight);
+        plan.scale = wholeFit >= legibleScale(resolution) ? wholeFit : std::min(widthFit, plan.scale);
+    }
+    stretchPrintColumns(plan, static_cast<int>(page.width() / plan.scale));
+    splitPrintRows(plan, pageHeight / plan.scale - headingHeight);
+    return plan;
+}
+
+void GridCtrl::splitPrintRows(PrintPlan& plan, double available) const
+{
     int first = m_fixedRows;
     while (first < getRowCount()) {
         int last = first;
@@ -630,18 +682,40 @@ int GridCtrl::beginPrinting(QPainter& painter, QPrinter& printer)
         // Every page takes at least one row, however tall.
         while (last + 1 < getRowCount() && used + rowHeight(last + 1) <= available)
             used += rowHeight(++last);
-        m_pageRows.emplace_back(first, last);
+        plan.pageRows.emplace_back(first, last);
         first = last + 1;
     }
-    if (m_pageRows.empty())
-        m_pageRows.emplace_back(m_fixedRows, m_fixedRows - 1);
-    return static_cast<int>(m_pageRows.size());
+    if (plan.pageRows.empty())
+        plan.pageRows.emplace_back(m_fixedRows, m_fixedRows - 1);
+}
+
+int GridCtrl::beginPrinting(QPainter&, QPrinter& printer)
+{
+    const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    m_printPlan = planPrint(page, printFooterHeight(printer), printer.resolution());
+    return static_cast<int>(m_printPlan.pageRows.size());
+}
+
+QPageLayout::Orientation GridCtrl::fittingOrientation(const QPrinter& printer) const
+{
+    const auto planFor = [&](QPageLayout::Orientation orientation) {
+        QPageLayout layout = printer.pageLayout();
+        layout.setOrientation(orientation);
+        return planPrint(layout.paintRectPixels(printer.resolution()).size(), printFooterHeight(printer),
+                         printer.resolution());
+    };
+    const PrintPlan landscape = planFor(QPageLayout::Landscape);
+    const PrintPlan portrait = planFor(QPageLayout::Portrait);
+    const bool landscapeBetter = landscape.pageRows.size() != portrait.pageRows.size()
+                                     ? landscape.pageRows.size() < portrait.pageRows.size()
+                                     : landscape.scale > portrait.scale;
+    return landscapeBetter ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 void GridCtrl::printPage(QPainter& painter, QPrinter& printer, const tw::print::PrintInfo& info)
 {
     const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    const auto [firstRow, lastRow] = m_pageRows.at(static_cast<size_t>(info.currentPage - 1));
+    const auto [firstRow, lastRow] = m_printPlan.pageRows.at(static_cast<size_t>(info.currentPage - 1));
 
     // Cells draw at screen resolution into a picture, which the printer
     // plays back scaled: fonts keep their size relative to the cells.
@@ -652,7 +726,7 @@ void GridCtrl::printPage(QPainter& painter, QPrinter& printer, const tw::print::
         auto drawRow = [&](int row) {
             int x = 0;
             for (int column = 0; column < getColumnCount(); ++column) {
-                const QRect rect(x, y, columnWidth(column), rowHeight(row));
+                const QRect rect(x, y, m_printPlan.columnWidths.at(static_cast<size_t>(column)), rowHeight(row));
                 GridCellBase* cell = getCell(row, column);
                 const unsigned state = cell->state();
                 cell->setState(state & ~StateSelected);
@@ -672,11 +746,11 @@ void GridCtrl::printPage(QPainter& painter, QPrinter& printer, const tw::print::
     // A picture plays back scaled from its own resolution to the device's;
     // only the rest of the print scale is applied here.
     const double playback = static_cast<double>(printer.logicalDpiX()) / std::max(picture.logicalDpiX(), 1);
-    painter.scale(m_printScale / playback, m_printScale / playback);
+    painter.scale(m_printPlan.scale / playback, m_printPlan.scale / playback);
     painter.drawPicture(0, 0, picture);
     painter.restore();
 
-    const int footerHeight = printFooterHeight(painter, page);
+    const int footerHeight = printFooterHeight(printer);
     printFooter(painter, QRect(0, page.height() - footerHeight, page.width(), footerHeight), info);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/print/Printable.h"
 
 #include <QList>
+#include <QPageLayout>
 #include <QPixmap>
 #include <QTableView>
 #include <functional>
@@ -78,6 +79,8 @@ public:
     const QList<QPixmap>& imageList() const { return m_images; }
 
     // Sizes.
+    // The width a cell's text needs, its margins included.
+    int cellTextWidth(int row, int column) const;
     void autoSizeColumn(int column);
     void autoSizeColumns();
     // Widens the columns (with the fixed ones when asked) to fill the grid.
@@ -121,10 +124,20 @@ public:
     // The cell under a point of the viewport; (-1, -1) outside.
     QPair<int, int> cellAt(const QPoint& viewportPoint) const;
 
-    // Printing: the grid at a scale that fits the page's width, its fixed
-    // rows repeated on every page, and a footer below.
+    // Printing: the grid scaled to fill the page, on one page when its text
+    // stays legible so. A grid too long for that prints at its size on the
+    // screen, narrowed to the page's width when wider, its rows over as many
+    // pages as they take with the fixed rows repeated on each. Columns that
+    // stretch share out the page's width the others leave. A footer below.
     int beginPrinting(QPainter& painter, QPrinter& printer) override;
     void printPage(QPainter& painter, QPrinter& printer, const tw::print::PrintInfo& info) override;
+    // The way round the printer's paper the grid prints on fewest pages,
+    // and largest on when both ways take as many.
+    QPageLayout::Orientation fittingOrientation(const QPrinter& printer) const override;
+    // Printer dots per grid pixel of the last print run.
+    double printScale() const { return m_printPlan.scale; }
+    // The smallest text a print-out shrinks the grid's to, in points.
+    static constexpr double kLegiblePoints = 7.0;
 
     // Called by an edit of a cell's text, after the cell took the new text.
     virtual void onEndEditCell(int row, int column, const QString& text);
@@ -144,7 +157,12 @@ protected:
     // is the band below the grid, in the page's device units.
     virtual void printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info);
     // Height of the band the footer needs on a page, in device units.
-    virtual int printFooterHeight(QPainter& painter, const QRect& pageRect) const;
+    virtual int printFooterHeight(const QPaintDevice& device) const;
+    // A column's width on paper before the page's spare width is shared
+    // out, and whether it takes a share: by default its width on the
+    // screen, and no share.
+    virtual int printColumnWidth(int column) const;
+    virtual bool printColumnStretches(int column) const;
     // Clicks on headings: a fixed row's cell (column heading), a fixed
     // column's cell. The standard heading click sorts when header sort is on.
     virtual void onFixedRowClick(int row, int column);
@@ -161,9 +179,24 @@ private:
     void applyFixedCounts();
     bool headingFrozen() const { return m_fixedRows > 0 && getRowCount() > 0; }
     void leaveHoveredCell();
-    // Rows of each printed page, below the repeated fixed rows.
-    std::vector<std::pair<int, int>> m_pageRows;
-    double m_printScale = 1.0;
+    // The scale of a print-out, its column widths and the rows of each page
+    // below the repeated fixed rows.
+    struct PrintPlan
+    {
+        double scale = 1.0;
+        std::vector<int> columnWidths;
+        std::vector<std::pair<int, int>> pageRows;
+    };
+    // Shares the page's width the columns leave out among the columns that
+    // stretch; `pageWidth` in grid pixels.
+    void stretchPrintColumns(PrintPlan& plan, int pageWidth) const;
+    // The rows below the fixed ones onto pages `available` grid pixels high.
+    void splitPrintRows(PrintPlan& plan, double available) const;
+    // For pages of that size in device units, the footer's band left out.
+    PrintPlan planPrint(const QSize& page, int footerHeight, int resolution) const;
+    // Printer dots per grid pixel below which the grid's text is too small.
+    double legibleScale(int resolution) const;
+    PrintPlan m_printPlan;
 
     GridModel* m_model;
     GridCell m_defaultCell;

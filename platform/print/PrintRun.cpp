@@ -38,7 +38,7 @@ bool printDocument(Printable& printable, QPrinter& printer, bool preview)
     return pageCount > 0 && first <= last;
 }
 
-bool printToPdf(Printable& printable, const QString& path, QPageLayout::Orientation orientation)
+bool printToPdf(Printable& printable, const QString& path, std::optional<QPageLayout::Orientation> orientation)
 {
     const QString partial = path + QStringLiteral(".part");
     bool printed = false;
@@ -46,7 +46,7 @@ bool printToPdf(Printable& printable, const QString& path, QPageLayout::Orientat
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(partial);
-        printer.setPageOrientation(orientation);
+        printer.setPageOrientation(orientation.value_or(printable.fittingOrientation(printer)));
         printed = printDocument(printable, printer);
     }
     // The printer writes its file while it lives; only a whole run replaces

@@ -5,6 +5,8 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <optional>
+
 class QPrinter;
 class QWidget;
 
@@ -14,10 +16,11 @@ namespace tw::print {
 // could not be opened or there was nothing to print.
 bool printDocument(Printable& printable, QPrinter& printer, bool preview = false);
 
-// Prints into a PDF file, as the unattended runs and the tests do; the file
-// is written only when printing succeeded.
+// Prints into a PDF file, as the unattended runs and the tests do, on paper
+// turned the way given, else the way the printable fits best; the file is
+// written only when printing succeeded.
 bool printToPdf(Printable& printable, const QString& path,
-                QPageLayout::Orientation orientation = QPageLayout::Portrait);
+                std::optional<QPageLayout::Orientation> orientation = std::nullopt);
 
 // The print dialog, then the run; false when the user cancelled.
 bool printWithDialog(Printable& printable, QPrinter& printer, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QRect>
 
 class QPainter;
@@ -27,6 +28,9 @@ public:
     virtual int beginPrinting(QPainter& painter, QPrinter& printer) = 0;
     virtual void printPage(QPainter& painter, QPrinter& printer, const PrintInfo& info) = 0;
     virtual void endPrinting(QPainter& painter, QPrinter& printer);
+    // The way round the printer's paper the pages fit best; the printer's
+    // own unless the printable knows better.
+    virtual QPageLayout::Orientation fittingOrientation(const QPrinter& printer) const;
 };
 
 }

@@ -15,16 +15,19 @@
 #include "document/ModelTestSupport.h"
 #include "document/PipeDatabaseFixture.h"
 #include "document/ui/BellvaneDoc.h"
+#include "fixtures/PrintedPage.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 #include "platform/sound/DeviceWatchHooks.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/text/Cp1252.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPainter>
 #include "platform/print/PrintRun.h"
 #include <QFile>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -587,6 +590,72 @@ TEST_F(ExhaustiveWindowTest, ThePrintedMatrixCarriesItsFooterAndTheScrollLockHol
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
     EXPECT_EQ(bar->value(), 0) << "a scroll-bar click does not move a locked grid";
     grid->SetScrollLock(false);
+}
+
+// The demo matrix on paper, from a window of the default size and from a
+// wide one alike: one page turned the way the matrix fits, filled across or
+// down, every heading and pair inside the printable area above the footer,
+// no text smaller than a legible size.
+TEST_F(ExhaustiveWindowTest, ThePrintedMatrixFillsItsPageLegiblyWithNothingCutOff)
+{
+    if (!tw::test::PrintedPage::ToolsFound())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to read the printed page back";
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob();
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    WaitForTheEnd();
+    CPrintGrid* grid = view->GetGrid();
+    QStringList texts;
+    for (int column = 0; column < grid->getColumnCount(); ++column)
+        texts << grid->getItemText(0, column).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_GE(grid->getColumnCount(), 3);
+    for (int row = 1; row < grid->getRowCount(); ++row) {
+        const auto* pipe = dynamic_cast<CCorrelationPipeGridCell*>(grid->getCell(row, 0));
+        ASSERT_NE(pipe, nullptr);
+        texts << tw::text::decodeCp1252(pipe->GetPair().loggerA) << tw::text::decodeCp1252(pipe->GetPair().loggerB);
+    }
+    QRect firstMatrix;
+    for (const QSize window : {QSize(750, 400), QSize(1600, 400)}) {
+        SCOPED_TRACE(window.width());
+        m_frame->resize(window);
+        m_frame->show();
+        QApplication::processEvents();
+        const QString pdf = m_folder.filePath(QStringLiteral("matrix%1.pdf").arg(window.width()));
+        ASSERT_TRUE(tw::print::printToPdf(*grid, pdf));
+        const tw::test::PrintedPage page(pdf, 1, 60);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_TRUE(tw::test::PrintedPage(pdf, 2, 60).isNull()) << "one page";
+        EXPECT_GT(page.size().width(), page.size().height()) << "landscape: the matrix is wider than high";
+        if (qEnvironmentVariableIsSet("TW_KEEP_PRINT_PAGES"))
+            page.image().save(QStringLiteral("/tmp/matrix%1.png").arg(window.width()));
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QRectF paper(QPointF(0, 0), page.size());
+        const QRectF printable = paper.marginsRemoved(printer.pageLayout().margins(QPageLayout::Point));
+        const double footer = CPrintGrid::kLogoHeightMm * 72.0 / 25.4;
+        const QRectF matrixArea = printable.adjusted(0, 0, 0, -footer);
+        EXPECT_TRUE(page.toPixels(printable).adjusted(-1, -1, 1, 1).contains(page.inkBounds())) << "inside the margins";
+        const QRect matrix = page.inkBounds(page.toPixels(matrixArea.adjusted(0, 0, 0, -2)));
+        const QRect area = page.toPixels(matrixArea);
+        EXPECT_TRUE(matrix.width() >= 0.85 * area.width() || matrix.height() >= 0.85 * area.height())
+            << matrix.width() << " x " << matrix.height() << " of " << area.width() << " x " << area.height();
+        if (!firstMatrix.isEmpty())
+            EXPECT_EQ(matrix, firstMatrix) << "the window's width does not change the paper";
+        firstMatrix = matrix;
+
+        QStringList missing = texts;
+        for (const tw::test::PrintedPage::Word& word : page.words()) {
+            if (word.box.bottom() > matrixArea.bottom())
+                continue;
+            missing.removeAll(word.text);
+            EXPECT_TRUE(printable.contains(word.box)) << word.text.toStdString();
+            // A word's box spans its font's ascent and descent, some 1.1 to
+            // 1.2 times the font's size.
+            EXPECT_GE(word.box.height(), 1.1 * tw::grid::GridCtrl::kLegiblePoints) << word.text.toStdString();
+        }
+        EXPECT_EQ(missing, QStringList()) << "every heading and logger printed whole";
+    }
 }
 
 // Seven more loggers along a pipe from 104 make 11 loggers: 55 pairs under

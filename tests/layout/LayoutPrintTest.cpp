@@ -6,6 +6,9 @@
 #include "document/LoggerData.h"
 #include "document/ModelTestSupport.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/LayoutRenderer.h"
+#include "tools/demojob/DemoJobMaker.h"
+#include "fixtures/PrintedPage.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
@@ -136,6 +139,68 @@ TEST_F(LayoutPrintTest, AJobPrintsItsLayoutThenItsTablesEachPageWithTheFooter)
     // TW_KEEP_PRINT_PAGES=1 keeps the first pages in /tmp for a look.
     if (qEnvironmentVariableIsSet("TW_KEEP_PRINT_PAGES"))
         RunTool(QStringLiteral("cp"), {png + QStringLiteral("-1.png"), png + QStringLiteral("-2.png"), QStringLiteral("/tmp")});
+}
+
+// The demo job's layout on page 1. Fitted to the page ("Pipe Layout Printer
+// Zoom Mode" 0) it fills the layout's part of the page across or down, with
+// every pipe and logger on it; at full size (1) it prints as large as the
+// screen shows it at zoom 100.
+TEST_F(LayoutPrintTest, FittedTheDemoLayoutFillsItsPageAndAtFullSizeKeepsTheScreensSize)
+{
+    if (!tw::test::PrintedPage::ToolsFound())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to read the printed page back";
+    const QString demo = folder.filePath(QStringLiteral("demo.twd"));
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker().Write(demo, &error)) << error.toStdString();
+    ASSERT_TRUE(job->OnOpenDocument(demo));
+    CPipeLayoutView* view = OpenView();
+    CLayoutRenderer renderer(job->GetPipeNetwork(), job->GetLoggerMap(), LayoutStyle::FromSettings(GetAppSettings()));
+    const QRect bounds = renderer.MeasureBounds(true);
+    ASSERT_FALSE(bounds.isEmpty());
+    QStringList names;
+    for (int pipe = 1; pipe <= job->GetPipeNetwork().pipes.size(); ++pipe)
+        names << QStringLiteral("P%1").arg(pipe);
+    for (const CDemoJobMaker::Pipe& pipe : CDemoJobMaker::Pipes())
+        names << QString::fromLatin1(pipe.endA) << QString::fromLatin1(pipe.endB);
+    names.removeDuplicates();
+    names.removeAll(QStringLiteral("J0"));
+
+    QPrinter printer(QPrinter::HighResolution);
+    QRect fitted;
+    for (const int mode : {CPipeLayoutView::kPrintFitToPage, CPipeLayoutView::kPrintFullSize}) {
+        SCOPED_TRACE(mode);
+        GetAppSettings()->pipeLayoutPrinterZoomMode = mode;
+        const QString pdf = folder.filePath(QStringLiteral("layout%1.pdf").arg(mode));
+        ASSERT_TRUE(view->PrintToPdf(pdf));
+        const tw::test::PrintedPage page(pdf, 1, 60);
+        ASSERT_FALSE(page.isNull());
+        if (qEnvironmentVariableIsSet("TW_KEEP_PRINT_PAGES"))
+            page.image().save(QStringLiteral("/tmp/layout-mode%1.png").arg(mode));
+        const QRectF paper(QPointF(0, 0), page.size());
+        const QRectF printable = paper.marginsRemoved(printer.pageLayout().margins(QPageLayout::Point));
+        const double mm = 72.0 / 25.4;
+        const QRectF layoutArea(printable.topLeft(), printable.size() - QSizeF(5 * mm, CReportTable::kLayoutFooterMm * mm));
+        const QRect layout = page.inkBounds(page.toPixels(layoutArea));
+        const QRect area = page.toPixels(layoutArea);
+        if (mode == CPipeLayoutView::kPrintFitToPage) {
+            EXPECT_TRUE(layout.width() >= 0.85 * area.width() || layout.height() >= 0.85 * area.height())
+                << layout.width() << " x " << layout.height() << " of " << area.width() << " x " << area.height();
+            fitted = layout;
+        } else {
+            // Points per layout pixel: the screen's size against the fitted one.
+            const double fit = std::min(layoutArea.width() / bounds.width(), layoutArea.height() / bounds.height());
+            const double ratio = 72.0 / view->logicalDpiX() / fit;
+            EXPECT_NEAR(layout.width(), fitted.width() * ratio, 2.0);
+            EXPECT_NEAR(layout.height(), fitted.height() * ratio, 2.0);
+        }
+        QStringList missing = names;
+        for (const tw::test::PrintedPage::Word& word : page.words()) {
+            // A label's box runs to its advance, a little past its ink.
+            if (layoutArea.adjusted(-1, -1, 1, 1).contains(word.box))
+                missing.removeAll(word.text);
+        }
+        EXPECT_EQ(missing, QStringList()) << "every pipe and logger on the page";
+    }
 }
 
 TEST_F(LayoutPrintTest, AnEmptyJobPrintsABlankLayoutPageAndOneTablePage)

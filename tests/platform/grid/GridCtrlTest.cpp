@@ -4,8 +4,11 @@
 #include "fixtures/TempFolder.h"
 
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPrinter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -201,6 +204,60 @@ TEST(GridCtrl, PrintsEveryRowToPdfWithTheFooterOnEachPage)
     EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), grid.footers);
     if (qEnvironmentVariableIsSet("TW_KEEP_PRINT"))
         QFile::copy(path, qEnvironmentVariable("TW_KEEP_PRINT"));
+}
+
+// A grid prints on paper turned the way it takes the fewest pages, and of two
+// ways alike the way it prints largest. While its text stays legible it goes
+// whole on one page, filling the page across or down; a grid too long for
+// that prints at its size on the screen over several pages.
+TEST(GridCtrl, PrintsFillingThePageTurnedTheWayTheGridFits)
+{
+    tw::test::TempFolder folder;
+    const struct
+    {
+        int rows;
+        int columnWidth;
+        QPageLayout::Orientation orientation;
+        bool onePage;
+    } table[] = {
+        {4, 250, QPageLayout::Landscape, true},   // wide and short
+        {40, 60, QPageLayout::Portrait, true},    // narrow and long: one page only upright
+        {400, 200, QPageLayout::Portrait, false}, // too long for one page: upright takes fewer
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.rows);
+        FooterGrid grid;
+        fillPairs(grid, row.rows);
+        for (int r = 0; r < grid.getRowCount(); ++r)
+            grid.setRowHeight(r, 28);
+        for (int column = 0; column < grid.getColumnCount(); ++column)
+            grid.setColumnWidth(column, row.columnWidth);
+        const QSizeF gridSize(3.0 * row.columnWidth, 28.0 * grid.getRowCount());
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath("grid.pdf"));
+        EXPECT_EQ(grid.fittingOrientation(printer), row.orientation);
+        printer.setPageOrientation(row.orientation);
+        QPainter unused;
+        const int pages = grid.beginPrinting(unused, printer);
+        const double scale = grid.printScale();
+        const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+        const double footer = 2 * QFontMetrics(QFont(), &printer).height();
+        const double across = gridSize.width() * scale / page.width();
+        const double down = gridSize.height() * scale / (page.height() - footer);
+        const double textPoints = QFontInfo(grid.font()).pixelSize() * scale / printer.resolution() * 72.0;
+        EXPECT_GE(textPoints, GridCtrl::kLegiblePoints);
+        EXPECT_LE(across, 1.0 + 1e-9) << "nothing cut off";
+        if (row.onePage) {
+            EXPECT_EQ(pages, 1);
+            EXPECT_LE(down, 1.0 + 1e-9);
+            EXPECT_NEAR(std::max(across, down), 1.0, 1e-9) << "the page filled one way";
+        } else {
+            EXPECT_GT(pages, 1);
+            EXPECT_DOUBLE_EQ(scale, double(printer.resolution()) / grid.logicalDpiX()) << "the screen's size";
+        }
+    }
 }
 
 TEST(GridCtrl, CopiesSelectionsAndPastesIntoEditableCellsOnly)
