@@ -88,7 +88,6 @@ struct PaddedRealPairSource {
 };
 
 typedef float Float8 __attribute__((vector_size(32), aligned(4), may_alias));
-typedef int Int8 __attribute__((vector_size(32)));
 
 // Eight values from p on, in order or reversed (by reference: vector
 // arguments and results would differ between the clones' calling
@@ -98,18 +97,23 @@ inline __attribute__((always_inline)) void LoadFloat8(const float* p, Float8& va
     std::memcpy(&value, p, sizeof value);
 }
 
+inline __attribute__((always_inline)) void ReverseFloat8(Float8& value)
+{
+    value = __builtin_shufflevector(value, value, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
 inline __attribute__((always_inline)) void LoadReversedFloat8(const float* p, Float8& value)
 {
     LoadFloat8(p, value);
-    value = __builtin_shuffle(value, Int8{7, 6, 5, 4, 3, 2, 1, 0});
+    ReverseFloat8(value);
 }
 
 // Stores eight complex values from their real and imaginary parts.
 inline __attribute__((always_inline)) void StoreInterleaved8(const Float8& re, const Float8& im,
                                                              CComplexValue* to)
 {
-    const Float8 low = __builtin_shuffle(re, im, Int8{0, 8, 1, 9, 2, 10, 3, 11});
-    const Float8 high = __builtin_shuffle(re, im, Int8{4, 12, 5, 13, 6, 14, 7, 15});
+    const Float8 low = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+    const Float8 high = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
     float* const out = reinterpret_cast<float*>(to);
     std::memcpy(out, &low, sizeof low);
     std::memcpy(out + 8, &high, sizeof high);
@@ -175,23 +179,23 @@ inline __attribute__((always_inline)) void LoadComplex8(const InterleavedInput& 
         LoadFloat8(values, a);
         LoadFloat8(values + 8, b);
     }
-    re = __builtin_shuffle(a, b, Int8{0, 2, 4, 6, 8, 10, 12, 14});
-    im = __builtin_shuffle(a, b, Int8{1, 3, 5, 7, 9, 11, 13, 15}) * input.imaginarySign;
+    re = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    im = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15) * input.imaginarySign;
 }
 
 // Writes element l of y0 ... y3 to to[l * stride ... l * stride + 3].
 inline __attribute__((always_inline)) void StoreGroups(const Float8& y0, const Float8& y1, const Float8& y2,
                                                        const Float8& y3, float* to, std::size_t stride)
 {
-    const Float8 low02 = __builtin_shuffle(y0, y2, Int8{0, 8, 1, 9, 4, 12, 5, 13});
-    const Float8 low13 = __builtin_shuffle(y1, y3, Int8{0, 8, 1, 9, 4, 12, 5, 13});
-    const Float8 high02 = __builtin_shuffle(y0, y2, Int8{2, 10, 3, 11, 6, 14, 7, 15});
-    const Float8 high13 = __builtin_shuffle(y1, y3, Int8{2, 10, 3, 11, 6, 14, 7, 15});
+    const Float8 low02 = __builtin_shufflevector(y0, y2, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 low13 = __builtin_shufflevector(y1, y3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 high02 = __builtin_shufflevector(y0, y2, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Float8 high13 = __builtin_shufflevector(y1, y3, 2, 10, 3, 11, 6, 14, 7, 15);
     const Float8 groups[4] = {
-        __builtin_shuffle(low02, low13, Int8{0, 8, 1, 9, 2, 10, 3, 11}),   // l = 0, 1
-        __builtin_shuffle(high02, high13, Int8{0, 8, 1, 9, 2, 10, 3, 11}), // l = 2, 3
-        __builtin_shuffle(low02, low13, Int8{4, 12, 5, 13, 6, 14, 7, 15}), // l = 4, 5
-        __builtin_shuffle(high02, high13, Int8{4, 12, 5, 13, 6, 14, 7, 15}), // l = 6, 7
+        __builtin_shufflevector(low02, low13, 0, 8, 1, 9, 2, 10, 3, 11),   // l = 0, 1
+        __builtin_shufflevector(high02, high13, 0, 8, 1, 9, 2, 10, 3, 11), // l = 2, 3
+        __builtin_shufflevector(low02, low13, 4, 12, 5, 13, 6, 14, 7, 15), // l = 4, 5
+        __builtin_shufflevector(high02, high13, 4, 12, 5, 13, 6, 14, 7, 15), // l = 6, 7
     };
     const auto* values = reinterpret_cast<const float*>(groups);
     for (std::size_t l = 0; l < 8; ++l)
@@ -466,8 +470,9 @@ void SplitRealSpectrum(const float* __restrict re, const float* __restrict im, i
         LoadFloat8(wi + k, ci);
         SplitBins(ar, ai, br, bi, cr, ci, half, xr, xi, yr, yi);
         StoreInterleaved8(xr, xi, spectrum + k);
-        const Int8 reverse{7, 6, 5, 4, 3, 2, 1, 0};
-        StoreInterleaved8(__builtin_shuffle(yr, reverse), __builtin_shuffle(yi, reverse), spectrum + mirror);
+        ReverseFloat8(yr);
+        ReverseFloat8(yi);
+        StoreInterleaved8(yr, yi, spectrum + mirror);
     }
     for (; k <= middle; ++k) {
         float xr, xi, yr, yi;
