@@ -2,38 +2,13 @@
 
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/DropDownList.h"
 #include "platform/commands/CommandTarget.h"
 
 #include <QAction>
 #include <QComboBox>
 
 using namespace tw::correlation;
-
-namespace {
-
-// A drop-down list that tells when its list opens and closes: the frame stops
-// drawing the panes meanwhile, so the list is not covered by slow repaints.
-class DropDownList : public QComboBox
-{
-public:
-    DropDownList(CCorrelationFrame& frame, QWidget* parent) : QComboBox(parent), m_frame(frame) {}
-
-    void showPopup() override
-    {
-        m_frame.SetDrawing(false);
-        QComboBox::showPopup();
-    }
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        m_frame.SetDrawing(true);
-    }
-
-private:
-    CCorrelationFrame& m_frame;
-};
-
-}
 
 CCorrelationToolBar::CCorrelationToolBar(CCorrelationFrame& frame) : QToolBar(&frame), m_frame(frame)
 {
@@ -79,7 +54,7 @@ void CCorrelationToolBar::AddCommand(int id, const QString& text)
 
 QComboBox* CCorrelationToolBar::AddList(int id, int widthInCharacters)
 {
-    auto* list = new DropDownList(m_frame, this);
+    auto* list = new CDropDownList([this](bool open) { m_frame.SetDrawing(!open); }, this);
     list->setObjectName(QString::number(id));
     list->setMaxVisibleItems(16);
     list->setMinimumContentsLength(widthInCharacters);

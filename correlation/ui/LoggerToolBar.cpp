@@ -1,39 +1,14 @@
 #include "correlation/ui/LoggerToolBar.h"
 
 #include "common/WordTable.h"
+#include "correlation/ui/DropDownList.h"
 #include "platform/commands/CommandTarget.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
 
-#include <functional>
-
 namespace {
-
-// A drop-down list that tells when its list opens and closes.
-class PopupAwareCombo : public QComboBox
-{
-public:
-    PopupAwareCombo(std::function<void(bool)> notify, QWidget* parent)
-        : QComboBox(parent), m_notify(std::move(notify))
-    {
-    }
-
-    void showPopup() override
-    {
-        m_notify(true);
-        QComboBox::showPopup();
-    }
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        m_notify(false);
-    }
-
-private:
-    std::function<void(bool)> m_notify;
-};
 
 // Tooltips were cut to the 79 characters of the notification's buffer.
 constexpr int kToolTipLength = 79;
@@ -73,7 +48,7 @@ CLoggerToolBar::CLoggerToolBar(const CommandIds& ids, QWidget* parent)
 
 QComboBox* CLoggerToolBar::AddList(int commandId, int widthInCharacters, int visibleEntries)
 {
-    auto* list = new PopupAwareCombo([this](bool shown) { emit listPopup(shown); }, this);
+    auto* list = new CDropDownList([this](bool open) { emit listPopup(open); }, this);
     list->setFont(m_font);
     list->setFixedWidth(QFontMetrics(m_font).averageCharWidth() * widthInCharacters);
     list->setMaxVisibleItems(visibleEntries);
