@@ -137,6 +137,13 @@ bool CPrintGrid::printColumnStretches(int column) const
     return column >= kFirstRecordingColumn;
 }
 
+// A matrix too wide for one page shows each row's pair and average on
+// every page.
+int CPrintGrid::printRepeatedColumns() const
+{
+    return kFirstRecordingColumn;
+}
+
 // A band at the page's foot: the logo at the bottom right, a line along the
 // band's top, the job's path and the time of printing at the left.
 void CPrintGrid::printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo&)

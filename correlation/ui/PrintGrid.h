@@ -53,6 +53,7 @@ protected:
     int printFooterHeight(const QPaintDevice& device) const override;
     int printColumnWidth(int column) const override;
     bool printColumnStretches(int column) const override;
+    int printRepeatedColumns() const override;
     void onFixedRowClick(int row, int column) override;
     void onFixedColumnClick(int row, int column) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tw::grid {
 
@@ -627,32 +628,69 @@ bool GridCtrl::printColumnStretches(int) const
     return false;
 }
 
-void GridCtrl::stretchPrintColumns(PrintPlan& plan, int pageWidth) const
+int GridCtrl::printRepeatedColumns() const
 {
-    std::vector<int> stretching;
-    for (int column = 0; column < getColumnCount(); ++column) {
-        if (printColumnStretches(column))
-            stretching.push_back(column);
-    }
+    return m_fixedColumns;
+}
+
+void GridCtrl::stretchPrintColumns(PrintBand& band, int pageWidth) const
+{
+    std::vector<size_t> stretching;
     int spare = pageWidth;
-    for (int width : plan.columnWidths)
-        spare -= width;
+    for (size_t place = 0; place < band.columns.size(); ++place) {
+        spare -= band.widths[place];
+        if (printColumnStretches(band.columns[place]))
+            stretching.push_back(place);
+    }
     if (stretching.empty() || spare <= 0)
         return;
     const int share = spare / static_cast<int>(stretching.size());
-    for (int column : stretching)
-        plan.columnWidths[static_cast<size_t>(column)] += share;
-    plan.columnWidths[static_cast<size_t>(stretching.back())] += spare % static_cast<int>(stretching.size());
+    for (size_t place : stretching)
+        band.widths[place] += share;
+    band.widths[stretching.back()] += spare % static_cast<int>(stretching.size());
+}
+
+void GridCtrl::splitPrintColumns(PrintPlan& plan, const std::vector<int>& widths, int pageWidth) const
+{
+    const int repeated = std::min(printRepeatedColumns(), getColumnCount());
+    const auto startBand = [&] {
+        PrintBand band;
+        for (int column = 0; column < repeated; ++column) {
+            band.columns.push_back(column);
+            band.widths.push_back(widths[static_cast<size_t>(column)]);
+        }
+        return band;
+    };
+    PrintBand band = startBand();
+    int used = std::accumulate(band.widths.begin(), band.widths.end(), 0);
+    const int repeatedWidth = used;
+    for (int column = repeated; column < getColumnCount(); ++column) {
+        const int width = widths[static_cast<size_t>(column)];
+        // Every band takes at least one column besides the repeated ones.
+        if (static_cast<int>(band.columns.size()) > repeated && used + width > pageWidth) {
+            plan.bands.push_back(band);
+            band = startBand();
+            used = repeatedWidth;
+        }
+        band.columns.push_back(column);
+        band.widths.push_back(width);
+        used += width;
+    }
+    plan.bands.push_back(band);
+    for (PrintBand& each : plan.bands)
+        stretchPrintColumns(each, pageWidth);
 }
 
 GridCtrl::PrintPlan GridCtrl::planPrint(const QSize& page, int footerHeight, int resolution) const
 {
-    PrintPlan plan;
-    int gridWidth = 0;
-    for (int column = 0; column < getColumnCount(); ++column) {
-        plan.columnWidths.push_back(printColumnWidth(column));
-        gridWidth += plan.columnWidths.back();
-    }
+    std::vector<int> widths;
+    for (int column = 0; column < getColumnCount(); ++column)
+        widths.push_back(printColumnWidth(column));
+    const int gridWidth = std::accumulate(widths.begin(), widths.end(), 0);
+    // The narrowest band: the repeated columns and the widest of the others.
+    const auto repeatedEnd = widths.begin() + std::min(printRepeatedColumns(), getColumnCount());
+    const int bandWidth = std::accumulate(widths.begin(), repeatedEnd, 0)
+                          + (repeatedEnd == widths.end() ? 0 : *std::max_element(repeatedEnd, widths.end()));
     int gridHeight = 0;
     for (int row = 0; row < getRowCount(); ++row)
         gridHeight += rowHeight(row);
@@ -660,15 +698,21 @@ GridCtrl::PrintPlan GridCtrl::planPrint(const QSize& page, int footerHeight, int
     for (int row = 0; row < std::min(m_fixedRows, getRowCount()); ++row)
         headingHeight += rowHeight(row);
 
+    PrintPlan plan;
     const double pageHeight = page.height() - footerHeight;
     // Screen pixels to printer dots: the grid's size on the screen.
     plan.scale = static_cast<double>(resolution) / std::max(logicalDpiX(), 1);
     if (gridWidth > 0 && gridHeight > 0) {
         const double widthFit = static_cast<double>(page.width()) / gridWidth;
         const double wholeFit = std::min(widthFit, pageHeight / gridHeight);
-        plan.scale = wholeFit >= legibleScale(resolution) ? wholeFit : std::min(widthFit, plan.scale);
+        const double legible = legibleScale(resolution);
+        // Too wide to stay legible across one page: its columns go on more
+        // pages, each band as wide as a page holds.
+        plan.scale = wholeFit >= legible ? wholeFit
+                                         : std::min(std::max(std::min(widthFit, plan.scale), legible),
+                                                    static_cast<double>(page.width()) / bandWidth);
     }
-    stretchPrintColumns(plan, static_cast<int>(page.width() / plan.scale));
+    splitPrintColumns(plan, widths, static_cast<int>(page.width() / plan.scale));
     splitPrintRows(plan, pageHeight / plan.scale - headingHeight);
     return plan;
 }
@@ -693,7 +737,7 @@ int GridCtrl::beginPrinting(QPainter&, QPrinter& printer)
 {
     const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     m_printPlan = planPrint(page, printFooterHeight(printer), printer.resolution());
-    return static_cast<int>(m_printPlan.pageRows.size());
+    return m_printPlan.pageCount();
 }
 
 QPageLayout::Orientation GridCtrl::fittingOrientation(const QPrinter& printer) const
@@ -706,8 +750,8 @@ QPageLayout::Orientation GridCtrl::fittingOrientation(const QPrinter& printer) c
     };
     const PrintPlan landscape = planFor(QPageLayout::Landscape);
     const PrintPlan portrait = planFor(QPageLayout::Portrait);
-    const bool landscapeBetter = landscape.pageRows.size() != portrait.pageRows.size()
-                                     ? landscape.pageRows.size() < portrait.pageRows.size()
+    const bool landscapeBetter = landscape.pageCount() != portrait.pageCount()
+                                     ? landscape.pageCount() < portrait.pageCount()
                                      : landscape.scale > portrait.scale;
     return landscapeBetter ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
@@ -715,7 +759,11 @@ QPageLayout::Orientation GridCtrl::fittingOrientation(const QPrinter& printer) c
 void GridCtrl::printPage(QPainter& painter, QPrinter& printer, const tw::print::PrintInfo& info)
 {
     const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    const auto [firstRow, lastRow] = m_printPlan.pageRows.at(static_cast<size_t>(info.currentPage - 1));
+    // Across before down: every band of columns of a run of rows, then the
+    // next rows.
+    const auto bands = m_printPlan.bands.size();
+    const auto [firstRow, lastRow] = m_printPlan.pageRows.at(static_cast<size_t>(info.currentPage - 1) / bands);
+    const PrintBand& band = m_printPlan.bands.at(static_cast<size_t>(info.currentPage - 1) % bands);
 
     // Cells draw at screen resolution into a picture, which the printer
     // plays back scaled: fonts keep their size relative to the cells.
@@ -725,8 +773,9 @@ void GridCtrl::printPage(QPainter& painter, QPrinter& printer, const tw::print::
         int y = 0;
         auto drawRow = [&](int row) {
             int x = 0;
-            for (int column = 0; column < getColumnCount(); ++column) {
-                const QRect rect(x, y, m_printPlan.columnWidths.at(static_cast<size_t>(column)), rowHeight(row));
+            for (size_t place = 0; place < band.columns.size(); ++place) {
+                const int column = band.columns[place];
+                const QRect rect(x, y, band.widths[place], rowHeight(row));
                 GridCellBase* cell = getCell(row, column);
                 const unsigned state = cell->state();
                 cell->setState(state & ~StateSelected);

@@ -127,8 +127,10 @@ public:
     // Printing: the grid scaled to fill the page, on one page when its text
     // stays legible so. A grid too long for that prints at its size on the
     // screen, narrowed to the page's width when wider, its rows over as many
-    // pages as they take with the fixed rows repeated on each. Columns that
-    // stretch share out the page's width the others leave. A footer below.
+    // pages as they take with the fixed rows repeated on each; one too wide
+    // to stay legible across a page spreads its columns over more pages with
+    // the repeated columns leading each. Columns that stretch share out the
+    // page's width the others leave. A footer below.
     int beginPrinting(QPainter& painter, QPrinter& printer) override;
     void printPage(QPainter& painter, QPrinter& printer, const tw::print::PrintInfo& info) override;
     // The way round the printer's paper the grid prints on fewest pages,
@@ -163,6 +165,9 @@ protected:
     // screen, and no share.
     virtual int printColumnWidth(int column) const;
     virtual bool printColumnStretches(int column) const;
+    // The leading columns every page repeats when the columns take more
+    // than one page across: the fixed columns by default.
+    virtual int printRepeatedColumns() const;
     // Clicks on headings: a fixed row's cell (column heading), a fixed
     // column's cell. The standard heading click sorts when header sort is on.
     virtual void onFixedRowClick(int row, int column);
@@ -179,17 +184,26 @@ private:
     void applyFixedCounts();
     bool headingFrozen() const { return m_fixedRows > 0 && getRowCount() > 0; }
     void leaveHoveredCell();
-    // The scale of a print-out, its column widths and the rows of each page
-    // below the repeated fixed rows.
+    // Columns of a print-out's pages across, with their widths on paper.
+    struct PrintBand
+    {
+        std::vector<int> columns;
+        std::vector<int> widths;
+    };
+    // The scale of a print-out, its bands of columns and the rows of each
+    // page below the repeated fixed rows.
     struct PrintPlan
     {
         double scale = 1.0;
-        std::vector<int> columnWidths;
+        std::vector<PrintBand> bands;
         std::vector<std::pair<int, int>> pageRows;
+        int pageCount() const { return static_cast<int>(bands.size() * pageRows.size()); }
     };
-    // Shares the page's width the columns leave out among the columns that
+    // Shares the page's width the band's columns leave out among those that
     // stretch; `pageWidth` in grid pixels.
-    void stretchPrintColumns(PrintPlan& plan, int pageWidth) const;
+    void stretchPrintColumns(PrintBand& band, int pageWidth) const;
+    // The columns into bands a page wide, each led by the repeated columns.
+    void splitPrintColumns(PrintPlan& plan, const std::vector<int>& widths, int pageWidth) const;
     // The rows below the fixed ones onto pages `available` grid pixels high.
     void splitPrintRows(PrintPlan& plan, double available) const;
     // For pages of that size in device units, the footer's band left out.

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace {
@@ -656,6 +657,51 @@ TEST_F(ExhaustiveWindowTest, ThePrintedMatrixFillsItsPageLegiblyWithNothingCutOf
         }
         EXPECT_EQ(missing, QStringList()) << "every heading and logger printed whole";
     }
+}
+
+// Eight recording times are too many to print legibly across one page: the
+// recording columns go over pages side by side, each led by the pair and
+// average columns, each recording time printed once.
+TEST_F(ExhaustiveWindowTest, APrintedMatrixOfManyRecordingTimesSpreadsThemOverPagesLedByThePairs)
+{
+    if (!tw::test::PrintedPage::ToolsFound())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to read the printed pages back";
+    CDemoJobMaker::Options options;
+    options.recordingCount = 8;
+    options.seconds = 2.0;
+    OpenJob(options);
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    WaitForTheEnd();
+    CPrintGrid* grid = view->GetGrid();
+    ASSERT_EQ(grid->getColumnCount(), CPrintGrid::kFirstRecordingColumn + 8);
+    const QString pdf = m_folder.filePath(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(tw::print::printToPdf(*grid, pdf));
+    const auto* firstPipe = dynamic_cast<CCorrelationPipeGridCell*>(grid->getCell(1, 0));
+    ASSERT_NE(firstPipe, nullptr);
+    const QString firstLogger = tw::text::decodeCp1252(firstPipe->GetPair().loggerA);
+    QStringList numbers;
+    int pages = 0;
+    for (tw::test::PrintedPage page(pdf, 1, 30); !page.isNull(); page = tw::test::PrintedPage(pdf, ++pages + 1, 30)) {
+        SCOPED_TRACE(pages + 1);
+        bool pairShown = false;
+        double headingTop = page.size().height();
+        for (const tw::test::PrintedPage::Word& word : page.words()) {
+            pairShown = pairShown || word.text == firstLogger;
+            headingTop = std::min(headingTop, word.box.top());
+            EXPECT_GE(word.box.height(), 1.1 * tw::grid::GridCtrl::kLegiblePoints) << word.text.toStdString();
+        }
+        EXPECT_TRUE(pairShown);
+        // The headings' numbers, left to right.
+        std::map<double, QString> headings;
+        for (const tw::test::PrintedPage::Word& word : page.words()) {
+            if (word.box.top() < headingTop + 2 && word.text.startsWith(QLatin1Char('(')))
+                headings[word.box.left()] = word.text;
+        }
+        for (const auto& [left, text] : headings)
+            numbers << text;
+    }
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(numbers, QStringList({"(1)", "(2)", "(3)", "(4)", "(5)", "(6)", "(7)", "(8)"}));
 }
 
 // Seven more loggers along a pipe from 104 make 11 loggers: 55 pairs under

@@ -1,6 +1,7 @@
 #include "platform/grid/GridCtrl.h"
 #include "platform/print/PrintRun.h"
 
+#include "fixtures/PrintedPage.h"
 #include "fixtures/TempFolder.h"
 
 #include <QFile>
@@ -258,6 +259,49 @@ TEST(GridCtrl, PrintsFillingThePageTurnedTheWayTheGridFits)
             EXPECT_DOUBLE_EQ(scale, double(printer.resolution()) / grid.logicalDpiX()) << "the screen's size";
         }
     }
+}
+
+// A grid too wide to stay legible across one page spreads its columns over
+// pages side by side, its fixed column leading each; every other column
+// prints once, whole, and no text shrinks below the legible size.
+TEST(GridCtrl, AGridTooWideForOnePageSpreadsItsColumnsOverPagesLedByTheFixedOne)
+{
+    if (!tw::test::PrintedPage::ToolsFound())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to read the printed pages back";
+    tw::test::TempFolder folder;
+    GridCtrl grid(nullptr, 5, 13, 1, 1);
+    QStringList headings;
+    for (int column = 0; column < grid.getColumnCount(); ++column) {
+        headings << (column == 0 ? QStringLiteral("Pair") : QStringLiteral("C%1").arg(column));
+        grid.setItemText(0, column, headings.last());
+        grid.setColumnWidth(column, 300);
+    }
+    const QString pdf = folder.filePath("wide.pdf");
+    ASSERT_TRUE(tw::print::printToPdf(grid, pdf));
+    if (qEnvironmentVariableIsSet("TW_KEEP_PRINT"))
+        QFile::copy(pdf, qEnvironmentVariable("TW_KEEP_PRINT"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QStringList printed;
+    int pages = 0;
+    for (tw::test::PrintedPage page(pdf, 1, 30); !page.isNull(); page = tw::test::PrintedPage(pdf, ++pages + 1, 30)) {
+        SCOPED_TRACE(pages + 1);
+        const QRectF printable =
+            QRectF(QPointF(0, 0), page.size()).marginsRemoved(printer.pageLayout().margins(QPageLayout::Point));
+        QStringList words;
+        for (const tw::test::PrintedPage::Word& word : page.words()) {
+            if (!headings.contains(word.text))
+                continue;
+            words << word.text;
+            EXPECT_TRUE(printable.contains(word.box)) << word.text.toStdString();
+            EXPECT_GE(word.box.height(), 1.1 * GridCtrl::kLegiblePoints) << word.text.toStdString();
+        }
+        ASSERT_FALSE(words.isEmpty());
+        EXPECT_EQ(words.first(), QStringLiteral("Pair"));
+        printed << words.mid(1);
+    }
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(printed, headings.mid(1)) << "each other column once, in order";
 }
 
 TEST(GridCtrl, CopiesSelectionsAndPastesIntoEditableCellsOnly)
