@@ -1,6 +1,8 @@
 // Path searches between two loggers on street grids of n x n joins 10 m
-// apart, with a logger at two opposite corners: the simple paths across grow
-// very fast with n, and the search must not.
+// apart, with a logger at two opposite corners, and on fully meshed
+// networks whose pipes have no length: the simple paths across grow very
+// fast with n, and the search must not. The covering pair list of a chain
+// of n pipes must grow with n alone.
 
 #include "document/PipeNetwork.h"
 
@@ -50,7 +52,50 @@ void PathSearchAcrossAGrid(benchmark::State& state)
     state.counters["paths"] = paths;
 }
 
+// n joins each joined to every other by pipes of 0 m, the loggers at joins
+// 0 and n - 1 by pipes of 0 m too: nothing bounds the paths by length.
+void PathSearchAcrossAMeshWithoutLengths(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    CPipeNetwork network;
+    for (int a = 0; a < n; ++a) {
+        for (int b = a + 1; b < n; ++b)
+            network.AddPipe(Pipe(PipeEnd(qint16(a)), PipeEnd(qint16(b)), 0.0f));
+    }
+    network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(qint16(0)), 0.0f));
+    network.AddPipe(Pipe(PipeEnd(QByteArray("2")), PipeEnd(qint16(n - 1)), 0.0f));
+    CLoggerPair pair;
+    pair.loggerA = "1";
+    pair.loggerB = "2";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(network.FindPaths(pair).GetPathCount());
 }
 
+// Logger 1, a chain of n - 1 joins, logger 2: every pipe tree of the
+// covering pairs spans the whole chain.
+void CoveringPairsOfAChain(benchmark::State& state)
+{
+    const int pipes = int(state.range(0));
+    CPipeNetwork network;
+    network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(qint16(0)), 10.0f));
+    for (int join = 0; join + 2 < pipes; ++join)
+        network.AddPipe(Pipe(PipeEnd(qint16(join)), PipeEnd(qint16(join + 1)), 10.0f));
+    network.AddPipe(Pipe(PipeEnd(qint16(pipes - 2)), PipeEnd(QByteArray("2")), 10.0f));
+    for (auto _ : state) {
+        network.BuildCoveringPairs();
+        benchmark::DoNotOptimize(network.pairList.size());
+    }
+    state.SetComplexityN(pipes);
+}
+
+}
+
+BENCHMARK(PathSearchAcrossAMeshWithoutLengths)->DenseRange(8, 16, 4)->ArgName("joins")->Unit(benchmark::kMillisecond);
+BENCHMARK(CoveringPairsOfAChain)
+    ->RangeMultiplier(4)
+    ->Range(512, 32768)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(PathSearchAcrossAGrid)->DenseRange(3, 12, 3)->ArgName("joins per side")->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -307,8 +307,8 @@ bool CPipeNetwork::ReadChunk(const FileChunk& chunk)
         PipeRecord pipe;
         pipe.endA = readEnd(data, 0);
         pipe.endB = readEnd(data, 16);
-        pipe.length = get<float>(data, 32);
-        pipe.soundVelocity = get<float>(data, 36);
+        pipe.length = UsableMeasure(get<float>(data, 32));
+        pipe.soundVelocity = UsableMeasure(get<float>(data, 36));
         pipe.materialId = get<qint32>(data, 40);
         pipe.diameterRangeId = get<qint32>(data, 44);
         pipe.velocityFromDatabase = get<qint32>(data, 48);

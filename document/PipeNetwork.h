@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -85,6 +86,11 @@ public:
     // A background size percentage as the layout draws it: 1 to 1000, so a
     // damaged file can neither hide the picture nor ask for a huge one.
     static qint32 BoundedBackgroundPercent(qint32 percent);
+
+    // A pipe length or velocity as the network keeps it: a number that is
+    // not finite or is below 0, which no typed value is and only a damaged
+    // file holds, is taken as 0, as a pipe without one has.
+    static float UsableMeasure(float value) { return std::isfinite(value) && value > 0 ? value : 0.0f; }
 
     // The first enabled pipe between the two ends, in either direction.
     bool FindPipeIndex(const PipeEnd& first, const PipeEnd& second, qint16& index) const;

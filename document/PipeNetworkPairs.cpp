@@ -4,8 +4,11 @@
 #include "document/LoggerIterator.h"
 #include "document/LoggerMap.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
-#include <memory>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -17,7 +20,6 @@ struct PipeNode
     PipeRecord pipe;
     qint16 pipeIndex = 0;
     const PipeNode* parent = nullptr;
-    std::vector<std::unique_ptr<PipeNode>> children;
 };
 
 bool hasLoggerEnd(const PipeRecord& pipe)
@@ -46,22 +48,102 @@ QList<QByteArray> loggerIdsInOrder(const CLoggerMap& loggers)
     return CLoggerIterator(loggers).GetIds();
 }
 
+// The loggers and joins at the ends of the enabled pipes as numbers, each
+// with the enabled pipes that touch it in index order.
+class PipeEndIndex
+{
+public:
+    static constexpr int kNone = -1;
+
+    explicit PipeEndIndex(const QList<PipeRecord>& pipes)
+    {
+        m_endA.reserve(std::size_t(pipes.size()));
+        m_endB.reserve(std::size_t(pipes.size()));
+        for (qsizetype index = 0; index < pipes.size(); ++index) {
+            const PipeRecord& pipe = pipes[index];
+            m_endA.push_back(pipe.enabled ? Add(pipe.endA) : kNone);
+            m_endB.push_back(pipe.enabled ? Add(pipe.endB) : kNone);
+            for (int end : {m_endA.back(), m_endB.back()}) {
+                if (end == kNone)
+                    continue;
+                std::vector<int>& touching = m_pipesAt[std::size_t(end)];
+                if (touching.empty() || touching.back() != int(index))
+                    touching.push_back(int(index));
+            }
+        }
+    }
+
+    // kNone for an unconnected end, which equals no other.
+    int EndA(qsizetype pipe) const { return m_endA[std::size_t(pipe)]; }
+    int EndB(qsizetype pipe) const { return m_endB[std::size_t(pipe)]; }
+    int EndCount() const { return int(m_ends.size()); }
+    const PipeEnd& End(int id) const { return *m_ends[std::size_t(id)]; }
+    const std::vector<std::vector<int>>& PipesAtEnds() const { return m_pipesAt; }
+
+private:
+    int Add(const PipeEnd& end)
+    {
+        if (end.type == PipeEnd::kLogger)
+            return Add(m_loggers, end.loggerName, end);
+        if (end.type == PipeEnd::kJoin)
+            return Add(m_joins, end.joinId, end);
+        return kNone;
+    }
+
+    template <typename Key>
+    int Add(QHash<Key, int>& ids, const Key& key, const PipeEnd& end)
+    {
+        const auto found = ids.constFind(key);
+        if (found != ids.constEnd())
+            return found.value();
+        const int id = EndCount();
+        ids.insert(key, id);
+        m_ends.push_back(&end);
+        m_pipesAt.emplace_back();
+        return id;
+    }
+
+    std::vector<int> m_endA;
+    std::vector<int> m_endB;
+    std::vector<const PipeEnd*> m_ends; // into the network's pipes
+    std::vector<std::vector<int>> m_pipesAt;
+    QHash<QByteArray, int> m_loggers;
+    QHash<qint16, int> m_joins;
+};
+
 // The tree of pipes spreading from one pipe through shared ends, and its
 // leaves (the pipes with a logger at an end) in the order they were reached.
+// Each node claims its children when it is expanded; the tree is then
+// walked depth-first, children in index order. The walk keeps its own stack
+// and each end's list of pipes drops the claimed ones as it is read, so a
+// tree of any shape costs time in proportion to its pipes.
 class PipeTree
 {
 public:
     PipeTree(const CPipeNetwork& network, qint16 start, bool passLoggers, const QList<QByteArray>* passList)
-        : m_network(network), m_passLoggers(passLoggers), m_passList(passList),
+        : m_network(network), m_index(network.pipes), m_unclaimed(m_index.PipesAtEnds()),
+          m_passable(std::size_t(m_index.EndCount()), kUnknown), m_passLoggers(passLoggers), m_passList(passList),
           m_visited(std::size_t(network.pipes.size()), false)
     {
-        m_root.pipe = network.pipes[start];
-        m_root.pipeIndex = start;
         m_visited[std::size_t(start)] = true;
-        Expand(m_root);
+        struct Frame
+        {
+            std::vector<const PipeNode*> children;
+            std::size_t next = 0;
+        };
+        std::vector<Frame> frames;
+        frames.push_back({Expand(NewNode(start, nullptr))});
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            if (frame.next == frame.children.size()) {
+                frames.pop_back();
+                continue;
+            }
+            const PipeNode* child = frame.children[frame.next++];
+            frames.push_back({Expand(child)});
+        }
     }
 
-    const PipeNode& Root() const { return m_root; }
     const QList<const PipeNode*>& Leaves() const { return m_leaves; }
 
     // Length from the leaf up to the root, the root's own pipe left out.
@@ -84,49 +166,97 @@ public:
     }
 
 private:
-    void Expand(PipeNode& node)
+    enum : qint8 { kUnknown = -1, kClosed = 0, kOpen = 1 };
+
+    const PipeNode* NewNode(qint16 pipe, const PipeNode* parent)
     {
-        for (qsizetype j = 0; j < m_network.pipes.size(); ++j) {
-            if (!m_network.pipes[j].enabled || m_visited[std::size_t(j)] ||
-                !m_network.ArePipesAdjacent(node.pipeIndex, qint16(j), m_passLoggers, m_passList))
+        m_nodes.push_back(PipeNode{m_network.pipes[pipe], pipe, parent});
+        return &m_nodes.back();
+    }
+
+    // Claims the node's children: the enabled pipes not yet in the tree
+    // that the network counts as adjacent to its pipe, in index order.
+    std::vector<const PipeNode*> Expand(const PipeNode* node)
+    {
+        std::vector<int> claimed;
+        const int endA = m_index.EndA(node->pipeIndex);
+        const int endB = m_index.EndB(node->pipeIndex);
+        for (int end : {endA, endB == endA ? PipeEndIndex::kNone : endB}) {
+            if (end == PipeEndIndex::kNone || !Passable(end))
                 continue;
-            auto child = std::make_unique<PipeNode>();
-            child->pipe = m_network.pipes[j];
-            child->pipeIndex = qint16(j);
-            child->parent = &node;
-            m_visited[std::size_t(j)] = true;
-            node.children.push_back(std::move(child));
+            // Pipes that stay unclaimed here share end A with the node's
+            // pipe through a logger that is not passed: they are kept.
+            std::vector<int>& unclaimed = m_unclaimed[std::size_t(end)];
+            std::erase_if(unclaimed, [&](int pipe) {
+                if (m_visited[std::size_t(pipe)])
+                    return true;
+                if (!m_network.ArePipesAdjacent(node->pipeIndex, qint16(pipe), m_passLoggers, m_passList))
+                    return false;
+                m_visited[std::size_t(pipe)] = true;
+                claimed.push_back(pipe);
+                return true;
+            });
         }
-        if (hasLoggerEnd(node.pipe))
-            m_leaves.append(&node);
-        for (const auto& child : node.children)
-            Expand(*child);
+        std::sort(claimed.begin(), claimed.end());
+        std::vector<const PipeNode*> children;
+        children.reserve(claimed.size());
+        for (int pipe : claimed)
+            children.push_back(NewNode(qint16(pipe), node));
+        if (hasLoggerEnd(node->pipe))
+            m_leaves.append(node);
+        return children;
+    }
+
+    // A shared join always connects; a shared logger only when loggers are
+    // passed or it is on the pass list.
+    bool Passable(int end)
+    {
+        qint8& passable = m_passable[std::size_t(end)];
+        if (passable == kUnknown) {
+            const PipeEnd& shared = m_index.End(end);
+            const bool open = shared.type == PipeEnd::kJoin || m_passLoggers ||
+                              (m_passList && m_passList->contains(shared.loggerName));
+            passable = open ? kOpen : kClosed;
+        }
+        return passable == kOpen;
     }
 
     const CPipeNetwork& m_network;
+    const PipeEndIndex m_index;
+    std::vector<std::vector<int>> m_unclaimed;
+    std::vector<qint8> m_passable;
     const bool m_passLoggers;
     const QList<QByteArray>* m_passList;
     std::vector<bool> m_visited;
-    PipeNode m_root;
+    std::deque<PipeNode> m_nodes; // stable addresses
     QList<const PipeNode*> m_leaves;
 };
 
 // Leaves nearest the root first; of equal distances the first reached.
 QList<const PipeNode*> leavesByDistance(const QList<const PipeNode*>& leaves)
 {
-    QList<const PipeNode*> ordered = leaves;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const PipeNode* a, const PipeNode* b) {
-        return PipeTree::Distance(a) < PipeTree::Distance(b);
-    });
+    std::vector<std::pair<float, const PipeNode*>> measured;
+    measured.reserve(std::size_t(leaves.size()));
+    for (const PipeNode* leaf : leaves)
+        measured.emplace_back(PipeTree::Distance(leaf), leaf);
+    std::stable_sort(measured.begin(), measured.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<const PipeNode*> ordered;
+    ordered.reserve(leaves.size());
+    for (const auto& [distance, leaf] : measured)
+        ordered.append(leaf);
     return ordered;
 }
 
 // The pipe indices from the leaf up to the root, each once.
 void addBranchToPath(const PipeNode* leaf, QList<qint16>& path)
 {
+    QSet<qint16> listed(path.begin(), path.end());
     for (; leaf; leaf = leaf->parent) {
-        if (!path.contains(leaf->pipeIndex))
+        if (!listed.contains(leaf->pipeIndex)) {
+            listed.insert(leaf->pipeIndex);
             path.append(leaf->pipeIndex);
+        }
     }
 }
 

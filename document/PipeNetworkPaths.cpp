@@ -32,8 +32,12 @@ public:
 
     explicit EndGraph(const QList<PipeRecord>& pipes)
     {
+        m_lengths.reserve(std::size_t(pipes.size()));
         for (qsizetype index = 0; index < pipes.size(); ++index) {
             const PipeRecord& pipe = pipes[index];
+            // A length that is no length counts as a pipe without one, so
+            // that a sum along a path never shrinks as it grows.
+            m_lengths.push_back(CPipeNetwork::UsableMeasure(pipe.length));
             if (!pipe.enabled)
                 continue;
             const int a = Add(pipe.endA);
@@ -47,11 +51,23 @@ public:
             if (Comparable(pipe.endA) && Comparable(pipe.endB))
                 m_firstPipe.try_emplace(StepKey(a, b), index);
         }
+        m_steps.resize(m_neighbours.size());
+        for (std::size_t node = 0; node < m_neighbours.size(); ++node) {
+            for (int neighbour : m_neighbours[node]) {
+                const bool piped = FirstPipe(int(node), neighbour) >= 0;
+                m_steps[node].push_back(piped ? StepLength(int(node), neighbour) : kNoPipe);
+            }
+        }
     }
 
     int Count() const { return int(m_ends.size()); }
     const PipeEnd& End(int id) const { return m_ends[std::size_t(id)]; }
     const std::vector<int>& Neighbours(int id) const { return m_neighbours[std::size_t(id)]; }
+
+    // The step to each neighbour in the order listed: its length, or
+    // kNoPipe towards an unconnected end.
+    static constexpr float kNoPipe = -1;
+    const std::vector<float>& Steps(int id) const { return m_steps[std::size_t(id)]; }
 
     // The logger's number; kNone when no enabled pipe reaches it.
     int FindLogger(const QByteArray& name) const { return m_loggers.value(name, kNone); }
@@ -62,6 +78,14 @@ public:
     {
         const auto found = m_firstPipe.find(StepKey(a, b));
         return found == m_firstPipe.end() ? -1 : found->second;
+    }
+
+    // The step between two ends as paths are measured: the length of the
+    // first enabled pipe between them, 0 when none joins them.
+    float StepLength(int a, int b) const
+    {
+        const qsizetype pipe = FirstPipe(a, b);
+        return pipe < 0 ? 0.0f : m_lengths[std::size_t(pipe)];
     }
 
 private:
@@ -89,46 +113,67 @@ private:
     QHash<QByteArray, int> m_loggers;
     QHash<qint16, int> m_joins;
     std::unordered_map<quint64, qsizetype> m_firstPipe;
+    std::vector<float> m_lengths; // by pipe index
+    std::vector<std::vector<float>> m_steps;
 };
 
-// The length of every enabled pipe as the search measures its steps: the
-// first enabled pipe between two ends.
-float StepLength(const QList<PipeRecord>& pipes, const EndGraph& graph, int a, int b)
+// The shortest lengths from logger A to every end reached without entering
+// a blocked end, summed from A's side in the order a found path is
+// measured, so that each is exactly the float sum a path would get. Adding
+// a length of 0 or more never makes a float sum smaller, so the usual
+// shortest-path search is exact here, and the walk of each shortest length
+// is a path. Every walk is also followed in a second layer once it has
+// used a pipe longer than 0, which gives the shortest such walk (a walk,
+// not a path: it may turn back).
+class Distances
 {
-    const qsizetype pipe = graph.FirstPipe(a, b);
-    return pipe < 0 ? 0.0f : pipes[pipe].length;
-}
+public:
+    static constexpr float kFar = std::numeric_limits<float>::infinity();
 
-// The shortest length from logger A to every end, summed from A's side in
-// the order a found path is measured, so that each is exactly the float
-// sum the enumeration would get. Adding a length of 0 or more never makes a
-// float sum smaller, so the usual shortest-path search is exact here.
-std::vector<float> DistancesFromLogger(const QList<PipeRecord>& pipes, const EndGraph& graph, int from)
-{
-    std::vector<float> distance(std::size_t(graph.Count()), std::numeric_limits<float>::infinity());
-    std::vector<bool> settled(std::size_t(graph.Count()), false);
-    using Entry = std::pair<float, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-    distance[std::size_t(from)] = 0;
-    queue.push({0.0f, from});
-    while (!queue.empty()) {
-        const int node = queue.top().second;
-        queue.pop();
-        if (settled[std::size_t(node)])
-            continue;
-        settled[std::size_t(node)] = true;
-        for (int neighbour : graph.Neighbours(node)) {
-            if (graph.FirstPipe(node, neighbour) < 0)
+    Distances(const EndGraph& graph, int from, const std::vector<bool>& blocked)
+        : m_distance(2 * std::size_t(graph.Count()), kFar)
+    {
+        std::vector<bool> settled(m_distance.size(), false);
+        using Entry = std::pair<float, std::size_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+        m_distance[State(from, 0)] = 0;
+        queue.push({0.0f, State(from, 0)});
+        while (!queue.empty()) {
+            const std::size_t state = queue.top().second;
+            queue.pop();
+            if (settled[state])
                 continue;
-            const float through = distance[std::size_t(node)] + StepLength(pipes, graph, node, neighbour);
-            if (through < distance[std::size_t(neighbour)]) {
-                distance[std::size_t(neighbour)] = through;
-                queue.push({through, neighbour});
+            settled[state] = true;
+            const int node = int(state / 2);
+            const std::vector<int>& neighbours = graph.Neighbours(node);
+            const std::vector<float>& steps = graph.Steps(node);
+            for (std::size_t i = 0; i < neighbours.size(); ++i) {
+                ++m_work;
+                const int neighbour = neighbours[i];
+                const float step = steps[i];
+                if (blocked[std::size_t(neighbour)] || step == EndGraph::kNoPipe)
+                    continue;
+                const std::size_t next = State(neighbour, state % 2 == 1 || step > 0 ? 1 : 0);
+                const float through = m_distance[state] + step;
+                if (through < m_distance[next]) {
+                    m_distance[next] = through;
+                    queue.push({through, next});
+                }
             }
         }
     }
-    return distance;
-}
+
+    float Any(int node) const { return std::min(m_distance[State(node, 0)], m_distance[State(node, 1)]); }
+    float Positive(int node) const { return m_distance[State(node, 1)]; }
+    bool Reached(int node) const { return m_distance[State(node, 0)] < kFar || m_distance[State(node, 1)] < kFar; }
+    long long Work() const { return m_work; }
+
+private:
+    static std::size_t State(int node, int layer) { return 2 * std::size_t(node) + std::size_t(layer); }
+
+    std::vector<float> m_distance; // per end: without, then with a pipe longer than 0
+    long long m_work = 0;
+};
 
 // The paths of enabled pipes from logger B to logger A, in the order of a
 // depth-first walk from B: when an end is expanded its neighbours are
@@ -136,16 +181,27 @@ std::vector<float> DistancesFromLogger(const QList<PipeRecord>& pipes, const End
 // other neighbour is walked in turn. No path visits an end twice.
 //
 // Every simple path of a meshed network is far too many to list, so the
-// walk only goes where it can still matter: into an end from which logger A
-// can be reached without going back over the branch, and, when the lengths
-// allow, not into a branch whose shortest possible completion is already
-// longer than the path being looked for. The walk is iterative, so a long
-// chain of pipes cannot exhaust the stack.
+// walk only goes where a path that matters can still lie: into an end from
+// which logger A can be reached without going back over the branch, and
+// not into one where every such path is too long. Where the shortest
+// length is above 0 the walk looks for the first path of that length, and
+// the shortest length of a path on from each end is known exactly, so
+// every step the walk takes leads to that path. Where a path of length 0
+// joins the loggers the first path comes first the same way; the shortest
+// path above 0 after it is bounded by walks that may turn back, which can
+// leave many branches to try in a meshed network of pipes without length:
+// there the walk gives up after a fixed amount of work and keeps the best
+// path it has. The walk is iterative, so a long chain of pipes cannot
+// exhaust the stack.
 class PathEnumerator
 {
 public:
-    PathEnumerator(const QList<PipeRecord>& pipes, const EndGraph& graph, const CLoggerPair& pair)
-        : m_pipes(pipes), m_graph(graph), m_root(m_graph.FindLogger(pair.loggerB)), m_rootEnd(pair.loggerB),
+    // How much work the walk for a path above 0 beside one of length 0 may
+    // do: many times what any real network needs, a fraction of a second.
+    static constexpr long long kWorkLimit = 10'000'000;
+
+    PathEnumerator(const EndGraph& graph, const CLoggerPair& pair)
+        : m_graph(graph), m_root(m_graph.FindLogger(pair.loggerB)), m_rootEnd(pair.loggerB),
           m_target(m_graph.FindLogger(pair.loggerA)), m_everyDeadEnd(pair.loggerA.isEmpty()),
           m_onBranch(std::size_t(m_graph.Count()), false), m_seen(std::size_t(m_graph.Count()), 0)
     {
@@ -160,23 +216,39 @@ public:
     }
 
     // The first path, in walk order, with the smallest length above 0; the
-    // first path when none has a length above 0. `shortest`, when given, is
-    // the smallest length of any path and `fromTarget` each end's shortest
-    // length from logger A: the walk then keeps to branches that can still
-    // reach that length and ends at the first path that does.
-    PathSearchResult::Path Choose(std::optional<float> shortest, std::vector<float> fromTarget)
+    // first path when none has a length above 0. `pathCount` is what Count
+    // gave: the only path needs no comparing.
+    PathSearchResult::Path Choose(int pathCount)
     {
-        m_shortest = shortest;
-        m_fromTarget = std::move(fromTarget);
+        m_onlyPath = pathCount == 1;
+        if (m_target != EndGraph::kNone && m_root != EndGraph::kNone) {
+            const float smallest = Distances(m_graph, m_target, m_onBranch).Any(m_root);
+            // A path of length 0 is passed over for a longer one.
+            if (smallest > 0)
+                m_shortest = smallest;
+        }
         Walk();
         return m_chosen;
     }
+
+    // The chosen path's pipes from logger A towards B, up to a step
+    // without one.
+    const QList<qint16>& ChosenPipes() const { return m_chosenPipes; }
 
 private:
     struct Frame
     {
         std::vector<int> children;
         std::size_t next = 0;
+        // The position of the last child that is not logger A.
+        std::size_t lastCandidate = 0;
+        // Per child, once needed: whether logger A can be reached from it
+        // without going back over the branch, the shortest length of a path
+        // through it, and a bound below that of one longer than 0.
+        bool bounded = false;
+        std::vector<bool> reached;
+        std::vector<float> anyLength;
+        std::vector<float> positiveLength;
     };
 
     void Walk()
@@ -187,6 +259,8 @@ private:
                 Found({});
             return;
         }
+        if (!m_everyDeadEnd && !CanReachTarget(m_root))
+            return;
         m_branch = {m_root};
         m_steps = {0.0f};
         m_onBranch[std::size_t(m_root)] = true;
@@ -201,17 +275,18 @@ private:
                 m_steps.pop_back();
                 continue;
             }
-            const int child = frame.children[frame.next++];
-            // Beyond logger A, or where logger A cannot be reached without
-            // going back over the branch, no further path to A lies.
-            if (!m_everyDeadEnd && (child == m_target || !CanReachTarget(child)))
+            const std::size_t position = frame.next++;
+            const int child = frame.children[position];
+            // Beyond logger A no further path to A lies.
+            if (!m_everyDeadEnd && child == m_target)
                 continue;
-            if (CannotImprove(child))
+            if (!Worth(frame, position))
                 continue;
-            m_steps.push_back(StepLength(m_pipes, m_graph, child, m_branch.back()));
+            m_steps.push_back(m_graph.StepLength(child, m_branch.back()));
             m_branch.push_back(child);
             m_onBranch[std::size_t(child)] = true;
             frames.push_back(Expand(child));
+            m_done = m_done || OutOfWork();
         }
         for (int end : m_branch)
             m_onBranch[std::size_t(end)] = false;
@@ -221,6 +296,7 @@ private:
     // A is a path, and so is a dead end when any end will do.
     Frame Expand(int node)
     {
+        ++m_work;
         Frame frame;
         for (int neighbour : m_graph.Neighbours(node)) {
             if (!m_onBranch[std::size_t(neighbour)])
@@ -228,7 +304,10 @@ private:
         }
         if (frame.children.empty() && m_everyDeadEnd)
             Found(m_branch);
-        for (int child : frame.children) {
+        for (std::size_t i = 0; i < frame.children.size(); ++i) {
+            const int child = frame.children[i];
+            if (child != m_target || m_everyDeadEnd)
+                frame.lastCandidate = i;
             if (child == m_target && !m_done) {
                 m_branch.push_back(child);
                 Found(m_branch);
@@ -238,21 +317,61 @@ private:
         return frame;
     }
 
-    // Whether no path through `child` can replace the chosen one: its
-    // shortest completion to logger A, measured on from there back along
-    // the branch, is longer than the length looked for, or no shorter than
-    // the best one found.
-    bool CannotImprove(int child) const
+    // Whether a path that counts can lie through the child at `position`.
+    // While the path looked for is still ahead, the node walked into has
+    // one on from it: when every other child was refused it goes through
+    // the last one, which needs no test.
+    bool Worth(Frame& frame, std::size_t position)
     {
-        if (m_fromTarget.empty() || m_countLimit > 0)
+        if (m_everyDeadEnd)
+            return true;
+        const bool pathAhead = m_shortest || m_found == 0;
+        if (pathAhead && position == frame.lastCandidate)
+            return true;
+        if (m_countLimit > 0 || (!m_shortest && m_found == 0))
+            return CanReachTarget(frame.children[position]);
+        Bound(frame);
+        if (!frame.reached[position])
             return false;
-        float bound = m_fromTarget[std::size_t(child)] + StepLength(m_pipes, m_graph, child, m_branch.back());
-        for (std::size_t i = m_steps.size(); i > 1; --i)
-            bound += m_steps[i - 1];
         if (m_shortest)
-            return bound > *m_shortest;
-        return m_chosen.length > 0 && bound >= m_chosen.length;
+            return frame.anyLength[position] <= *m_shortest;
+        const float best = m_chosen.length;
+        return best == 0 ? frame.positiveLength[position] < Distances::kFar : frame.positiveLength[position] < best;
     }
+
+    // The lengths of the paths through each child of the branch's last end,
+    // measured on from logger A as a found path is.
+    void Bound(Frame& frame)
+    {
+        if (frame.bounded)
+            return;
+        frame.bounded = true;
+        const Distances distances(m_graph, m_target, m_onBranch);
+        m_work += distances.Work();
+        const bool branchHasLength =
+            std::any_of(m_steps.begin(), m_steps.end(), [](float step) { return step > 0; });
+        for (int child : frame.children) {
+            const float any = Completed(distances.Any(child), child);
+            frame.reached.push_back(distances.Reached(child));
+            frame.anyLength.push_back(any);
+            // Behind a step longer than 0 every path is longer than 0.
+            const bool hasLength = branchHasLength || m_graph.StepLength(child, m_branch.back()) > 0;
+            frame.positiveLength.push_back(hasLength ? any : Completed(distances.Positive(child), child));
+        }
+    }
+
+    // A length from logger A to the child, carried on along the branch.
+    float Completed(float toChild, int child) const
+    {
+        float length = toChild + m_graph.StepLength(child, m_branch.back());
+        for (std::size_t i = m_steps.size(); i > 1; --i)
+            length += m_steps[i - 1];
+        return length;
+    }
+
+    // Only the walk for a path above 0 beside one of length 0, and the walk
+    // to every dead end, can run long; each ends with the best path found.
+    bool OutOfWork() const { return m_countLimit == 0 && !m_shortest && m_found > 0 && m_work > kWorkLimit; }
 
     bool CanReachTarget(int from)
     {
@@ -291,12 +410,19 @@ private:
         if (!first && !(length > 0 && (best == 0 || length < best)))
             return;
         m_chosen.ends.clear();
+        m_chosenPipes.clear();
         for (auto id = branch.rbegin(); id != branch.rend(); ++id)
             m_chosen.ends.append(m_graph.End(*id));
+        for (std::size_t i = branch.size(); i > 1; --i) {
+            const qsizetype pipe = m_graph.FirstPipe(branch[i - 1], branch[i - 2]);
+            if (pipe < 0)
+                break;
+            m_chosenPipes.append(qint16(pipe));
+        }
         if (branch.empty())
             m_chosen.ends.append(m_rootEnd);
         m_chosen.length = length;
-        m_done = m_shortest && length == *m_shortest;
+        m_done = m_onlyPath || (m_shortest && length == *m_shortest);
     }
 
     // Summed from the found end towards the root; 0 when a step has no pipe.
@@ -304,15 +430,13 @@ private:
     {
         float total = 0;
         for (std::size_t i = branch.size(); i > 1; --i) {
-            const qsizetype pipe = m_graph.FirstPipe(branch[i - 1], branch[i - 2]);
-            if (pipe < 0)
+            if (m_graph.FirstPipe(branch[i - 1], branch[i - 2]) < 0)
                 return 0;
-            total += m_pipes[pipe].length;
+            total += m_graph.StepLength(branch[i - 1], branch[i - 2]);
         }
         return total;
     }
 
-    const QList<PipeRecord>& m_pipes;
     const EndGraph& m_graph;
     const int m_root;
     const PipeEnd m_rootEnd;
@@ -330,19 +454,12 @@ private:
     int m_countLimit = 0;
     int m_found = 0;
     bool m_done = false;
+    bool m_onlyPath = false;
+    long long m_work = 0;
     std::optional<float> m_shortest;
-    std::vector<float> m_fromTarget;
     PathSearchResult::Path m_chosen;
+    QList<qint16> m_chosenPipes;
 };
-
-// Lengths a shortest-path search can bound: none below 0 and none that is
-// not a number.
-bool LengthsBoundTheSearch(const QList<PipeRecord>& pipes)
-{
-    return std::all_of(pipes.begin(), pipes.end(), [](const PipeRecord& pipe) {
-        return !pipe.enabled || pipe.length >= 0;
-    });
-}
 
 }
 
@@ -352,31 +469,12 @@ PathSearchResult CPipeNetwork::FindPaths(const CLoggerPair& pair) const
     result.pair.loggerA = pair.loggerA;
     result.pair.loggerB = pair.loggerB;
     const EndGraph graph(pipes);
-    result.pathCount = PathEnumerator(pipes, graph, pair).Count(PathSearchResult::kPathsCounted);
+    result.pathCount = PathEnumerator(graph, pair).Count(PathSearchResult::kPathsCounted);
     if (result.pathCount == 0)
         return result;
-    std::optional<float> shortest;
-    std::vector<float> fromTarget;
-    const int target = graph.FindLogger(pair.loggerA);
-    if (target != EndGraph::kNone && LengthsBoundTheSearch(pipes)) {
-        fromTarget = DistancesFromLogger(pipes, graph, target);
-        const float smallest = fromTarget[std::size_t(graph.FindLogger(pair.loggerB))];
-        // A path of length 0 is passed over for a longer one, which the
-        // distances cannot name: the walk then only uses them as bounds.
-        if (smallest > 0)
-            shortest = smallest;
-    }
-    result.chosen = PathEnumerator(pipes, graph, pair).Choose(shortest, std::move(fromTarget));
-
-    if (result.HasPath()) {
-        const QList<PipeEnd>& ends = result.chosen.ends;
-        for (qsizetype i = 0; i + 1 < ends.size(); ++i) {
-            qint16 index = 0;
-            if (!FindPipeIndex(ends[i], ends[i + 1], index))
-                break;
-            result.pair.path.append(index);
-        }
-    }
+    PathEnumerator chooser(graph, pair);
+    result.chosen = chooser.Choose(result.pathCount);
+    result.pair.path = chooser.ChosenPipes();
     return result;
 }
 

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <algorithm>
+#include <string>
+
 namespace {
 
 PipeEnd L(const char* name) { return PipeEnd(QByteArray(name)); }
@@ -197,6 +202,101 @@ TEST_F(PipeNetworkPairs, CoveringPairsOfAChain)
     settings->allLoggerPairsIfPipeLayout = 1;
     EXPECT_TRUE(network.BuildCorrelationPairs(loggers, true));
     EXPECT_EQ(network.pairList.size(), 3) << "every joined pair under the all-pairs rule";
+}
+
+// The pair list as "A-B:path" entries and the use counts, for a table.
+std::string CoveringOf(CPipeNetwork& network)
+{
+    network.BuildCoveringPairs();
+    QStringList pairs;
+    for (const CLoggerPair& pair : network.pairList) {
+        QStringList path;
+        for (qint16 pipe : pair.path)
+            path.append(QString::number(pipe));
+        pairs.append(QStringLiteral("%1-%2:%3").arg(pair.loggerA, pair.loggerB, path.join(u',')));
+    }
+    QStringList uses;
+    for (qint16 count : network.pipeUseCounts)
+        uses.append(QString::number(count));
+    return (pairs.join(QStringLiteral(" ")) + QStringLiteral(" | ") + uses.join(u',')).toStdString();
+}
+
+// Pair lists of small networks with the quirks of the pipe trees: each
+// node claims the pipes adjacent to it, a logger shared at end A shuts
+// out a pipe sharing its other end too.
+TEST_F(PipeNetworkPairs, CoveringPairsOfSmallNetworks)
+{
+    PipeRecord off = Pipe(J(1), J(2));
+    off.enabled = 0;
+    const struct {
+        const char* name;
+        std::vector<PipeRecord> pipes;
+        QList<QByteArray> passed;
+        const char* covering;
+    } rows[] = {
+        {"a star",
+         {Pipe(L("1"), J(0), 5), Pipe(L("2"), J(0), 7), Pipe(J(0), L("3"), 3), Pipe(L("4"), J(0), 5)},
+         {},
+         "1-3:0,2 1-4:0,3 2-3:1,2 2-1:1,0 4-3:3,2 | 3,2,3,2"},
+        {"a ring of joins",
+         {Pipe(J(0), J(1), 4), Pipe(J(1), J(2), 6), Pipe(J(2), J(3), 5), Pipe(J(3), J(0), 5), Pipe(L("1"), J(0)),
+          Pipe(J(2), L("2")), Pipe(J(1), L("3"), 2)},
+         {},
+         "3-1:6,0,4 3-2:6,0,5,1 2-1:5,1,4,0 | 3,2,2,0,2,2,2"},
+        {"a pass-through logger",
+         {Pipe(L("1"), L("9")), Pipe(L("9"), J(0)), Pipe(J(0), L("2")), Pipe(L("9"), L("3"))},
+         {"9"},
+         "1-3:0,3 1-2:0,2,1 2-3:2,1,3 | 2,2,2,2"},
+        {"pipes sharing both ends",
+         {Pipe(L("1"), J(0)), Pipe(J(0), L("2")), Pipe(L("1"), J(0), 4), Pipe(J(0), J(1)), Pipe(J(1), L("3")),
+          Pipe(J(1), L("1"))},
+         {},
+         "1-2:0,1 1-3:0,4,3 2-3:1,4,5,0 | 3,2,2,2,2,1"},
+        {"a grid",
+         {Pipe(J(0), J(1), 3), Pipe(J(1), J(2), 4), Pipe(J(3), J(4), 5), Pipe(J(4), J(5), 3), Pipe(J(0), J(3), 4),
+          Pipe(J(1), J(4), 6), Pipe(J(2), J(5), 2), Pipe(L("1"), J(0), 1), Pipe(J(2), L("2"), 1),
+          Pipe(L("3"), J(3), 1), Pipe(J(5), L("4"), 1)},
+         {},
+         "1-2:7,0,8,1 1-4:7,0,10,6,1 3-4:9,2,10,3 3-2:9,2,8,6,3 1-3:7,4,9 | 2,2,2,2,2,0,2,3,2,3,2"},
+        {"odd pipes: an unconnected end, a pipe from a join to itself, a disabled pipe",
+         {Pipe(PipeEnd(), J(0)), Pipe(L("1"), J(0)), Pipe(J(0), J(0)), off, Pipe(J(0), J(1)), Pipe(J(1), L("2")),
+          Pipe(J(2), L("3")), Pipe(J(0), L("4"))},
+         {},
+         "1-4:1,0,7 1-2:1,0,5,4 4-2:7,2,5,4 | 2,2,2,2,2,2,0,2"},
+    };
+    for (const auto& row : rows) {
+        CPipeNetwork local;
+        local.passThroughLoggers = row.passed;
+        for (const PipeRecord& pipe : row.pipes)
+            local.AddPipe(pipe);
+        EXPECT_EQ(CoveringOf(local), row.covering) << row.name;
+    }
+}
+
+// A chain of joins as long as a network can be, a logger at each end: the
+// pipe trees reach every pipe of it.
+TEST_F(PipeNetworkPairs, CoveringPairsOfTheLongestChain)
+{
+    const int pipes = int(CPipeNetwork::kMaxPipes);
+    network.AddPipe(Pipe(L("1"), J(0)));
+    for (int join = 0; join + 2 < pipes; ++join)
+        network.AddPipe(Pipe(J(qint16(join)), J(qint16(join + 1))));
+    network.AddPipe(Pipe(J(qint16(pipes - 2)), L("2")));
+    ASSERT_TRUE(network.IsFull());
+
+    EXPECT_TRUE(network.BuildCoveringPairs());
+    ASSERT_EQ(PairNames(network), (QList<QList<QByteArray>>{{"1", "2"}}));
+    const QList<qint16>& path = network.pairList[0].path;
+    ASSERT_EQ(path.size(), pipes);
+    EXPECT_EQ(path[0], 0) << "logger 1's pipe, then the branch back from logger 2";
+    EXPECT_EQ(path[1], pipes - 1);
+    EXPECT_EQ(path.last(), 1);
+    EXPECT_EQ(network.pipeUseCounts[0], 2);
+    EXPECT_EQ(std::count(network.pipeUseCounts.begin(), network.pipeUseCounts.end(), 1), pipes - 1);
+
+    const PathSearchResult search = network.FindPaths(network.pairList[0]);
+    EXPECT_EQ(search.GetPathCount(), 1);
+    EXPECT_EQ(search.pair.path.size(), pipes);
 }
 
 TEST_F(PipeNetworkPairs, NextPair)

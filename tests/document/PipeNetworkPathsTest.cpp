@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -221,6 +224,7 @@ private:
         }
     }
 
+    // A length that is no length counts as none.
     float Length(const std::vector<PipeEnd>& ends) const
     {
         float total = 0;
@@ -228,7 +232,7 @@ private:
             float length = 0;
             if (!m_network.GetPipeLengthBetween(ends[i - 1], ends[i - 2], length))
                 return 0;
-            total += length;
+            total += std::isfinite(length) && length >= 0 ? length : 0.0f;
         }
         return total;
     }
@@ -242,7 +246,7 @@ TEST_F(PipeNetworkPaths, TheBoundedSearchChoosesWhatListingEveryPathChooses)
 {
     // Small networks of three loggers and five joins, with ties, pipes
     // without length, pipes from an end to itself, doubled and disabled
-    // pipes, and now and then a length below 0.
+    // pipes, and now and then a length below 0 or one that is no number.
     std::mt19937 random(2024);
     const std::vector<PipeEnd> ends = {L("1"), L("2"), L("3"), J(0), J(1), J(2), J(3), J(4)};
     const float lengths[] = {0, 5, 10, 10, 10, 15, 20, 0.1f, 1e8f, 33.3f};
@@ -258,6 +262,8 @@ TEST_F(PipeNetworkPaths, TheBoundedSearchChoosesWhatListingEveryPathChooses)
                 pipe.enabled = 0;
             if (random() % 40 == 0)
                 pipe.length = -5;
+            if (random() % 40 == 0)
+                pipe.length = std::numeric_limits<float>::quiet_NaN();
             local.AddPipe(pipe);
         }
         for (const CLoggerPair& pair : pairs) {
@@ -289,6 +295,76 @@ TEST_F(PipeNetworkPaths, AFullyMeshedNetworkIsSearchedAtOnce)
     EXPECT_LE(search.GetChosenLength(), 10 + direct);
     EXPECT_EQ(search.pair.path.first(), network.pipes.size() - 2);
     EXPECT_EQ(search.pair.path.last(), network.pipes.size() - 1);
+}
+
+// Fourteen joins each joined to every other by pipes of `length`.
+void AddMesh(CPipeNetwork& network, float length, qint16 firstJoin = 0)
+{
+    for (int a = 0; a < 14; ++a) {
+        for (int b = a + 1; b < 14; ++b)
+            network.AddPipe(Pipe(J(qint16(firstJoin + a)), J(qint16(firstJoin + b)), length));
+    }
+}
+
+// Meshes where no length bounds the paths, or where pipes of 0 m lead the
+// walk astray: each is searched at once and gives the path listing every
+// path gives. (The pipe between joins a < b of a mesh is pipe
+// 13a - a(a - 1)/2 + b - a - 1.)
+TEST_F(PipeNetworkPaths, MeshesOfAnyLengthsAreSearchedAtOnce)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    // Logger 1 at join 0, logger 2 at join 13 (pipes 91 and 92).
+    const auto plainMesh = [](float mesh, float loggers) {
+        return [mesh, loggers](CPipeNetwork& network) {
+            AddMesh(network, mesh);
+            network.AddPipe(Pipe(L("1"), J(0), loggers));
+            network.AddPipe(Pipe(L("2"), J(13), loggers));
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(CPipeNetwork&)> build;
+        CLoggerPair pair;
+        QList<qint16> path;
+    } rows[] = {
+        {"pipes of 0 m", plainMesh(0, 0), Pair("1", "2"), {91, 12, 92}},
+        {"pipes of 0 m, the loggers 5 m away", plainMesh(0, 5), Pair("1", "2"), {91, 12, 92}},
+        {"lengths that are no number", plainMesh(kNaN, 5), Pair("1", "2"), {91, 12, 92}},
+        {"lengths below 0", plainMesh(-10, 0), Pair("1", "2"), {91, 12, 92}},
+        {"infinite lengths", plainMesh(kInfinity, kNaN), Pair("1", "2"), {91, 12, 92}},
+        {"0 m pipes into a mesh beside the shortest path",
+         [](CPipeNetwork& network) {
+             network.AddPipe(Pipe(L("2"), J(20), 0));
+             network.AddPipe(Pipe(J(20), J(0), 0));
+             network.AddPipe(Pipe(J(20), J(21), 0));
+             network.AddPipe(Pipe(J(21), L("1"), 1));
+             AddMesh(network, 0);
+             network.AddPipe(Pipe(J(13), L("1"), 5));
+         },
+         Pair("1", "2"), {3, 2, 0}},
+        {"a mesh of 0 m pipes beside a route of 0 m and routes of 10 m and more",
+         [](CPipeNetwork& network) {
+             AddMesh(network, 0);
+             network.AddPipe(Pipe(L("1"), J(0), 0));
+             network.AddPipe(Pipe(L("2"), J(13), 0));
+             network.AddPipe(Pipe(L("1"), J(3), 10));
+             network.AddPipe(Pipe(J(5), J(20), 1));
+             network.AddPipe(Pipe(J(20), L("1"), 100));
+         },
+         Pair("1", "2"), {93, 25, 13, 0, 12, 92}},
+        {"every dead end of a mesh", plainMesh(10, 5), Pair("", "2"), {}},
+    };
+    for (const auto& row : rows) {
+        CPipeNetwork local;
+        row.build(local);
+        const PathSearchResult search = local.FindPaths(row.pair);
+        EXPECT_EQ(search.GetPathCount(), PathSearchResult::kPathsCounted) << row.name;
+        if (!row.pair.loggerA.isEmpty()) {
+            EXPECT_EQ(search.pair.path, row.path) << row.name;
+        }
+        EXPECT_TRUE(std::isfinite(search.GetChosenLength())) << row.name;
+    }
 }
 
 TEST_F(PipeNetworkPaths, PathWithoutLengthGivesTheMeanVelocity)

@@ -9,7 +9,9 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -142,6 +144,32 @@ TEST(PipeNetworkTest, WritesEachChunkAsLaidOut)
         EXPECT_EQ(chunks[i].type, expected[i].type);
         EXPECT_EQ(chunks[i].subtype, 0);
         EXPECT_EQ(chunks[i].data, expected[i].data);
+    }
+}
+
+// A damaged job file may hold lengths and velocities that are no numbers of
+// 0 or more: they are read as 0, the value of a pipe without one.
+TEST(PipeNetworkTest, LengthsAndVelocitiesThatAreNoNumbersAreReadAsNone)
+{
+    ScopedSettings scoped;
+    setJobUnits(0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float stored;
+        float read;
+    } rows[] = {{nan, 0}, {-nan, 0}, {-5, 0}, {-0.0f, 0}, {infinity, 0}, {-infinity, 0}, {0, 0},
+                {1e-45f, 1e-45f}, {12.5f, 12.5f}, {3e38f, 3e38f}};
+    CPipeNetwork network;
+    for (const auto& row : rows)
+        network.AddPipe(pipe(PipeEnd(QByteArray("1")), PipeEnd(QByteArray("2")), row.stored, row.stored));
+    CPipeNetwork readBack;
+    readInto(readBack, chunksOf(network));
+    ASSERT_EQ(readBack.pipes.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < readBack.pipes.size(); ++i) {
+        EXPECT_EQ(readBack.pipes[i].length, rows[i].read) << rows[i].stored;
+        EXPECT_FALSE(std::signbit(readBack.pipes[i].length)) << rows[i].stored;
+        EXPECT_EQ(readBack.pipes[i].soundVelocity, rows[i].read) << rows[i].stored;
     }
 }
 
