@@ -16,7 +16,9 @@
 #include <QtEndian>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -171,6 +173,22 @@ void setNumber(CAppSettings& settings, const NumberKey& key, qint32 bits)
         settings.*key.intField = bits;
     else if (key.kind == KeyKind::Float)
         settings.*key.floatField = std::bit_cast<float>(bits);
+}
+
+// A real setting read from the file or the registry that is not a finite
+// number of its range takes its default: the peak widths are at least 0,
+// the marker optimisation distance is above 0 (a normal float).
+void keepRealsInRange(CAppSettings& settings)
+{
+    for (const NumberKey& key : kNumberKeys) {
+        if (key.kind != KeyKind::Float)
+            continue;
+        const float value = settings.*key.floatField;
+        const bool distance = key.floatField == &S::optimiseLeakMarkersDistance;
+        const float lowest = distance ? std::numeric_limits<float>::min() : 0.0f;
+        if (!std::isfinite(value) || value < lowest)
+            setNumber(settings, key, key.fileDefault);
+    }
 }
 
 // The caller's memory a key's record is read into or written from.
@@ -443,6 +461,7 @@ int CAppSettings::SerializeConfigIn(const QString& fileName, int write, QString*
         defaultOpenPath = textOfRecord(texts[1]);
         for (int i = 0; i < int(materialNames.size()); ++i)
             materialNames[i] = textOfRecord(texts[2 + i]);
+        keepRealsInRange(*this);
         // The palette's first eight entries colour the graph lines unless
         // the chart records say otherwise.
         for (int i = 0; i < int(m_graphStyles->lineColours.size()); ++i)
@@ -546,6 +565,7 @@ int CAppSettings::ImportRegistryValues()
         const QByteArray name = "Graph Palette Colour " + QByteArray::number(i + 1);
         allRead &= DwordValue(false, graphPalette[i], name, kDefaultPalette[i], kColours);
     }
+    keepRealsInRange(*this);
     jobMeasurementUnits = measurementUnits;
     return allRead ? 1 : 0;
 }

@@ -78,7 +78,8 @@ const char* SkipBlanks(const char* begin, const char* end)
 
 // Reads a decimal number at the start of the text (after blanks), as the C
 // library's %f would but always with '.' as the decimal point; null when
-// there is none.
+// there is none, or when it is not a finite number a float can hold ("nan",
+// "inf", 1e39), so that nothing else is taken for what was typed.
 const char* ReadNumber(const char* begin, const char* end, float& value)
 {
     begin = SkipBlanks(begin, end);
@@ -86,7 +87,7 @@ const char* ReadNumber(const char* begin, const char* end, float& value)
         ++begin;
     float number = 0;
     const auto result = std::from_chars(begin, end, number);
-    if (result.ec == std::errc::invalid_argument)
+    if (result.ec != std::errc() || !std::isfinite(number))
         return nullptr;
     value = number;
     return result.ptr;
@@ -259,21 +260,28 @@ bool CDataConvert::ParseLength(const QByteArray& text, float& length)
     switch (tw::document::JobMeasurementUnits()) {
     case 0: {
         float metres = 0;
-        if (ReadNumber(begin, end, metres))
-            length = metres;
+        if (!ReadNumber(begin, end, metres))
+            return false;
+        length = metres;
         return true;
     }
     case 1: {
-        // feet, apostrophe, blanks, inches, double quote; whatever is
-        // missing counts as 0.
+        // feet, apostrophe, blanks, inches, double quote; missing inches
+        // count as 0.
         float feet = 0;
         float inches = 0;
         const char* position = ReadNumber(begin, end, feet);
-        if (position && position < end && *position == '\'') {
+        if (!position)
+            return false;
+        if (position < end && *position == '\'') {
             position = SkipBlanks(position + 1, end);
-            ReadNumber(position, end, inches);
+            if (position < end && *position != '"' && !ReadNumber(position, end, inches))
+                return false;
         }
-        length = feet + inches / 12;
+        const float total = feet + inches / 12;
+        if (!std::isfinite(total))
+            return false;
+        length = total;
         return true;
     }
     default:

@@ -44,7 +44,9 @@ public:
     // the next multiple strictly above, even for an exact multiple.
     static float RoundToStep(float value, float step, int mode);
 
-    // In the job's units: metres as a number, feet as 3' 6".
+    // In the job's units: metres as a number, feet as 3' 6". False, with
+    // `length` untouched, for an unknown unit and for a text that holds no
+    // finite number where one is needed.
     static bool ParseLength(const QByteArray& text, float& length);
     static bool FormatLength(float length, QByteArray& text);
     static bool FormatLengthAlt(float length, QByteArray& text);

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <limits>
+
 namespace {
 
 constexpr int kPercentDigits = 3;
@@ -201,14 +203,22 @@ bool CPeakDetectionPage::Validate()
     percent(kPeaksEdit, m_numberOfPeaks);
     exchange.check(FindControl<QCheckBox>(kShowThresholdBox), m_showThreshold);
     exchange.check(FindControl<QCheckBox>(kMidPeakBox), m_midPeakSuppression);
-    exchange.text(FindControl<QLineEdit>(kMidPeakWidthEdit), m_midPeakWidth);
-    exchange.text(FindControl<QLineEdit>(kNormalWidthEdit), m_normalPeakWidth);
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    const auto width = [&exchange, this](int edit, float& value) {
+        exchange.text(FindControl<QLineEdit>(edit), value);
+        exchange.minMaxFloat(value, 0, kLargest);
+    };
+    width(kMidPeakWidthEdit, m_midPeakWidth);
+    width(kNormalWidthEdit, m_normalPeakWidth);
     percent(kRangeFromEdit, m_rangeFrom);
     percent(kRangeToEdit, m_rangeTo);
     // A percent beyond 0-100 would mark nothing or everything.
     percent(kOutOfBracketsEdit, m_outOfBracketsPercent);
     exchange.check(FindControl<QCheckBox>(kOptimiseBox), m_optimise);
     exchange.text(FindControl<QLineEdit>(kDistanceEdit), m_distance);
+    // Markers closer than the distance are thinned out: it must be a
+    // distance, above 0.
+    exchange.minMaxFloat(m_distance, std::numeric_limits<float>::min(), kLargest);
     if (exchange.failed())
         return false;
     ReadSelection(FindControl<QComboBox>(kRangeModeList), m_rangeMode);

@@ -11,6 +11,7 @@
 #include "document/SoundVelocityLookupTbl.h"
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -276,17 +278,20 @@ void CPipePropertiesDlg::OnOK()
     UpdateData(true);
     if (m_velocityFromDatabase)
         UpdateVelocity();
-    CDataConvert::ParseLength(m_lengthText, m_length);
-    CDataConvert::ParseLength(m_velocityText, m_velocity);
+    const bool lengthRead = CDataConvert::ParseLength(m_lengthText, m_length);
+    const bool velocityRead = CDataConvert::ParseLength(m_velocityText, m_velocity);
 
     bool good = false;
-    if (m_length < 0 || m_length > kLongestPipe)
+    if (!lengthRead || !velocityRead)
+        Warn(tw::ui::DataExchange::notANumberText());
+    else if (m_length < 0 || m_length > kLongestPipe)
         Warn(wordText(kBadLengthWord));
     else if (m_materialList->currentIndex() < 0 || m_diameterList->currentIndex() < 0)
         Warn(wordText(kNoSelectionWord));
-    else if (m_velocity <= 0)
+    else if (!(m_velocity >= std::numeric_limits<float>::min()))
         // A pipe without a positive velocity would put every leak of its
-        // paths at a nonsensical place (the delay is multiplied by it).
+        // paths at a nonsensical place (the delay is multiplied by it), and
+        // one too small for a normal float divides into infinity.
         Warn(QStringLiteral("Enter a sound velocity greater than 0."));
     else
         good = true;

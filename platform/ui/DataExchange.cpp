@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include <cmath>
 #include <limits>
 
 namespace tw::ui {
@@ -37,11 +38,17 @@ bool parseInteger(const QString& text, long long& value)
     return ok;
 }
 
-bool parseReal(const QString& text, double& value)
+// A real the member can hold as typed: a finite number, within the range
+// of its type ("nan", "inf" and 1e39 for a float are refused, not stored).
+template <typename Real>
+bool parseReal(const QString& text, Real& value)
 {
     bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok;
+    const double parsed = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(parsed) || std::abs(parsed) > double(std::numeric_limits<Real>::max()))
+        return false;
+    value = static_cast<Real>(parsed);
+    return true;
 }
 
 }
@@ -132,13 +139,16 @@ bool DataExchange::realText(QLineEdit* edit, Real& value, int digits)
         edit->setText(tw::ui::realText(value, digits));
         return true;
     }
-    double parsed = 0.0;
-    if (!parseReal(edit->text(), parsed)) {
-        fail(QString::fromLatin1(kParseReal));
+    if (!parseReal(edit->text(), value)) {
+        fail(notANumberText());
         return false;
     }
-    value = static_cast<Real>(parsed);
     return true;
+}
+
+QString DataExchange::notANumberText()
+{
+    return QString::fromLatin1(kParseReal);
 }
 
 bool DataExchange::text(QLineEdit* edit, float& value)

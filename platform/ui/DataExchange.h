@@ -30,7 +30,8 @@ public:
     bool text(QLineEdit* edit, short& value);
     bool text(QLineEdit* edit, unsigned& value);
     bool text(QLineEdit* edit, unsigned char& value);
-    // Reals are shown with 6 (float) and 15 (double) significant digits.
+    // Reals are shown with 6 (float) and 15 (double) significant digits; a
+    // typed real must be a finite number its member can hold.
     bool text(QLineEdit* edit, float& value);
     bool text(QLineEdit* edit, double& value);
     bool text(QLineEdit* edit, QString& value);
@@ -49,6 +50,9 @@ public:
     bool minMaxDouble(double value, double min, double max);
     // While loading, limits the edit exchanged last to `count` characters.
     bool maxChars(const QString& value, int count);
+
+    // The text that refuses a real that is not a number.
+    static QString notANumberText();
 
     // Shows `text` as a failed check of the control exchanged last.
     void fail(const QString& text);

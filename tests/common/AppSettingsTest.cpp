@@ -14,6 +14,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
 #include <map>
 
 using tw::settings::MemoryRegistry;
@@ -411,6 +413,47 @@ TEST_F(AppSettingsTest, ReadValuesAreCorrectedOrCompletedAsTheChartsNeedThem)
         EXPECT_EQ(styles.textFont.FaceName(), "Arial") << c.name;
     }
     EXPECT_EQ(registry.accessCount(), 0);
+}
+
+// The two peak widths (ids 24 and 25) are at least 0 and the marker
+// distance (id 76) is above 0; a value of the file or the registry that is
+// no finite number of its range takes the default.
+TEST_F(AppSettingsTest, RealsThatAreNoNumbersOfTheirRangeTakeTheirDefaults)
+{
+    const auto bits = [](float value) { return std::bit_cast<qint32>(value); };
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float midpeak, normal, distance; // as stored
+        float midpeakRead, normalRead, distanceRead;
+    } rows[] = {
+        {kNaN, -kNaN, kNaN, 0.01f, 0.01f, 1.0f},
+        {kInfinity, -kInfinity, kInfinity, 0.01f, 0.01f, 1.0f},
+        {-0.5f, 0, 0, 0.01f, 0, 1.0f},
+        {0.25f, 3e38f, 1e-45f, 0.25f, 3e38f, 1.0f},
+        {0, 0.02f, 2.5f, 0, 0.02f, 2.5f},
+    };
+    for (const auto& row : rows) {
+        folder.write(kConfig, fileImage({{0, 24, le32(bits(row.midpeak))},
+                                         {0, 25, le32(bits(row.normal))},
+                                         {0, 76, le32(bits(row.distance))}}));
+        auto settings = startUp(registry);
+        EXPECT_EQ(settings->midpeakWidthSecs, row.midpeakRead) << row.midpeak;
+        EXPECT_EQ(settings->normalPeakWidthSecs, row.normalRead) << row.normal;
+        EXPECT_EQ(settings->optimiseLeakMarkersDistance, row.distanceRead) << row.distance;
+    }
+
+    // Without a file the widths come from the registry, checked the same way.
+    QFile::remove(folder.filePath(kConfig));
+    registry.setValue(kCompany, kProduct, QStringLiteral("Graph"), QStringLiteral("Midpeak Width (secs)"),
+                      RegistryValue::dword(quint32(bits(kNaN))));
+    registry.setValue(kCompany, kProduct, QStringLiteral("Graph"), QStringLiteral("Normal Peak Width (secs)"),
+                      RegistryValue::dword(quint32(bits(0.05f))));
+    bool imported = false;
+    auto settings = startUp(registry, &imported);
+    EXPECT_TRUE(imported);
+    EXPECT_EQ(settings->midpeakWidthSecs, 0.01f);
+    EXPECT_EQ(settings->normalPeakWidthSecs, 0.05f);
 }
 
 TEST_F(AppSettingsTest, UnopenableRegistryLeavesTheFileDefaults)

@@ -118,10 +118,14 @@ TEST(DataConvert, RoundToStep)
 
 TEST(DataConvert, ParseLengthInTheJobsUnits)
 {
+    // A text without a finite number a float holds is refused, the length
+    // untouched.
     struct Row { int units; QByteArray text; bool ok; float length; };
     const Row rows[] = {
-        {0, "12.5", true, 12.5f}, {0, "  7", true, 7}, {0, "abc", true, -1},
-        {1, "12", true, 12}, {1, "3' 6\"", true, 3.5f}, {1, "3'6\"", true, 3.5f}, {1, "", true, 0},
+        {0, "12.5", true, 12.5f}, {0, "  7", true, 7}, {0, "abc", false, -1}, {0, "nan", false, -1},
+        {0, "1e39", false, -1}, {0, "-inf", false, -1},
+        {1, "12", true, 12}, {1, "3' 6\"", true, 3.5f}, {1, "3'6\"", true, 3.5f}, {1, "3'", true, 3},
+        {1, "", false, -1}, {1, "infinity' 2\"", false, -1}, {1, "3' nan\"", false, -1},
         {2, "12", false, -1},
     };
     for (const Row& row : rows) {

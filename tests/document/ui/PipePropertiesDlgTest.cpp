@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using tw::test::ScopedPipeDatabase;
 
 namespace {
@@ -133,6 +135,59 @@ TEST_F(PipePropertiesDlgTest, TypedVelocityIsUsedAndMustBePositive)
         EXPECT_EQ(OkWithLength(dialog, "50"), row.accepted) << row.velocity;
         EXPECT_EQ(dialog.m_velocity, row.result);
         EXPECT_FALSE(dialog.m_velocityFromDatabase);
+    }
+}
+
+// What is typed must be a finite number a float holds: no "nan", no
+// infinity, no number beyond the float range taken as 0, and a velocity
+// must be a normal float above 0 (1e-45 would be a denormal).
+TEST_F(PipePropertiesDlgTest, TextsThatAreNoNumbersAreRefused)
+{
+    constexpr char kNoNumber[] = "Please enter a number.";
+    constexpr char kNoVelocity[] = "sound velocity greater than 0";
+    const struct {
+        int units;
+        const char* length;
+        const char* velocity; // typed; null: from the database
+        const char* message;  // null: accepted
+    } rows[] = {
+        {0, "nan", nullptr, kNoNumber},
+        {0, "inf", nullptr, kNoNumber},
+        {0, "-infinity", nullptr, kNoNumber},
+        {0, "1e39", nullptr, kNoNumber},
+        {0, "length", nullptr, kNoNumber},
+        {0, "", nullptr, kNoNumber},
+        {0, "50", "nan", kNoNumber},
+        {0, "50", "infinity", kNoNumber},
+        {0, "50", "1e39", kNoNumber},
+        {0, "50", "fast", kNoNumber},
+        {0, "50", "1e-45", kNoVelocity},
+        {0, "50", "1e-38", kNoVelocity},
+        {0, "50", "1.2e-38", nullptr},
+        {0, "1e-45", nullptr, nullptr},
+        {1, "nan' 3\"", nullptr, kNoNumber},
+        {1, "12' inf\"", nullptr, kNoNumber},
+        {1, "3.4e38' 1e38\"", nullptr, kNoNumber},
+        {1, "12' \"", nullptr, nullptr},
+        {1, "50", "inf feet/sec", kNoNumber},
+    };
+    for (const auto& row : rows) {
+        settings->jobMeasurementUnits = row.units;
+        CPipePropertiesDlg dialog;
+        ASSERT_TRUE(dialog.OnInitDialog());
+        if (row.velocity) {
+            QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
+            dialog.velocityEdit()->setText(row.velocity);
+        }
+        tw::test::ScriptedMessages messages;
+        if (row.message)
+            messages.expectMessage(row.message);
+        EXPECT_EQ(OkWithLength(dialog, row.length), row.message == nullptr) << row.length << " " << row.velocity;
+        if (!row.message) {
+            EXPECT_TRUE(std::isfinite(dialog.m_length));
+        }
+        if (row.units == 0 && QByteArray(row.length) == "nan")
+            dialog.grab().save(QStringLiteral("/tmp/dlg-pipe-properties-nan.png"));
     }
 }
 
