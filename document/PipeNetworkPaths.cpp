@@ -131,8 +131,9 @@ public:
     static constexpr float kFar = std::numeric_limits<float>::infinity();
 
     Distances(const EndGraph& graph, int from, const std::vector<bool>& blocked)
-        : m_distance(2 * std::size_t(graph.Count()), kFar)
+        : m_distance(2 * std::size_t(graph.Count()), kFar), m_reached(std::size_t(graph.Count()), false)
     {
+        m_reached[std::size_t(from)] = true;
         std::vector<bool> settled(m_distance.size(), false);
         using Entry = std::pair<float, std::size_t>;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
@@ -155,8 +156,12 @@ public:
                     continue;
                 const std::size_t next = State(neighbour, state % 2 == 1 || step > 0 ? 1 : 0);
                 const float through = m_distance[state] + step;
-                if (through < m_distance[next]) {
+                const bool shorter = through < m_distance[next];
+                if (shorter)
                     m_distance[next] = through;
+                // A sum grown past the float range still reaches the end.
+                if (shorter || !m_reached[std::size_t(neighbour)]) {
+                    m_reached[std::size_t(neighbour)] = true;
                     queue.push({through, next});
                 }
             }
@@ -165,13 +170,14 @@ public:
 
     float Any(int node) const { return std::min(m_distance[State(node, 0)], m_distance[State(node, 1)]); }
     float Positive(int node) const { return m_distance[State(node, 1)]; }
-    bool Reached(int node) const { return m_distance[State(node, 0)] < kFar || m_distance[State(node, 1)] < kFar; }
+    bool Reached(int node) const { return m_reached[std::size_t(node)]; }
     long long Work() const { return m_work; }
 
 private:
     static std::size_t State(int node, int layer) { return 2 * std::size_t(node) + std::size_t(layer); }
 
     std::vector<float> m_distance; // per end: without, then with a pipe longer than 0
+    std::vector<bool> m_reached;
     long long m_work = 0;
 };
 
