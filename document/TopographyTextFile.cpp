@@ -210,9 +210,9 @@ bool ReadTopography(CTextFileReader& file, Topography& topography)
         pipe.endA = ReadEnd(fields, 0);
         pipe.endB = ReadEnd(fields, 3);
         pipe.diameterRangeId = ToInt(fields.GetToken(6, ','));
-        pipe.length = ToFloat(fields.GetToken(7, ','));
+        pipe.length = CPipeNetwork::UsableMeasure(ToFloat(fields.GetToken(7, ',')));
         pipe.materialId = ToInt(fields.GetToken(8, ','));
-        pipe.soundVelocity = ToFloat(fields.GetToken(9, ','));
+        pipe.soundVelocity = CPipeNetwork::UsableMeasure(ToFloat(fields.GetToken(9, ',')));
         topography.pipes.append(pipe);
     });
     // More pipes than a network can index is not a layout the program can use.

@@ -165,6 +165,21 @@ TEST_F(TopographyTextFile, HandMadeVariantsReadAlike)
     EXPECT_EQ(network.backgroundHorizontalScale, 100);
 }
 
+// A length or velocity that is no number of 0 or more is read as none.
+TEST_F(TopographyTextFile, MeasuresThatAreNoNumbersAreReadAsNone)
+{
+    QByteArray text = kLayoutText;
+    text.replace("1001,0,1,None,3,2,4,100,2,1200", "1001,0,1,None,3,2,4,nan,2,-inf");
+    text.replace("None,3,2,1002,0,1,3,100.50,1,400", "None,3,2,1002,0,1,3,-100.50,1,inf");
+    folder.write("odd.twt", text);
+    ASSERT_EQ(ReadTopographyFile(loggers, network, folder.filePath("odd.twt")), TopographyImport::Imported);
+    ASSERT_EQ(network.pipes.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(network.pipes[i].length, 0.0f) << i;
+        EXPECT_EQ(network.pipes[i].soundVelocity, 0.0f) << i;
+    }
+}
+
 struct BrokenCase
 {
     const char* name;
