@@ -145,6 +145,7 @@ private:
     bool CorrelatePair(CCorrelationProgressDlg& dialog, const CLoggerPair& pair, float distance, float velocity);
     void BuildPage1();
     void BuildPage2();
+    bool ReadDistances();
     void ReadChosenLoggers();
     void FillLoggerLists();
     void FillMaterialList();

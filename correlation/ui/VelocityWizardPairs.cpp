@@ -18,6 +18,7 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageService.h"
 
 #include <QComboBox>
@@ -154,12 +155,30 @@ bool CVelocityWizardFrame::ReadMaterialBands()
     return true;
 }
 
+// A distance that is no number would leave the one read before in place,
+// unseen by the user: the wizard stops at the edit instead.
+bool CVelocityWizardFrame::ReadDistances()
+{
+    const std::pair<int, float*> distances[] = {{kDistanceAB, &m_distanceAB}, {kDistanceBC, &m_distanceBC}};
+    for (const auto& [control, distance] : distances) {
+        auto* edit = qobject_cast<QLineEdit*>(GetControl(control));
+        if (!CDataConvert::ParseLength(edit->text().toLatin1(), *distance)) {
+            const QByteArray text = tw::text::encodeCp1252(tw::ui::DataExchange::notANumberText());
+            Answer(RawWord(kWordVelocityCaption), text, MessageButtons::Ok, MessageIcon::Warning, this);
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CVelocityWizardFrame::Calculate()
 {
     for (auto& dialog : m_dialogs)
         dialog.reset();
-    CDataConvert::ParseLength(qobject_cast<QLineEdit*>(GetControl(kDistanceAB))->text().toLatin1(), m_distanceAB);
-    CDataConvert::ParseLength(qobject_cast<QLineEdit*>(GetControl(kDistanceBC))->text().toLatin1(), m_distanceBC);
+    if (!ReadDistances())
+        return false;
     ReadChosenLoggers();
     m_pairs[Calculation::kPairAC] = CLoggerPair{m_loggerA, m_loggerC, {}};
     if (!CheckLoggersDiffer())

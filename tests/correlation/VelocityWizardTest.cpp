@@ -200,6 +200,27 @@ TEST_F(VelocityWizard, TheSameLoggerTwiceStaysOnPageOne)
     EXPECT_EQ(wizard->GetPairDialog(Calculation::kPairBC), nullptr);
 }
 
+// A distance typed that is no number stops the wizard at its edit instead of
+// correlating with the distance read before.
+TEST_F(VelocityWizard, ADistanceThatIsNoNumberStaysOnPageOne)
+{
+    AddRow();
+    CVelocityWizardFrame* wizard = Open();
+    for (int edit : {CVelocityWizardFrame::kDistanceAB, CVelocityWizardFrame::kDistanceBC}) {
+        for (const char* text : {"far", "nan", "inf", "1e39"}) {
+            SCOPED_TRACE(std::string(text) + " in edit " + std::to_string(edit));
+            Type(*wizard, CVelocityWizardFrame::kDistanceAB, "100");
+            Type(*wizard, CVelocityWizardFrame::kDistanceBC, "100");
+            Type(*wizard, edit, text);
+            messages.expectMessage("Please enter a number.");
+            Next(*wizard);
+            EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
+            for (int pair : {Calculation::kPairAB, Calculation::kPairBC, Calculation::kPairAC})
+                EXPECT_EQ(wizard->GetPairDialog(pair), nullptr);
+        }
+    }
+}
+
 // A material without sound velocities cannot size the correlations: the
 // wizard says so and correlates nothing.
 TEST_F(VelocityWizard, AMaterialWithoutVelocitiesStopsWithAMessage)
