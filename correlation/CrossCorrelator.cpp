@@ -46,31 +46,20 @@ void LoadSegment(std::span<const std::int16_t> recording, long long start, const
     }
 }
 
-// Segments transformed together before their spectra are added: enough to
-// keep every thread that can help busy, few enough that their spectra stay
-// small. A run alone on its thread (the matrix's runs side by side) keeps
-// its batches small, so that its spectra stay in its own core's cache.
-constexpr int kSegmentsPerThread = 2;
-constexpr std::size_t kLargestBatchBytes = std::size_t(32) << 20;
+// The segments are summed in groups of consecutive segments, each group's
+// sums made on one thread segment after segment from spectra that never
+// leave its core, and the groups' sums are then added in group order. The
+// groups are the same whatever the threads, so no bit of a result depends on
+// them. Eight groups keep the threads of an eight-core machine busy, and
+// adding their sums costs little beside making them.
+constexpr int kSegmentGroups = 8;
+// The most memory the groups' sums made at one time may hold.
+constexpr std::size_t kLargestPartialBytes = std::size_t(32) << 20;
 
-// The largest batch, for which the spectra are held.
-int LargestSegmentBatch(int segmentCount, int halfLength, int threads)
+// The first segment of a group; groups differ in size by one segment at most.
+int GroupStart(int group, int groups, int segmentCount)
 {
-    // Two sets of spectra of both recordings are held at a time.
-    const std::size_t bytesPerSegment = 4 * (std::size_t(halfLength) + 1) * sizeof(CComplexValue);
-    const int byMemory = int(std::max<std::size_t>(1, kLargestBatchBytes / bytesPerSegment));
-    return std::max(1, std::min({kSegmentsPerThread * threads, byMemory, segmentCount}));
-}
-
-// The next batch for the threads that can help now, the segments left split
-// into batches of equal size so that the last one does not leave threads idle.
-int NextSegmentBatch(int segmentsLeft, int largest, int helpers)
-{
-    if (segmentsLeft <= 0)
-        return 0;
-    const int wanted = std::min(largest, kSegmentsPerThread * (helpers + 1));
-    const int batches = (segmentsLeft + wanted - 1) / wanted;
-    return (segmentsLeft + batches - 1) / batches;
+    return int((long long)(group) * segmentCount / groups);
 }
 
 // Bins a thread adds up at a time: two ranges per thread, so that they share
@@ -82,21 +71,30 @@ std::size_t BinsPerRange(std::size_t bins, int threads)
     return std::max<std::size_t>(256, (wanted + 63) / 64 * 64);
 }
 
-// Adds one segment's auto and cross spectra (conj(X) * Y) to the sums of
-// bins begin ... end-1, in double precision.
+// Adds one segment's auto and cross spectra (conj(X) * Y) to a group's sums,
+// in double precision; the first segment of a group adds them to zero
+// instead, whatever the sums held before.
 TW_VECTOR_CLONES
 void AddSpectraProducts(const CComplexValue* __restrict spectrum1, const CComplexValue* __restrict spectrum2,
-                        std::size_t begin, std::size_t end, double* __restrict autoSum1,
+                        std::size_t bins, bool first, double* __restrict autoSum1,
                         double* __restrict autoSum2, double* __restrict crossSumRe, double* __restrict crossSumIm)
 {
-    for (std::size_t k = begin; k < end; ++k) {
+    for (std::size_t k = 0; k < bins; ++k) {
         const double xr = spectrum1[k].re, xi = spectrum1[k].im;
         const double yr = spectrum2[k].re, yi = spectrum2[k].im;
-        autoSum1[k] += xr * xr + xi * xi;
-        autoSum2[k] += yr * yr + yi * yi;
-        crossSumRe[k] += xr * yr + xi * yi;
-        crossSumIm[k] += xr * yi - xi * yr;
+        autoSum1[k] = (first ? 0.0 : autoSum1[k]) + (xr * xr + xi * xi);
+        autoSum2[k] = (first ? 0.0 : autoSum2[k]) + (yr * yr + yi * yi);
+        crossSumRe[k] = (first ? 0.0 : crossSumRe[k]) + (xr * yr + xi * yi);
+        crossSumIm[k] = (first ? 0.0 : crossSumIm[k]) + (xr * yi - xi * yr);
     }
+}
+
+// Adds one of a group's sums, bins begin ... end-1, to the run's.
+TW_VECTOR_CLONES
+void AddPartialSums(const double* __restrict partial, std::size_t begin, std::size_t end, double* __restrict sums)
+{
+    for (std::size_t k = begin; k < end; ++k)
+        sums[k] += partial[k];
 }
 
 // The window weights of a type and length, made once and shared by every run.
@@ -258,13 +256,12 @@ bool CCrossCorrelator::PrepareSegments(std::span<const std::int16_t> recording1,
     return true;
 }
 
-// Segments are transformed in batches on every thread of the pool, each
-// transform an item of its own. Their spectra are then added bin by bin in
-// segment order, so every sum takes its additions in the same order as
-// segment after segment would. The additions of a batch are the last items
-// of the next batch's loop, on the other of two sets of spectra: they fill
-// the time that threads would otherwise wait at the end of the transforms,
-// and each batch costs one hand-over to the threads instead of two.
+// A group's segments are loaded, transformed and their spectra added to the
+// group's sums one after the other on one thread. The groups made at one time
+// are the items of one loop over the pool; a run alone on its thread makes
+// one group at a time, so that its sums stay in its core's cache. The groups'
+// sums are then added to the run's in group order, the bins shared out in
+// ranges.
 bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recording1,
                                           std::span<const std::int16_t> recording2,
                                           SpectrumSums& sums)
@@ -275,58 +272,42 @@ bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recordin
     if (!plan)
         return Fail(CorrelationError::TransformFailed);
     const auto weights = SharedWindowWeights(m_parameters.windowType, n);
-    const float* weight = weights->empty() ? nullptr : weights->data();
-    // Forward transforms are scaled by 1 / 2N, the transform length.
-    const float scale = 1.0f / float(TransformLength());
+    const SegmentGroupSource source{*plan, weights->empty() ? nullptr : weights->data(), {recording1, recording2}};
     CCorrelationThreadPool& pool = CCorrelationThreadPool::Shared();
-    const int threads = std::max(1, pool.GetThreadCount());
-    const int batch = LargestSegmentBatch(count, n, threads);
     const std::size_t bins = std::size_t(n) + 1;
-    const std::size_t rangeBins = BinsPerRange(bins, threads);
+    const std::size_t rangeBins = BinsPerRange(bins, std::max(1, pool.GetThreadCount()));
     const int ranges = int((bins + rangeBins - 1) / rangeBins);
+    const int groups = std::min(count, kSegmentGroups);
+    const std::size_t partialSize = 4 * bins;
+    const int byMemory = int(std::max<std::size_t>(1, kLargestPartialBytes / (partialSize * sizeof(double))));
 
     // Kept by each thread between runs: a run then starts on memory already
-    // touched instead of on fresh pages. A set holds the batch's spectra of
-    // recording 1, then those of recording 2.
-    thread_local std::vector<CComplexValue> spectra;
-    const std::size_t setSize = 2 * std::size_t(batch) * bins;
-    if (spectra.size() < 2 * setSize)
-        spectra.resize(2 * setSize);
-    // The items on other threads reach this thread's sets through the pointer.
-    CComplexValue* const sets = spectra.data();
-    const auto spectrumOf = [&](int set, int recording, int b) {
-        return sets + std::size_t(set) * setSize + (std::size_t(recording) * batch + b) * bins;
-    };
-    const std::span<const std::int16_t> recordings[2] = {recording1, recording2};
-
-    int pendingSet = 0;
-    int pendingCount = 0;
-    for (int first = 0, set = 0, size = 0; first < count || pendingCount > 0; first += size, set ^= 1) {
-        size = NextSegmentBatch(count - first, batch, pool.GetThreadsWithoutJob());
-        for (int s = first; s < first + size; ++s)
+    // touched instead of on fresh pages. The items on other threads reach
+    // this thread's sums through the pointer.
+    thread_local std::vector<double> partials;
+    for (int firstGroup = 0, made = 0; firstGroup < groups; firstGroup += made) {
+        made = pool.GetThreadsWithoutJob() > 0 ? std::min(groups - firstGroup, byMemory) : 1;
+        if (partials.size() < std::size_t(made) * partialSize)
+            partials.resize(std::size_t(made) * partialSize);
+        double* const partialSums = partials.data();
+        const int first = GroupStart(firstGroup, groups, count);
+        const int end = GroupStart(firstGroup + made, groups, count);
+        for (int s = first; s < end; ++s)
             ReportProgress(10 + s * (40 / count));
-        const int transforms = 2 * size;
-        const int additions = pendingCount > 0 ? ranges : 0;
-        pool.ParallelFor(transforms + additions, [&](int item) {
-            if (item < transforms) {
-                thread_local std::vector<float> segment;
-                segment.resize(std::size_t(n));
-                const int b = item / 2, recording = item % 2;
-                const long long start = CorrelationSizing::SegmentStart(first + b, n, m_parameters.overlap);
-                LoadSegment(recordings[recording], start, weight, segment.data(), std::size_t(n));
-                plan->RealForward(segment.data(), n, spectrumOf(set, recording, b), scale);
-                return;
-            }
-            const std::size_t begin = std::size_t(item - transforms) * rangeBins;
-            const std::size_t end = std::min(bins, begin + rangeBins);
-            for (int b = 0; b < pendingCount; ++b)
-                AddSegmentSpectra(spectrumOf(pendingSet, 0, b), spectrumOf(pendingSet, 1, b), begin, end, sums);
+        pool.ParallelFor(made, [&](int item) {
+            const int group = firstGroup + item;
+            SumSegmentGroup(source, GroupStart(group, groups, count), GroupStart(group + 1, groups, count),
+                            partialSums + std::size_t(item) * partialSize);
         });
-        pendingSet = set;
-        pendingCount = size;
-        // One poll per segment, as the host expects; a stop is seen within a
-        // batch of segments.
-        for (int s = first; s < first + size; ++s) {
+        pool.ParallelFor(ranges, [&](int range) {
+            const std::size_t begin = std::size_t(range) * rangeBins;
+            const std::size_t rangeEnd = std::min(bins, begin + rangeBins);
+            for (int item = 0; item < made; ++item)
+                AddGroupSums(partialSums + std::size_t(item) * partialSize, begin, rangeEnd, sums);
+        });
+        // One poll per segment, as the host expects; a stop is seen within
+        // the groups made at one time.
+        for (int s = first; s < end; ++s) {
             if (m_host && m_host->IsStopRequested()) {
                 m_host->SignalDone();
                 return Fail(CorrelationError::Stopped);
@@ -336,11 +317,34 @@ bool CCrossCorrelator::AccumulateSegments(std::span<const std::int16_t> recordin
     return true;
 }
 
-void CCrossCorrelator::AddSegmentSpectra(const CComplexValue* spectrum1, const CComplexValue* spectrum2,
-                                         std::size_t begin, std::size_t end, SpectrumSums& sums)
+void CCrossCorrelator::SumSegmentGroup(const SegmentGroupSource& source, int first, int end, double* groupSums) const
 {
-    AddSpectraProducts(spectrum1, spectrum2, begin, end, sums.autoSum1.data(), sums.autoSum2.data(),
-                       sums.crossSumRe.data(), sums.crossSumIm.data());
+    const int n = m_parameters.fftHalfLength;
+    const std::size_t bins = std::size_t(n) + 1;
+    // Forward transforms are scaled by 1 / 2N, the transform length.
+    const float scale = 1.0f / float(TransformLength());
+    thread_local std::vector<float> segment;
+    thread_local std::vector<CComplexValue> spectra;
+    segment.resize(std::size_t(n));
+    spectra.resize(2 * bins);
+    for (int s = first; s < end; ++s) {
+        const long long start = CorrelationSizing::SegmentStart(s, n, m_parameters.overlap);
+        for (int recording = 0; recording < 2; ++recording) {
+            LoadSegment(source.recordings[recording], start, source.weights, segment.data(), std::size_t(n));
+            source.plan.RealForward(segment.data(), n, spectra.data() + std::size_t(recording) * bins, scale);
+        }
+        AddSpectraProducts(spectra.data(), spectra.data() + bins, bins, s == first, groupSums, groupSums + bins,
+                           groupSums + 2 * bins, groupSums + 3 * bins);
+    }
+}
+
+void CCrossCorrelator::AddGroupSums(const double* groupSums, std::size_t begin, std::size_t end, SpectrumSums& sums)
+{
+    const std::size_t bins = sums.autoSum1.size();
+    double* const runSums[] = {sums.autoSum1.data(), sums.autoSum2.data(), sums.crossSumRe.data(),
+                               sums.crossSumIm.data()};
+    for (std::size_t i = 0; i < 4; ++i)
+        AddPartialSums(groupSums + i * bins, begin, end, runSums[i]);
 }
 
 // Every bin of a band's spectra depends on that bin's sums alone, so the

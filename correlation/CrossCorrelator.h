@@ -14,6 +14,7 @@
 #include <vector>
 
 class CCorrelationHost;
+class CFftPlan;
 
 // The correlation of one recording pair in one frequency band.
 //
@@ -154,9 +155,18 @@ private:
     bool CheckSizes(int sampleCount);
     bool AccumulateSegments(std::span<const std::int16_t> recording1,
                             std::span<const std::int16_t> recording2, SpectrumSums& sums);
-    // Adds one segment's spectra to the sums of bins begin ... end-1.
-    static void AddSegmentSpectra(const CComplexValue* spectrum1, const CComplexValue* spectrum2, std::size_t begin,
-                                  std::size_t end, SpectrumSums& sums);
+    // What every segment of a run is made from.
+    struct SegmentGroupSource {
+        const CFftPlan& plan;
+        const float* weights = nullptr;
+        std::span<const std::int16_t> recordings[2];
+    };
+    // The auto and cross spectra of segments first ... end-1 summed in
+    // segment order into groupSums: the four sums of SpectrumSums, N + 1
+    // bins each, one after the other.
+    void SumSegmentGroup(const SegmentGroupSource& source, int first, int end, double* groupSums) const;
+    // Adds a group's sums of bins begin ... end-1 to the run's.
+    static void AddGroupSums(const double* groupSums, std::size_t begin, std::size_t end, SpectrumSums& sums);
     // The band's lowest kept bin and the first bin above it, in the lower
     // half of the spectrum; the kept mirror bins follow from them.
     struct KeptBins {

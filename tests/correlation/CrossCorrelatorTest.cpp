@@ -11,6 +11,7 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <map>
 #include <tuple>
 
@@ -184,9 +185,10 @@ TEST(CrossCorrelator, SharedSumsMaskedPerBandEqualTheSegmentBySegmentDefinition)
     }
 }
 
-// The spectra of every segment are added bin by bin in segment order however
-// the segments are batched and shared out, so the thread count (which sets
-// the batches) changes no bit of any result.
+// The segments are summed in fixed groups, each in segment order, and the
+// groups' sums in group order, however the groups are shared out, so the
+// thread count changes no bit of any result; nor does a run made as a job on
+// the pool's only thread, which makes one group at a time.
 TEST(CrossCorrelator, ResultsDoNotDependOnTheNumberOfThreads)
 {
     const SyntheticPair& pair = PairFor(-53, 0.7);
@@ -205,8 +207,13 @@ TEST(CrossCorrelator, ResultsDoNotDependOnTheNumberOfThreads)
         CCorrelationThreadPool::SetSharedThreadCount(threads);
         results.push_back(bitsOf(Correlated(parameters, pair)));
     }
+    CCorrelationThreadPool::SetSharedThreadCount(1);
+    std::promise<std::vector<float>> asJob;
+    ASSERT_TRUE(CCorrelationThreadPool::Shared().Post(
+        [&] { asJob.set_value(bitsOf(Correlated(parameters, pair))); }));
+    results.push_back(asJob.get_future().get());
     CCorrelationThreadPool::SetSharedThreadCount(0);
-    ASSERT_GT(parameters.segmentCount, 16) << "more segments than one batch of eight threads";
+    ASSERT_GT(parameters.segmentCount, 16) << "groups of several segments";
     for (std::size_t i = 1; i < results.size(); ++i) {
         ASSERT_EQ(results[i].size(), results[0].size());
         EXPECT_EQ(std::memcmp(results[i].data(), results[0].data(), results[0].size() * sizeof(float)), 0) << i;
