@@ -8,12 +8,17 @@
 // the machine's load (one-minute average) when a run ended, since other
 // work on the machine slows both. A job's pages come fresh from the system
 // (each open keeps its job until the runs end); an open that reuses a
-// closed job's memory is quicker.
+// closed job's memory is quicker. SampleArrays times only filling fresh
+// arrays with as many samples as the job holds, from a block in the cache:
+// what any reader that gives each recording an array of its own must spend,
+// whatever it reads. On a virtual machine the first touch of fresh memory can
+// cost more than md5sum's whole pass.
 //
 // Run offscreen: QT_QPA_PLATFORM is set to offscreen when not given.
 
 #include "JobBenchProgram.h"
 
+#include "document/FreshMemory.h"
 #include "document/LoggerMap.h"
 #include "document/ui/BellvaneDoc.h"
 
@@ -101,25 +106,46 @@ void Md5sum(benchmark::State& state)
     TimeRuns(state, [] {}, HashWithMd5sum);
 }
 
+// The job's recordings: two loggers' recording times of so many samples.
+void SampleArrays(benchmark::State& state)
+{
+    const CDemoJobMaker::Options options = JobBenchProgram::PairJobOptions();
+    const size_t arrays = size_t(options.chainLoggers * options.recordingCount);
+    const auto samples = size_t(options.seconds * options.sampleRate);
+    const std::vector<qint16> block(2048, 1);
+    std::vector<std::vector<qint16>> kept;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < arrays; ++i) {
+            std::vector<qint16>& array = kept.emplace_back();
+            array.reserve(samples);
+            FreshMemory::PrepareForWriting(array.data(), samples * sizeof(qint16));
+            while (array.size() < samples) {
+                const size_t length = std::min(block.size(), samples - array.size());
+                array.insert(array.end(), block.begin(), block.begin() + std::ptrdiff_t(length));
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["MB"] = double(arrays * samples * sizeof(qint16)) / 1e6;
+    state.counters["load1"] = LoadAverage();
+}
+
 double Fastest(const std::vector<double>& times)
 {
     return *std::min_element(times.begin(), times.end());
 }
 
-BENCHMARK(Open)
-    ->Name("JobRead/Open")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(Md5sum)
-    ->Name("JobRead/Md5sum")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest);
+// Five runs of five opens each, timed by hand; the minimum beside the mean.
+void FiveTimedRuns(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5);
+    benchmark->ComputeStatistics("min", Fastest);
+}
+
+BENCHMARK(Open)->Name("JobRead/Open")->Apply(FiveTimedRuns);
+BENCHMARK(SampleArrays)->Name("JobRead/SampleArrays")->Apply(FiveTimedRuns);
+BENCHMARK(Md5sum)->Name("JobRead/Md5sum")->Apply(FiveTimedRuns);
 
 }
 

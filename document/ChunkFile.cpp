@@ -1,14 +1,13 @@
 #include "document/ChunkFile.h"
 
-#include <QFile>
+#include "document/FileInput.h"
+#include "document/FreshMemory.h"
+
 #include <QtEndian>
 
-#include <cerrno>
+#include <algorithm>
+#include <array>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -17,63 +16,29 @@ bool isKnownTypeAndSubtype(qint32 type, qint32 subtype)
     return type >= 0 && type <= CChunkFile::kLastType && subtype >= 0 && subtype <= CChunkFile::kLastSubtype;
 }
 
-QString systemError()
+// Appends bytes to 16-bit values that hold the bytes in the file's order; a
+// value whose two bytes come in different pieces is completed by the second.
+// Whole values go through a small array that stays in the cache, so that
+// the values' fresh memory is written once instead of cleared first.
+void appendBytes(std::vector<qint16>& values, QByteArrayView piece, bool& halfFilled)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// A file descriptor closed when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
+    if (halfFilled && !piece.isEmpty()) {
+        std::memcpy(reinterpret_cast<char*>(&values.back()) + 1, piece.data(), 1);
+        piece = piece.sliced(1);
+        halfFilled = false;
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
-// The whole of a regular file, read straight into one buffer of the size the
-// file has. The file is opened without blocking, so that a FIFO without a
-// writer cannot hold the program, and anything but a regular file is refused
-// before a byte is read: a device such as /dev/zero never ends. A file that
-// shrinks while it is read gives what it still held.
-bool readRegularFile(const QString& path, QByteArray& contents, QString& error)
-{
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
-        error = systemError();
-        return false;
+    std::array<qint16, 2048> block;
+    while (piece.size() >= 2) {
+        const qsizetype bytes = std::min<qsizetype>(piece.size() & ~qsizetype(1), qsizetype(sizeof(block)));
+        std::memcpy(block.data(), piece.data(), size_t(bytes));
+        values.insert(values.end(), block.begin(), block.begin() + bytes / 2);
+        piece = piece.sliced(bytes);
     }
-    if (!S_ISREG(status.st_mode)) {
-        error = QStringLiteral("not a regular file");
-        return false;
+    if (!piece.isEmpty()) {
+        values.push_back(0);
+        std::memcpy(&values.back(), piece.data(), 1);
+        halfFilled = true;
     }
-    contents = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < contents.size()) {
-        const ssize_t got = ::read(file.get(), contents.data() + filled, size_t(contents.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = systemError();
-            contents.clear();
-            return false;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    contents.truncate(filled);
-    return true;
 }
 
 }
@@ -159,10 +124,16 @@ bool CChunkFile::Open(const QString& path)
 
 bool CChunkFile::load(const QString& path)
 {
-    if (!readRegularFile(path, m_contents, m_error))
+    CFileInput input;
+    if (!input.Open(path)) {
+        m_error = input.ErrorString();
         return false;
+    }
     m_loaded = true;
-    placeChunks();
+    if (!readChunks(input)) {
+        m_error = input.ErrorString();
+        return false;
+    }
     if (!m_trailerMatches) {
         m_error = QStringLiteral("the file's byte sum does not match");
         return false;
@@ -170,28 +141,70 @@ bool CChunkFile::load(const QString& path)
     return true;
 }
 
-void CChunkFile::placeChunks()
+bool CChunkFile::readChunks(CFileInput& input)
 {
+    const qint64 size = input.Size();
     m_places.clear();
     m_next = 0;
     m_trailerMatches = false;
-    if (m_contents.size() < kSumSize)
-        return;
-    const auto* bytes = reinterpret_cast<const uchar*>(m_contents.constData());
+    if (size < kSumSize)
+        return true;
+    m_chunkEnd = size - kSumSize;
     quint32 fileSum = 0;
-    qsizetype offset = 0;
-    FileChunk head;
-    while (headAt(offset, head)) {
-        const qsizetype sumOffset = offset + kHeadSize + qsizetype(head.length);
-        const quint32 dataSum = ByteSum(QByteArrayView(bytes + offset + kHeadSize, qsizetype(head.length)));
-        m_places.push_back({offset, dataSum == qFromLittleEndian<quint32>(bytes + sumOffset)});
-        fileSum = ByteSum(QByteArrayView(bytes + offset, kHeadSize), fileSum) + dataSum;
-        fileSum = ByteSum(QByteArrayView(bytes + sumOffset, kSumSize), fileSum);
-        offset = sumOffset + kSumSize;
+    qint64 offset = 0;
+    for (;;) {
+        m_chainEnd = offset;
+        uchar head[kHeadSize];
+        if (m_chunkEnd - offset < kHeadSize)
+            break;
+        if (!input.ReadInto(head, kHeadSize))
+            return false;
+        fileSum = ByteSum(QByteArrayView(head, kHeadSize), fileSum);
+        offset += kHeadSize;
+        ChunkPlace place;
+        if (!parseHead(head, m_chunkEnd - offset, place.head))
+            break;
+        quint32 dataSum = 0;
+        uchar stored[kSumSize];
+        if (!readData(input, place, dataSum) || !input.ReadInto(stored, kSumSize))
+            return false;
+        place.head.sum = qFromLittleEndian<quint32>(stored);
+        place.sumMatches = dataSum == place.head.sum;
+        fileSum = ByteSum(QByteArrayView(stored, kSumSize), fileSum + dataSum);
+        offset += qint64(place.head.length) + kSumSize;
+        m_places.push_back(std::move(place));
     }
-    m_chainEnd = offset;
-    fileSum = ByteSum(QByteArrayView(bytes + offset, chunkEnd() - offset), fileSum);
-    m_trailerMatches = fileSum == qFromLittleEndian<quint32>(bytes + chunkEnd());
+    uchar trailer[kSumSize];
+    if (!input.Read(m_chunkEnd - offset, [&fileSum](QByteArrayView piece) { fileSum = ByteSum(piece, fileSum); })
+        || !input.ReadInto(trailer, kSumSize))
+        return false;
+    m_trailerMatches = fileSum == qFromLittleEndian<quint32>(trailer);
+    return true;
+}
+
+bool CChunkFile::readData(CFileInput& input, ChunkPlace& place, quint32& dataSum)
+{
+    const quint32 length = place.head.length;
+    if (length < kLargeChunk) {
+        place.dataOffset = m_smallData.size();
+        m_smallData.resize(m_smallData.size() + qsizetype(length));
+        if (!input.ReadInto(m_smallData.data() + place.dataOffset, qsizetype(length)))
+            return false;
+        dataSum = ByteSum(QByteArrayView(m_smallData.constData() + place.dataOffset, qsizetype(length)));
+        return true;
+    }
+    std::vector<qint16> values;
+    values.reserve((size_t(length) + 1) / 2);
+    FreshMemory::PrepareForWriting(values.data(), values.capacity() * sizeof(qint16));
+    bool halfFilled = false;
+    if (!input.Read(length, [&](QByteArrayView piece) {
+            dataSum = ByteSum(piece, dataSum);
+            appendBytes(values, piece, halfFilled);
+        }))
+        return false;
+    place.largeData = m_largeData.size();
+    m_largeData.push_back(std::move(values));
+    return true;
 }
 
 bool CChunkFile::writeBytes(QByteArrayView bytes)
@@ -222,19 +235,13 @@ bool CChunkFile::WriteChunk(qint32 type, qint32 subtype, QByteArrayView data)
     return writeBytes(framed);
 }
 
-bool CChunkFile::headAt(qsizetype offset, FileChunk& chunk) const
+bool CChunkFile::parseHead(const uchar* bytes, qint64 left, FileChunk& chunk)
 {
-    if (chunkEnd() - offset < kHeadSize)
-        return false;
-    const auto* bytes = reinterpret_cast<const uchar*>(m_contents.constData()) + offset;
     chunk.type = qFromLittleEndian<qint32>(bytes);
     chunk.subtype = qFromLittleEndian<qint32>(bytes + 4);
     chunk.length = qFromLittleEndian<quint32>(bytes + 8);
-    if (!isKnownTypeAndSubtype(chunk.type, chunk.subtype))
-        return false;
-    // The length is checked against what is left before anything is copied.
-    const qsizetype left = chunkEnd() - offset - kHeadSize;
-    return qint64(chunk.length) + kSumSize <= left;
+    // The length is checked against what is left before anything is read.
+    return isKnownTypeAndSubtype(chunk.type, chunk.subtype) && qint64(chunk.length) + kSumSize <= left;
 }
 
 bool CChunkFile::CanReadNextChunk() const
@@ -246,13 +253,34 @@ bool CChunkFile::ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data)
 {
     if (!CanReadNextChunk())
         return false;
-    const qsizetype offset = m_places[m_next].offset;
-    FileChunk found;
-    headAt(offset, found);
-    data = QByteArrayView(m_contents.constData() + offset + kHeadSize, qsizetype(found.length));
-    found.sum = qFromLittleEndian<quint32>(data.data() + data.size());
-    head = std::move(found);
+    const ChunkPlace& place = m_places[m_next++];
+    head = place.head;
+    if (place.largeData == kSmall)
+        data = QByteArrayView(m_smallData.constData() + place.dataOffset, qsizetype(place.head.length));
+    else
+        data = QByteArrayView(reinterpret_cast<const char*>(m_largeData[place.largeData].data()),
+                              qsizetype(std::min<size_t>(place.head.length, 2 * m_largeData[place.largeData].size())));
+    return true;
+}
+
+bool CChunkFile::FindChunkValues(qint32 type, qint32 subtype, FileChunk& head, std::vector<qint16>& values)
+{
+    if (!skipTo(type, subtype) || !CanReadNextChunk())
+        return false;
+    const ChunkPlace& place = m_places[m_next];
+    QByteArrayView data;
+    if (place.largeData == kSmall) {
+        ReadNextChunkInPlace(head, data);
+        values.resize(size_t(data.size() / 2));
+        qFromLittleEndian<qint16>(data.data(), qsizetype(values.size()), values.data());
+        return true;
+    }
+    head = place.head;
+    values = std::move(m_largeData[place.largeData]);
+    m_largeData[place.largeData] = {};
     ++m_next;
+    values.resize(head.length / 2);
+    qFromLittleEndian<qint16>(values.data(), qsizetype(values.size()), values.data());
     return true;
 }
 
@@ -267,9 +295,8 @@ bool CChunkFile::ReadNextChunk(FileChunk& chunk)
 
 bool CChunkFile::skipTo(qint32 type, qint32 subtype)
 {
-    FileChunk head;
     for (; !IsWriting() && m_next < m_places.size(); ++m_next) {
-        headAt(m_places[m_next].offset, head);
+        const FileChunk& head = m_places[m_next].head;
         if (head.type == type && head.subtype == subtype)
             return true;
     }
@@ -279,11 +306,6 @@ bool CChunkFile::skipTo(qint32 type, qint32 subtype)
 bool CChunkFile::FindChunk(qint32 type, qint32 subtype, FileChunk& chunk)
 {
     return skipTo(type, subtype) && ReadNextChunk(chunk);
-}
-
-bool CChunkFile::FindChunkInPlace(qint32 type, qint32 subtype, FileChunk& head, QByteArrayView& data)
-{
-    return skipTo(type, subtype) && ReadNextChunkInPlace(head, data);
 }
 
 void CChunkFile::Rewind()
@@ -313,10 +335,12 @@ void CChunkFile::Abandon()
 bool CChunkFile::Close()
 {
     if (!IsWriting()) {
-        m_contents.clear();
+        m_smallData.clear();
+        m_largeData.clear();
         m_places.clear();
         m_next = 0;
         m_chainEnd = 0;
+        m_chunkEnd = 0;
         m_trailerMatches = false;
         m_loaded = false;
         return true;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class CFileInput;
+
 // One chunk as read back from a job file: its head, its data (owned by the
 // chunk) and the sum stored behind the data.
 struct FileChunk
@@ -27,12 +29,14 @@ struct FileChunk
 // Writing goes to a temporary file beside the target that replaces the
 // target only when every chunk, the trailer, the flush and the close
 // succeeded, so a failed save never leaves a half-written job in place of a
-// good one. Reading takes the whole of a regular file into memory in one
-// read, and sums it once: each chunk's data sum, checked against the sum
-// stored behind it, adds up with the heads, the stored sums and any bytes
-// past the last whole chunk to the file's sum, checked against the trailer.
-// Every chunk's length is checked against the bytes left before anything
-// is copied.
+// good one. Reading goes through the whole of a regular file once, front to
+// back, and sums it on the way: each chunk's data sum, checked against the
+// sum stored behind it, adds up with the heads, the stored sums and any
+// bytes past the last whole chunk to the file's sum, checked against the
+// trailer. Every chunk's length is checked against the bytes left before
+// anything is read. Small chunks are kept one after another in one buffer;
+// each large chunk (a recording's samples) is kept in an array of 16-bit
+// values of its own, which a reader can take over as it stands.
 class CChunkFile
 {
 public:
@@ -69,16 +73,20 @@ public:
     // runs past the bytes left, or at a sum that does not match; the read
     // position then stays where it was.
     bool ReadNextChunk(FileChunk& chunk);
-    // As ReadNextChunk, but the data stays where it is in the file: `data`
+    // As ReadNextChunk, but the data stays where the file keeps it: `data`
     // is valid until the file is closed or opened again, and `head.data` is
-    // left empty. For large chunks that a reader converts anyway.
+    // left empty.
     bool ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data);
     // Whether ReadNextChunk would succeed, without moving on.
     bool CanReadNextChunk() const;
     // Skip chunks of other types and subtypes and read the first match as
-    // ReadNextChunk and ReadNextChunkInPlace do.
+    // ReadNextChunk does.
     bool FindChunk(qint32 type, qint32 subtype, FileChunk& chunk);
-    bool FindChunkInPlace(qint32 type, qint32 subtype, FileChunk& head, QByteArrayView& data);
+    // As FindChunk, for a chunk of 16-bit little-endian values: `values`
+    // receives them in the machine's byte order, an odd last byte left out,
+    // and `head.data` is left empty. A large chunk's values are handed over
+    // without a copy, so read again the chunk has no data.
+    bool FindChunkValues(qint32 type, qint32 subtype, FileChunk& head, std::vector<qint16>& values);
     void Rewind();
 
     // Writing: appends the sum of every byte written so far. Reading: true
@@ -94,7 +102,7 @@ public:
     // Writing: drops what was written; the old file stays as it was.
     void Abandon();
     // Reading: true when every chunk was read (only the trailer is left).
-    bool AtEnd() const { return m_loaded && m_next == m_places.size() && m_chainEnd == chunkEnd(); }
+    bool AtEnd() const { return m_loaded && m_next == m_places.size() && m_chainEnd == m_chunkEnd; }
 
     QString ErrorString() const { return m_error; }
 
@@ -111,24 +119,32 @@ public:
 private:
     enum Mode { kWriting = 1, kReading = 2 };
 
-    // Where a chunk of the file starts, and whether its data matches the sum
-    // stored behind it.
+    static constexpr quint32 kLargeChunk = 64 * 1024;
+    static constexpr size_t kSmall = size_t(-1);
+
+    // A chunk read: its head and stored sum, whether its data matches that
+    // sum, and where its data is kept: in the small chunks' buffer at
+    // `dataOffset`, or in the large chunk array `largeData`.
     struct ChunkPlace
     {
-        qsizetype offset = 0;
+        FileChunk head;
         bool sumMatches = false;
+        qsizetype dataOffset = 0;
+        size_t largeData = kSmall;
     };
 
     bool writeBytes(QByteArrayView bytes);
     bool load(const QString& path);
-    // Places every chunk from the file's start up to the first head that is
-    // not valid, and checks the trailer, summing each byte once.
-    void placeChunks();
-    // Head of the chunk at `offset`, or false when no valid head fits.
-    bool headAt(qsizetype offset, FileChunk& chunk) const;
+    // Reads every chunk from the file's start up to the first head that is
+    // not valid, and checks the trailer, summing each byte once. False when
+    // the file ends early or cannot be read.
+    bool readChunks(CFileInput& input);
+    bool readData(CFileInput& input, ChunkPlace& place, quint32& dataSum);
+    // The head in `bytes`; false when its type or subtype is not known or its
+    // data and sum would run past the `left` bytes before the trailer.
+    static bool parseHead(const uchar* bytes, qint64 left, FileChunk& chunk);
     // Moves to the next chunk of the type and subtype; false when none is left.
     bool skipTo(qint32 type, qint32 subtype);
-    qsizetype chunkEnd() const { return m_contents.size() - kSumSize; }
 
     Mode m_mode;
     QString m_error;
@@ -137,11 +153,14 @@ private:
     quint32 m_runningSum = 0;
     bool m_writeFailed = false;
     // reading
-    QByteArray m_contents;
+    QByteArray m_smallData;
+    std::vector<std::vector<qint16>> m_largeData;
     std::vector<ChunkPlace> m_places;
+    // Where the trailer starts.
+    qint64 m_chunkEnd = 0;
     // Where the chunks end: at the trailer, unless a head that is not valid
     // stops them before it.
-    qsizetype m_chainEnd = 0;
+    qint64 m_chainEnd = 0;
     bool m_trailerMatches = false;
     // The place of the chunk that reading goes on with.
     size_t m_next = 0;

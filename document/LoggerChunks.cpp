@@ -253,19 +253,18 @@ bool readRecordingGroup(CChunkFile& file, const FileChunk& keyChunk, CLoggerMap&
 {
     FileChunk paramsChunk;
     FileChunk samplesHead;
-    QByteArrayView samples;
+    std::vector<qint16> samples;
     auto recording = std::make_shared<CRecording>();
-    // The samples, the bulk of a job file, are taken from the file's buffer
-    // as they stand.
+    // The samples, the bulk of a job file, are taken over as the file read them.
     if (keyChunk.data.size() < kKeyChunkSize || !file.ReadNextChunk(paramsChunk)
         || !readParams(paramsChunk, recording->params, recording->stamps)
-        || !file.FindChunkInPlace(1, kSamples, samplesHead, samples))
+        || !file.FindChunkValues(1, kSamples, samplesHead, samples))
         return false;
     // The samples chunk holds at least the parameters' sample count.
-    const quint64 samplesSize = quint64(recording->params.recordingSamples) * 2;
-    if (quint64(samples.size()) < samplesSize)
+    if (samples.size() < recording->params.recordingSamples)
         return false;
-    recording->SetLittleEndianSamples(samples.first(qsizetype(samplesSize)));
+    samples.resize(recording->params.recordingSamples);
+    recording->SetSamples(std::move(samples));
     CLoggerData* logger = nullptr;
     if (!loggers.GetOrAddLogger(CLoggerMap::NormaliseId(CChunkFile::ReadTextField(keyChunk.data, kKeySize, kIdSize)), logger))
         return false;

@@ -3,7 +3,6 @@
 #include "document/ModelServices.h"
 #include "platform/text/CheckedFormat.h"
 
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -99,21 +98,6 @@ void CRecording::SetSamples(std::vector<qint16> samples)
     m_samples = std::move(samples);
     params.recordingSamples = static_cast<quint32>(m_samples.size());
     ComputeRange();
-}
-
-void CRecording::SetLittleEndianSamples(QByteArrayView bytes)
-{
-    const size_t count = size_t(bytes.size() / 2);
-    m_samples = std::vector<qint16>(count);
-    m_minimum = std::numeric_limits<qint16>::max();
-    m_maximum = std::numeric_limits<qint16>::min();
-    // A block is copied and then ranged while it is still in the cache.
-    for (size_t start = 0; start < count; start += kRangeBlock) {
-        const size_t length = std::min(kRangeBlock, count - start);
-        qFromLittleEndian<qint16>(bytes.data() + 2 * start, qsizetype(length), m_samples.data() + start);
-        WidenRange(std::span<const qint16>(m_samples).subspan(start, length), m_minimum, m_maximum);
-    }
-    params.recordingSamples = static_cast<quint32>(count);
 }
 
 void CRecording::ComputeRange()

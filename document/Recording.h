@@ -4,7 +4,6 @@
 #include "document/DataConvert.h"
 #include "document/RecordingParams.h"
 
-#include <QByteArrayView>
 
 #include <optional>
 #include <span>
@@ -29,9 +28,6 @@ public:
     const std::vector<qint16>& GetSamples() const { return m_samples; }
     // Takes the samples, sets the parameters' count and the sample range.
     void SetSamples(std::vector<qint16> samples);
-    // The same for samples stored as 16-bit little-endian values, as job
-    // files hold them: one pass over them copies them and finds their range.
-    void SetLittleEndianSamples(QByteArrayView bytes);
     qint16 GetMinimum() const { return m_minimum; }
     qint16 GetMaximum() const { return m_maximum; }
 

@@ -116,11 +116,55 @@ TEST(ChunkFileTest, ChunksReadInPlaceAreTheSameAsChunksCopied)
     EXPECT_EQ(head.sum, sumOf("key"));
     EXPECT_EQ(data, "key");
     EXPECT_TRUE(head.data.isEmpty());
-    ASSERT_TRUE(reader.FindChunkInPlace(1, 3, head, data));
+    ASSERT_TRUE(reader.ReadNextChunkInPlace(head, data));
+    ASSERT_TRUE(reader.ReadNextChunkInPlace(head, data));
     EXPECT_EQ(head.length, 7u);
     EXPECT_EQ(data, "samples");
     EXPECT_FALSE(reader.ReadNextChunkInPlace(head, data));
     EXPECT_TRUE(reader.AtEnd());
+}
+
+// 16-bit values come back in the machine's order whatever the chunk's size:
+// small chunks are kept together, large ones apart, and a large chunk that
+// starts at an odd place in the file has values that the reading buffer
+// splits between two of its fills. Each is checked against its own bytes.
+TEST(ChunkFileTest, ChunksOfSixteenBitValuesAreTakenInTheMachinesOrder)
+{
+    const auto valuesOf = [](qsizetype count, int seed) {
+        QByteArray bytes(count, '\0');
+        for (qsizetype i = 0; i < count; ++i)
+            bytes[i] = char((i * 131 + seed) % 251);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray values;
+    } cases[] = {
+        {"small", "k", valuesOf(11, 1)},
+        {"large", "key", valuesOf(70000, 2)},
+        {"large, odd place and length, past a buffer's fill", "ke", valuesOf(700001, 3)},
+    };
+    tw::test::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath("job.twd");
+        writeChunks(path, {{1, 1, 0, c.before, 0}, {1, 3, 0, c.values, 0}, {6, 0, 0, "note", 0}});
+        CChunkFile reader(false);
+        ASSERT_TRUE(reader.Open(path));
+        FileChunk head;
+        std::vector<qint16> values;
+        ASSERT_TRUE(reader.FindChunkValues(1, 3, head, values));
+        EXPECT_EQ(head.length, quint32(c.values.size()));
+        EXPECT_EQ(head.sum, sumOf(c.values));
+        ASSERT_EQ(values.size(), size_t(c.values.size() / 2));
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(values[i], qFromLittleEndian<qint16>(c.values.constData() + 2 * i)) << "value " << i;
+        FileChunk next;
+        ASSERT_TRUE(reader.ReadNextChunk(next));
+        EXPECT_EQ(next.data, "note");
+        EXPECT_TRUE(reader.AtEnd());
+    }
 }
 
 // The sum is taken eight bytes at a time in runs of 1024 bytes; the lengths

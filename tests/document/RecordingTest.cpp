@@ -176,10 +176,10 @@ TEST(Recording, SamplesAreCopiedWithTheirRange)
     EXPECT_EQ(copy.commonUsableLength, 9u);
 }
 
-// Samples as a job file stores them, little-endian, ranged on the way in.
-// The extremes sit in the first whole block of 2048 samples, in a later one
-// and in the part after the last whole block, which are ranged apart.
-TEST(Recording, LittleEndianSamplesAreTakenWithTheirRange)
+// Samples are ranged as they are taken. The extremes sit in the first whole
+// block of 2048 samples, in a later one and in the part after the last whole
+// block, which are ranged apart.
+TEST(Recording, SamplesAreTakenWithTheirRange)
 {
     struct Case {
         const char* name;
@@ -202,14 +202,8 @@ TEST(Recording, LittleEndianSamplesAreTakenWithTheirRange)
             expected[c.lowestAt] = -32768;
             expected[c.highestAt] = 32767;
         }
-        // Low byte first.
-        QByteArray bytes(qsizetype(2 * c.count), '\0');
-        for (size_t i = 0; i < c.count; ++i) {
-            bytes[qsizetype(2 * i)] = char(quint16(expected[i]) & 0xFF);
-            bytes[qsizetype(2 * i + 1)] = char(quint16(expected[i]) >> 8);
-        }
         CRecording recording;
-        recording.SetLittleEndianSamples(bytes);
+        recording.SetSamples(expected);
         EXPECT_EQ(recording.GetSamples(), expected);
         EXPECT_EQ(recording.params.recordingSamples, c.count);
         EXPECT_EQ(recording.GetMinimum(), c.count != 0 ? -32768 : 32767);

@@ -1,0 +1,77 @@
+#include "document/FileInput.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}
+
+CFileInput::CFileInput() = default;
+
+CFileInput::~CFileInput()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+bool CFileInput::Open(const QString& path)
+{
+    m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0) {
+        m_error = systemError();
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        m_error = QStringLiteral("not a regular file");
+        return false;
+    }
+    m_size = qint64(status.st_size);
+    m_left = m_size;
+    m_buffer.resize(size_t(kBufferSize));
+    return true;
+}
+
+bool CFileInput::ReadInto(void* target, qsizetype count)
+{
+    auto* out = static_cast<char*>(target);
+    return Read(count, [&out](QByteArrayView piece) {
+        std::memcpy(out, piece.data(), size_t(piece.size()));
+        out += piece.size();
+    });
+}
+
+bool CFileInput::refill()
+{
+    for (;;) {
+        const qint64 wanted = std::min<qint64>(kBufferSize, m_left);
+        const ssize_t got = wanted > 0 ? ::read(m_descriptor, m_buffer.data(), size_t(wanted)) : 0;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            m_error = systemError();
+            return false;
+        }
+        if (got == 0) {
+            m_error = QStringLiteral("the file became shorter while it was read");
+            return false;
+        }
+        m_begin = 0;
+        m_end = got;
+        m_left -= got;
+        return true;
+    }
+}

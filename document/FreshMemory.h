@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory about to be filled in one go. Each page of memory a program has
+// never touched costs a trap into the system when it is first written; on a
+// virtual machine that trap costs more than filling the page. Asking for all
+// of a buffer's pages at once costs one call.
+namespace FreshMemory {
+
+// Makes the whole pages within [start, start + size) present and writable.
+// Pages already present are left as they are; where the system cannot do it,
+// the pages come one by one as they are written, as usual.
+void PrepareForWriting(void* start, std::size_t size);
+
+}
