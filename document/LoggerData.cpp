@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,11 +48,17 @@ bool CLoggerData::RemoveRecording(const QByteArray& key)
 
 QList<QByteArray> CLoggerData::GetRecordingKeys() const
 {
-    QList<QByteArray> keys;
+    // Each key's time is worked out once, not at every comparison: it goes
+    // through the local time zone.
+    std::vector<std::pair<qint64, QByteArray>> timed;
+    timed.reserve(m_recordings.size());
     for (const auto& entry : m_recordings)
-        keys.append(entry.first);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const QByteArray& a, const QByteArray& b) { return KeySeconds(a) < KeySeconds(b); });
+        timed.emplace_back(KeySeconds(entry.first), entry.first);
+    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QByteArray> keys;
+    keys.reserve(qsizetype(timed.size()));
+    for (auto& entry : timed)
+        keys.append(std::move(entry.second));
     return keys;
 }
 
