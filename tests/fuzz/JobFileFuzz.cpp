@@ -37,13 +37,21 @@ std::vector<QByteArray> FuzzSeeds()
         logger->headerLayout = id[0] == '3' ? 3 : 0;
         logger->onLayout = 1;
         logger->temperatureLog.samples.assign(CTemperatureLog::kSamples, 9.5f);
+        // Logger 3's recording is long enough for its samples to be read as
+        // a large chunk, the other's short enough for a small one.
+        std::vector<qint16> samples{1, -2, 3, -4};
+        if (id[0] == '3') {
+            samples.resize(33001);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = qint16(int(i % 7) - 3);
+        }
         CRecordingParams params;
-        params.recordingSamples = 4;
+        params.recordingSamples = quint32(samples.size());
         params.sampleFrequency = 4800;
         params.softwareClockStart = QDateTime(QDate(2026, 3, 5), QTime(2, 0));
         params.rtcStart = params.softwareClockStart;
         logger->SetRecording("Mar 05 2026, 02:00:00AM",
-                             std::make_shared<CRecording>(std::vector<qint16>{1, -2, 3, -4}, params, CClockSyncRecord()));
+                             std::make_shared<CRecording>(samples, params, CClockSyncRecord()));
     }
     CPipeNetwork& network = job.GetPipeNetwork();
     network.joins[1] = CLayoutPoint{10, 20};
