@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -154,9 +155,9 @@ bool CChunkFile::readChunks(CFileInput& input)
     qint64 offset = 0;
     for (;;) {
         m_chainEnd = offset;
-        uchar head[kHeadSize];
         if (m_chunkEnd - offset < kHeadSize)
             break;
+        uchar head[kHeadSize];
         if (!input.ReadInto(head, kHeadSize))
             return false;
         fileSum = ByteSum(QByteArrayView(head, kHeadSize), fileSum);
@@ -249,17 +250,23 @@ bool CChunkFile::CanReadNextChunk() const
     return !IsWriting() && m_next < m_places.size() && m_places[m_next].sumMatches;
 }
 
+QByteArrayView CChunkFile::dataOf(const ChunkPlace& place) const
+{
+    if (place.largeData == kSmall)
+        return QByteArrayView(m_smallData.constData() + place.dataOffset, qsizetype(place.head.length));
+    // A large chunk whose values were handed over has none left.
+    const std::vector<qint16>& values = m_largeData[place.largeData];
+    return QByteArrayView(reinterpret_cast<const char*>(values.data()),
+                          qsizetype(std::min<size_t>(place.head.length, 2 * values.size())));
+}
+
 bool CChunkFile::ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data)
 {
     if (!CanReadNextChunk())
         return false;
     const ChunkPlace& place = m_places[m_next++];
     head = place.head;
-    if (place.largeData == kSmall)
-        data = QByteArrayView(m_smallData.constData() + place.dataOffset, qsizetype(place.head.length));
-    else
-        data = QByteArrayView(reinterpret_cast<const char*>(m_largeData[place.largeData].data()),
-                              qsizetype(std::min<size_t>(place.head.length, 2 * m_largeData[place.largeData].size())));
+    data = dataOf(place);
     return true;
 }
 
@@ -267,19 +274,17 @@ bool CChunkFile::FindChunkValues(qint32 type, qint32 subtype, FileChunk& head, s
 {
     if (!skipTo(type, subtype) || !CanReadNextChunk())
         return false;
-    const ChunkPlace& place = m_places[m_next];
-    QByteArrayView data;
-    if (place.largeData == kSmall) {
-        ReadNextChunkInPlace(head, data);
-        values.resize(size_t(data.size() / 2));
-        qFromLittleEndian<qint16>(data.data(), qsizetype(values.size()), values.data());
-        return true;
-    }
+    const ChunkPlace& place = m_places[m_next++];
     head = place.head;
-    values = std::move(m_largeData[place.largeData]);
-    m_largeData[place.largeData] = {};
-    ++m_next;
-    values.resize(head.length / 2);
+    if (place.largeData == kSmall) {
+        const QByteArrayView data = dataOf(place);
+        values.resize(size_t(data.size() / 2));
+        std::memcpy(values.data(), data.data(), values.size() * sizeof(qint16));
+    } else {
+        values = std::exchange(m_largeData[place.largeData], {});
+        values.resize(std::min<size_t>(values.size(), head.length / 2));
+    }
+    // The values hold the file's bytes, little-endian.
     qFromLittleEndian<qint16>(values.data(), qsizetype(values.size()), values.data());
     return true;
 }

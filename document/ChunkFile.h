@@ -143,6 +143,8 @@ private:
     // The head in `bytes`; false when its type or subtype is not known or its
     // data and sum would run past the `left` bytes before the trailer.
     static bool parseHead(const uchar* bytes, qint64 left, FileChunk& chunk);
+    // The data of a chunk read, where the file keeps it.
+    QByteArrayView dataOf(const ChunkPlace& place) const;
     // Moves to the next chunk of the type and subtype; false when none is left.
     bool skipTo(qint32 type, qint32 subtype);
 
