@@ -136,7 +136,7 @@ double Fastest(const std::vector<double>& times)
     return *std::min_element(times.begin(), times.end());
 }
 
-// Five runs of five opens each, timed by hand; the minimum beside the mean.
+// Five repetitions of five runs each, timed by hand; the fastest beside the mean.
 void FiveTimedRuns(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5);
