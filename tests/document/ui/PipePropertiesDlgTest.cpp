@@ -49,6 +49,8 @@ protected:
         return dialog.result() == QDialog::Accepted;
     }
 
+    void ExpectAnswer(int units, const char* length, const char* velocity, const char* message);
+
     tw::test::TempFolder folder{true};
     tw::settings::MemoryRegistry registry;
     std::unique_ptr<CAppSettings> settings = CreateAppSettings(registry);
@@ -138,6 +140,29 @@ TEST_F(PipePropertiesDlgTest, TypedVelocityIsUsedAndMustBePositive)
     }
 }
 
+// Opens the dialog in the units, types the length and, when given, a
+// velocity of its own, and presses OK: the dialog must refuse with
+// `message`, or close when it is null.
+void PipePropertiesDlgTest::ExpectAnswer(int units, const char* length, const char* velocity, const char* message)
+{
+    settings->jobMeasurementUnits = units;
+    CPipePropertiesDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    if (velocity) {
+        QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
+        dialog.velocityEdit()->setText(velocity);
+    }
+    tw::test::ScriptedMessages messages;
+    if (message)
+        messages.expectMessage(message);
+    EXPECT_EQ(OkWithLength(dialog, length), message == nullptr) << length << " " << velocity;
+    if (!message) {
+        EXPECT_TRUE(std::isfinite(dialog.m_length));
+    }
+    if (units == 0 && QByteArray(length) == "nan")
+        dialog.grab().save(QStringLiteral("/tmp/dlg-pipe-properties-nan.png"));
+}
+
 // What is typed must be a finite number a float holds: no "nan", no
 // infinity, no number beyond the float range taken as 0, and a velocity
 // must be a normal float above 0 (1e-45 would be a denormal).
@@ -145,50 +170,20 @@ TEST_F(PipePropertiesDlgTest, TextsThatAreNoNumbersAreRefused)
 {
     constexpr char kNoNumber[] = "Please enter a number.";
     constexpr char kNoVelocity[] = "sound velocity greater than 0";
-    const struct {
-        int units;
-        const char* length;
-        const char* velocity; // typed; null: from the database
-        const char* message;  // null: accepted
-    } rows[] = {
-        {0, "nan", nullptr, kNoNumber},
-        {0, "inf", nullptr, kNoNumber},
-        {0, "-infinity", nullptr, kNoNumber},
-        {0, "1e39", nullptr, kNoNumber},
-        {0, "length", nullptr, kNoNumber},
-        {0, "", nullptr, kNoNumber},
-        {0, "50", "nan", kNoNumber},
-        {0, "50", "infinity", kNoNumber},
-        {0, "50", "1e39", kNoNumber},
-        {0, "50", "fast", kNoNumber},
-        {0, "50", "1e-45", kNoVelocity},
-        {0, "50", "1e-38", kNoVelocity},
-        {0, "50", "1.2e-38", nullptr},
-        {0, "1e-45", nullptr, nullptr},
-        {1, "nan' 3\"", nullptr, kNoNumber},
-        {1, "12' inf\"", nullptr, kNoNumber},
-        {1, "3.4e38' 1e38\"", nullptr, kNoNumber},
-        {1, "12' \"", nullptr, nullptr},
-        {1, "50", "inf feet/sec", kNoNumber},
-    };
-    for (const auto& row : rows) {
-        settings->jobMeasurementUnits = row.units;
-        CPipePropertiesDlg dialog;
-        ASSERT_TRUE(dialog.OnInitDialog());
-        if (row.velocity) {
-            QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
-            dialog.velocityEdit()->setText(row.velocity);
-        }
-        tw::test::ScriptedMessages messages;
-        if (row.message)
-            messages.expectMessage(row.message);
-        EXPECT_EQ(OkWithLength(dialog, row.length), row.message == nullptr) << row.length << " " << row.velocity;
-        if (!row.message) {
-            EXPECT_TRUE(std::isfinite(dialog.m_length));
-        }
-        if (row.units == 0 && QByteArray(row.length) == "nan")
-            dialog.grab().save(QStringLiteral("/tmp/dlg-pipe-properties-nan.png"));
-    }
+    // Lengths, the velocity from the database.
+    for (const char* length : {"nan", "inf", "-infinity", "1e39", "length", ""})
+        ExpectAnswer(0, length, nullptr, kNoNumber);
+    for (const char* length : {"nan' 3\"", "12' inf\"", "3.4e38' 1e38\""})
+        ExpectAnswer(1, length, nullptr, kNoNumber);
+    ExpectAnswer(0, "1e-45", nullptr, nullptr);
+    ExpectAnswer(1, "12' \"", nullptr, nullptr);
+    // Typed velocities.
+    for (const char* velocity : {"nan", "infinity", "1e39", "fast"})
+        ExpectAnswer(0, "50", velocity, kNoNumber);
+    ExpectAnswer(1, "50", "inf feet/sec", kNoNumber);
+    for (const char* velocity : {"1e-45", "1e-38"})
+        ExpectAnswer(0, "50", velocity, kNoVelocity);
+    ExpectAnswer(0, "50", "1.2e-38", nullptr);
 }
 
 TEST_F(PipePropertiesDlgTest, ImperialTextsAndVelocities)
