@@ -48,6 +48,13 @@ QList<QByteArray> loggerIdsInOrder(const CLoggerMap& loggers)
     return CLoggerIterator(loggers).GetIds();
 }
 
+// Whether pipes that share the end connect through it: a join always does,
+// a logger only when loggers are passed or it is on the pass list.
+bool connectsThrough(const PipeEnd& shared, bool passLoggers, const QList<QByteArray>* passList)
+{
+    return shared.type == PipeEnd::kJoin || passLoggers || (passList && passList->contains(shared.loggerName));
+}
+
 // The loggers and joins at the ends of the enabled pipes as numbers, each
 // with the enabled pipes that touch it in index order.
 class PipeEndIndex
@@ -207,17 +214,12 @@ private:
         return children;
     }
 
-    // A shared join always connects; a shared logger only when loggers are
-    // passed or it is on the pass list.
+    // Whether the tree spreads through the end, worked out once per end.
     bool Passable(int end)
     {
         qint8& passable = m_passable[std::size_t(end)];
-        if (passable == kUnknown) {
-            const PipeEnd& shared = m_index.End(end);
-            const bool open = shared.type == PipeEnd::kJoin || m_passLoggers ||
-                              (m_passList && m_passList->contains(shared.loggerName));
-            passable = open ? kOpen : kClosed;
-        }
+        if (passable == kUnknown)
+            passable = connectsThrough(m_index.End(end), m_passLoggers, m_passList) ? kOpen : kClosed;
         return passable == kOpen;
     }
 
@@ -568,11 +570,7 @@ bool CPipeNetwork::ArePipesAdjacent(qint16 first, qint16 second, bool passLogger
         shared = &a.endA;
     else if (a.endB == b.endA || a.endB == b.endB)
         shared = &a.endB;
-    if (!shared)
-        return false;
-    if (shared->type == PipeEnd::kJoin)
-        return true;
-    return passLoggers || (passList && passList->contains(shared->loggerName));
+    return shared && connectsThrough(*shared, passLoggers, passList);
 }
 
 bool CPipeNetwork::CheckPipesBetweenLoggers() const
