@@ -54,8 +54,8 @@ public:
         m_steps.resize(m_neighbours.size());
         for (std::size_t node = 0; node < m_neighbours.size(); ++node) {
             for (int neighbour : m_neighbours[node]) {
-                const bool piped = FirstPipe(int(node), neighbour) >= 0;
-                m_steps[node].push_back(piped ? StepLength(int(node), neighbour) : kNoPipe);
+                const qsizetype pipe = FirstPipe(int(node), neighbour);
+                m_steps[node].push_back(pipe < 0 ? kNoPipe : PipeLength(pipe));
             }
         }
     }
@@ -80,12 +80,15 @@ public:
         return found == m_firstPipe.end() ? -1 : found->second;
     }
 
+    // The pipe's length as paths are measured.
+    float PipeLength(qsizetype pipe) const { return m_lengths[std::size_t(pipe)]; }
+
     // The step between two ends as paths are measured: the length of the
     // first enabled pipe between them, 0 when none joins them.
     float StepLength(int a, int b) const
     {
         const qsizetype pipe = FirstPipe(a, b);
-        return pipe < 0 ? 0.0f : m_lengths[std::size_t(pipe)];
+        return pipe < 0 ? 0.0f : PipeLength(pipe);
     }
 
 private:
@@ -436,9 +439,10 @@ private:
     {
         float total = 0;
         for (std::size_t i = branch.size(); i > 1; --i) {
-            if (m_graph.FirstPipe(branch[i - 1], branch[i - 2]) < 0)
+            const qsizetype pipe = m_graph.FirstPipe(branch[i - 1], branch[i - 2]);
+            if (pipe < 0)
                 return 0;
-            total += m_graph.StepLength(branch[i - 1], branch[i - 2]);
+            total += m_graph.PipeLength(pipe);
         }
         return total;
     }
