@@ -68,37 +68,32 @@ void ScrollDialogPage(QDialog& dialog)
 
 // A child window may put other content in later: the scroll area goes then
 // (see the event filter), and the new content is looked at afresh.
-bool ScrollChildWindowContent(QMdiSubWindow& window)
+void ScrollChildWindowContent(QMdiSubWindow& window)
 {
     QWidget* content = window.widget();
-    if (!content)
-        return false;
-    if (content->property(kScrolledProperty).toBool())
-        return true;
+    if (!content || content->property(kScrolledProperty).toBool())
+        return;
     QScrollArea* scroll = NewScrollArea();
     window.setWidget(scroll);
     scroll->setWidget(content);
-    return true;
 }
 
-bool ScrollDialogContent(QDialog& dialog)
+void ScrollDialogContent(QDialog& dialog)
 {
-    if (!dialog.property(kScrolledProperty).toBool()) {
-        ScrollDialogPage(dialog);
-        dialog.setProperty(kScrolledProperty, true);
-    }
-    return true;
+    if (dialog.property(kScrolledProperty).toBool())
+        return;
+    ScrollDialogPage(dialog);
+    dialog.setProperty(kScrolledProperty, true);
 }
 
-// Whether the window's content now scrolls: only dialogs and child windows
-// can hold theirs in a scroll area.
-bool ScrollContent(QWidget& window)
+// Puts the window's content in a scroll area, once: only dialogs and child
+// windows can hold theirs in one.
+void ScrollContent(QWidget& window)
 {
     if (auto* child = qobject_cast<QMdiSubWindow*>(&window))
-        return ScrollChildWindowContent(*child);
-    if (auto* dialog = qobject_cast<QDialog*>(&window))
-        return ScrollDialogContent(*dialog);
-    return false;
+        ScrollChildWindowContent(*child);
+    else if (auto* dialog = qobject_cast<QDialog*>(&window))
+        ScrollDialogContent(*dialog);
 }
 
 // Sizes the window down to `size`; when its content cannot be that small,
@@ -125,10 +120,6 @@ int ClampedStart(int start, int length, int roomStart, int roomLength)
 {
     return std::clamp(start, roomStart, std::max(roomStart, roomStart + roomLength - length));
 }
-
-}
-
-namespace {
 
 // A window as it opens: inside its room, and its whole content in reach,
 // scrolling where the window was made smaller than the content.
