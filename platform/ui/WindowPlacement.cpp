@@ -29,6 +29,18 @@ bool IsPlacedWindow(const QWidget& widget)
     return widget.isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
 }
 
+// Whether `size` is wider or taller than `room`.
+bool Exceeds(const QSize& size, const QSize& room)
+{
+    return size.width() > room.width() || size.height() > room.height();
+}
+
+// The smallest size the window's content can take.
+QSize LeastSize(const QWidget& window)
+{
+    return window.minimumSizeHint().expandedTo(window.minimumSize());
+}
+
 QScrollArea* NewScrollArea()
 {
     auto* scroll = new QScrollArea;
@@ -100,10 +112,9 @@ void ScrollContent(QWidget& window)
 // the content scrolls inside it.
 void ShrinkTo(QWidget& window, const QSize& size)
 {
-    if (window.width() <= size.width() && window.height() <= size.height())
+    if (!Exceeds(window.size(), size))
         return;
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-    if (least.width() > size.width() || least.height() > size.height())
+    if (Exceeds(LeastSize(window), size))
         ScrollContent(window);
     window.resize(window.size().boundedTo(size));
 }
@@ -112,8 +123,7 @@ void ShrinkTo(QWidget& window, const QSize& size)
 // squeezes its content and cuts off what does not fit, its buttons too.
 bool SqueezesContent(const QWidget& window)
 {
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-    return least.width() > window.width() || least.height() > window.height();
+    return Exceeds(LeastSize(window), window.size());
 }
 
 int ClampedStart(int start, int length, int roomStart, int roomLength)
@@ -158,7 +168,7 @@ void WindowPlacement::fitIntoRoom(QWidget& window)
         return;
     // A window of its own is placed by its frame, title bar and borders included.
     QRect outer = window.frameGeometry();
-    if (outer.width() > space.width() || outer.height() > space.height()) {
+    if (Exceeds(outer.size(), space.size())) {
         ShrinkTo(window, space.size() - (outer.size() - window.size()));
         outer = window.frameGeometry();
     }
@@ -236,8 +246,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
         // Sized by its opener while shown, it may not outgrow its room; a
         // window that was only moved stays where the user put it.
         const QRect space = room(*window);
-        const QSize size = window->frameGeometry().size();
-        if (!space.isEmpty() && (size.width() > space.width() || size.height() > space.height()))
+        if (!space.isEmpty() && Exceeds(window->frameGeometry().size(), space.size()))
             fitIntoRoom(*window);
     }
     return false;
