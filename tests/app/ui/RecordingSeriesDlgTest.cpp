@@ -12,7 +12,6 @@
 #include "document/LoggerMap.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
-#include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -238,12 +237,7 @@ TEST_F(RecordingSeriesTest, TheScheduledRecordingsCommandOpensTheDialog)
 class DemoJobSchedule : public ShellTest
 {
 protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(CDemoJobMaker().Write(m_folder.filePath("demo.twd"), &error)) << error.toStdString();
-        ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
-    }
+    void SetUp() override { ASSERT_EQ(StartDemoJob().toStdString(), ""); }
 };
 
 TEST_F(DemoJobSchedule, TheDemoJobsPastRecordingsAreDrawnWithNothingToCountDown)
