@@ -706,11 +706,15 @@ GridCtrl::PrintPlan GridCtrl::planPrint(const QSize& page, int footerHeight, int
         const double widthFit = static_cast<double>(page.width()) / gridWidth;
         const double wholeFit = std::min(widthFit, pageHeight / gridHeight);
         const double legible = legibleScale(resolution);
-        // Too wide to stay legible across one page: its columns go on more
-        // pages, each band as wide as a page holds.
-        plan.scale = wholeFit >= legible ? wholeFit
-                                         : std::min(std::max(std::min(widthFit, plan.scale), legible),
-                                                    static_cast<double>(page.width()) / bandWidth);
+        if (wholeFit >= legible) {
+            plan.scale = wholeFit;
+        } else {
+            // Its size on the screen, narrowed to the page's width but not
+            // below legible; too wide then, its columns go on more pages,
+            // each band as wide as a page holds.
+            const double narrowed = std::max(std::min(widthFit, plan.scale), legible);
+            plan.scale = std::min(narrowed, static_cast<double>(page.width()) / bandWidth);
+        }
     }
     splitPrintColumns(plan, widths, static_cast<int>(page.width() / plan.scale));
     splitPrintRows(plan, pageHeight / plan.scale - headingHeight);
