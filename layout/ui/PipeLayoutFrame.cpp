@@ -1,5 +1,6 @@
 #include "layout/ui/PipeLayoutFrame.h"
 
+#include "common/ResourceIcon.h"
 #include "common/ui/AppStatusBar.h"
 #include "correlation/ui/JobWindowClose.h"
 #include "correlation/ui/JobWindowOpen.h"
@@ -12,7 +13,6 @@
 #include "layout/ui/LayoutWords.h"
 #include "layout/ui/PipeLayoutView.h"
 #include "platform/text/Cp1252.h"
-#include "common/ResourceIcon.h"
 
 #include <QAction>
 #include <QCloseEvent>
