@@ -44,12 +44,13 @@ QRect OuterRect(const QWidget& window)
 QStringList UnreachableParts(const QWidget& window, const QRect& room)
 {
     QStringList faults;
-    if (!room.contains(OuterRect(window)))
+    const QRect outer = OuterRect(window);
+    if (!room.contains(outer))
         faults << QStringLiteral("window at (%1, %2) %3 x %4 outside (%5, %6) %7 x %8")
-                      .arg(OuterRect(window).x())
-                      .arg(OuterRect(window).y())
-                      .arg(OuterRect(window).width())
-                      .arg(OuterRect(window).height())
+                      .arg(outer.x())
+                      .arg(outer.y())
+                      .arg(outer.width())
+                      .arg(outer.height())
                       .arg(room.x())
                       .arg(room.y())
                       .arg(room.width())
