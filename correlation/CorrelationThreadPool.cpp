@@ -115,8 +115,7 @@ void CCorrelationThreadPool::WorkOn(Loop& loop)
     std::lock_guard lock(loop.mutex);
     if (failure && !loop.failure)
         loop.failure = failure;
-    loop.done.fetch_add(finishedHere);
-    if (loop.done.load() == loop.count)
+    if (loop.done.fetch_add(finishedHere) + finishedHere == loop.count)
         loop.finished.notify_all();
 }
 
