@@ -17,11 +17,12 @@
 // Two kinds of work come in. A job (a worker's whole run) takes a thread
 // until it ends. A parallel loop spreads the items of one stage of a run over
 // the threads that are free when it begins or come free while it runs and
-// the caller's own, and returns once all are done. A thread that comes free takes a waiting job before it
-// helps a loop: whole runs side by side keep every thread busy without the
-// hand-overs of items, so the items of a run are shared out only while there
-// are fewer runs than threads. The caller works on its own loop as well, so
-// a loop always ends, even when every pool thread is busy with a job.
+// the caller's own, and returns once all are done. A thread that comes free
+// takes a waiting job before it helps a loop: whole runs side by side keep
+// every thread busy without the hand-overs of items, so the items of a run
+// are shared out only while there are fewer runs than threads. The caller
+// works on its own loop as well, so a loop always ends, even when every pool
+// thread is busy with a job.
 class CCorrelationThreadPool
 {
 public:
