@@ -641,10 +641,12 @@ void CFftPlan::RealInverse(const CComplexValue* spectrum, CComplexValue* pairs, 
 {
     const int middle = m_length / 2;
     pairs[0] = CComplexValue(spectrum[0].re + spectrum[m_length].re, spectrum[0].re - spectrum[m_length].re);
-    for (int k = 1; k < m_length - k; ++k)
+    for (int k = 1; k < middle; ++k)
         FoldBins(spectrum[k], spectrum[m_length - k], m_splitRe[std::size_t(k)], m_splitIm[std::size_t(k)],
                  pairs[k], pairs[m_length - k]);
-    if (middle > 0 && middle == m_length - middle) {
+    // A length of two or more, a power of two, has a middle bin that is its
+    // own mirror.
+    if (middle > 0) {
         CComplexValue unused;
         FoldBins(spectrum[middle], spectrum[middle], m_splitRe[std::size_t(middle)],
                  m_splitIm[std::size_t(middle)], pairs[middle], unused);
