@@ -46,7 +46,7 @@ bool printToPdf(Printable& printable, const QString& path, std::optional<QPageLa
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(partial);
-        printer.setPageOrientation(orientation.value_or(printable.fittingOrientation(printer)));
+        printer.setPageOrientation(orientation ? *orientation : printable.fittingOrientation(printer));
         printed = printDocument(printable, printer);
     }
     // The printer writes its file while it lives; only a whole run replaces
