@@ -182,9 +182,8 @@ void CVelocityWizardFrame::BuildPage1()
     const std::array<std::pair<int, std::pair<bool, bool>>, 3> loggerLists = {
         {{kLoggerA, {true, false}}, {kLoggerB, {true, true}}, {kLoggerC, {false, true}}}};
     for (const auto& [id, flags] : loggerLists) {
-        const std::pair<bool, bool> takes = flags;
         connect(Control<QComboBox>(m_page1, id), &QComboBox::activated, this,
-                [this, takes] { UpdateDistances(takes.first, takes.second); });
+                [this, takes = flags] { UpdateDistances(takes.first, takes.second); });
     }
 }
 
