@@ -31,6 +31,9 @@
 
 namespace {
 
+// The columns from this one on hold the recording times.
+constexpr int kFirstRecordingColumn = CPrintGrid::kFirstRecordingColumn;
+
 constexpr int kMarkerSize = 16;
 
 QString Word(int number)
@@ -226,7 +229,7 @@ bool CExhaustiveCorrelationView::BuildMatrix()
     }
 
     m_grid->setRowCount(int(pairs.size()) + 1);
-    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), 2));
+    m_grid->setColumnCount(std::max(m_grid->getColumnCount(), kFirstRecordingColumn));
     for (int row = 1; row < m_grid->getRowCount(); ++row)
         m_grid->setRowHeight(row, 2 * m_grid->rowHeight(0));
     AddColumn(Word(kWordPipeHeading).leftJustified(kPipeHeadingWidth, QLatin1Char(' ')), 0);
@@ -531,15 +534,16 @@ void CExhaustiveCorrelationView::AddColumn(const QString& text, int column)
     m_grid->getCell(0, column)->setMargin(kCellMargin);
     // The recording columns share out the width SizeColumns gives them; their
     // own contents count only for the first measure of the least width.
-    if (column < 2 || m_minimumColumnWidth < 0)
+    if (column < kFirstRecordingColumn || m_minimumColumnWidth < 0)
         m_grid->autoSizeColumn(column);
     SizeColumns();
 }
 
 void CExhaustiveCorrelationView::SetColumnHeading(const QByteArray& key, int column)
 {
-    if (column > 1)
-        AddColumn(QStringLiteral("(%1) ").arg(column - 1) + tw::text::decodeCp1252(key), column);
+    if (column >= kFirstRecordingColumn)
+        AddColumn(QStringLiteral("(%1) ").arg(column - kFirstRecordingColumn + 1) + tw::text::decodeCp1252(key),
+                  column);
 }
 
 int CExhaustiveCorrelationView::FindColumn(const QByteArray& key) const
@@ -592,13 +596,13 @@ const std::vector<QByteArray>& CExhaustiveCorrelationView::WalkOrderOf(const QBy
 void CExhaustiveCorrelationView::SizeColumns()
 {
     const int columns = m_grid->getColumnCount();
-    if (columns < 3)
+    if (columns <= kFirstRecordingColumn)
         return;
     if (m_minimumColumnWidth < 0)
-        m_minimumColumnWidth = m_grid->columnWidth(2);
+        m_minimumColumnWidth = m_grid->columnWidth(kFirstRecordingColumn);
     const int free = m_grid->viewport()->width() - m_grid->columnWidth(0) - m_grid->columnWidth(1);
-    const int width = std::max(free / (columns - 2), m_minimumColumnWidth);
-    for (int column = 2; column < columns; ++column)
+    const int width = std::max(free / (columns - kFirstRecordingColumn), m_minimumColumnWidth);
+    for (int column = kFirstRecordingColumn; column < columns; ++column)
         m_grid->setColumnWidth(column, width);
 }
 
@@ -610,7 +614,7 @@ void CExhaustiveCorrelationView::resizeEvent(QResizeEvent* event)
 
 void CExhaustiveCorrelationView::RefreshColumnResults(int column)
 {
-    if (column == 0 || column == 1)
+    if (column < kFirstRecordingColumn)
         return;
     for (int row = 1; row < m_grid->getRowCount(); ++row) {
         if (auto* cell = dynamic_cast<CCorrelationGridCell*>(m_grid->getCell(row, column)))
@@ -621,7 +625,7 @@ void CExhaustiveCorrelationView::RefreshColumnResults(int column)
 void CExhaustiveCorrelationView::OpenPairCorrelation(const QByteArray& first, const QByteArray& second)
 {
     for (int row = 1; row < m_grid->getRowCount(); ++row) {
-        auto* cell = dynamic_cast<CCorrelationGridCell*>(m_grid->getCell(row, 2));
+        auto* cell = dynamic_cast<CCorrelationGridCell*>(m_grid->getCell(row, kFirstRecordingColumn));
         if (cell && cell->IsFinished() && cell->GetPair().loggerA == first && cell->GetPair().loggerB == second) {
             cell->OpenPairWindow();
             return;
