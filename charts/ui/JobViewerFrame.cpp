@@ -1,8 +1,8 @@
 #include "charts/ui/JobViewerFrame.h"
 
+#include "common/ResourceIcon.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/View.h"
-#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 

@@ -1,6 +1,7 @@
 #include "correlation/ui/CorrelationFrame.h"
 
 #include "common/AppSettings.h"
+#include "common/ResourceIcon.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationView.h"
@@ -9,7 +10,6 @@
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
-#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

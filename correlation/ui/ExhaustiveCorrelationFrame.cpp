@@ -1,12 +1,12 @@
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 
+#include "common/ResourceIcon.h"
 #include "correlation/ui/ExhaustiveCorrelationToolBar.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 #include "correlation/ui/JobWindowClose.h"
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
-#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

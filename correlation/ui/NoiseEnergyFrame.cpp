@@ -1,5 +1,6 @@
 #include "correlation/ui/NoiseEnergyFrame.h"
 
+#include "common/ResourceIcon.h"
 #include "common/WordTable.h"
 #include "correlation/ui/JobWindowClose.h"
 #include "correlation/ui/JobWindowOpen.h"
@@ -9,7 +10,6 @@
 #include "correlation/ui/NumberCombo.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
-#include "common/ResourceIcon.h"
 
 #include <QAction>
 #include <QButtonGroup>

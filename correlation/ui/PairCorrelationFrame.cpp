@@ -1,5 +1,6 @@
 #include "correlation/ui/PairCorrelationFrame.h"
 
+#include "common/ResourceIcon.h"
 #include "common/WordTable.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/JobWindowClose.h"
@@ -10,7 +11,6 @@
 #include "correlation/ui/NumberCombo.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
-#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,6 +1,7 @@
 #include "correlation/ui/VelocityWizardFrame.h"
 
 #include "common/AppSettings.h"
+#include "common/ResourceIcon.h"
 #include "common/WordTable.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
@@ -17,7 +18,6 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
-#include "common/ResourceIcon.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
