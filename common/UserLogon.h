@@ -30,6 +30,13 @@ public:
         kUserNotFound = 255,
     };
 
+    // Longest texts of the logon form, in the characters its edits count
+    // (UTF-16 code units). A name fills its field of the password file; a
+    // password is stored as a one-way value, so its limit is the form's
+    // alone, and a longer one could never be typed or given as an argument.
+    static constexpr int kUserNameLimit = password_file::kUserNameWidth - 1;
+    static constexpr int kPasswordLimit = 50;
+
     static constexpr char kSettingsFileName[] = "fenmor.dbs";
     static constexpr int kSettingsSize = 19296;
     static constexpr int kSettingsRecordType = 87; // 'W'

@@ -22,9 +22,7 @@ namespace {
 // Left edge of the painted titles, right of the picture area.
 constexpr int kTitleLeft = 16;
 constexpr int kTitleBand = 80;
-// Longest texts of the logon fields.
-constexpr int kNameLimit = 42;
-constexpr int kPasswordLimit = 50;
+// Longest path the logon folder field shows.
 constexpr int kFolderLimit = 260;
 
 // Overwrites a password's bytes before they are let go.
@@ -112,9 +110,9 @@ void CSplashLogonDlg::buildLogonForm()
     auto* form = new QFormLayout(m_logonForm);
     form->setContentsMargins(0, 0, 0, 0);
     m_nameEdit = new QLineEdit(m_logonForm);
-    m_nameEdit->setMaxLength(kNameLimit);
+    m_nameEdit->setMaxLength(CUserLogon::kUserNameLimit);
     m_passwordEdit = new QLineEdit(m_logonForm);
-    m_passwordEdit->setMaxLength(kPasswordLimit);
+    m_passwordEdit->setMaxLength(CUserLogon::kPasswordLimit);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_folderEdit = new QLineEdit(m_logonForm);
     m_folderEdit->setMaxLength(kFolderLimit);

@@ -6,6 +6,8 @@
 //
 // The password is read from standard input (without echo on a terminal),
 // never from the command line, where other local users could see it.
+// A name or password that the logon form could not take is refused before
+// anything is written: such a user could never log on.
 
 #include "common/PasswordFile.h"
 #include "common/UserLogon.h"
@@ -51,6 +53,46 @@ int fail(const QString& message)
     return 1;
 }
 
+// The logon form takes a name of at most kUserNameLimit characters and
+// stores it in Windows-1252; a name it cannot take would make a user nobody
+// can log on as.
+QString userNameProblem(const QString& name)
+{
+    if (name.isEmpty() || name.size() > CUserLogon::kUserNameLimit)
+        return QStringLiteral("the user name has %1 characters, but the logon's name field takes 1 to %2; "
+                              "nothing was written")
+            .arg(name.size())
+            .arg(CUserLogon::kUserNameLimit);
+    if (tw::text::decodeCp1252(tw::text::encodeCp1252(name)) != name)
+        return QStringLiteral("the user name holds characters that the password file cannot store; "
+                              "nothing was written");
+    return {};
+}
+
+// The logon checks the UTF-8 of the text in its password field, which holds
+// at most kPasswordLimit UTF-16 code units: bytes that are no such text
+// could never be given there.
+QString passwordProblem(const QByteArray& password)
+{
+    if (password.isEmpty())
+        return QStringLiteral("an empty password is not allowed");
+    const QString typed = QString::fromUtf8(password);
+    const qsizetype length = typed.size();
+    const bool isText = typed.toUtf8() == password && !password.contains('\0');
+    const bool hasPairs = length != typed.toUcs4().size();
+    if (!isText)
+        return QStringLiteral("the password is not UTF-8 text, which the logon's password field cannot take; "
+                              "nothing was written");
+    if (length > CUserLogon::kPasswordLimit)
+        return QStringLiteral("the password has %1 characters, but the logon's password field takes at most %2%3; "
+                              "nothing was written")
+            .arg(length)
+            .arg(CUserLogon::kPasswordLimit)
+            .arg(hasPairs ? QStringLiteral(" (a character outside the basic plane, such as an emoji, counts as two)")
+                          : QString());
+    return {};
+}
+
 }
 
 int main(int argc, char** argv)
@@ -58,7 +100,8 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Writes a user into the password file fenmor.pwd; the password is read from standard input."));
+        "Writes a user into the password file fenmor.pwd; the password (at most %1 characters) is read from "
+        "standard input.").arg(CUserLogon::kPasswordLimit));
     parser.addHelpOption();
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("The logon folder that holds the password file (default: here)."),
@@ -68,7 +111,8 @@ int main(int argc, char** argv)
     const QCommandLineOption noRight(QStringLiteral("no-translator-right"),
                                      QStringLiteral("Leave the level's translator right as it is."));
     parser.addOptions({folder, level, noRight});
-    parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The user name (at most 42 characters)."));
+    parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The user name (at most %1 characters).")
+                                                           .arg(CUserLogon::kUserNameLimit));
     parser.process(application);
     if (parser.positionalArguments().size() != 1)
         return fail(QStringLiteral("give exactly one user name (see --help)"));
@@ -82,16 +126,18 @@ int main(int argc, char** argv)
     if (!QDir(logonFolder).exists())
         return fail(QStringLiteral("the folder %1 does not exist").arg(logonFolder));
 
-    // Passwords are kept as UTF-8 bytes, as the logon dialog takes them.
-    QByteArray password = readPassword();
-    if (password.isEmpty())
-        return fail(QStringLiteral("an empty password is not allowed"));
-
     const QString name = parser.positionalArguments().constFirst();
+    if (const QString problem = userNameProblem(name); !problem.isEmpty())
+        return fail(problem);
+
+    QByteArray password = readPassword();
+    if (const QString problem = passwordProblem(password); !problem.isEmpty()) {
+        password.fill('\0');
+        return fail(problem);
+    }
+
     password_file::UserRecord user;
     user.userName = tw::text::encodeCp1252(name);
-    if (tw::text::decodeCp1252(user.userName) != name)
-        return fail(QStringLiteral("the user name holds characters that the password file cannot store"));
     user.level = quint8(userLevel);
     user.passwordField = password_file::HashPassword(password);
     password.fill('\0');
@@ -102,7 +148,7 @@ int main(int argc, char** argv)
         !CUserLogon::WriteModuleRight(logonFolder, CUserLogon::kTranslatorModule, userLevel, 0, 1))
         return fail(QStringLiteral("the user was written, but the translator right could not be granted in %1")
                         .arg(CUserLogon::GetModuleProfileName(CUserLogon::kTranslatorModule)));
-    std::fprintf(stderr, "translator-user: %s can log on in %s\n", user.userName.constData(),
+    std::fprintf(stderr, "translator-user: %s can log on in %s\n", qPrintable(name),
                  qPrintable(QDir::toNativeSeparators(logonFolder)));
     return 0;
 }

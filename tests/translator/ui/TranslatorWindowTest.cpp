@@ -15,6 +15,7 @@
 #include "translator/SystemSettings.h"
 #include "translator/TranslatorDoc.h"
 #include "platform/print/PrintRun.h"
+#include "platform/text/Cp1252.h"
 
 #include "common/WordFileFixtures.h"
 #include "fixtures/ScriptedMessages.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
+#include <QProcess>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -363,6 +366,99 @@ TEST_F(TranslatorStartup, AUserWithTheRightRunsAndTheLogonFolderIsRecorded)
         about->accept();
     });
     second.GetMainFrame()->AboutAction()->trigger();
+}
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+// The built translator-user, making `name` a level 4 user of `folder` with
+// `password` typed on its standard input.
+ToolRun runTranslatorUser(const QString& folder, const QString& name, const QByteArray& password)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(TW_PROGRAM_DIR "/translator-user"), {"--folder", folder, "--level", "4", name});
+    tool.write(password + '\n');
+    tool.closeWriteChannel();
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    ToolRun run;
+    run.errors = QString::fromUtf8(tool.readAllStandardError());
+    if (tool.exitStatus() == QProcess::NormalExit)
+        run.exitCode = tool.exitCode();
+    return run;
+}
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> folderContents(const QString& path)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QFileInfo& entry : QDir(path).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(entry.filePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        contents.insert(entry.fileName(), file.readAll());
+    }
+    return contents;
+}
+
+}
+
+// translator-user makes exactly the users that the logon form can take:
+// limits are counted as the form's edits count, in UTF-16 code units, not
+// in the bytes of the password file or of UTF-8.
+TEST_F(TranslatorStartup, TranslatorUserMakesOnlyUsersTheLogonCanTake)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\x8A"); // one character, two code units
+    struct Case
+    {
+        const char* what;
+        QString name;
+        QByteArray password;
+        const char* refusal; // empty: the user is made and logs on
+    };
+    const Case cases[] = {
+        {"a password as long as its field", "anna", QByteArray(50, 'p'), ""},
+        {"50 two-byte letters", "anna", QString::fromUtf8("ж").repeated(50).toUtf8(), ""},
+        {"25 emoji fill the field's 50 code units", "anna", emoji.repeated(25).toUtf8(), ""},
+        {"a name as long as its field", QString(42, 'n'), "pw", ""},
+        {"42 Windows-1252 letters outside ASCII", QString::fromUtf8("é").repeated(42), "pw", ""},
+        {"a password one longer than its field", "anna", QByteArray(51, 'p'), "takes at most 50; nothing was written"},
+        {"51 two-byte letters", "anna", QString::fromUtf8("ж").repeated(51).toUtf8(), "has 51 characters"},
+        {"26 emoji are 52 code units", "anna", emoji.repeated(26).toUtf8(), "such as an emoji, counts as two"},
+        {"bytes that are not UTF-8", "anna", "pass\xFF\xFEword", "not UTF-8 text"},
+        {"a name one longer than its field", QString(43, 'n'), "pw", "takes 1 to 42; nothing was written"},
+        {"a name of 43 letters outside ASCII", QString::fromUtf8("é").repeated(43), "pw", "has 43 characters"},
+    };
+    const QString empty = folder.filePath("empty");
+    ASSERT_TRUE(QDir().mkdir(empty));
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        if (*row.refusal) {
+            // Refused in a folder without users and in one with them: no
+            // password file made, nothing changed, no right granted.
+            const QMap<QString, QByteArray> before = folderContents(folder.path());
+            for (const QString& target : {empty, folder.path()}) {
+                const ToolRun run = runTranslatorUser(target, row.name, row.password);
+                EXPECT_EQ(run.exitCode, 1);
+                EXPECT_TRUE(run.errors.contains(row.refusal)) << run.errors.toStdString();
+                EXPECT_FALSE(run.errors.contains("can log on")) << run.errors.toStdString();
+            }
+            EXPECT_TRUE(folderContents(empty).isEmpty()) << "a file was made";
+            EXPECT_TRUE(folderContents(folder.path()) == before) << "a file was changed";
+            continue;
+        }
+        const ToolRun run = runTranslatorUser(folder.path(), row.name, row.password);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(row.name + " can log on")) << run.errors.toStdString();
+        CTranslatorApp app;
+        logOnWhenAsked(row.name, QString::fromUtf8(row.password));
+        ScriptedMessages messages;
+        EXPECT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.GetUserLogon().GetUserName(), tw::text::encodeCp1252(row.name));
+    }
 }
 
 TEST_F(TranslatorStartup, TheLogonStaysInTheStartFolderWhenTheWordsComeFromTheProgramFolder)
