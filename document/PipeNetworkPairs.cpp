@@ -434,8 +434,9 @@ public:
             Consider(end);
     }
 
-    // The number of times a pipe was disabled, a pipe between two dead ends
-    // of the same kind counting twice.
+    // The pruned count: each disabled pipe counts its dead joins, or when it
+    // has none its dead pass-through loggers, so a pipe between two dead
+    // joins counts twice.
     qint32 Run()
     {
         qint32 pruned = 0;
@@ -454,7 +455,6 @@ public:
 
 private:
     enum Kind : qint8 { kLive, kJoin, kPassThrough };
-    static constexpr int kNoPass = 0;
 
     // Only joins and pass-through loggers lead nowhere when one pipe
     // touches them; any other logger is where a path may end.
@@ -516,9 +516,11 @@ private:
     QList<PipeRecord>& m_pipes;
     const PipeEndIndex m_index;
     const QSet<QByteArray> m_passThrough;
-    std::vector<int> m_pipeCount; // enabled pipe ends at each end
+    // Ends of enabled pipes at each end: a pipe from an end to itself
+    // counts twice there, so it never leaves that end dead.
+    std::vector<int> m_pipeCount;
     std::vector<Kind> m_kind;
-    std::vector<int> m_deadInPass;
+    std::vector<int> m_deadInPass; // the last pass the end was dead in; 0 for none
     std::vector<int> m_deadEnds; // of the coming pass
 };
 
