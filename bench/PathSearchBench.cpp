@@ -2,8 +2,11 @@
 // apart, with a logger at two opposite corners, and on fully meshed
 // networks whose pipes have no length: the simple paths across grow very
 // fast with n, and the search must not. The covering pair list of a chain
-// of n pipes must grow with n alone.
+// of n pipes must grow with n alone, and so must the whole making of the
+// pair list (duplicates, dead ends, covering pairs) on a chain and on two
+// loggers whose join carries a spur of n pipes leading nowhere.
 
+#include "document/LoggerMap.h"
 #include "document/PipeNetwork.h"
 
 #include <benchmark/benchmark.h>
@@ -73,14 +76,19 @@ void PathSearchAcrossAMeshWithoutLengths(benchmark::State& state)
 
 // Logger 1, a chain of n - 1 joins, logger 2: every pipe tree of the
 // covering pairs spans the whole chain.
-void CoveringPairsOfAChain(benchmark::State& state)
+void AddChain(CPipeNetwork& network, int pipes)
 {
-    const int pipes = int(state.range(0));
-    CPipeNetwork network;
     network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(qint16(0)), 10.0f));
     for (int join = 0; join + 2 < pipes; ++join)
         network.AddPipe(Pipe(PipeEnd(qint16(join)), PipeEnd(qint16(join + 1)), 10.0f));
     network.AddPipe(Pipe(PipeEnd(qint16(pipes - 2)), PipeEnd(QByteArray("2")), 10.0f));
+}
+
+void CoveringPairsOfAChain(benchmark::State& state)
+{
+    const int pipes = int(state.range(0));
+    CPipeNetwork network;
+    AddChain(network, pipes);
     for (auto _ : state) {
         network.BuildCoveringPairs();
         benchmark::DoNotOptimize(network.pairList.size());
@@ -88,8 +96,62 @@ void CoveringPairsOfAChain(benchmark::State& state)
     state.SetComplexityN(pipes);
 }
 
+// The pair list made as a correlation makes it, from the network as the job
+// holds it: the pipes that the making disables are enabled again between
+// the runs. No logger is placed, so none is passed through.
+void MakeCorrelationPairs(benchmark::State& state, CPipeNetwork& network, int pipes)
+{
+    const CLoggerMap loggers;
+    for (auto _ : state) {
+        network.BuildCorrelationPairs(loggers, true);
+        benchmark::DoNotOptimize(network.pairList.size());
+        state.PauseTiming();
+        for (PipeRecord& pipe : network.pipes)
+            pipe.enabled = 1;
+        state.ResumeTiming();
+    }
+    state.counters["pruned"] = network.prunedPipeCount;
+    state.SetComplexityN(pipes);
 }
 
+// Loggers 1 and 2 joined through join 0, which carries a chain of n pipes
+// leading nowhere: every pipe of it is pruned, one layer a pass.
+void CorrelationPairsBesideASpur(benchmark::State& state)
+{
+    const int spur = int(state.range(0));
+    CPipeNetwork network;
+    network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(qint16(0)), 10.0f));
+    network.AddPipe(Pipe(PipeEnd(qint16(0)), PipeEnd(QByteArray("2")), 10.0f));
+    for (int join = 0; join < spur; ++join)
+        network.AddPipe(Pipe(PipeEnd(qint16(join)), PipeEnd(qint16(join + 1)), 10.0f));
+    MakeCorrelationPairs(state, network, spur);
+}
+
+// Logger 1, a chain of n - 1 joins, logger 2: nothing to prune.
+void CorrelationPairsOfAChain(benchmark::State& state)
+{
+    const int pipes = int(state.range(0));
+    CPipeNetwork network;
+    AddChain(network, pipes);
+    MakeCorrelationPairs(state, network, pipes);
+}
+
+}
+
+BENCHMARK(CorrelationPairsBesideASpur)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->ArgName("spur pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(CorrelationPairsOfAChain)
+    ->RangeMultiplier(2)
+    ->Range(4096, 32768)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(PathSearchAcrossAMeshWithoutLengths)->DenseRange(8, 16, 4)->ArgName("joins")->Unit(benchmark::kMillisecond);
 BENCHMARK(CoveringPairsOfAChain)
     ->RangeMultiplier(4)

@@ -361,17 +361,30 @@ bool CPipeNetwork::BuildCorrelationPairs(const CLoggerMap& loggers, bool userLay
     return allPairs ? BuildAllPairs(loggers) : BuildCoveringPairs();
 }
 
+// A pipe is a duplicate when a later enabled pipe holds both its ends: a
+// later pipe between the same two ends, or for a pipe from an end to itself,
+// any later pipe at that end. Walking back from the last pipe, the later
+// pipes are known by the ends they touch and the pairs of ends they join.
 void CPipeNetwork::RemoveDuplicatePipes()
 {
-    for (qsizetype i = 0; i < pipes.size(); ++i) {
-        for (qsizetype k = i + 1; k < pipes.size() && pipes[i].enabled; ++k) {
-            const PipeRecord& first = pipes[i];
-            const PipeRecord& second = pipes[k];
-            if (!second.enabled)
-                continue;
-            if ((first.endA == second.endA || first.endA == second.endB) &&
-                (first.endB == second.endA || first.endB == second.endB))
+    const PipeEndIndex index(pipes);
+    std::vector<bool> touchedLater(std::size_t(index.EndCount()), false);
+    QSet<quint64> joinedLater;
+    auto endPair = [](int a, int b) { return quint64(quint32(std::min(a, b))) << 32 | quint32(std::max(a, b)); };
+    for (qsizetype i = pipes.size() - 1; i >= 0; --i) {
+        const int endA = index.EndA(i);
+        const int endB = index.EndB(i);
+        if (endA != PipeEndIndex::kNone && endB != PipeEndIndex::kNone) {
+            const bool duplicate = endA == endB ? bool(touchedLater[std::size_t(endA)])
+                                                : joinedLater.contains(endPair(endA, endB));
+            if (duplicate)
                 pipes[i].enabled = 0;
+            if (endA != endB)
+                joinedLater.insert(endPair(endA, endB));
+        }
+        for (int end : {endA, endB}) {
+            if (end != PipeEndIndex::kNone)
+                touchedLater[std::size_t(end)] = true;
         }
     }
 }
@@ -397,59 +410,127 @@ void CPipeNetwork::CollectPassThroughLoggers(const CLoggerMap& loggers)
 
 namespace {
 
-// The ends that occur exactly once among the given ones.
-QList<PipeEnd> endsOccurringOnce(const QList<PipeEnd>& ends)
+// The passes of the dead-end pruning, one layer of dead ends each, worked
+// through the ends' counts of enabled pipes: a pass looks only at the ends
+// the pass before left with one pipe, so a spur of any length costs time in
+// proportion to its pipes.
+class DeadEndPruning
 {
-    QList<PipeEnd> once;
-    for (const PipeEnd& end : ends) {
-        if (std::count(ends.begin(), ends.end(), end) == 1)
-            once.append(end);
+public:
+    DeadEndPruning(QList<PipeRecord>& pipes, const QList<QByteArray>& passThroughLoggers)
+        : m_pipes(pipes), m_index(pipes), m_passThrough(passThroughLoggers.begin(), passThroughLoggers.end()),
+          m_pipeCount(std::size_t(m_index.EndCount()), 0), m_kind(std::size_t(m_index.EndCount()), kLive),
+          m_deadInPass(std::size_t(m_index.EndCount()), 0)
+    {
+        for (int end = 0; end < m_index.EndCount(); ++end)
+            m_kind[std::size_t(end)] = KindOf(m_index.End(end));
+        for (qsizetype pipe = 0; pipe < pipes.size(); ++pipe) {
+            for (int end : {m_index.EndA(pipe), m_index.EndB(pipe)}) {
+                if (end != PipeEndIndex::kNone)
+                    ++m_pipeCount[std::size_t(end)];
+            }
+        }
+        for (int end = 0; end < m_index.EndCount(); ++end)
+            Consider(end);
     }
-    return once;
-}
+
+    // The pruned count: each disabled pipe counts its dead joins, or when it
+    // has none its dead pass-through loggers, so a pipe between two dead
+    // joins counts twice.
+    qint32 Run()
+    {
+        qint32 pruned = 0;
+        for (int pass = 1; !m_deadEnds.empty(); ++pass) {
+            for (int end : m_deadEnds)
+                m_deadInPass[std::size_t(end)] = pass;
+            std::vector<int> pipes = PipesAt(m_deadEnds);
+            m_deadEnds.clear();
+            for (int pipe : pipes)
+                pruned += DeadEndsOf(pipe, pass);
+            for (int pipe : pipes)
+                Disable(pipe);
+        }
+        return pruned;
+    }
+
+private:
+    enum Kind : qint8 { kLive, kJoin, kPassThrough };
+
+    // Only joins and pass-through loggers lead nowhere when one pipe
+    // touches them; any other logger is where a path may end.
+    Kind KindOf(const PipeEnd& end) const
+    {
+        if (end.type == PipeEnd::kJoin)
+            return kJoin;
+        return m_passThrough.contains(end.loggerName) ? kPassThrough : kLive;
+    }
+
+    void Consider(int end)
+    {
+        if (m_kind[std::size_t(end)] != kLive && m_pipeCount[std::size_t(end)] == 1)
+            m_deadEnds.push_back(end);
+    }
+
+    // The one enabled pipe at each dead end, each pipe once.
+    std::vector<int> PipesAt(const std::vector<int>& deadEnds) const
+    {
+        std::vector<int> pipes;
+        for (int end : deadEnds) {
+            for (int pipe : m_index.PipesAtEnds()[std::size_t(end)]) {
+                if (m_pipes.at(pipe).enabled) {
+                    pipes.push_back(pipe);
+                    break;
+                }
+            }
+        }
+        std::sort(pipes.begin(), pipes.end());
+        pipes.erase(std::unique(pipes.begin(), pipes.end()), pipes.end());
+        return pipes;
+    }
+
+    // The pipe's ends that are dead in this pass: its dead joins, or when it
+    // has none, its dead pass-through loggers.
+    int DeadEndsOf(int pipe, int pass) const
+    {
+        int joins = 0;
+        int loggers = 0;
+        for (int end : {m_index.EndA(pipe), m_index.EndB(pipe)}) {
+            if (end == PipeEndIndex::kNone || m_deadInPass[std::size_t(end)] != pass)
+                continue;
+            ++(m_kind[std::size_t(end)] == kJoin ? joins : loggers);
+        }
+        return joins > 0 ? joins : loggers;
+    }
+
+    void Disable(int pipe)
+    {
+        m_pipes[pipe].enabled = 0;
+        for (int end : {m_index.EndA(pipe), m_index.EndB(pipe)}) {
+            if (end == PipeEndIndex::kNone)
+                continue;
+            --m_pipeCount[std::size_t(end)];
+            Consider(end);
+        }
+    }
+
+    QList<PipeRecord>& m_pipes;
+    const PipeEndIndex m_index;
+    const QSet<QByteArray> m_passThrough;
+    // Ends of enabled pipes at each end: a pipe from an end to itself
+    // counts twice there, so it never leaves that end dead.
+    std::vector<int> m_pipeCount;
+    std::vector<Kind> m_kind;
+    std::vector<int> m_deadInPass; // the last pass the end was dead in; 0 for none
+    std::vector<int> m_deadEnds; // of the coming pass
+};
 
 }
 
 void CPipeNetwork::PruneDeadEnds()
 {
-    prunedPipeCount = 0;
-    bool disabledAny = true;
-    while (disabledAny) {
-        disabledAny = false;
-        QList<PipeEnd> joinEnds;
-        QList<PipeEnd> passEnds;
-        for (const PipeRecord& pipe : pipes) {
-            if (!pipe.enabled)
-                continue;
-            for (const PipeEnd* end : {&pipe.endA, &pipe.endB}) {
-                if (end->type == PipeEnd::kJoin)
-                    joinEnds.append(*end);
-                else if (end->type == PipeEnd::kLogger && passThroughLoggers.contains(end->loggerName))
-                    passEnds.append(*end);
-            }
-        }
-        // A join or pass-through logger that only one pipe touches leads
-        // nowhere: its pipe cannot lie between two loggers with recordings.
-        const QList<PipeEnd> deadJoins = endsOccurringOnce(joinEnds);
-        const QList<PipeEnd> deadLoggers = endsOccurringOnce(passEnds);
-        for (PipeRecord& pipe : pipes) {
-            if (!pipe.enabled)
-                continue;
-            for (const QList<PipeEnd>* dead : {&deadJoins, &deadLoggers}) {
-                if (!pipe.enabled)
-                    break;
-                for (const PipeEnd& end : *dead) {
-                    for (const PipeEnd* pipeEnd : {&pipe.endA, &pipe.endB}) {
-                        if (end == *pipeEnd) {
-                            pipe.enabled = 0;
-                            ++prunedPipeCount;
-                            disabledAny = true;
-                        }
-                    }
-                }
-            }
-        }
-    }
+    // A join or pass-through logger that only one pipe touches leads
+    // nowhere: its pipe cannot lie between two loggers with recordings.
+    prunedPipeCount = DeadEndPruning(pipes, passThroughLoggers).Run();
 }
 
 bool CPipeNetwork::BuildAllPairs(const CLoggerMap& loggers)

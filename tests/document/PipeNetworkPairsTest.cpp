@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <ostream>
+#include <random>
 #include <string>
 
 namespace {
@@ -148,6 +151,15 @@ TEST_F(PipeNetworkPairs, DuplicatePipesLeaveTheLaterOne)
     EXPECT_EQ(Enabled(network), QList<int>({0, 1, 1}));
 }
 
+// A pipe from an end to itself is held by any later pipe at that end.
+TEST_F(PipeNetworkPairs, ALoopBeforeAnotherPipeAtItsEndIsADuplicate)
+{
+    Add({Pipe(J(0), J(0)), Pipe(J(0), PipeEnd()), Pipe(J(1), J(1)), Pipe(L("1"), J(1)), Pipe(J(2), J(2)),
+         Pipe(J(1), J(2))});
+    network.RemoveDuplicatePipes();
+    EXPECT_EQ(Enabled(network), QList<int>({0, 1, 0, 1, 0, 1}));
+}
+
 TEST_F(PipeNetworkPairs, DeadEndsArePruned)
 {
     struct Row {
@@ -177,6 +189,246 @@ TEST_F(PipeNetworkPairs, DeadEndsArePruned)
         EXPECT_EQ(Enabled(local), row.enabled) << row.name;
         EXPECT_EQ(local.prunedPipeCount, row.pruned) << row.name;
     }
+}
+
+// The dead-end rule pass by pass as it is stated, one list scan after the
+// other: the yardstick of the pruning, which works from counts instead.
+qint32 PruneByPasses(QList<PipeRecord>& pipes, const QList<QByteArray>& passThrough)
+{
+    auto endsOnce = [](const QList<PipeEnd>& ends) {
+        QHash<QByteArray, int> occurrences;
+        auto key = [](const PipeEnd& end) {
+            return end.type == PipeEnd::kJoin ? "J" + QByteArray::number(end.joinId) : "L" + end.loggerName;
+        };
+        for (const PipeEnd& end : ends)
+            ++occurrences[key(end)];
+        QList<PipeEnd> once;
+        for (const PipeEnd& end : ends) {
+            if (occurrences[key(end)] == 1)
+                once.append(end);
+        }
+        return once;
+    };
+    qint32 pruned = 0;
+    for (bool disabledAny = true; disabledAny;) {
+        disabledAny = false;
+        QList<PipeEnd> joinEnds;
+        QList<PipeEnd> loggerEnds;
+        for (const PipeRecord& pipe : pipes) {
+            for (const PipeEnd& end : {pipe.endA, pipe.endB}) {
+                if (pipe.enabled && end.type == PipeEnd::kJoin)
+                    joinEnds.append(end);
+                if (pipe.enabled && end.type == PipeEnd::kLogger && passThrough.contains(end.loggerName))
+                    loggerEnds.append(end);
+            }
+        }
+        const QList<PipeEnd> deadJoins = endsOnce(joinEnds);
+        const QList<PipeEnd> deadLoggers = endsOnce(loggerEnds);
+        for (PipeRecord& pipe : pipes) {
+            if (!pipe.enabled)
+                continue;
+            for (const QList<PipeEnd>* dead : {&deadJoins, &deadLoggers}) {
+                if (dead == &deadLoggers && !pipe.enabled)
+                    break;
+                for (const PipeEnd& end : *dead) {
+                    for (const PipeEnd& pipeEnd : {pipe.endA, pipe.endB}) {
+                        if (end == pipeEnd) {
+                            pipe.enabled = 0;
+                            ++pruned;
+                            disabledAny = true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return pruned;
+}
+
+struct Pruned
+{
+    QList<int> enabled;
+    qint32 count = 0;
+    bool operator==(const Pruned&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pruned& pruned)
+{
+    out << "enabled";
+    for (int enabled : pruned.enabled)
+        out << ' ' << enabled;
+    return out << ", pruned " << pruned.count;
+}
+
+Pruned PrunedByNetwork(const std::vector<PipeRecord>& pipes, const QList<QByteArray>& passThrough)
+{
+    CPipeNetwork network;
+    network.passThroughLoggers = passThrough;
+    for (const PipeRecord& pipe : pipes)
+        network.AddPipe(pipe);
+    network.PruneDeadEnds();
+    return {Enabled(network), network.prunedPipeCount};
+}
+
+Pruned PrunedByPasses(const std::vector<PipeRecord>& pipes, const QList<QByteArray>& passThrough)
+{
+    QList<PipeRecord> list(pipes.begin(), pipes.end());
+    const qint32 count = PruneByPasses(list, passThrough);
+    QList<int> enabled;
+    for (const PipeRecord& pipe : list)
+        enabled.append(pipe.enabled);
+    return {enabled, count};
+}
+
+PipeRecord Off(PipeRecord pipe)
+{
+    pipe.enabled = 0;
+    return pipe;
+}
+
+// Loggers 1 and 2 hold recordings; 8 and 9 are passed through.
+TEST(DeadEndPruning, SmallNetworksAsPassByPass)
+{
+    const QList<QByteArray> passed{"8", "9"};
+    const struct {
+        const char* name;
+        std::vector<PipeRecord> pipes;
+        Pruned expected;
+    } rows[] = {
+        {"a pipe between two dead-end joins counts twice", {Pipe(J(5), J(6))}, {{0}, 2}},
+        {"a lone chain of joins is cut from both ends, its middle pipe counted twice",
+         {Pipe(J(1), J(2)), Pipe(J(2), J(3)), Pipe(J(3), J(4))}, {{0, 0, 0}, 4}},
+        {"spurs off spurs are cut back layer by layer",
+         {Pipe(J(3), J(4)), Pipe(L("1"), J(0)), Pipe(J(1), J(3)), Pipe(J(0), L("2")), Pipe(J(0), J(1)),
+          Pipe(J(1), J(2), 0)},
+         {{0, 1, 0, 1, 0, 0}, 4}},
+        {"a loop keeps its join from being a dead end",
+         {Pipe(L("1"), J(0)), Pipe(J(0), L("2")), Pipe(J(0), J(1)), Pipe(J(1), J(1))}, {{1, 1, 1, 1}, 0}},
+        {"pipes from a join or a passed logger to itself stay",
+         {Pipe(J(3), J(3)), Pipe(L("9"), L("9"))}, {{1, 1}, 0}},
+        {"a disabled pipe does not count at its ends",
+         {Pipe(L("1"), J(0)), Pipe(J(0), L("2")), Off(Pipe(J(0), J(1))), Pipe(J(1), J(2))}, {{1, 1, 0, 0}, 2}},
+        {"a dead join and a dead passed logger on one pipe count once",
+         {Pipe(J(7), L("9"))}, {{0}, 1}},
+        {"a pipe between two dead passed loggers counts twice", {Pipe(L("8"), L("9"))}, {{0}, 2}},
+        {"a spur through a passed logger",
+         {Pipe(L("1"), J(0)), Pipe(J(0), L("2")), Pipe(J(0), L("9")), Pipe(L("9"), J(1))}, {{1, 1, 0, 0}, 2}},
+        {"loggers with recordings end no spur", {Pipe(L("1"), J(0)), Pipe(J(0), L("2")), Pipe(L("1"), L("2"))},
+         {{1, 1, 1}, 0}},
+        {"two pipes between the same two joins", {Pipe(L("1"), J(0)), Pipe(J(0), J(1)), Pipe(J(1), J(0))},
+         {{1, 1, 1}, 0}},
+        {"unconnected ends lead nowhere and equal nothing",
+         {Pipe(PipeEnd(), J(4)), Pipe(PipeEnd(), PipeEnd()), Pipe(L("1"), PipeEnd())}, {{0, 1, 1}, 1}},
+        {"a passed logger in the middle of a spur of joins",
+         {Pipe(J(1), L("8")), Pipe(L("8"), J(2)), Pipe(J(2), L("1")), Pipe(J(2), L("2"))}, {{0, 0, 1, 1}, 2}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(PrunedByPasses(row.pipes, passed), row.expected) << row.name << " (the yardstick)";
+        EXPECT_EQ(PrunedByNetwork(row.pipes, passed), row.expected) << row.name;
+    }
+    EXPECT_EQ(PrunedByNetwork({Pipe(L("1"), J(0)), Pipe(J(0), L("9"))}, {}), (Pruned{{1, 1}, 0}))
+        << "without passed loggers a logger ends no spur";
+}
+
+// A network of a few joins and loggers, with loops, twin pipes, disabled
+// pipes and unconnected ends, drawn at random.
+std::vector<PipeRecord> RandomNetwork(std::mt19937& random)
+{
+    auto pick = [&random](int below) { return int(std::uniform_int_distribution<int>(0, below - 1)(random)); };
+    auto end = [&]() {
+        const int draw = pick(20);
+        if (draw == 0)
+            return PipeEnd();
+        if (draw < 12)
+            return J(qint16(draw % 6));
+        static const char* const names[] = {"1", "2", "8", "9"};
+        return L(names[draw % 4]);
+    };
+    std::vector<PipeRecord> pipes;
+    for (int count = 1 + pick(12); count > 0; --count) {
+        PipeRecord pipe = Pipe(end(), end(), float(pick(3)));
+        pipe.enabled = pick(10) == 0 ? 0 : 1;
+        pipes.push_back(pipe);
+    }
+    return pipes;
+}
+
+TEST(DeadEndPruning, RandomSmallNetworksAsPassByPass)
+{
+    std::mt19937 random(55);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::vector<PipeRecord> pipes = RandomNetwork(random);
+        const QList<QByteArray> passed = trial % 2 ? QList<QByteArray>{"8", "9"} : QList<QByteArray>{};
+        ASSERT_EQ(PrunedByNetwork(pipes, passed), PrunedByPasses(pipes, passed)) << "trial " << trial;
+    }
+}
+
+// Every two enabled pipes compared, the earlier disabled when the later
+// one holds both its ends.
+QList<int> DuplicatesByPairs(const std::vector<PipeRecord>& pipes)
+{
+    QList<int> enabled;
+    for (const PipeRecord& pipe : pipes)
+        enabled.append(pipe.enabled);
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        for (std::size_t k = i + 1; k < pipes.size() && enabled[qsizetype(i)]; ++k) {
+            const PipeRecord& first = pipes[i];
+            const PipeRecord& second = pipes[k];
+            if (enabled[qsizetype(k)] && (first.endA == second.endA || first.endA == second.endB) &&
+                (first.endB == second.endA || first.endB == second.endB))
+                enabled[qsizetype(i)] = 0;
+        }
+    }
+    return enabled;
+}
+
+TEST(DuplicatePipes, RandomSmallNetworksAsPairByPair)
+{
+    std::mt19937 random(56);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::vector<PipeRecord> pipes = RandomNetwork(random);
+        CPipeNetwork network;
+        for (const PipeRecord& pipe : pipes)
+            network.AddPipe(pipe);
+        network.RemoveDuplicatePipes();
+        ASSERT_EQ(Enabled(network), DuplicatesByPairs(pipes)) << "trial " << trial;
+    }
+}
+
+// Loggers 1 and 2 joined through join 0, which carries a spur of joins
+// leading nowhere, laid out far end first: the whole search for the pairs
+// and their paths gives what it gives with the spur cut by the yardstick.
+TEST_F(PipeNetworkPairs, ALongSpurIsCutAndLeavesThePairsAlone)
+{
+    constexpr int kSpur = 1000;
+    AddLogger("1");
+    AddLogger("2");
+    for (int join = kSpur; join > 0; --join)
+        network.AddPipe(Pipe(J(qint16(join - 1)), J(qint16(join)), 5));
+    Add({Pipe(L("1"), J(0), 40), Pipe(J(0), L("2"), 60)});
+    settings->allLoggerPairsIfPipeLayout = 0;
+
+    CPipeNetwork yardstick;
+    for (const PipeRecord& pipe : network.pipes)
+        yardstick.AddPipe(pipe);
+    yardstick.RemoveDuplicatePipes();
+    yardstick.CollectPassThroughLoggers(loggers);
+    yardstick.prunedPipeCount = PruneByPasses(yardstick.pipes, yardstick.passThroughLoggers);
+    ASSERT_TRUE(yardstick.BuildCoveringPairs());
+
+    ASSERT_TRUE(network.BuildCorrelationPairs(loggers, true));
+    EXPECT_EQ(network.prunedPipeCount, kSpur);
+    EXPECT_EQ(network.prunedPipeCount, yardstick.prunedPipeCount);
+    EXPECT_EQ(Enabled(network), Enabled(yardstick));
+    EXPECT_EQ(network.pipeUseCounts, yardstick.pipeUseCounts);
+    ASSERT_EQ(PairNames(network), (QList<QList<QByteArray>>{{"1", "2"}}));
+    EXPECT_EQ(network.pairList[0].path, yardstick.pairList[0].path);
+    EXPECT_EQ(network.pairList[0].path, QList<qint16>({kSpur, kSpur + 1}));
+
+    const PathSearchResult search = network.FindPaths(network.pairList[0]);
+    EXPECT_EQ(search.GetPathCount(), 1);
+    EXPECT_EQ(search.GetChosenLength(), 100.0f);
+    EXPECT_EQ(search.pair.path, yardstick.FindPaths(yardstick.pairList[0]).pair.path);
 }
 
 TEST_F(PipeNetworkPairs, NoPassThroughLoggersWhileNoPlacedLoggerHasRecordings)
