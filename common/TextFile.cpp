@@ -36,27 +36,31 @@ bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error
     m_path = fileName;
     m_flags = openFlags;
     m_writeFailed = false;
+    m_error.clear();
     if (replacesWholeFile(openFlags)) {
         m_replacement = std::make_unique<tw::text::ReplacementFile>();
         if (m_replacement->Open(fileName))
             return true;
+        fail(m_replacement->ErrorString());
         if (error)
-            *error = m_replacement->ErrorString();
+            *error = m_error;
         m_replacement.reset();
         return false;
     }
     const QIODevice::OpenMode mode = toOpenMode(openFlags);
     // Without modeCreate a file that is not there is an error, also for writing.
     if (!(openFlags & modeCreate) && !QFile::exists(fileName)) {
+        fail(QStringLiteral("No such file"));
         if (error)
-            *error = QStringLiteral("No such file");
+            *error = m_error;
         return false;
     }
     m_file = std::make_unique<QFile>(fileName);
     if (m_file->open(mode))
         return true;
+    fail(m_file->errorString());
     if (error)
-        *error = m_file->errorString();
+        *error = m_error;
     m_file.reset();
     return false;
 }
@@ -65,14 +69,14 @@ bool CTextFile::Close()
 {
     bool closed = true;
     if (m_replacement) {
-        closed = !m_writeFailed && m_replacement->Commit();
+        closed = (!m_writeFailed && m_replacement->Commit()) || fail(m_replacement->ErrorString());
         m_replacement.reset();
     }
     if (m_file) {
         // Buffered bytes reach the disk only here; a write that fails now
         // failed as surely as one refused at once.
         if (m_file->openMode() & QIODevice::WriteOnly)
-            closed = m_file->flush() && !m_writeFailed;
+            closed = (m_file->flush() && !m_writeFailed) || fail(m_file->errorString());
         m_file->close();
         m_file.reset();
     }
@@ -128,8 +132,17 @@ bool CTextFile::Write(const char* data, qint64 count)
     if (isTextMode())
         bytes.replace("\n", "\r\n");
     const bool written = m_replacement ? m_replacement->Write(bytes) : m_file && m_file->write(bytes) == bytes.size();
+    if (!written)
+        fail(m_replacement ? m_replacement->ErrorString() : m_file ? m_file->errorString() : QStringLiteral("Not open"));
     m_writeFailed = m_writeFailed || !written;
     return written;
+}
+
+bool CTextFile::fail(const QString& reason)
+{
+    if (m_error.isEmpty())
+        m_error = reason;
+    return false;
 }
 
 bool CTextFile::ReadString(char* buffer, qint64 count)

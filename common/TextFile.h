@@ -57,6 +57,9 @@ public:
 
     bool IsOpen() const;
     QString GetFilePath() const { return m_path; }
+    // The system's reason for the first failure since the file was opened
+    // (the open itself, a write or the close), empty while there is none.
+    QString ErrorString() const { return m_error; }
 
     qint64 Read(char* buffer, qint64 count);
     bool Write(const char* data, qint64 count);
@@ -76,10 +79,13 @@ public:
 private:
     QIODevice* device() const;
     bool isTextMode() const { return (m_flags & typeBinary) == 0; }
+    // Keeps the first reason; always false.
+    bool fail(const QString& reason);
 
     QString m_path;
     unsigned m_flags = 0;
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<tw::text::ReplacementFile> m_replacement;
     bool m_writeFailed = false;
+    QString m_error;
 };

@@ -167,7 +167,7 @@ bool WriteRecordingFile(const CLoggerMap& loggers, const QByteArray& key, const 
         return false;
     CTextFileWriter file(path, true);
     if (!file.IsOpen()) {
-        ShowFileErrorBox(kWordFileCannotBeWritten);
+        ShowFileErrorBox(kWordFileCannotBeWritten, path, file.ErrorString());
         return false;
     }
     WriteHeaders(file, holders);
@@ -182,7 +182,7 @@ bool WriteRecordingFile(const CLoggerMap& loggers, const QByteArray& key, const 
     file.WriteLine(ids.join(',') + '\n');
     WriteSamples(file, holders);
     if (!file.Close()) {
-        ShowFileErrorBox(kWordFileCannotBeWritten);
+        ShowFileErrorBox(kWordFileCannotBeWritten, path, file.ErrorString());
         return false;
     }
     return true;

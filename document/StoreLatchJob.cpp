@@ -3,6 +3,7 @@
 #include "document/LoggerJob.h"
 #include "document/ModelServices.h"
 #include "document/TextExports.h"
+#include "document/TextFormatSupport.h"
 
 #include <QList>
 
@@ -27,6 +28,16 @@ bool QueueRequests(CLoggerJob& job)
     return job.QueueModeRequests() && job.AddRequest(CLoggerRequest(kReadBackRequest));
 }
 
+// Nobody is there to ask, yet whoever reads the run's log must learn which
+// file was not written and why: one message each (one line on standard
+// error in the unattended run).
+bool Reported(bool written, const QString& fileName, const QString& reason)
+{
+    if (!written)
+        ShowFileErrorBox(kWordFileCannotBeWritten, ExportFilePath(fileName), reason);
+    return written;
+}
+
 }
 
 QString StoreLatchTemperatureFileName(const QDateTime& start)
@@ -42,9 +53,12 @@ bool RunStoreLatchJob(CBellvaneDoc* document, const CLoggerMap& loggers, bool* c
     const std::unique_ptr<CLoggerJob> job = MakeLoggerJob(document, 0, 0, 0);
     if (!job || !QueueRequests(*job) || job->RunJob(0) != CLoggerJob::kJobDone)
         return false;
-    const bool temperatures = WriteTemperatureTableToExport(loggers, StoreLatchTemperatureFileName(start));
-    const bool report = WriteCounterReport(loggers);
-    const bool table = WriteLoggerCounterTable(loggers);
+    QString reason;
+    const QString temperatureFile = StoreLatchTemperatureFileName(start);
+    const bool temperatures =
+        Reported(WriteTemperatureTableToExport(loggers, temperatureFile, &reason), temperatureFile, reason);
+    const bool report = Reported(WriteCounterReport(loggers, &reason), kCounterReportFileName, reason);
+    const bool table = Reported(WriteLoggerCounterTable(loggers, &reason), kLoggerCounterFileName, reason);
     if (countersWritten)
         *countersWritten = temperatures && report && table;
     return true;

@@ -14,7 +14,8 @@ namespace tw::document {
 // export folder (the table named after the run's date and time, since nobody
 // is there to name it). True when the job succeeded; a job that could not
 // be made, queued or run writes nothing. `countersWritten`, when given, says
-// whether all three files were written (a failure there shows no message).
+// whether all three files were written; each that was not is told in a
+// message naming it with the system's reason.
 bool RunStoreLatchJob(CBellvaneDoc* document, const CLoggerMap& loggers, bool* countersWritten = nullptr);
 
 // The temperature table's name for a store-latch run that started at `start`.

@@ -8,6 +8,7 @@
 #include "platform/text/SafeSave.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <vector>
@@ -112,28 +113,31 @@ QByteArray HeaderTable(const CLoggerMap& loggers, const QByteArray& key)
     return table + '\n';
 }
 
-// A file that could not be written whole leaves an older one as it was.
-bool WriteWholeFileSilently(const QString& path, const QByteArray& text)
+// A file that could not be written whole leaves an older one as it was;
+// `reason`, when given, then says why.
+bool WriteWholeFileSilently(const QString& path, const QByteArray& text, QString* reason)
 {
     CTextFileWriter file(path, true);
     if (file.IsOpen() && file.WriteLine(text) && file.Close())
         return true;
     file.Abandon();
+    if (reason)
+        *reason = file.ErrorString();
     return false;
 }
 
 bool WriteWholeFile(const QString& path, const QByteArray& text)
 {
-    if (WriteWholeFileSilently(path, text))
+    QString reason;
+    if (WriteWholeFileSilently(path, text, &reason))
         return true;
-    ShowFileErrorBox(kWordFileCannotBeWritten);
+    ShowFileErrorBox(kWordFileCannotBeWritten, path, reason);
     return false;
 }
 
-QString AskForTextFile()
+QString AskForTextFile(const QString& jobPath)
 {
-    return AskForFileName(tw::ui::FileRequest::SaveFile, QStringLiteral("Text files (*.txt)"),
-                          QStringLiteral("txt"));
+    return AskForOutputFileName(QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"), jobPath);
 }
 
 QByteArray StampsText(const CClockSyncRecord& stamps, const char* separator, const char* const labels[4])
@@ -153,29 +157,41 @@ QByteArray OnDisk(QByteArray text)
     return text.replace("\n", "\r\n");
 }
 
+// Keeps the reason, when asked for; always false.
+bool Failed(QString* reason, const QString& why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
 // Appends to a file in the export folder, making it (and giving it its
-// heading) when it is not there yet. Silent by design: the store-latch run
-// has nobody to tell.
-bool AppendToExport(const char* fileName, const QByteArray& heading, const QByteArray& text)
+// heading) when it is not there yet. Silent: the store-latch run, which has
+// nobody to ask, tells of a failure with `reason` itself.
+bool AppendToExport(const char* fileName, const QByteArray& heading, const QByteArray& text, QString* reason)
 {
     const QString path = ExportFilePath(QString::fromLatin1(fileName));
     // The history and the new line go to a new file that takes the old
     // one's place only when all of it was written: a full disk never cuts
     // a line in half or loses what was there. Only a missing file is begun
     // anew: one that exists but cannot be read keeps its history, and the
-    // export fails.
+    // export fails. A FIFO would hold the run until somebody wrote to it.
     QByteArray history;
-    if (QFile::exists(path)) {
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        return Failed(reason, QStringLiteral("Not a regular file"));
+    if (existing.exists()) {
         QFile old(path);
         if (!old.open(QIODevice::ReadOnly))
-            return false;
+            return Failed(reason, old.errorString());
         history = old.readAll();
         if (old.error() != QFileDevice::NoError)
-            return false;
+            return Failed(reason, old.errorString());
     } else {
         history = heading.isEmpty() ? QByteArray() : OnDisk(heading);
     }
-    return tw::text::saveFileAtomically(path, history + OnDisk(text));
+    QString error;
+    return tw::text::saveFileAtomically(path, history + OnDisk(text), &error) || Failed(reason, error);
 }
 
 }
@@ -185,14 +201,14 @@ bool WriteTemperatureTable(const CLoggerMap& loggers, const QString& path)
     return WriteWholeFile(path, TemperatureTable(loggers));
 }
 
-bool WriteTemperatureTableToExport(const CLoggerMap& loggers, const QString& fileName)
+bool WriteTemperatureTableToExport(const CLoggerMap& loggers, const QString& fileName, QString* reason)
 {
-    return WriteWholeFileSilently(ExportFilePath(fileName), TemperatureTable(loggers));
+    return WriteWholeFileSilently(ExportFilePath(fileName), TemperatureTable(loggers), reason);
 }
 
-bool ExportTemperatureTable(const CLoggerMap& loggers)
+bool ExportTemperatureTable(const CLoggerMap& loggers, const QString& jobPath)
 {
-    const QString path = AskForTextFile();
+    const QString path = AskForTextFile(jobPath);
     return !path.isEmpty() && WriteTemperatureTable(loggers, path);
 }
 
@@ -201,22 +217,22 @@ bool WriteRecordingHeaderTable(const CLoggerMap& loggers, const QByteArray& key,
     return WriteWholeFile(path, HeaderTable(loggers, key));
 }
 
-bool ExportRecordingHeaders(const CLoggerMap& loggers, const QByteArray& key)
+bool ExportRecordingHeaders(const CLoggerMap& loggers, const QByteArray& key, const QString& jobPath)
 {
-    const QString path = AskForTextFile();
+    const QString path = AskForTextFile(jobPath);
     return !path.isEmpty() && WriteRecordingHeaderTable(loggers, key, path);
 }
 
-bool WriteLoggerCounterTable(const CLoggerMap& loggers)
+bool WriteLoggerCounterTable(const CLoggerMap& loggers, QString* reason)
 {
     static const char* const kNoLabels[4] = {"", "", "", ""};
     QByteArray line;
     for (const LoggerEntry& entry : LoggersInOrder(loggers))
         line += entry.id + ';' + StampsText(entry.logger->header.stamps, ";", kNoLabels);
-    return AppendToExport(kLoggerCounterFileName, QByteArray(kCounterHeading) + '\n', line + '\n');
+    return AppendToExport(kLoggerCounterFileName, QByteArray(kCounterHeading) + '\n', line + '\n', reason);
 }
 
-bool WriteCounterReport(const CLoggerMap& loggers)
+bool WriteCounterReport(const CLoggerMap& loggers, QString* reason)
 {
     static const char* const kLabels[4] = {"Sync Counter: ", "Sync Time: ", "Sync Read Counter: ",
                                            "Sync Read Time: "};
@@ -227,7 +243,7 @@ bool WriteCounterReport(const CLoggerMap& loggers)
             report += key + ' ' + QByteArray::number(entry.logger->GetRecording(key)->params.countValue) + '\n';
         report += '\n';
     }
-    return AppendToExport(kCounterReportFileName, QByteArray(), report);
+    return AppendToExport(kCounterReportFileName, QByteArray(), report, reason);
 }
 
 }

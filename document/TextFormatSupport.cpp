@@ -4,6 +4,7 @@
 #include "document/DataConvert.h"
 #include "document/ModelServices.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/WriteTarget.h"
 #include "platform/ui/MessageService.h"
 
 #include <QDir>
@@ -30,6 +31,27 @@ void ShowFileErrorBox(int wordNumber)
     tw::ui::messageService().showMessage(FileErrorCaption(), tw::text::decodeCp1252(WordText(wordNumber)));
 }
 
+void ShowFileErrorBox(int wordNumber, const QString& path, const QString& reason)
+{
+    // Named in full: the exports of fixed names go to a folder the reader
+    // need not know.
+    tw::ui::messageService().showMessage(FileErrorCaption(),
+                                         QStringLiteral("%1 %2: %3").arg(tw::text::decodeCp1252(WordText(wordNumber)),
+                                                                         QFileInfo(path).absoluteFilePath(), reason));
+}
+
+bool RefuseOutputOverJob(const QString& output, const QString& jobPath)
+{
+    if (!tw::text::writingReplaces(output, jobPath))
+        return false;
+    tw::ui::messageService().showMessage(
+        FileErrorCaption(),
+        QStringLiteral("The file %1 would take the place of the job file %2 itself: nothing is written.")
+            .arg(output, jobPath),
+        tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error);
+    return true;
+}
+
 QByteArray FormatVersionText(double version)
 {
     const QByteArray text = FormatC("%.1f", version);
@@ -54,6 +76,12 @@ QString AskForFileName(tw::ui::FileRequest::Kind kind, const QString& filter, co
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += '.' + extension;
     return path;
+}
+
+QString AskForOutputFileName(const QString& filter, const QString& extension, const QString& jobPath)
+{
+    const QString path = AskForFileName(tw::ui::FileRequest::SaveFile, filter, extension);
+    return RefuseOutputOverJob(path, jobPath) ? QString() : path;
 }
 
 }

@@ -312,12 +312,12 @@ bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network,
 {
     CTextFileWriter file(path, true);
     if (!file.IsOpen()) {
-        ShowFileErrorBox(kWordFileCannotBeWritten);
+        ShowFileErrorBox(kWordFileCannotBeWritten, path, file.ErrorString());
         return false;
     }
     WriteLayout(file, loggers, network, renames);
     if (!file.Close()) {
-        ShowFileErrorBox(kWordFileCannotBeWritten);
+        ShowFileErrorBox(kWordFileCannotBeWritten, path, file.ErrorString());
         return false;
     }
     return true;

@@ -30,6 +30,7 @@
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
+#include "platform/text/WriteTarget.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WindowPlacement.h"
@@ -383,8 +384,10 @@ int CBellvaneApp::RefuseJobFile() const
                                 "encoding of this system's file names. Rename the file and try again.")
                      .arg(name);
         exitCode = kExitJobNotOpened;
-    } else if (m_cmdInfo.m_bCorrelateExportClose && CBellvaneDoc::TopographyPathFor(name) == name) {
-        // Correlating first would only find out at the end.
+    } else if (m_cmdInfo.m_bCorrelateExportClose
+               && tw::text::writingReplaces(CBellvaneDoc::TopographyPathFor(name), name)) {
+        // Correlating first would only find out at the end; a link of the
+        // topography file's name would lead the export onto the job.
         reason = QStringLiteral("The topography file of the job %1 would take the place of the job file itself: "
                                 "nothing is correlated and nothing is written.")
                      .arg(name);

@@ -14,6 +14,7 @@
 #include "platform/sound/PlaybackSamples.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/WriteTarget.h"
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
@@ -176,8 +177,10 @@ void CRecordingView::Play()
     const QByteArray pcm = SeriesPcm(*current);
     // The file is kept for whoever wants the last played sound; playback
     // itself goes from memory, so a folder that cannot be written to does
-    // not keep the sound from playing.
-    WriteWave(path, pcm);
+    // not keep the sound from playing. A name that leads to the job file
+    // is never written.
+    if (!tw::text::writingReplaces(path, m_document ? m_document->GetPathName() : QString()))
+        WriteWave(path, pcm);
     if (!m_player->play(pcm, 1, CWaveformChart::kPlaybackSamplesPerSecond))
         return;
     m_chart->StartPlaybackClock();
@@ -239,8 +242,11 @@ void CRecordingView::CreateWavFiles()
     // Each file that failed, with the system's reason: a full disk and a
     // folder without rights call for different remedies.
     QStringList failures;
+    const QString jobPath = m_document ? m_document->GetPathName() : QString();
     for (int position = 0; position < names.size(); ++position) {
         QString error;
+        if (tw::document::RefuseOutputOverJob(names[position], jobPath))
+            continue;
         if (!ExportWave(names[position], position, &error))
             failures.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(names[position]), error));
     }

@@ -10,6 +10,7 @@
 #include "platform/sound/PlaybackSamples.h"
 #include "platform/sound/SoundPlayer.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/WriteTarget.h"
 
 #include <QDir>
 #include <QTimerEvent>
@@ -53,7 +54,9 @@ bool CCorrelationView::WritePlaybackFile(int flags, const QString& path) const
 {
     int channels = 1;
     const QByteArray pcm = PlaybackPcm(flags, channels);
-    if (pcm.isEmpty())
+    // A name that leads to the job file is never written.
+    const QString jobPath = GetDocument() ? GetDocument()->GetPathName() : QString();
+    if (pcm.isEmpty() || tw::text::writingReplaces(path, jobPath))
         return false;
     const WaveFormat format = WaveFormat::Pcm16(quint16(channels), CCorrelationWavePane::kPlaybackRate);
     const quint32 frames = quint32(pcm.size() / (2 * channels));

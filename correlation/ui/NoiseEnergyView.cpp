@@ -292,8 +292,9 @@ void CNoiseEnergyView::ExportNoiseEnergy() const
     std::vector<CNoiseEnergyExport::Entry> entries;
     for (const LoggerCalculator& entry : m_segmentCalculators)
         entries.push_back({entry.loggerId, entry.calculator.get()});
-    CNoiseEnergyExport::Write(tw::document::ExportFilePath(QString::fromLatin1(CNoiseEnergyExport::kFileName)),
-                              entries);
+    const QString path = tw::document::ExportFilePath(QString::fromLatin1(CNoiseEnergyExport::kFileName));
+    if (!tw::document::RefuseOutputOverJob(path, m_document ? m_document->GetPathName() : QString()))
+        CNoiseEnergyExport::Write(path, entries);
 }
 
 void CNoiseEnergyView::ExchangeData(bool save)

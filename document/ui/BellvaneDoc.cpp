@@ -435,9 +435,9 @@ void CBellvaneDoc::OnExhaustiveCorrelationDone(bool anyPairCorrelated)
         return;
     const QString topography = TopographyPathFor(GetPathName());
     // A job without a file has no place for its topography; a job that was
-    // itself named ".twt" is never written over.
-    const bool written =
-        !GetPathName().isEmpty() && topography != GetPathName() && WriteTopographyFile(topography);
+    // itself named ".twt", or has a link of that name, is never written over.
+    const bool written = !GetPathName().isEmpty() && !tw::document::RefuseOutputOverJob(topography, GetPathName())
+                      && WriteTopographyFile(topography);
     EndUnattendedRun(!written            ? UnattendedRunResult::OutputNotWritable
                      : anyPairCorrelated ? UnattendedRunResult::JobDone
                                          : UnattendedRunResult::JobFailed);

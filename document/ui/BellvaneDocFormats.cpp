@@ -25,8 +25,7 @@ bool CBellvaneDoc::WriteRecordingFile(const QByteArray& key, const QString& path
 
 bool CBellvaneDoc::ExportRecordingFile(const QByteArray& key)
 {
-    const QString path =
-        tw::document::AskForFileName(tw::ui::FileRequest::SaveFile, kRecordingFilter, kRecordingExtension);
+    const QString path = tw::document::AskForOutputFileName(kRecordingFilter, kRecordingExtension, GetPathName());
     return !path.isEmpty() && WriteRecordingFile(key, path);
 }
 
@@ -62,8 +61,7 @@ bool CBellvaneDoc::ReadTopographyFile(const QString& path)
 
 void CBellvaneDoc::SaveTopographyFileAs()
 {
-    const QString path = tw::document::AskForFileName(tw::ui::FileRequest::SaveFile, kTopographyFilter,
-                                                      kTopographyExtension);
+    const QString path = tw::document::AskForOutputFileName(kTopographyFilter, kTopographyExtension, GetPathName());
     if (!path.isEmpty())
         WriteTopographyFile(path);
 }
@@ -89,12 +87,12 @@ bool CBellvaneDoc::ChangeLoggerIdentities(const tw::document::LoggerRenames& ren
 
 bool CBellvaneDoc::ExportTemperatureTable()
 {
-    return tw::document::ExportTemperatureTable(m_loggers);
+    return tw::document::ExportTemperatureTable(m_loggers, GetPathName());
 }
 
 bool CBellvaneDoc::ExportRecordingHeaders(const QByteArray& key)
 {
-    return tw::document::ExportRecordingHeaders(m_loggers, key);
+    return tw::document::ExportRecordingHeaders(m_loggers, key, GetPathName());
 }
 
 bool CBellvaneDoc::WriteLoggerCounterTable()

@@ -9,6 +9,7 @@
 #include "document/WaveFile.h"
 #include "document/ui/BellvaneDoc.h"
 #include "document/ui/PipePropertiesDlg.h"
+#include "document/TextFormatSupport.h"
 #include "layout/LayoutCommands.h"
 #include "layout/ui/HoverInfoWnd.h"
 #include "layout/ui/LayoutWindowServices.h"
@@ -330,7 +331,8 @@ void CPipeLayoutView::OnPastePicture()
         if (path.isEmpty())
             return;
     }
-    PasteBackgroundFromClipboard(picture, path);
+    if (!tw::document::RefuseOutputOverJob(path, jobPath))
+        PasteBackgroundFromClipboard(picture, path);
 }
 
 bool CPipeLayoutView::PasteBackgroundFromClipboard(const QImage& picture, const QString& path)

@@ -4,6 +4,7 @@
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
 #include "platform/docview/View.h"
+#include "platform/text/WriteTarget.h"
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
@@ -176,6 +177,8 @@ bool Document::SaveAsProposing(const QString& pathName, bool replace, const QStr
         if (m_template && QFileInfo(newName).suffix().isEmpty())
             newName += m_template->GetStrings().extension;
     }
+    if (refuseFileOfAnotherDocument(newName))
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = OnSaveDocument(newName);
     QApplication::restoreOverrideCursor();
@@ -184,6 +187,23 @@ bool Document::SaveAsProposing(const QString& pathName, bool replace, const QStr
     if (replace)
         SetPathName(newName);
     return true;
+}
+
+bool Document::refuseFileOfAnotherDocument(const QString& pathName) const
+{
+    if (!m_template)
+        return false;
+    for (const Document* other : m_template->GetDocuments()) {
+        if (other == this || !text::writingReplaces(pathName, other->GetPathName()))
+            continue;
+        ui::messageService().showMessage(
+            QCoreApplication::applicationName(),
+            QCoreApplication::translate("Document", "%1 is the file of the open document %2: it is not saved over.")
+                .arg(pathName, other->GetPathName()),
+            ui::MessageButtons::Ok, ui::MessageIcon::Warning);
+        return true;
+    }
+    return false;
 }
 
 bool Document::DoFileSave()

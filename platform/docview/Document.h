@@ -89,6 +89,11 @@ protected:
     QString NameFromTitle() const;
 
 private:
+    // A save onto another open document's file (under any name, or through
+    // a link) would take that document's file from under it: refused with a
+    // box, true.
+    bool refuseFileOfAnotherDocument(const QString& pathName) const;
+
     QString m_pathName;
     QString m_title;
     bool m_modified = false;

@@ -1,5 +1,7 @@
 #include "platform/text/ReplacementFile.h"
 
+#include "platform/text/WriteTarget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,21 +18,11 @@ namespace {
 
 // Bytes gathered before they go to the disk in one write().
 constexpr qsizetype kBufferSize = 64 * 1024;
-// Links followed before a chain of symbolic links counts as a loop.
-constexpr int kMaxLinkDepth = 128;
 constexpr int kMaxNameTries = 100;
 
 QString systemReason()
 {
     return qt_error_string(errno);
-}
-
-QString resolvedTarget(const QString& path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < kMaxLinkDepth && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
 }
 
 // A name beside the target that no other file has; the file is made with
@@ -63,7 +55,7 @@ bool ReplacementFile::Open(const QString& path, std::optional<mode_t> mode)
     m_error.clear();
     m_buffer.clear();
     m_size = 0;
-    m_target = resolvedTarget(path);
+    m_target = writeTarget(path);
     struct stat old {};
     const bool replacing = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {

@@ -388,6 +388,28 @@ TEST_F(WaveformWindowTest, CreateWavFilesWritesEveryShownSeriesUnderItsOfferedNa
     EXPECT_EQ(ReadFile(names[1]), ExpectedWave(Samples("9"), {-30705, 2047, 32767, -14705}));
 }
 
+// A WAV name that is a link to the job file is refused with a box; the job
+// stays whole and the other files are written.
+TEST_F(WaveformWindowTest, CreateWavFilesNeverWritesThroughALinkOntoTheJob)
+{
+    tw::test::TempFolder folder;
+    folder.write("North.twd", "the job");
+    document->SetPathName(folder.filePath("North.twd"), false);
+    CWaveformFrame& window = Open();
+    window.OnCountChosen(1);
+    int folderEnd = 0;
+    const QStringList names = window.GetRecordingView()->WaveFileNames(folderEnd);
+    ASSERT_EQ(names.size(), 2);
+    ASSERT_TRUE(QFile::link("North.twd", names[0]));
+
+    tw::test::ScriptedMessages messages;
+    messages.expectMessage("would take the place of the job file " + folder.filePath("North.twd"));
+    QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept(); });
+    window.OnToolbarCommand(CWaveformToolBar::IdCreateWavFiles);
+    EXPECT_EQ(folder.read("North.twd"), "the job");
+    EXPECT_TRUE(ReadFile(names[1]).startsWith("RIFF"));
+}
+
 TEST_F(WaveformWindowTest, CreateWavFilesCancelledWritesNothing)
 {
     tw::test::TempFolder folder;

@@ -402,7 +402,11 @@ TEST_F(CorrelateExportClose, AnExportThatCannotBeWrittenEndsWithItsOwnCode)
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
     EXPECT_TRUE(QFileInfo(CBellvaneDocTopographyPath(job)).isDir()) << "the folder is left as it was";
-    EXPECT_TRUE(run.errors.contains("could not be created or written")) << run.errors.toStdString();
+    // One line with the file and the system's reason.
+    EXPECT_EQ(run.errors.count("could not be created or written"), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("could not be created or written. " + QFile::encodeName(CBellvaneDocTopographyPath(job))
+                                    + ": Is a directory\n"))
+        << run.errors.toStdString();
 }
 
 // The warning that the settings cannot be saved must not wait on a window
@@ -434,18 +438,24 @@ class CommandLines : public CorrelateExportClose, public ::testing::WithParamInt
 };
 
 // What the unattended run makes of the job file named after its switch,
-// and the line on standard error that says so.
+// and the one line on standard error that says so; the job stays as it was.
 TEST_P(CommandLines, EndWithTheirCodeAndSayWhy)
 {
     const CommandLineCase& row = GetParam();
     m_program.WriteSettings(false);
     const QString job = MakeJob(ShortJob());
+    QFile jobFile(job);
+    ASSERT_TRUE(jobFile.open(QIODevice::ReadOnly));
+    const QByteArray saved = jobFile.readAll();
+    jobFile.close();
     const ProgramFolder::Run run =
         m_program.Start(QList<QByteArray>{QByteArrayLiteral("CorrelateExportClose")} + row.arguments(job));
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, row.exitCode) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(row.told)) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(row.told), 1) << run.errors.toStdString();
+    ASSERT_TRUE(jobFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(jobFile.readAll(), saved) << "the job is never written over";
 }
 
 // The job file under another name in the same folder, the same file.
@@ -454,6 +464,15 @@ QByteArray LinkedJob(const QString& job, const QByteArray& name)
     const QByteArray link = QFile::encodeName(QFileInfo(job).absolutePath()) + '/' + name;
     EXPECT_EQ(::link(QFile::encodeName(job).constData(), link.constData()), 0) << name.toStdString();
     return link;
+}
+
+// A symbolic link at `link` (a name in the job's folder) to `target`, as
+// given: a relative target is read from the link's own folder.
+QByteArray SymbolicLink(const QString& job, const QByteArray& target, const QByteArray& link)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(job).absolutePath()) + '/' + link;
+    EXPECT_EQ(::symlink(target.constData(), path.constData()), 0) << link.toStdString();
+    return path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -465,6 +484,25 @@ INSTANTIATE_TEST_SUITE_P(
                         kExitNoJobFile, "exit code 2"},
         CommandLineCase{"AJobNamedLikeItsTopographyFileIsNotRun",
                         [](const QString& job) { return QList<QByteArray>{LinkedJob(job, "job.twt")}; },
+                        kExitOutputNotWritable, "would take the place of the job file itself"},
+        CommandLineCase{"ARelativeLinkOfTheTopographysNameIsNotRun",
+                        [](const QString& job) {
+                            SymbolicLink(job, "job.twd", "job.twt");
+                            return QList<QByteArray>{QFile::encodeName(job)};
+                        },
+                        kExitOutputNotWritable, "would take the place of the job file itself"},
+        CommandLineCase{"AnAbsoluteLinkOfTheTopographysNameIsNotRun",
+                        [](const QString& job) {
+                            SymbolicLink(job, QFile::encodeName(job), "job.twt");
+                            return QList<QByteArray>{QFile::encodeName(job)};
+                        },
+                        kExitOutputNotWritable, "would take the place of the job file itself"},
+        CommandLineCase{"BothNamesLinksIntoAnotherFolderAreNotRun",
+                        [](const QString& job) {
+                            EXPECT_TRUE(QDir(QFileInfo(job).absolutePath()).mkdir(QStringLiteral("links")));
+                            SymbolicLink(job, QFile::encodeName(job), "links/job.twt");
+                            return QList<QByteArray>{SymbolicLink(job, "../job.twd", "links/job.twd")};
+                        },
                         kExitOutputNotWritable, "would take the place of the job file itself"},
         // Latin-1 bytes where file names are UTF-8: the file exists, but no
         // file call of the toolkit reaches a name it cannot decode.

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace tw::test {
 namespace {
 
@@ -61,6 +63,23 @@ TEST_F(ShellWithLoggers, StoreLatchReadsTheLoggersAndWritesTheCounterFiles)
     // Latch, identification, headers, then the temperature logs.
     EXPECT_EQ(Letters(), (QList<char>{'R', 'I', 'P', 'H', 'H', 'T', 'T'}));
     EXPECT_TRUE(QFile::exists(m_folder.filePath(QLatin1String(tw::document::kCounterReportFileName))));
+    EXPECT_TRUE(QFile::exists(m_folder.filePath(QLatin1String(tw::document::kLoggerCounterFileName))));
+}
+
+// A counter file that cannot be written ends the run with its own code and
+// one line on standard error naming the file with the system's reason; the
+// files that could be written are there. A FIFO would hold a reader until
+// somebody wrote to it: it is refused at once.
+TEST_F(ShellWithLoggers, StoreLatchNamesTheCounterFileItCouldNotWriteAndWhy)
+{
+    const QString fifo = m_folder.filePath(QLatin1String(tw::document::kCounterReportFileName));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Start({"StoreLatch"}));
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(App().ExitCode(), kExitOutputNotWritable);
+    EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(fifo + ": Not a regular file\n")) << errors.toStdString();
     EXPECT_TRUE(QFile::exists(m_folder.filePath(QLatin1String(tw::document::kLoggerCounterFileName))));
 }
 

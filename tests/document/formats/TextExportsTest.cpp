@@ -115,9 +115,9 @@ TEST_F(TextExports, AskedFileNamesGetTheirExtension)
 {
     messages.expectFileChoice(tw::ui::FileRequest::SaveFile, folder.filePath("temperatures"));
     messages.expectFileChoice(tw::ui::FileRequest::SaveFile, QString());
-    EXPECT_TRUE(ExportTemperatureTable(loggers));
+    EXPECT_TRUE(ExportTemperatureTable(loggers, QString()));
     EXPECT_TRUE(QFile::exists(folder.filePath("temperatures.txt")));
-    EXPECT_FALSE(ExportRecordingHeaders(loggers, kKey));
+    EXPECT_FALSE(ExportRecordingHeaders(loggers, kKey, QString()));
 }
 
 TEST_F(TextExports, FailuresOfChosenFilesAreReportedAndOfCounterFilesNot)

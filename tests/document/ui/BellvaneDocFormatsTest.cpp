@@ -9,8 +9,12 @@
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -128,4 +132,47 @@ TEST_F(JobFormatsTest, HalfBadTopographyLeavesTheJobUnmodified)
     EXPECT_EQ(job.GetLoggerMap().GetCount(), 0);
 }
 
+}
+
+// Each export that asks for its file's name: given a link to the job file,
+// or the job file itself, it says why it writes nothing, and the job stays.
+TEST_F(JobFormatsTest, AnExportChosenOntoTheJobFileIsRefusedAndTheJobKept)
+{
+    GetWordTable()->SetString(400, "Cannot write the file");
+    const QByteArray key = "Mar 05 2009, 02:15:00PM";
+    CLoggerData* logger = nullptr;
+    job.GetLoggerMap().GetOrAddLogger("1001", logger);
+    logger->SetRecording(key, std::make_shared<CRecording>(Samples(), CRecordingParams(), CClockSyncRecord()));
+    const QString jobPath = folder.filePath("job.twd");
+    ASSERT_TRUE(job.DoSave(jobPath));
+    const QByteArray saved = folder.read("job.twd");
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_TRUE(QFile::link("job.twd", folder.filePath("job.twt")));
+    ASSERT_TRUE(QFile::link(jobPath, folder.filePath("job.txt")));
+
+    const std::vector<std::pair<QString, std::function<bool()>>> exports = {
+        {"job.twt", [this] { return job.OnCommand(CBellvaneDoc::kCommandSaveTopography); }},
+        {"job.txt", [this] { return job.OnCommand(CBellvaneDoc::kCommandExportTemperatureTable); }},
+        {"job.txt", [this, key] { return job.ExportRecordingHeaders(key); }},
+        {"job.twd", [this, key] { return job.ExportRecordingFile(key); }},
+    };
+    for (const auto& [chosen, run] : exports) {
+        SCOPED_TRACE(chosen.toStdString());
+        messages.expectFileChoice(tw::ui::FileRequest::SaveFile, folder.filePath(chosen))
+            .expectMessage("would take the place of the job file " + jobPath);
+        run();
+        EXPECT_EQ(folder.read("job.twd"), saved);
+        EXPECT_TRUE(QFileInfo(folder.filePath(chosen)).isSymLink() || chosen == "job.twd");
+    }
+}
+
+// A file the system refuses is named in the box with the system's reason.
+TEST_F(JobFormatsTest, AnExportTheSystemRefusesIsNamedWithTheReason)
+{
+    GetWordTable()->SetString(400, "Cannot write the file");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("layout.twt"));
+    messages.expectFileChoice(tw::ui::FileRequest::SaveFile, folder.filePath("layout.twt"))
+        .expectMessage("Cannot write the file " + folder.filePath("layout.twt") + ": Is a directory");
+    job.OnCommand(CBellvaneDoc::kCommandSaveTopography);
+    EXPECT_TRUE(QFileInfo(folder.filePath("layout.twt")).isDir());
 }

@@ -962,6 +962,13 @@ TEST_F(JobDocumentTest, ANewJobRunsTheStoreLatchJobWhenTheProgramWasStartedForIt
         SCOPED_TRACE(row.name);
         outcome = row.outcome;
         settings.exportFolder = row.exportFolder;
+        // Each file not written is named with the system's reason: a line on
+        // standard error in the unattended program.
+        if (row.result == Result::OutputNotWritable) {
+            for (const char* name : {"Tidewhirl Temperatures ", tw::document::kCounterReportFileName,
+                                     tw::document::kLoggerCounterFileName})
+                messages.expectMessage(folder.filePath("gone/") + QLatin1String(name));
+        }
         CBellvaneDoc job;
         EXPECT_TRUE(job.OnNewDocument());
         EXPECT_EQ(GetCurrentDocument(), &job);

@@ -8,6 +8,7 @@
 #include "fixtures/TempFolder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -181,6 +182,28 @@ TEST_F(DocViewTest, SaveAsAsksForANameAndTheDocumentTakesIt)
     messages.expectFileChoice(tw::ui::FileRequest::SaveFile, folder.filePath("north"));
     EXPECT_TRUE(document->DoSave(QString()));
     EXPECT_EQ(document->GetPathName(), folder.filePath("north.job"));
+}
+
+// Saving onto another open document's file, by its name or through a link,
+// would take that file from under it: refused with a box, nothing saved.
+// Onto its own file through a link a document saves as ever.
+TEST_F(DocViewTest, SaveAsOntoAnotherOpenDocumentsFileIsRefused)
+{
+    tw::test::ScriptedMessages messages;
+    tw::test::TempFolder folder;
+    folder.write("site.job", "site");
+    ASSERT_TRUE(QFile::link("site.job", folder.filePath("alias.job")));
+    Document* site = manager.OpenDocumentFile(folder.filePath("site.job"));
+    ASSERT_NE(site, nullptr);
+    auto* other = static_cast<TestDocument*>(manager.OnFileNew());
+    for (const char* name : {"site.job", "alias.job"}) {
+        messages.expectMessage("is the file of the open document " + folder.filePath("site.job"));
+        EXPECT_FALSE(other->DoSave(folder.filePath(name)));
+    }
+    EXPECT_TRUE(other->saved.isEmpty());
+    EXPECT_EQ(folder.read("site.job"), "site");
+
+    EXPECT_TRUE(static_cast<TestDocument*>(site)->DoSave(folder.filePath("alias.job")));
 }
 
 TEST_F(DocViewTest, CloseAllDocumentsClosesEveryWindowWithoutAsking)
