@@ -608,6 +608,48 @@ TEST_F(ChartModelTest, YAxisLabelsStandOnTheirTicks)
     EXPECT_EQ(secondLabel->state.textColour, PaletteIndexToRgb(chart.GetAppearance().seriesColour[second]));
 }
 
+// Every label the axes draw lies whole inside the client area: a y label
+// longer than the characters kept for it widens its band, and the x labels'
+// second row (dates, the series title) ends at the client's bottom.
+TEST_F(ChartModelTest, AxisLabelsAreDrawnWhole)
+{
+    struct Row
+    {
+        const char* name;
+        void (*configure)(CChartModel&);
+    };
+    const Row rows[] = {
+        // Three characters kept, four in "0.25".
+        {"fixed width", [](CChartModel& c) { c.SetYLabelWidth(false, 0); }},
+        {"fixed width, units title", [](CChartModel& c) { c.SetYLabelWidth(false, 0); c.SetDisplayMode(true, false); }},
+        {"automatic width, 3-D", [](CChartModel& c) { c.SetGraphType(9); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CChartModel chart;
+        Prepare(chart);
+        chart.SetShownCount(2);
+        Attach(chart, MakeSeries(XKindSeconds, 0.0f, 10.0f));
+        Attach(chart, MakeSeries(XKindSeconds, 0.0f, 1.0f));
+        row.configure(chart);
+        chart.Layout();
+        const auto canvas = PaintAxes(chart);
+        const ChartRect client = chart.GetClientRect();
+        for (const auto& call : canvas->CallsOf(Kind::Text)) {
+            const QPoint corner = call.points[0];
+            const QSize size = canvas->MeasureText(call.state.font, call.text);
+            // Upward text runs from its corner towards the top.
+            const ChartRect place =
+                call.state.font.escapement == 900
+                    ? ChartRect{corner.x(), corner.y() - size.width(), corner.x() + size.height(), corner.y()}
+                    : ChartRect{corner.x(), corner.y(), corner.x() + size.width(), corner.y() + size.height()};
+            EXPECT_TRUE(client.Contains(place)) << call.text.toStdString();
+        }
+        for (const char* label : {"0.25", "0.75", "2.50", "7.50", "Title"})
+            EXPECT_NE(canvas->FindText(label), nullptr) << label;
+    }
+}
+
 TEST_F(ChartModelTest, UnitsTitlesRunUpwardsBesideTheLabels)
 {
     CChartModel chart;
