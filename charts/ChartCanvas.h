@@ -20,6 +20,11 @@ struct ChartRect
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     bool IsEmpty() const { return right <= left || bottom <= top; }
+    // Whether `inner` lies whole inside: what a label needs to be read.
+    bool Contains(const ChartRect& inner) const
+    {
+        return inner.left >= left && inner.top >= top && inner.right <= right && inner.bottom <= bottom;
+    }
     bool operator==(const ChartRect&) const = default;
 };
 

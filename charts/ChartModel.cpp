@@ -23,6 +23,8 @@ constexpr QRgb kSilver = qRgb(192, 192, 192);
 constexpr QRgb kWallGrey = qRgb(245, 245, 245);
 // Tick loops stop here whatever the step, so a degenerate step never hangs a paint.
 constexpr int kMostTicks = 10000;
+// Pixels between the x axis and its first row of labels.
+constexpr int kXLabelGap = 2;
 
 bool Is3DType(int type)
 {
@@ -410,7 +412,7 @@ void CChartModel::SetSeriesTitle(const QString& title)
     if (series == nullptr)
         return;
     series->SetTitle(title);
-    const int row = m_xAxisBand.top + 2 + (m_3d ? m_charHeight / 4 : 0) + m_charHeight;
+    const int row = m_xAxisBand.top + kXLabelGap + (m_3d ? m_charHeight / 4 : 0) + m_charHeight;
     const int width = std::max(m_titleWidth, MeasureText(m_axisFont, title).width());
     RepaintArea(ChartRect{m_titlePosition, row, m_titlePosition + width, row + m_charHeight});
 }
@@ -825,16 +827,20 @@ void CChartModel::Layout()
 
     const int legendRows = m_legendShown ? LegendRows() : 0;
     m_titleBand = ChartRect{client.left, client.top, client.right, client.top + legendRows * (h + 1)};
-    const int xAxisTop = m_showXAxisLabels ? client.bottom - 2 * h - (m_3d ? h / 4 : 0) : client.bottom - 1;
+    // The band holds its two label rows whole, with the gap above them.
+    const int xAxisTop = m_showXAxisLabels ? client.bottom - kXLabelGap - 2 * h - (m_3d ? h / 4 : 0)
+                                           : client.bottom - 1;
     m_xAxisBand = ChartRect{client.left, xAxisTop, client.right, client.bottom};
     const int plotTop = m_titleBand.bottom + 1;
     const int plotBottom = m_xAxisBand.top - 1;
 
     ComputeYTicks(plotBottom - plotTop);
-    int labelChars = m_yLabelAutomatic ? m_yLabelChars : m_yLabelDigits + 3;
-    if (m_unitsTitle)
-        labelChars += m_secondAxisLabels ? 4 : 2;
-    const int yBandRight = client.left + labelChars * w + w / 2 + (m_3d ? w / 2 : 0);
+    int labelWidth = (m_yLabelAutomatic ? m_yLabelChars : m_yLabelDigits + 3) * w;
+    // A label longer than the characters kept for it still gets its room.
+    if (!m_compact)
+        labelWidth = std::max(labelWidth, WidestYLabel());
+    const int unitsChars = m_unitsTitle ? (m_secondAxisLabels ? 4 : 2) : 0;
+    const int yBandRight = client.left + unitsChars * w + labelWidth + w / 2 + (m_3d ? w / 2 : 0);
     m_yAxisBand = ChartRect{client.left, plotTop, yBandRight, plotBottom};
 
     ChartRect plot{yBandRight + 1, plotTop, client.right - (m_3d ? 2 * w : 4 * w), plotBottom};
@@ -1119,7 +1125,7 @@ void CChartModel::PaintXAxisBand(const std::vector<XAxisTick>& ticks, const std:
     PaintSeriesTitle();
     if (!m_xLabelOption)
         return;
-    const int firstRow = axisY + 2 + (m_3d ? m_charHeight / 4 : 0);
+    const int firstRow = axisY + kXLabelGap + (m_3d ? m_charHeight / 4 : 0);
     m_dc->SetPenColorIndex(m_appearance.textColour, 1);
     for (const XAxisTick& tick : ticks) {
         const int firstWidth = m_dc->MeasureText(m_axisFont, tick.first).width();
@@ -1195,6 +1201,44 @@ int CChartModel::SecondShownSlot() const
     return slot >= 0 && GetSeries(slot) != nullptr && GetScale(slot) != nullptr ? slot : -1;
 }
 
+std::vector<CChartModel::YAxisLabel> CChartModel::YAxisLabels() const
+{
+    std::vector<YAxisLabel> labels;
+    const int current = GetCurrentSeriesIndex();
+    const ChartScale* scale = GetScale(current);
+    const double step = scale != nullptr ? scale->yTickStep : 0.0;
+    if (step <= 0.0 || !std::isfinite(step))
+        return labels;
+    const ChartSeriesData& data = *GetSeriesData(current);
+    const int second = m_secondAxisLabels ? SecondShownSlot() : -1;
+    for (int index = 0; index < kMostTicks; ++index) {
+        YAxisLabel label;
+        label.value = scale->firstYTick + index * step;
+        if (label.value > scale->shownYMax)
+            break;
+        label.text = ChartTicks::FormatReal(data.axisLabelFormat, AxisLabelValue(label.value, current));
+        if (second >= 0) {
+            const ChartScale& secondScale = *GetScale(second);
+            const ChartSeriesData& secondData = *GetSeriesData(second);
+            const double secondValue = secondScale.firstYTick + index * secondScale.yTickStep;
+            const bool sameLabel = secondData.scaleGroup == data.scaleGroup && secondValue == label.value;
+            label.secondText = ChartTicks::FormatReal(sameLabel ? data.axisLabelFormat : secondData.axisLabelFormat,
+                                                      AxisLabelValue(secondValue, second));
+        }
+        labels.push_back(label);
+    }
+    return labels;
+}
+
+int CChartModel::WidestYLabel() const
+{
+    int widest = 0;
+    for (const YAxisLabel& label : YAxisLabels())
+        widest = std::max({widest, MeasureText(m_axisFont, label.text).width(),
+                           MeasureText(m_axisFont, label.secondText).width()});
+    return widest;
+}
+
 void CChartModel::PaintYAxis()
 {
     const int current = GetCurrentSeriesIndex();
@@ -1207,36 +1251,25 @@ void CChartModel::PaintYAxis()
         PaintYUnitsTitles();
     m_dc->SelectFont(m_axisFont);
 
-    const ChartSeriesData& data = *GetSeriesData(current);
     const int second = m_secondAxisLabels ? SecondShownSlot() : -1;
     const int labelRight = m_plotRect.left - m_charWidth / 2 - (m_3d ? m_charWidth / 2 : 0);
+    // Labels stand on their tick, a second series' just below it; one that
+    // could not be read whole (reaching above the plot, say) is left out.
+    const ChartRect room{m_yAxisBand.left, m_plotRect.top, labelRight, m_xAxisBand.bottom};
+    const auto paintLabel = [&](const QString& text, int top, int colour) {
+        const int width = m_dc->MeasureText(m_axisFont, text).width();
+        if (!room.Contains(ChartRect{labelRight - width, top, labelRight, top + m_charHeight}))
+            return false;
+        m_dc->SetPenColorIndex(colour, 1);
+        m_dc->DrawText(labelRight - width, top, text, false);
+        return true;
+    };
     std::vector<int> tickPixels;
-    const double step = scale->yTickStep;
-    if (step > 0.0 && std::isfinite(step)) {
-        for (int index = 0; index < kMostTicks; ++index) {
-            const double value = scale->firstYTick + index * step;
-            if (value > scale->shownYMax)
-                break;
-            const int pixel = scale->PixelY(value);
-            tickPixels.push_back(pixel);
-            // Labels stand on their tick; one that would reach above the plot is left out.
-            const int top = pixel - m_charHeight;
-            if (top < m_plotRect.top)
-                continue;
-            const QString text = ChartTicks::FormatReal(data.axisLabelFormat, AxisLabelValue(value, current));
-            m_dc->SetPenColorIndex(m_appearance.textColour, 1);
-            m_dc->DrawText(labelRight - m_dc->MeasureText(m_axisFont, text).width(), top, text, false);
-            if (second < 0)
-                continue;
-            const ChartScale& secondScale = *GetScale(second);
-            const ChartSeriesData& secondData = *GetSeriesData(second);
-            const double secondValue = secondScale.firstYTick + index * secondScale.yTickStep;
-            const bool sameLabel = secondData.scaleGroup == data.scaleGroup && secondValue == value;
-            const QString secondText = ChartTicks::FormatReal(
-                sameLabel ? data.axisLabelFormat : secondData.axisLabelFormat, AxisLabelValue(secondValue, second));
-            m_dc->SetPenColorIndex(m_appearance.seriesColour[static_cast<size_t>(second)], 1);
-            m_dc->DrawText(labelRight - m_dc->MeasureText(m_axisFont, secondText).width(), pixel, secondText, false);
-        }
+    for (const YAxisLabel& label : YAxisLabels()) {
+        const int pixel = scale->PixelY(label.value);
+        tickPixels.push_back(pixel);
+        if (paintLabel(label.text, pixel - m_charHeight, m_appearance.textColour) && second >= 0)
+            paintLabel(label.secondText, pixel, m_appearance.seriesColour[static_cast<size_t>(second)]);
     }
     PaintYAxisLine(tickPixels);
     if (m_3d)

@@ -403,6 +403,16 @@ private:
     bool LabelTableText(const ChartSeriesData& data, double value, double perSample, QString& first,
                         QString& second) const;
     void ClearBand(const ChartRect& band);
+    // The y labels at the current series' ticks, lowest first, with the
+    // second series' label at each when second-axis labels show one.
+    struct YAxisLabel
+    {
+        double value = 0.0;
+        QString text;
+        QString secondText;
+    };
+    std::vector<YAxisLabel> YAxisLabels() const;
+    int WidestYLabel() const;
     void PaintYUnitsTitles();
     void PaintYAxisLine(const std::vector<int>& tickPixels);
     void Paint3DLeftWall();

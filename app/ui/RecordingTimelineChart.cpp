@@ -8,10 +8,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
-// Pixels kept free between two time labels.
-constexpr int kLabelGap = 6;
+// Pixels kept free between two time labels on a row.
+constexpr int kLabelSpacing = 6;
+// Pixels of the band above the first row of labels and below the second.
+constexpr int kBandEdge = 2;
 
 ChartOptions TimelineOptions()
 {
@@ -34,7 +38,7 @@ CRecordingTimelineChart::CRecordingTimelineChart(QWidget* parent)
     SetShowXAxisLabels(false);
     SetShowGrid(false, false);
     SetSeriesColour(0, CTimelineSeries::kColourWaiting);
-    SetBottomMargin(kBottomBandHeight);
+    SetBottomMargin(2 * kBandEdge + 2 * LabelRowHeight());
     m_playbackPen = QPen(Qt::black, 2, Qt::SolidLine);
 }
 
@@ -73,13 +77,18 @@ void CRecordingTimelineChart::MoveTimeCursor(qint64 now)
     DrawBottomBand();
 }
 
-ChartFont CRecordingTimelineChart::LabelFont() const
+ChartFont CRecordingTimelineChart::LabelFont()
 {
     ChartFont font;
     font.font = QFont(QStringLiteral("Arial"));
     font.font.setStyleHint(QFont::SansSerif);
     font.font.setPixelSize(kLabelFontHeight);
     return font;
+}
+
+int CRecordingTimelineChart::LabelRowHeight()
+{
+    return QFontMetrics(LabelFont().font).height();
 }
 
 QRgb CRecordingTimelineChart::AxisColour() const
@@ -92,55 +101,73 @@ QString CRecordingTimelineChart::GetTimeText() const
     return CTimelineSeries::TimeLabel(m_now);
 }
 
+CRecordingTimelineChart::TimeLabels CRecordingTimelineChart::PlaceTimeLabels(const std::vector<LabelSpot>& starts,
+                                                                            const LabelSpot& present,
+                                                                            const ChartRect& band, int rowHeight)
+{
+    const auto place = [&](const LabelSpot& spot, int top) {
+        const int left = spot.centre - spot.width / 2;
+        return TimeLabel{spot.text, ChartRect{left, top, left + spot.width, top + rowHeight}};
+    };
+    const int firstRow = band.top + kBandEdge;
+    TimeLabels labels;
+    for (const LabelSpot& spot : starts) {
+        const TimeLabel label = place(spot, firstRow);
+        const bool runsIntoLast =
+            !labels.starts.empty() && label.place.left <= labels.starts.back().place.right + kLabelSpacing;
+        if (!runsIntoLast && band.Contains(label.place))
+            labels.starts.push_back(label);
+    }
+    const TimeLabel now = place(present, firstRow + rowHeight);
+    if (band.Contains(now.place))
+        labels.present = now;
+    return labels;
+}
+
+CRecordingTimelineChart::TimeLabels CRecordingTimelineChart::GetTimeLabels() const
+{
+    const ChartX shownMin = GetShownXMin();
+    const ChartX shownMax = GetShownXMax();
+    if (!m_timeline || GetSeries() == nullptr || shownMax <= shownMin)
+        return {};
+    const ChartRect plot = GetPlotRect();
+    const QFontMetrics metrics(LabelFont().font);
+    std::vector<LabelSpot> starts;
+    for (const CTimelineSeries::TimelineMark& mark : m_timeline->GetMarks()) {
+        if (mark.offset >= 0)
+            starts.push_back({mark.label, metrics.horizontalAdvance(mark.label),
+                              int((mark.time - shownMin) * (plot.right - plot.left) / (shownMax - shownMin)) +
+                                  plot.left});
+    }
+    const QString now = GetTimeText();
+    const int cursor = m_timeline->IsRelabelled() ? plot.left : XToPixel(m_now);
+    const LabelSpot present{now, metrics.horizontalAdvance(now), std::min(cursor, plot.right)};
+    return PlaceTimeLabels(starts, present, GetBottomBand(), metrics.height());
+}
+
 void CRecordingTimelineChart::PaintBottomBand(CChartDC& dc, const ChartRect& band)
 {
     dc.SetPen(qRgb(255, 255, 255), 1);
     dc.SetBrushColor(qRgb(255, 255, 255));
-    dc.DrawRect(band.left, band.top + 2, band.right - 2, band.bottom - 2, 1, true);
+    dc.DrawRect(band.left, band.top + kBandEdge, band.right - kBandEdge, band.bottom - kBandEdge, 1, true);
     m_drawnLabels.clear();
-    if (!m_timeline || GetSeries() == nullptr)
-        return;
-    const ChartFont font = LabelFont();
-    dc.SelectFont(font);
+    dc.SelectFont(LabelFont());
     dc.GetCanvas().SetTextColour(AxisColour());
     dc.SetBackgroundColour(qRgb(255, 255, 255));
-    const ChartRect plot = GetPlotRect();
-    const ChartX shownMin = GetShownXMin();
-    const ChartX shownMax = GetShownXMax();
-    if (shownMax <= shownMin)
-        return;
-    int lastEnd = 0;
-    bool first = true;
-    for (const CTimelineSeries::TimelineMark& mark : m_timeline->GetMarks()) {
-        if (mark.offset < 0)
-            continue;
-        const int width = dc.MeasureText(font, mark.label).width();
-        const int x = int((mark.time - shownMin) * (plot.right - plot.left) / (shownMax - shownMin)) + plot.left
-                      - width / 2;
-        // Labels that would run into the one before are left out.
-        if (!first && x <= lastEnd + kLabelGap)
-            continue;
-        dc.DrawText(x, band.top + 2, mark.label, true);
-        m_drawnLabels.append(mark.label);
-        lastEnd = x + width;
-        first = false;
+    for (const TimeLabel& label : GetTimeLabels().starts) {
+        dc.DrawText(label.place.left, label.place.top, label.text, true);
+        m_drawnLabels.append(label.text);
     }
 }
 
 void CRecordingTimelineChart::PaintOverlay(QPainter& painter)
 {
     CStyledChart::PaintOverlay(painter);
-    if (!m_timeline || GetSeries() == nullptr)
+    const std::optional<TimeLabel> present = GetTimeLabels().present;
+    if (!present)
         return;
-    const ChartRect plot = GetPlotRect();
-    const ChartRect band = GetBottomBand();
-    const int cursor = m_timeline->IsRelabelled() ? plot.left : XToPixel(m_now);
-    QFont font = LabelFont().font;
-    painter.setFont(font);
+    painter.setFont(LabelFont().font);
     painter.setPen(QColor::fromRgb(AxisColour()));
-    const QString text = GetTimeText();
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    const int centre = std::min(cursor, plot.right);
-    const int height = QFontMetrics(font).height();
-    painter.drawText(QRect(centre - width / 2, band.top + 2 + height, width, height), Qt::AlignCenter, text);
+    const ChartRect& place = present->place;
+    painter.drawText(QRect(place.left, place.top, place.Width(), place.Height()), Qt::AlignCenter, present->text);
 }

@@ -3,6 +3,8 @@
 #include "charts/ui/StyledChart.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CTimelineSeries;
 
@@ -13,8 +15,33 @@ class CTimelineSeries;
 class CRecordingTimelineChart : public CStyledChart
 {
 public:
-    static constexpr int kBottomBandHeight = 30;
     static constexpr int kLabelFontHeight = 12;
+
+    // A time label and the place it is drawn at.
+    struct TimeLabel
+    {
+        QString text;
+        ChartRect place;
+    };
+    // A label before it is placed: its text, its width and the pixel
+    // column it is centred on.
+    struct LabelSpot
+    {
+        QString text;
+        int width = 0;
+        int centre = 0;
+    };
+    struct TimeLabels
+    {
+        std::vector<TimeLabel> starts;    // the recordings' starts, left to right
+        std::optional<TimeLabel> present; // the time at the cursor, below them
+    };
+    // Places the time labels in the band below the plot, on two rows of
+    // `rowHeight`: the recordings' starts on the first, the present time on
+    // the second. A label that would not lie whole inside the band, or a
+    // start that would run into the one before it, is left out.
+    static TimeLabels PlaceTimeLabels(const std::vector<LabelSpot>& starts, const LabelSpot& present,
+                                      const ChartRect& band, int rowHeight);
 
     explicit CRecordingTimelineChart(QWidget* parent = nullptr);
 
@@ -35,13 +62,16 @@ public:
     // The labels of the recordings' starts that were drawn last, left to right.
     const QStringList& GetDrawnLabels() const { return m_drawnLabels; }
     QString GetTimeText() const;
+    // The time labels as the chart is laid out now, where they are drawn.
+    TimeLabels GetTimeLabels() const;
 
 protected:
     void PaintBottomBand(CChartDC& dc, const ChartRect& band) override;
     void PaintOverlay(QPainter& painter) override;
 
 private:
-    ChartFont LabelFont() const;
+    static ChartFont LabelFont();
+    static int LabelRowHeight();
     QRgb AxisColour() const;
 
     std::shared_ptr<CTimelineSeries> m_timeline;

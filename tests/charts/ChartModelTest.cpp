@@ -436,29 +436,29 @@ TEST_F(ChartModelTest, LayoutCutsBandsAndPlotFromTheClient)
         int titlePosition;
     };
     const Row rows[] = {
-        {"plain", [](CChartModel&) {}, {0, 0, 800, 17}, {0, 368, 800, 400}, {0, 18, 68, 367}, {69, 18, 768, 367}, 4},
+        {"plain", [](CChartModel&) {}, {0, 0, 800, 17}, {0, 366, 800, 400}, {0, 18, 68, 365}, {69, 18, 768, 365}, 4},
         {"border", [](CChartModel& c) { c.SetBorder(true); },
-         {2, 2, 798, 19}, {2, 366, 798, 398}, {2, 20, 70, 365}, {71, 20, 766, 365}, 6},
+         {2, 2, 798, 19}, {2, 364, 798, 398}, {2, 20, 70, 363}, {71, 20, 766, 363}, 6},
         {"bottom band", [](CChartModel& c) { c.SetBottomMargin(50); },
-         {0, 0, 800, 17}, {0, 318, 800, 350}, {0, 18, 68, 317}, {69, 18, 768, 317}, 4},
+         {0, 0, 800, 17}, {0, 316, 800, 350}, {0, 18, 68, 315}, {69, 18, 768, 315}, 4},
         {"no legend", [](CChartModel& c) { c.SetLegend(false, false); },
-         {0, 0, 800, 0}, {0, 368, 800, 400}, {0, 1, 68, 367}, {69, 1, 768, 367}, 4},
+         {0, 0, 800, 0}, {0, 366, 800, 400}, {0, 1, 68, 365}, {69, 1, 768, 365}, 4},
         {"no x labels", [](CChartModel& c) { c.SetShowXAxisLabels(false); },
          {0, 0, 800, 17}, {0, 399, 800, 400}, {0, 18, 68, 398}, {69, 18, 768, 398}, 4},
         {"units title with second-axis labels", [](CChartModel& c) { c.SetDisplayMode(true, false); },
-         {0, 0, 800, 17}, {0, 368, 800, 400}, {0, 18, 100, 367}, {101, 18, 768, 367}, 4},
+         {0, 0, 800, 17}, {0, 366, 800, 400}, {0, 18, 100, 365}, {101, 18, 768, 365}, 4},
         {"units title alone", [](CChartModel& c) { c.SetDisplayMode(true, false); c.SetSecondAxisLabels(false); },
-         {0, 0, 800, 17}, {0, 368, 800, 400}, {0, 18, 84, 367}, {85, 18, 768, 367}, 4},
+         {0, 0, 800, 17}, {0, 366, 800, 400}, {0, 18, 84, 365}, {85, 18, 768, 365}, 4},
         {"shifted", [](CChartModel& c) { c.SetDisplayMode(false, true); },
-         {16, 0, 800, 17}, {0, 368, 800, 400}, {0, 18, 68, 367}, {69, 18, 784, 367}, 20},
+         {16, 0, 800, 17}, {0, 366, 800, 400}, {0, 18, 68, 365}, {69, 18, 784, 365}, 20},
         {"fixed label width", [](CChartModel& c) { c.SetYLabelWidth(false, 5); },
-         {0, 0, 800, 17}, {0, 368, 800, 400}, {0, 18, 68, 367}, {69, 18, 768, 367}, 4},
+         {0, 0, 800, 17}, {0, 366, 800, 400}, {0, 18, 68, 365}, {69, 18, 768, 365}, 4},
         {"compact", [](CChartModel& c) { c.SetCompact(true); },
          {0, 0, 800, 0}, {0, 399, 800, 400}, {0, 1, 28, 398}, {0, 1, 800, 398}, 4},
         // 3-D: a deeper x band, a wider y band, and the front face loses
         // 2.5 % of the plot per series.
         {"3-D line", [](CChartModel& c) { c.SetGraphType(9); },
-         {0, 0, 800, 17}, {0, 364, 800, 400}, {0, 18, 72, 363}, {73, 26, 767, 363}, 4},
+         {0, 0, 800, 17}, {0, 362, 800, 400}, {0, 18, 72, 361}, {73, 26, 767, 361}, 4},
     };
     for (const Row& row : rows) {
         CChartModel chart;
@@ -496,7 +496,7 @@ TEST_F(ChartModelTest, MarginBandsAreCutBottomTopLeftRight)
     EXPECT_EQ(chart.GetLeftBand(), (ChartRect{0, 20, 30, 390}));
     EXPECT_EQ(chart.GetRightBand(), (ChartRect{760, 20, 800, 390}));
     EXPECT_EQ(chart.GetTitleBand(), (ChartRect{30, 20, 760, 37}));
-    EXPECT_EQ(chart.GetXAxisBand(), (ChartRect{30, 358, 760, 390}));
+    EXPECT_EQ(chart.GetXAxisBand(), (ChartRect{30, 356, 760, 390}));
 }
 
 TEST_F(ChartModelTest, LayoutOfMarginBandsAndTheThreeDDepth)
@@ -526,7 +526,7 @@ TEST_F(ChartModelTest, YTicksAndLabelFormatsOfTheCurrentAndSecondSeries)
     const int second = Attach(chart, MakeSeries(XKindSeconds, 0.0f, 10.0f));
     const int current = Attach(chart, MakeSeries(XKindSeconds, 0.0f, 1.0f));
     chart.Layout();
-    // (332 - 64) / 32 = 8 ticks wanted over 0..1: quarters.
+    // (330 - 64) / 32 = 8 ticks wanted over 0..1: quarters.
     EXPECT_DOUBLE_EQ(chart.GetScale(current)->yTickStep, 0.25);
     EXPECT_EQ(chart.GetSeriesData(current)->axisLabelFormat, "%.2f");
     EXPECT_EQ(chart.GetSeriesData(second)->axisLabelFormat, "%.2f");
@@ -534,9 +534,9 @@ TEST_F(ChartModelTest, YTicksAndLabelFormatsOfTheCurrentAndSecondSeries)
     EXPECT_DOUBLE_EQ(chart.GetScale(second)->yTickStep, 2.5);
     EXPECT_DOUBLE_EQ(chart.GetScale(second)->firstYTick, 0.0);
     EXPECT_EQ(chart.GetYLabelChars(), 8);
-    // Two legend rows above a plot from 35 to 367.
-    EXPECT_FLOAT_EQ(chart.GetScale(current)->pixelsPerY, 332.0f);
-    EXPECT_EQ(chart.GetScale(current)->yPixelOrigin, 367);
+    // Two legend rows above a plot from 35 to 365.
+    EXPECT_FLOAT_EQ(chart.GetScale(current)->pixelsPerY, 330.0f);
+    EXPECT_EQ(chart.GetScale(current)->yPixelOrigin, 365);
 
     // Scrolling keeps the step and moves only the first tick.
     chart.GetScale(current)->shownYMin = 0.1f;
@@ -569,7 +569,7 @@ TEST_F(ChartModelTest, TimeTicksOfATwoHourView)
     const auto* first = canvas->FindText("10:00:00");
     ASSERT_NE(first, nullptr);
     // Centred on the tick, two pixels below the axis line.
-    EXPECT_EQ(first->points[0], QPoint(69 - 32, 370));
+    EXPECT_EQ(first->points[0], QPoint(69 - 32, 368));
     const auto* quarter = canvas->FindText("10:15:00");
     ASSERT_NE(quarter, nullptr);
     EXPECT_EQ(quarter->points[0].x(), 169 - 32);
@@ -577,7 +577,7 @@ TEST_F(ChartModelTest, TimeTicksOfATwoHourView)
     EXPECT_EQ(canvas->FindText("12:15:00"), nullptr);
     const auto* date = canvas->FindText("05/03/09");
     ASSERT_NE(date, nullptr);
-    EXPECT_EQ(date->points[0].y(), 386);
+    EXPECT_EQ(date->points[0].y(), 384);
     EXPECT_NE(canvas->FindText("Title"), nullptr);
     // Whole and half ticks in one polyline along the axis.
     const auto polylines = canvas->CallsOf(Kind::Polyline);
@@ -597,15 +597,57 @@ TEST_F(ChartModelTest, YAxisLabelsStandOnTheirTicks)
     const auto* half = canvas->FindText("0.50");
     ASSERT_NE(half, nullptr);
     // Right-aligned half a character left of the plot, its bottom on the tick.
-    EXPECT_EQ(half->points[0], QPoint(69 - 4 - 32, 201 - 16));
+    EXPECT_EQ(half->points[0], QPoint(69 - 4 - 32, 200 - 16));
     EXPECT_EQ(half->state.textColour, PaletteIndexToRgb(0));
     // The top label would reach above the plot and is left out.
     EXPECT_EQ(canvas->FindText("1.00"), nullptr);
     // The second series' label just below, in its colour.
     const auto* secondLabel = canvas->FindText("5.00");
     ASSERT_NE(secondLabel, nullptr);
-    EXPECT_EQ(secondLabel->points[0].y(), 201);
+    EXPECT_EQ(secondLabel->points[0].y(), 200);
     EXPECT_EQ(secondLabel->state.textColour, PaletteIndexToRgb(chart.GetAppearance().seriesColour[second]));
+}
+
+// Every label the axes draw lies whole inside the client area: a y label
+// longer than the characters kept for it widens its band, and the x labels'
+// second row (dates, the series title) ends at the client's bottom.
+TEST_F(ChartModelTest, AxisLabelsAreDrawnWhole)
+{
+    struct Row
+    {
+        const char* name;
+        void (*configure)(CChartModel&);
+    };
+    const Row rows[] = {
+        // Three characters kept, four in "0.25".
+        {"fixed width", [](CChartModel& c) { c.SetYLabelWidth(false, 0); }},
+        {"fixed width, units title", [](CChartModel& c) { c.SetYLabelWidth(false, 0); c.SetDisplayMode(true, false); }},
+        {"automatic width, 3-D", [](CChartModel& c) { c.SetGraphType(9); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CChartModel chart;
+        Prepare(chart);
+        chart.SetShownCount(2);
+        Attach(chart, MakeSeries(XKindSeconds, 0.0f, 10.0f));
+        Attach(chart, MakeSeries(XKindSeconds, 0.0f, 1.0f));
+        row.configure(chart);
+        chart.Layout();
+        const auto canvas = PaintAxes(chart);
+        const ChartRect client = chart.GetClientRect();
+        for (const auto& call : canvas->CallsOf(Kind::Text)) {
+            const QPoint corner = call.points[0];
+            const QSize size = canvas->MeasureText(call.state.font, call.text);
+            // Upward text runs from its corner towards the top.
+            const ChartRect place =
+                call.state.font.escapement == 900
+                    ? ChartRect{corner.x(), corner.y() - size.width(), corner.x() + size.height(), corner.y()}
+                    : ChartRect{corner.x(), corner.y(), corner.x() + size.width(), corner.y() + size.height()};
+            EXPECT_TRUE(client.Contains(place)) << call.text.toStdString();
+        }
+        for (const char* label : {"0.25", "0.75", "2.50", "7.50", "Title"})
+            EXPECT_NE(canvas->FindText(label), nullptr) << label;
+    }
 }
 
 TEST_F(ChartModelTest, UnitsTitlesRunUpwardsBesideTheLabels)
@@ -625,7 +667,7 @@ TEST_F(ChartModelTest, UnitsTitlesRunUpwardsBesideTheLabels)
     const auto* title = canvas->FindText("dB");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->state.font.escapement, 900);
-    EXPECT_EQ(title->points[0], QPoint(4, 35 + 332 / 2 + 8));
+    EXPECT_EQ(title->points[0], QPoint(4, 35 + 330 / 2 + 8));
     EXPECT_EQ(title->state.textColour, PaletteIndexToRgb(chart.GetAppearance().seriesColour[currentSlot]));
     const auto* secondTitle = canvas->FindText("mV");
     ASSERT_NE(secondTitle, nullptr);

@@ -5,8 +5,10 @@
 #include "correlation/ui/LoggerToolBar.h"
 #include "correlation/ui/PairCorrelationChart.h"
 #include "correlation/ui/PairCorrelationView.h"
+#include "charts/RecordingCanvas.h"
 #include "document/ui/BellvaneDoc.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,29 @@ TEST_F(PairCorrelationWindow, EachLoggersSpectrumPeaksAtItsTone)
     emit counts->activated(2);
     EXPECT_EQ(chart.GetShownCount(), 3);
     EXPECT_EQ(frame->GetGraphCount(), 3);
+}
+
+// At the size the window opens at, the chart draws the frequency axis' title
+// and every label whole inside its client area.
+TEST_F(PairCorrelationWindow, TheChartsLabelsAreWholeAtTheOpeningSize)
+{
+    settings.SetWord(CPairCorrelationView::kWordSpectrum, "Frequency (Hz)");
+    AddLogger("1", Tone(kSamples, 500.0, 3000.0, 1));
+    CPairCorrelationFrame* frame = Open();
+    frame->show();
+    QApplication::processEvents();
+    CPairCorrelationChart& chart = *frame->GetView()->GetChart();
+    CRecordingCanvas canvas(chart.ClientSize());
+    chart.Redraw(&canvas);
+    const ChartRect client = chart.GetInnerClientRect();
+    const QRect room(client.left, client.top, client.Width(), client.Height());
+    ASSERT_NE(canvas.FindText("Frequency (Hz)"), nullptr);
+    for (const CRecordingCanvas::Call& call : canvas.CallsOf(CRecordingCanvas::Kind::Text)) {
+        if (call.state.font.escapement != 0)
+            continue; // the upright units title runs up from its corner
+        const QRect place(call.points[0], canvas.MeasureText(call.state.font, call.text));
+        EXPECT_TRUE(room.contains(place)) << call.text.toStdString();
+    }
 }
 
 // One pane shows the current logger only; the last logger's command still

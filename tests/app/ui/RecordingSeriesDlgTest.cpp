@@ -7,6 +7,7 @@
 #include "app/ui/RecordingTimelineChart.h"
 #include "app/ui/ScheduledRecordingsDlg.h"
 #include "app/ui/SetupRecordingSeriesDlg.h"
+#include "charts/RecordingCanvas.h"
 #include "common/ui/CellIndicator.h"
 #include "document/LoggerData.h"
 #include "document/LoggerMap.h"
@@ -78,6 +79,43 @@ void ShowAndGrab(CScheduledRecordingsDlg& dialog, const QString& name)
     dialog.resize(640, 420);
     QApplication::processEvents();
     dialog.grab().save(QStringLiteral("/tmp/sched-%1.png").arg(name));
+}
+
+// The texts the timeline draws, each with the place it takes: what it paints
+// (the y labels and the recordings' starts) and the present time it draws
+// over that.
+std::vector<std::pair<QString, QRect>> TimelineTexts(CRecordingTimelineChart& chart)
+{
+    CRecordingCanvas canvas(chart.ClientSize());
+    chart.Redraw(&canvas);
+    std::vector<std::pair<QString, QRect>> texts;
+    for (const CRecordingCanvas::Call& call : canvas.CallsOf(CRecordingCanvas::Kind::Text))
+        if (!call.text.isEmpty())
+            texts.emplace_back(call.text, QRect(call.points[0], canvas.MeasureText(call.state.font, call.text)));
+    if (const auto present = chart.GetTimeLabels().present) {
+        const ChartRect& place = present->place;
+        texts.emplace_back(present->text, QRect(place.left, place.top, place.Width(), place.Height()));
+    }
+    return texts;
+}
+
+// Every text of the timeline lies whole inside the chart's border, clear of
+// every other one; empty when all holds, else what does not.
+QStringList MisplacedTimelineTexts(CRecordingTimelineChart& chart)
+{
+    const ChartRect inner = chart.GetInnerClientRect();
+    const QRect room(inner.left, inner.top, inner.Width(), inner.Height());
+    const auto texts = TimelineTexts(chart);
+    QStringList faults;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!room.contains(texts[i].second))
+            faults << QStringLiteral("\"%1\" cut").arg(texts[i].first);
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            if (texts[i].second.intersects(texts[j].second))
+                faults << QStringLiteral("\"%1\" over \"%2\"").arg(texts[i].first, texts[j].first);
+        }
+    }
+    return faults;
 }
 
 class RecordingSeriesTest : public LoggerDialogTest
@@ -294,6 +332,77 @@ TEST_F(RecordingSeriesTest, TheQuickSeriesShowsItsTimelineAndTheMemoryItFills)
     EXPECT_EQ(dialog.MemoryBar()->GetCellColour(0), 12);
     QApplication::processEvents();
     dialog.grab().save(QStringLiteral("/tmp/sched-quick-advanced.png"));
+}
+
+// A series starting now puts its first start and the present time under the
+// same tick, one row above the other; started after a wait, the present time
+// stands at the plot's left. Either way every label is read whole, the y
+// labels in the narrow column of the advanced mode too.
+TEST_F(RecordingSeriesTest, TheQuickSeriesTimelineDrawsEveryLabelWholeAndApart)
+{
+    GetAppSettings()->softwareMode = 1;
+    qint64 now = kNow;
+    CQuickRecordingSeriesDlg dialog(&Document(), nullptr, [&now] { return now; });
+    dialog.show();
+    dialog.resize(dialog.sizeHint());
+    dialog.StartDate()->setDate(QDate(2026, 6, 1));
+    dialog.StartTime()->setTime(QTime(10, 0, 0));
+    now += 3;
+    dialog.OnTimer();
+    QApplication::processEvents();
+    CRecordingTimelineChart& chart = *dialog.Chart();
+    EXPECT_EQ(chart.GetDrawnLabels().value(0), QStringLiteral("10:00:04"));
+    ASSERT_TRUE(chart.GetTimeLabels().present.has_value());
+    EXPECT_EQ(chart.GetTimeLabels().present->text, QStringLiteral("10:00:03"));
+    EXPECT_EQ(MisplacedTimelineTexts(chart).join("; ").toStdString(), "");
+    QStringList texts;
+    for (const auto& [text, place] : TimelineTexts(chart))
+        texts << text;
+    for (const char* label : {"0.25", "0.50", "0.75"})
+        EXPECT_TRUE(texts.contains(label)) << label;
+
+    dialog.StartAfterWaitButton()->click();
+    dialog.OnTimer();
+    QApplication::processEvents();
+    EXPECT_GE(chart.GetDrawnLabels().size(), 2);
+    EXPECT_TRUE(chart.GetTimeLabels().present.has_value());
+    EXPECT_EQ(MisplacedTimelineTexts(chart).join("; ").toStdString(), "");
+}
+
+// Labels of the recordings' starts go on the first row, centred on their
+// ticks, the present time on the second; a label that would reach out of the
+// band, or a start that would run into the one before it, is left out.
+TEST(RecordingTimelineLabels, OnlyLabelsThatLieWholeAndApartArePlaced)
+{
+    using Chart = CRecordingTimelineChart;
+    const ChartRect band{0, 100, 300, 134};
+    const struct {
+        const char* name;
+        std::vector<Chart::LabelSpot> starts;
+        Chart::LabelSpot present;
+        QStringList placed;
+        bool presentPlaced;
+    } rows[] = {
+        {"apart", {{"a", 40, 30}, {"b", 40, 100}}, {"now", 40, 30}, {"a", "b"}, true},
+        {"running into the one before", {{"a", 40, 30}, {"b", 40, 75}, {"c", 40, 80}}, {"now", 40, 150}, {"a", "c"},
+         true},
+        {"past the left edge", {{"a", 40, 19}, {"b", 40, 20}}, {"now", 40, 19}, {"b"}, false},
+        {"past the right edge", {{"a", 40, 280}, {"b", 40, 281}}, {"now", 40, 281}, {"a"}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Chart::TimeLabels labels = Chart::PlaceTimeLabels(row.starts, row.present, band, 15);
+        QStringList placed;
+        for (const Chart::TimeLabel& label : labels.starts) {
+            placed << label.text;
+            EXPECT_EQ(label.place.top, 102);
+            EXPECT_EQ(label.place.Height(), 15);
+        }
+        EXPECT_EQ(placed, row.placed);
+        ASSERT_EQ(labels.present.has_value(), row.presentPlaced);
+        if (labels.present)
+            EXPECT_EQ(labels.present->place, (ChartRect{row.present.centre - 20, 117, row.present.centre + 20, 132}));
+    }
 }
 
 TEST_F(RecordingSeriesTest, SpinStepsBeyondTheirRangesAreIgnored)

@@ -14,6 +14,10 @@
 #include "fixtures/TempFolder.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QStatusTipEvent>
@@ -162,6 +166,44 @@ TEST(TechSupportDlg, ReadsTheSupportTextAndLinksTheAddresses)
 
     TempFolder empty(true);
     EXPECT_EQ(CTechSupportDlg::ReadSupportText(), "");
+}
+
+// The shipped support text holds each paragraph on one line, with blank
+// lines between, and the box wraps them to its width: no line of the box ends
+// after a word or two because the file broke the paragraph there.
+TEST(TechSupportDlg, ShowsTheShippedTextInParagraphsThatTheBoxWraps)
+{
+    TempFolder folder(true);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TW_SOURCE_DIR "/resources/tidewhirl/techsprt.txt"),
+                            folder.filePath(CTechSupportDlg::kSupportFileName)));
+    CTechSupportDlg dialog("Technical Support", "Web site:", "Help desk:", "Sales:", "www.tarvek.example",
+                           "support@tarvek.example", "sales@tarvek.example");
+    dialog.show();
+    QCoreApplication::processEvents();
+    const auto* box = dialog.findChild<QPlainTextEdit*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QStringList faults;
+    int paragraphs = 0;
+    bool afterText = false;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        const bool text = !block.text().trimmed().isEmpty();
+        if (text && afterText)
+            faults << QStringLiteral("paragraph broken before \"%1\"").arg(block.text().left(20));
+        afterText = text;
+        const QTextLayout* layout = block.layout();
+        ASSERT_NE(layout, nullptr);
+        // Every line but a paragraph's last is full.
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString shown = block.text().mid(line.textStart(), line.textLength()).trimmed();
+            if (shown.count(u' ') < 2)
+                faults << QStringLiteral("short line \"%1\"").arg(shown);
+        }
+        paragraphs += text ? 1 : 0;
+    }
+    EXPECT_EQ(faults.join("; ").toStdString(), "");
+    EXPECT_GE(paragraphs, 2);
 }
 
 TEST(LinkStatic, OpensItsAddressThroughTheDesktopAndReportsFailure)
