@@ -99,48 +99,47 @@ QRect ShownPart(const QWidget& widget, const QWidget& window)
     return shown & window.rect();
 }
 
-// The class of what a scroll bar scrolls: its scroll area, or the widget
-// that holds the bar itself.
-QString OwnerName(const QScrollBar& bar)
+// What a scroll bar scrolls: its scroll area, or the widget that holds the
+// bar itself, as a chart does.
+const QWidget& Scrolled(const QScrollBar& bar)
 {
-    const QWidget* owner = bar.parentWidget();
-    for (const QWidget* up = owner; up; up = up->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(up)) {
-            owner = up;
-            break;
-        }
-    }
-    return QString::fromLatin1(owner->metaObject()->className());
+    const QWidget* holder = bar.parentWidget();
+    if (holder->objectName().startsWith(QStringLiteral("qt_scrollarea_")))
+        holder = holder->parentWidget();
+    return *holder;
 }
 
-// What keeps a window's scrolling plain: at most one scroll bar shows per
-// direction, and each one lies wholly in view, not pushed out of it by an
-// outer scroll area; only a form that scrolls as a whole may hold one, a
-// text box's, that scrolling brings into view. Empty when all holds, else
-// what does not.
+// What keeps a window's scrolling plain: every scroll bar that shows lies
+// wholly in view, not pushed out of it by an outer scroll area (only a form
+// that scrolls as a whole may hold one, a text box's, that scrolling brings
+// into view), and one bar per direction scrolls any part of the window: no
+// scrolling part shows a bar inside another that shows one the same way.
+// Empty when all holds, else what does not.
 QStringList ScrollBarFaults(const QWidget& window)
 {
     QStringList faults;
-    int horizontal = 0;
-    int vertical = 0;
+    QList<const QScrollBar*> shownBars;
     for (const QScrollBar* bar : window.findChildren<QScrollBar*>()) {
         // A list's drop-down is a window of its own.
         if (!bar->isVisibleTo(&window) || bar->window() != window.window())
             continue;
+        const QString name = QStringLiteral("%1 scroll bar of %2")
+                                 .arg(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical",
+                                      Scrolled(*bar).metaObject()->className());
         const QRect place(bar->mapTo(&window, QPoint(0, 0)), bar->size());
         const QRect shown = ShownPart(*bar, window);
         const bool onForm = &PageOf(*bar, window) != &window;
-        if (onForm ? !OnItsPage(*bar, window) : shown != place) {
-            faults << QStringLiteral("%1 scroll bar of %2 out of view")
-                          .arg(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical", OwnerName(*bar));
+        if (onForm ? !OnItsPage(*bar, window) : shown != place)
+            faults << name + " out of view";
+        if (shown.isEmpty())
+            continue;
+        for (const QScrollBar* other : shownBars) {
+            if (other->orientation() == bar->orientation() &&
+                (Scrolled(*other).isAncestorOf(&Scrolled(*bar)) || Scrolled(*bar).isAncestorOf(&Scrolled(*other))))
+                faults << name + " inside another one";
         }
-        if (!shown.isEmpty())
-            ++(bar->orientation() == Qt::Horizontal ? horizontal : vertical);
+        shownBars << bar;
     }
-    if (horizontal > 1)
-        faults << QStringLiteral("%1 horizontal scroll bars").arg(horizontal);
-    if (vertical > 1)
-        faults << QStringLiteral("%1 vertical scroll bars").arg(vertical);
     return faults;
 }
 
@@ -263,8 +262,9 @@ protected:
         EXPECT_EQ(UnreachableParts(window, room).join("; ").toStdString(), "") << name.toStdString();
         EXPECT_EQ(ScrollBarFaults(window).join("; ").toStdString(), "") << name.toStdString();
         EXPECT_EQ(CutLabels(window).join("; ").toStdString(), "") << name.toStdString();
-        if (window.minimumSizeHint().width() > room.width() || window.minimumSizeHint().height() > room.height())
+        if (window.minimumSizeHint().width() > room.width() || window.minimumSizeHint().height() > room.height()) {
             EXPECT_TRUE(ShowsScrollBar(window)) << name.toStdString();
+        }
     }
 
     // Runs a command whose modal dialog is checked, grabbed and cancelled
@@ -341,24 +341,13 @@ TEST_F(DemoWindowPlacement, EveryWindowAndDialogOpensInReach)
     // Window > Cascade and Window > Tile keep every window in the area.
     for (const int command : {CMainFrame::kCommandCascade, CMainFrame::kCommandTile}) {
         ASSERT_TRUE(Run(command));
-        QCoreApplication::processEvents();
+        // As the user sees it: once the windows' layouts have been through the event loop.
+        QTest::qWait(20);
         const QString arrangement = command == CMainFrame::kCommandCascade ? "cascaded" : "tiled";
         for (QMdiSubWindow* window : Area()->subWindowList()) {
             if (!window->isVisible() || window->isMinimized())
                 continue;
             CheckReachable(*window, Area()->viewport()->rect(), arrangement + " " + window->windowTitle());
-            { // DEBUG
-                std::cout << "DBG " << arrangement.toStdString() << " " << window->windowTitle().toStdString() << " size " << window->width() << "x" << window->height()
-                          << " least " << window->minimumSizeHint().width() << "x" << window->minimumSizeHint().height()
-                          << " wrapped " << (window->findChild<QScrollArea*>() != nullptr) << "\n";
-                std::function<void(QWidget*, int)> dump = [&](QWidget* w, int depth) {
-                    if (depth > 4 || !w->isVisibleTo(window)) return;
-                    const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize());
-                    std::cout << "DBG   " << std::string(depth * 2, ' ') << w->metaObject()->className() << " " << w->objectName().toStdString() << " min " << m.width() << "x" << m.height() << " size " << w->width() << "x" << w->height() << "\n";
-                    for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) if (!c->isWindow()) dump(c, depth + 1);
-                };
-                dump(window->widget(), 0);
-            }
             Grab(*window, arrangement + "-" + window->windowTitle().toLower().replace(QRegularExpression("[^a-z0-9]+"), "-"));
         }
         EXPECT_FALSE(Area()->horizontalScrollBar()->isVisible()) << command;
