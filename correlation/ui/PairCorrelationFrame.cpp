@@ -133,6 +133,8 @@ QWidget* CPairCorrelationFrame::BuildSettingsBar()
         lists->addWidget(Named(new QComboBox(bar), list), 1, column);
         ++column;
     }
+    // Each list right under its label, however high the groups beside them.
+    lists->setRowStretch(2, 1);
     row->addLayout(lists);
 
     auto* band = Named(new QGroupBox(bar), kBandGroupId);
