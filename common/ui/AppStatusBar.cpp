@@ -18,10 +18,14 @@ void CAppStatusBar::SetPanes(const QVector<int>& widths)
     for (int width : widths) {
         auto* pane = new QLabel(this);
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // A stretching pane takes what room is left, and in a narrow window
+        // cuts its text at the end rather than widen the window.
         if (width == 0)
             pane->hide();
         else if (width > 0)
             pane->setFixedWidth(width);
+        else
+            pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         addPermanentWidget(pane, width < 0 ? 1 : 0);
         m_panes.append(pane);
     }

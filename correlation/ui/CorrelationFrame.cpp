@@ -10,6 +10,7 @@
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/ScrolledBar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -99,8 +100,10 @@ void CCorrelationFrame::BuildBars()
     m_containerLayout->addWidget(m_toolBar);
     m_settingsBar = BuildSettingsBar();
     m_graphTypeBar = BuildGraphTypeBar();
-    m_containerLayout->addWidget(m_settingsBar);
-    m_containerLayout->addWidget(m_graphTypeBar);
+    // The bars keep their controls' labels whole and scroll sideways in a
+    // narrow window.
+    m_containerLayout->addWidget(new tw::ui::ScrolledBar(m_settingsBar));
+    m_containerLayout->addWidget(new tw::ui::ScrolledBar(m_graphTypeBar));
     m_graphTypeBar->hide();
     m_settingsBarShown = true;
     m_container->hide();

@@ -40,11 +40,15 @@ CExhaustiveCorrelationFrame::CExhaustiveCorrelationFrame(CBellvaneDoc* document,
     m_statusBar->setSizeGripEnabled(false);
     m_resultPane = new QLabel(m_statusBar);
     m_statusPane = new QLabel(m_statusBar);
-    // Wide enough for the started text with two logger names of 8 letters.
+    // Wide enough for the started text with two logger names of 8 letters;
+    // in a window too narrow for that, the two panes share its width and
+    // their texts are cut at the end, rather than the grid going out of view.
     const QString widest = Word(CExhaustiveCorrelationView::kWordStarted) + QStringLiteral(" MMMMMMMM -> MMMMMMMM   ");
-    m_statusPane->setFixedWidth(QFontMetrics(m_statusPane->font()).horizontalAdvance(widest));
+    m_statusPane->setMaximumWidth(QFontMetrics(m_statusPane->font()).horizontalAdvance(widest));
+    for (QLabel* pane : {m_resultPane, m_statusPane})
+        pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusBar->addWidget(m_resultPane, 1);
-    m_statusBar->addPermanentWidget(m_statusPane);
+    m_statusBar->addPermanentWidget(m_statusPane, 1);
     // The docview layer knows the view as the frame's widget; the content
     // widget then takes its place and holds the view between the toolbar and
     // the status bar.

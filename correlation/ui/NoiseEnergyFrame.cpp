@@ -10,6 +10,7 @@
 #include "correlation/ui/NumberCombo.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/ScrolledBar.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -123,7 +124,9 @@ bool CNoiseEnergyFrame::Create()
     SetView(m_view);
     setWidget(m_client);
     layout->insertWidget(1, m_view, 1);
-    layout->addWidget(m_settingsBar);
+    // The settings bar keeps its labels whole and scrolls sideways in a
+    // narrow window.
+    layout->addWidget(new tw::ui::ScrolledBar(m_settingsBar));
     layout->addWidget(m_collapsedBar);
     m_viewCreated = true;
     if (!m_view->OnCreate(this))

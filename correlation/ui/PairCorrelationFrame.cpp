@@ -11,6 +11,7 @@
 #include "correlation/ui/NumberCombo.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/ScrolledBar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -100,7 +101,9 @@ bool CPairCorrelationFrame::Create()
     SetView(m_view);
     setWidget(m_client);
     layout->insertWidget(1, m_view, 1);
-    layout->addWidget(m_settingsBar);
+    // The settings bar keeps its labels whole and scrolls sideways in a
+    // narrow window.
+    layout->addWidget(new tw::ui::ScrolledBar(m_settingsBar));
     layout->addWidget(m_graphTypeBar);
     m_viewCreated = m_view->IsViewCreated();
     m_view->OnCreate(this);
@@ -130,6 +133,8 @@ QWidget* CPairCorrelationFrame::BuildSettingsBar()
         lists->addWidget(Named(new QComboBox(bar), list), 1, column);
         ++column;
     }
+    // Each list right under its label, however high the groups beside them.
+    lists->setRowStretch(2, 1);
     row->addLayout(lists);
 
     auto* band = Named(new QGroupBox(bar), kBandGroupId);

@@ -18,6 +18,7 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -80,6 +81,9 @@ CVelocityWizardFrame::CVelocityWizardFrame(QWidget* parent)
     : tw::docview::Frame(parent), m_document(GetCurrentDocument())
 {
     setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
+    // Its pages are forms that cannot shrink: in a smaller place they scroll
+    // as a whole.
+    tw::ui::WindowPlacement::setScrollsItself(*this, false);
 }
 
 CVelocityWizardFrame::~CVelocityWizardFrame()

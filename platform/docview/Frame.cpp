@@ -12,6 +12,8 @@ Frame::Frame(QWidget* parent)
     : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A view scrolls what it shows; a frame that holds a form says otherwise.
+    tw::ui::WindowPlacement::setScrollsItself(*this, true);
 }
 
 void Frame::SetView(View* view)

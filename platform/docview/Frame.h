@@ -9,7 +9,9 @@ class Document;
 class View;
 
 // The child window around a view. Closing the last frame of a document asks
-// the document first (save changes?) and then closes the document.
+// the document first (save changes?) and then closes the document. A frame
+// is sized to its place and its view scrolls by itself (see
+// tw::ui::WindowPlacement::setScrollsItself).
 class Frame : public QMdiSubWindow
 {
     Q_OBJECT

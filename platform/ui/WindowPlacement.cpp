@@ -20,6 +20,8 @@ namespace {
 // Marks a dialog whose content scrolls inside it, and the scroll area that
 // holds a child window's content.
 constexpr char kScrolledProperty[] = "twContentScrolls";
+// Marks a child window whose content scrolls by itself.
+constexpr char kScrollsItselfProperty[] = "twScrollsItself";
 
 bool IsPlacedWindow(const QWidget& widget)
 {
@@ -83,7 +85,7 @@ void ScrollDialogPage(QDialog& dialog)
 void ScrollChildWindowContent(QMdiSubWindow& window)
 {
     QWidget* content = window.widget();
-    if (!content || content->property(kScrolledProperty).toBool())
+    if (!content || content->property(kScrolledProperty).toBool() || WindowPlacement::scrollsItself(window))
         return;
     QScrollArea* scroll = NewScrollArea();
     window.setWidget(scroll);
@@ -131,13 +133,22 @@ int ClampedStart(int start, int length, int roomStart, int roomLength)
     return std::clamp(start, roomStart, std::max(roomStart, roomStart + roomLength - length));
 }
 
-// A window as it opens: inside its room, and its whole content in reach,
-// scrolling where the window was made smaller than the content.
-void OpenInReach(QWidget& window)
+// Moves the window into its room, shrinking it to the room when it is larger.
+void MoveIntoRoom(QWidget& window)
 {
-    WindowPlacement::fitIntoRoom(window);
-    if (qobject_cast<QMdiSubWindow*>(&window) && SqueezesContent(window))
-        ScrollContent(window);
+    const QRect space = WindowPlacement::room(window);
+    if (space.isEmpty())
+        return;
+    // A window of its own is placed by its frame, title bar and borders included.
+    QRect outer = window.frameGeometry();
+    if (Exceeds(outer.size(), space.size())) {
+        ShrinkTo(window, space.size() - (outer.size() - window.size()));
+        outer = window.frameGeometry();
+    }
+    const QPoint corner(ClampedStart(outer.left(), outer.width(), space.left(), space.width()),
+                        ClampedStart(outer.top(), outer.height(), space.top(), space.height()));
+    if (corner != outer.topLeft())
+        window.move(corner);
 }
 
 }
@@ -163,19 +174,21 @@ void WindowPlacement::fitIntoRoom(QWidget& window)
 {
     if (window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
-    const QRect space = room(window);
-    if (space.isEmpty())
-        return;
-    // A window of its own is placed by its frame, title bar and borders included.
-    QRect outer = window.frameGeometry();
-    if (Exceeds(outer.size(), space.size())) {
-        ShrinkTo(window, space.size() - (outer.size() - window.size()));
-        outer = window.frameGeometry();
-    }
-    const QPoint corner(ClampedStart(outer.left(), outer.width(), space.left(), space.width()),
-                        ClampedStart(outer.top(), outer.height(), space.top(), space.height()));
-    if (corner != outer.topLeft())
-        window.move(corner);
+    MoveIntoRoom(window);
+    // A child window placed smaller than its content (opened at a given
+    // size, tiled) shows its whole content, scrolling.
+    if (qobject_cast<QMdiSubWindow*>(&window) && SqueezesContent(window))
+        ScrollContent(window);
+}
+
+void WindowPlacement::setScrollsItself(QMdiSubWindow& window, bool scrolls)
+{
+    window.setProperty(kScrollsItselfProperty, scrolls);
+}
+
+bool WindowPlacement::scrollsItself(const QMdiSubWindow& window)
+{
+    return window.property(kScrollsItselfProperty).toBool();
 }
 
 int WindowPlacement::cascadeStep(const QWidget& window)
@@ -239,9 +252,9 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
     if (!IsPlacedWindow(*window))
         return false;
     if (shown) {
-        OpenInReach(*window);
+        fitIntoRoom(*window);
         // An opener may still move or size the window right after showing it.
-        QTimer::singleShot(0, window, [window] { OpenInReach(*window); });
+        QTimer::singleShot(0, window, [window] { fitIntoRoom(*window); });
     } else if (window->isVisible()) {
         // Sized by its opener while shown, it may not outgrow its room; a
         // window that was only moved stays where the user put it.

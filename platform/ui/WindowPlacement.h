@@ -14,7 +14,10 @@ namespace tw::ui {
 // its room, which is the screen's available area for a window of its own and
 // the multi-document area for a child window. One larger than its room opens
 // at the room's top-left corner as large as the room, and its content scrolls
-// inside it, so that its title bar and its buttons stay in reach.
+// inside it, so that its title bar and its buttons stay in reach. A child
+// window whose content scrolls by itself (a grid, a list, a chart) is only
+// sized: a second scroll area around it would push the content's own scroll
+// bars out of view.
 //
 // Installed once on the application, the placement sees every window as it
 // is shown and fits it then, and once more when control is back in the
@@ -32,9 +35,14 @@ public:
     // child window of an area that is not shown).
     static QRect room(const QWidget& window);
     // Moves the window into its room, shrinking it to the room when it is
-    // larger; a shrunk dialog or child window shows scroll bars. Maximised,
-    // minimised and full-screen windows keep their state.
+    // larger; a dialog or child window smaller than its content can be shows
+    // scroll bars, unless its content scrolls by itself. Maximised, minimised
+    // and full-screen windows keep their state.
     static void fitIntoRoom(QWidget& window);
+    // Whether the child window's content scrolls by itself, so that the
+    // window is sized to its room and never scrolled as a whole.
+    static void setScrollsItself(QMdiSubWindow& window, bool scrolls);
+    static bool scrollsItself(const QMdiSubWindow& window);
 
     // Moves a new child window to the next cascade step of its area, one
     // title bar down and right per window already shown there, skipping the

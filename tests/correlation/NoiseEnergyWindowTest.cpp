@@ -9,8 +9,12 @@
 #include "document/ui/BellvaneDoc.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -264,6 +268,34 @@ TEST_F(NoiseEnergyWindow, DisplayTypeAndGraphCountChooseWhatIsShown)
     EXPECT_TRUE(frame->GetCollapsedBar()->isVisibleTo(frame));
     QTest::mouseClick(frame->GetControl(CNoiseEnergyFrame::kCollapsePicture), Qt::LeftButton);
     EXPECT_TRUE(frame->GetSettingsBar()->isVisibleTo(frame));
+}
+
+TEST_F(NoiseEnergyWindow, ANarrowWindowScrollsItsSettingsBarSidewaysAndCutsNoLabel)
+{
+    AddLogger("1", Alternating(kSamples, 512));
+    CNoiseEnergyFrame* frame = Open();
+    frame->resize(260, 420);
+    QTest::qWait(20);
+    QWidget* bar = frame->GetSettingsBar();
+    auto* scrolled = qobject_cast<QScrollArea*>(bar->parentWidget()->parentWidget());
+    ASSERT_NE(scrolled, nullptr);
+    EXPECT_LE(scrolled->width(), frame->width());
+    EXPECT_TRUE(scrolled->horizontalScrollBar()->isVisible());
+    EXPECT_GE(scrolled->viewport()->height(), bar->minimumSizeHint().height()) << "the bar is not cut at its foot";
+    QList<QWidget*> labelled;
+    for (QLabel* label : bar->findChildren<QLabel*>())
+        labelled << label;
+    for (QGroupBox* group : bar->findChildren<QGroupBox*>())
+        labelled << group;
+    for (QWidget* control : labelled) {
+        if (control->isVisibleTo(bar))
+            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << control->metaObject()->className();
+    }
+    frame->grab().save(folder.filePath("narrow.png"));
+
+    // Collapsed, the bar takes its scroll bar with it.
+    QTest::mouseClick(frame->GetControl(CNoiseEnergyFrame::kCollapsePicture), Qt::LeftButton);
+    EXPECT_FALSE(scrolled->isVisible());
 }
 
 TEST_F(NoiseEnergyWindow, TheLastLoggerCommandIsOfferedWhileOnePaneShows)

@@ -9,6 +9,7 @@
 #include "common/ui/SplashLogonDlg.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/VelocityWizardFrame.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
 
@@ -16,8 +17,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +40,26 @@ namespace {
 QRect OuterRect(const QWidget& window)
 {
     return window.isWindow() ? window.frameGeometry() : window.geometry();
+}
+
+// The page of the innermost scroll area that scrolls `widget` into view,
+// or the window itself.
+const QWidget& PageOf(const QWidget& widget, const QWidget& window)
+{
+    for (const QWidget* up = widget.parentWidget(); up && up != &window; up = up->parentWidget()) {
+        const auto* scroll = qobject_cast<const QScrollArea*>(up);
+        if (scroll && scroll->widget() && scroll->viewport()->isAncestorOf(&widget))
+            return *scroll->widget();
+    }
+    return window;
+}
+
+// Whether the widget lies on its page: inside a scroll area, scrolling
+// brings it into view.
+bool OnItsPage(const QWidget& widget, const QWidget& window)
+{
+    const QWidget& page = PageOf(widget, window);
+    return page.rect().contains(QRect(widget.mapTo(&page, QPoint(0, 0)), widget.size()));
 }
 
 // What keeps a window in reach: it lies inside its room, and each of its
@@ -58,18 +82,93 @@ QStringList UnreachableParts(const QWidget& window, const QRect& room)
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(&window) || button->text().isEmpty())
             continue;
-        // Inside a scroll area, the button must lie on the page it scrolls.
-        const QWidget* page = &window;
-        for (const QWidget* up = button->parentWidget(); up && up != &window; up = up->parentWidget()) {
-            if (const auto* scroll = qobject_cast<const QScrollArea*>(up); scroll && scroll->widget()) {
-                page = scroll->widget();
-                break;
-            }
-        }
-        const QRect place(button->mapTo(page, QPoint(0, 0)), button->size());
-        if (!page->rect().contains(place))
+        if (!OnItsPage(*button, window))
             faults << QStringLiteral("button \"%1\" out of reach").arg(button->text());
     }
+    return faults;
+}
+
+// The part of `widget` that shows inside `window`, in the window's
+// coordinates: whatever lies outside one of the widgets between them, a
+// scroll area's viewport included, is out of view.
+QRect ShownPart(const QWidget& widget, const QWidget& window)
+{
+    QRect shown(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+    for (const QWidget* up = widget.parentWidget(); up && up != &window; up = up->parentWidget())
+        shown &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
+    return shown & window.rect();
+}
+
+// What a scroll bar scrolls: its scroll area, or the widget that holds the
+// bar itself, as a chart does.
+const QWidget& Scrolled(const QScrollBar& bar)
+{
+    const QWidget* holder = bar.parentWidget();
+    if (holder->objectName().startsWith(QStringLiteral("qt_scrollarea_")))
+        holder = holder->parentWidget();
+    return *holder;
+}
+
+// What keeps a window's scrolling plain: every scroll bar that shows lies
+// wholly in view, not pushed out of it by an outer scroll area (only a form
+// that scrolls as a whole may hold one, a text box's, that scrolling brings
+// into view), and one bar per direction scrolls any part of the window: no
+// scrolling part shows a bar inside another that shows one the same way.
+// Empty when all holds, else what does not.
+QStringList ScrollBarFaults(const QWidget& window)
+{
+    QStringList faults;
+    QList<const QScrollBar*> shownBars;
+    for (const QScrollBar* bar : window.findChildren<QScrollBar*>()) {
+        // A list's drop-down is a window of its own.
+        if (!bar->isVisibleTo(&window) || bar->window() != window.window())
+            continue;
+        const QString name = QStringLiteral("%1 scroll bar of %2")
+                                 .arg(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical",
+                                      Scrolled(*bar).metaObject()->className());
+        const QRect place(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+        const QRect shown = ShownPart(*bar, window);
+        const bool onForm = &PageOf(*bar, window) != &window;
+        if (onForm ? !OnItsPage(*bar, window) : shown != place)
+            faults << name + " out of view";
+        if (shown.isEmpty())
+            continue;
+        for (const QScrollBar* other : shownBars) {
+            if (other->orientation() == bar->orientation() &&
+                (Scrolled(*other).isAncestorOf(&Scrolled(*bar)) || Scrolled(*bar).isAncestorOf(&Scrolled(*other))))
+                faults << name + " inside another one";
+        }
+        shownBars << bar;
+    }
+    return faults;
+}
+
+// The least width a layout may give the control: what it asks for, unless
+// it was made to be cut, as a status text is.
+int LeastWidth(const QWidget& control)
+{
+    if (control.minimumWidth() > 0)
+        return control.minimumWidth();
+    return control.sizePolicy().horizontalPolicy() == QSizePolicy::Ignored ? 0 : control.minimumSizeHint().width();
+}
+
+// The controls whose text the window cuts: each is given less room than its
+// text needs.
+QStringList CutLabels(const QWidget& window)
+{
+    QStringList faults;
+    const auto check = [&](const QWidget& control, const QString& text) {
+        if (!text.isEmpty() && control.isVisibleTo(&window) && control.width() < LeastWidth(control))
+            faults << QStringLiteral("\"%1\" cut").arg(text);
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->wordWrap())
+            check(*label, label->text());
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        check(*button, button->text());
+    for (const QGroupBox* group : window.findChildren<QGroupBox*>())
+        check(*group, group->title());
     return faults;
 }
 
@@ -111,7 +210,11 @@ protected:
     bool Run(int command) { return App().GetCommands().execute(command); }
     CBellvaneJobView* JobView() { return CBellvaneJobView::Of(*GetCurrentDocument()); }
     QMdiArea* Area() { return App().GetMainFrame()->MdiArea(); }
-    QString PictureFolder() const { return QStringLiteral("/tmp/window-placement"); }
+    // The grabs go where TW_PICTURE_FOLDER says, else to a shared folder.
+    QString PictureFolder() const
+    {
+        return qEnvironmentVariable("TW_PICTURE_FOLDER", QStringLiteral("/tmp/window-placement"));
+    }
     void Grab(QWidget& window, const QString& name)
     {
         window.grab().save(QStringLiteral("%1/%2-%3.png").arg(PictureFolder(), m_screenName, name));
@@ -150,9 +253,18 @@ protected:
 
     void CheckReachable(const QWidget& window, const QRect& room, const QString& name)
     {
+        // A child window scrolls as a whole only when it holds a form; a
+        // view scrolls by itself.
+        if (const auto* child = qobject_cast<const QMdiSubWindow*>(&window);
+            child && !qobject_cast<const CVelocityWizardFrame*>(child)) {
+            EXPECT_EQ(qobject_cast<const QScrollArea*>(child->widget()), nullptr) << name.toStdString() << " scrolls as a whole";
+        }
         EXPECT_EQ(UnreachableParts(window, room).join("; ").toStdString(), "") << name.toStdString();
-        if (window.minimumSizeHint().width() > room.width() || window.minimumSizeHint().height() > room.height())
+        EXPECT_EQ(ScrollBarFaults(window).join("; ").toStdString(), "") << name.toStdString();
+        EXPECT_EQ(CutLabels(window).join("; ").toStdString(), "") << name.toStdString();
+        if (window.minimumSizeHint().width() > room.width() || window.minimumSizeHint().height() > room.height()) {
             EXPECT_TRUE(ShowsScrollBar(window)) << name.toStdString();
+        }
     }
 
     // Runs a command whose modal dialog is checked, grabbed and cancelled
@@ -229,13 +341,17 @@ TEST_F(DemoWindowPlacement, EveryWindowAndDialogOpensInReach)
     // Window > Cascade and Window > Tile keep every window in the area.
     for (const int command : {CMainFrame::kCommandCascade, CMainFrame::kCommandTile}) {
         ASSERT_TRUE(Run(command));
-        QCoreApplication::processEvents();
+        // As the user sees it: once the windows' layouts have been through the event loop.
+        QTest::qWait(20);
+        const QString arrangement = command == CMainFrame::kCommandCascade ? "cascaded" : "tiled";
         for (QMdiSubWindow* window : Area()->subWindowList()) {
-            if (window->isVisible() && !window->isMinimized())
-                CheckReachable(*window, Area()->viewport()->rect(), window->windowTitle());
+            if (!window->isVisible() || window->isMinimized())
+                continue;
+            CheckReachable(*window, Area()->viewport()->rect(), arrangement + " " + window->windowTitle());
+            Grab(*window, arrangement + "-" + window->windowTitle().toLower().replace(QRegularExpression("[^a-z0-9]+"), "-"));
         }
         EXPECT_FALSE(Area()->horizontalScrollBar()->isVisible()) << command;
-        Grab(*mainFrame, command == CMainFrame::kCommandCascade ? "cascaded" : "tiled");
+        Grab(*mainFrame, arrangement);
     }
     std::cout << "checked: " << m_checked.join(", ").toStdString() << std::endl;
 }

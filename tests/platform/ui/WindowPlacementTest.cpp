@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -113,6 +114,53 @@ TEST(WindowPlacement, AChildWindowLargerThanItsAreaScrollsInsideIt)
     next->show();
     EXPECT_NE(next->pos(), window->pos());
     EXPECT_TRUE(area.viewport()->rect().contains(next->geometry()));
+}
+
+// A window whose content scrolls by itself is sized to its place, however it
+// is placed: its content's own scroll bars stay in view, with no second set
+// around them.
+TEST(WindowPlacement, AChildWindowWhoseContentScrollsItselfIsOnlySized)
+{
+    WindowPlacement::install();
+    QMdiArea area;
+    area.resize(500, 400);
+    area.show();
+    auto* list = new QListWidget;
+    for (int row = 0; row < 100; ++row)
+        list->addItem(QStringLiteral("a row wide enough to need a horizontal scroll bar %1").arg(row));
+    // A bar that cannot be as narrow as the window keeps the content wide.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* bar = new QLabel(QStringLiteral("bar"));
+    bar->setMinimumWidth(600);
+    layout->addWidget(bar);
+    layout->addWidget(list);
+    QMdiSubWindow* window = area.addSubWindow(content);
+    WindowPlacement::setScrollsItself(*window, true);
+    window->resize(700, 600);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.viewport()->rect().contains(window->geometry()));
+    EXPECT_EQ(window->widget(), content);
+    // Made smaller again, as a tile does.
+    window->setGeometry(0, 0, 250, 200);
+    WindowPlacement::fitIntoRoom(*window);
+    QApplication::processEvents();
+    EXPECT_EQ(window->widget(), content);
+    EXPECT_EQ(window->findChild<QScrollArea*>(), nullptr);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+
+    // The same content in a window that holds a form scrolls as a whole.
+    auto* form = new QLabel(QStringLiteral("form"));
+    form->setMinimumSize(400, 300);
+    QMdiSubWindow* formWindow = area.addSubWindow(form);
+    formWindow->show();
+    formWindow->setGeometry(0, 0, 250, 200);
+    WindowPlacement::fitIntoRoom(*formWindow);
+    QApplication::processEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(formWindow->widget());
+    ASSERT_NE(scroll, nullptr) << "a tiled form that does not fit scrolls";
+    EXPECT_EQ(scroll->widget(), form);
 }
 
 }
