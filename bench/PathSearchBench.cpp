@@ -4,12 +4,15 @@
 // fast with n, and the search must not. The covering pair list of a chain
 // of n pipes must grow with n alone, and so must the whole making of the
 // pair list (duplicates, dead ends, covering pairs) on a chain and on two
-// loggers whose join carries a spur of n pipes leading nowhere.
+// loggers whose join carries a spur of n pipes leading nowhere. So must the
+// placing of a leak result at the far end of a chain.
 
 #include "document/LoggerMap.h"
 #include "document/PipeNetwork.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -136,8 +139,36 @@ void CorrelationPairsOfAChain(benchmark::State& state)
     MakeCorrelationPairs(state, network, pipes);
 }
 
+// A peak near logger 2's end of the chain is placed from logger 1's side,
+// so the walk to its pipe crosses nearly every pipe.
+void LeakResultAtTheFarEndOfAChain(benchmark::State& state)
+{
+    const int pipes = int(state.range(0));
+    CPipeNetwork network;
+    AddChain(network, pipes);
+    CLoggerPair pair;
+    pair.loggerA = "1";
+    pair.loggerB = "2";
+    const PathSearchResult search = network.FindPaths(pair);
+    const std::vector<float> samples(CPipeNetwork::kCurveWidth, 0.5f);
+    const float distance = search.GetChosenLength() - 15.0f;
+    for (auto _ : state) {
+        network.AddLeakResult(search, distance, 0, "key", 90.0f, nullptr, samples.data(), int(samples.size()), false);
+        state.PauseTiming();
+        network.ClearResults();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(pipes);
 }
 
+}
+
+BENCHMARK(LeakResultAtTheFarEndOfAChain)
+    ->RangeMultiplier(2)
+    ->Range(4096, 32768)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(CorrelationPairsBesideASpur)
     ->Arg(2000)
     ->Arg(4000)

@@ -18,9 +18,105 @@
 #include <optional>
 #include <queue>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The ends of the enabled pipes as numbers, and the first enabled pipe
+// between each two ends in either direction: what a scan of the pipes in
+// index order finds, looked up at once. It refers to the pipes, which must
+// outlive it unchanged.
+class PipeLookup
+{
+public:
+    static constexpr int kNone = -1;
+
+    explicit PipeLookup(const QList<PipeRecord>& pipes) : m_pipes(pipes)
+    {
+        m_pipeEnds.reserve(std::size_t(pipes.size()));
+        // A network of joins has about as many ends as pipes.
+        m_endPlaces.reserve(std::size_t(pipes.size()));
+        m_joins.reserve(pipes.size());
+        m_firstPipe.reserve(std::size_t(pipes.size()));
+        for (qsizetype index = 0; index < pipes.size(); ++index) {
+            const PipeRecord& pipe = pipes[index];
+            if (!pipe.enabled) {
+                m_pipeEnds.emplace_back(kNone, kNone);
+                continue;
+            }
+            const int a = Add(pipe.endA, 2 * index);
+            const int b = Add(pipe.endB, 2 * index + 1);
+            m_pipeEnds.emplace_back(a, b);
+            // An unconnected end equals nothing: no pipe is found between it
+            // and another end.
+            if (Comparable(pipe.endA) && Comparable(pipe.endB))
+                m_firstPipe.try_emplace(StepKey(a, b), index);
+        }
+    }
+
+    static bool Comparable(const PipeEnd& end) { return end.type == PipeEnd::kLogger || end.type == PipeEnd::kJoin; }
+
+    int Count() const { return int(m_endPlaces.size()); }
+    const PipeEnd& End(int id) const
+    {
+        const qsizetype place = m_endPlaces[std::size_t(id)];
+        const PipeRecord& pipe = m_pipes[place / 2];
+        return place % 2 == 0 ? pipe.endA : pipe.endB;
+    }
+    // The numbers of an enabled pipe's two ends; kNone for a disabled pipe.
+    std::pair<int, int> PipeEnds(qsizetype pipe) const { return m_pipeEnds[std::size_t(pipe)]; }
+
+    // The end's number; kNone for an end that equals none on an enabled pipe.
+    int Find(const PipeEnd& end) const
+    {
+        if (end.type == PipeEnd::kLogger)
+            return m_loggers.value(end.loggerName, kNone);
+        if (end.type == PipeEnd::kJoin)
+            return m_joins.value(end.joinId, kNone);
+        return kNone;
+    }
+
+    // The index of the first enabled pipe between two ends, in either
+    // direction; -1 when none joins them.
+    qsizetype FirstPipe(int a, int b) const
+    {
+        const auto found = m_firstPipe.find(StepKey(a, b));
+        return found == m_firstPipe.end() ? -1 : found->second;
+    }
+    qsizetype FirstPipe(const PipeEnd& first, const PipeEnd& second) const
+    {
+        const int a = Find(first);
+        const int b = Find(second);
+        return a == kNone || b == kNone ? -1 : FirstPipe(a, b);
+    }
+
+private:
+    static quint64 StepKey(int a, int b) { return (quint64(quint32(std::min(a, b))) << 32) | quint32(std::max(a, b)); }
+
+    // `place` is where the end is first met: twice the pipe's index, plus
+    // 1 for its end B.
+    int Add(const PipeEnd& end, qsizetype place)
+    {
+        const int known = Find(end);
+        if (known != kNone)
+            return known;
+        const int id = Count();
+        m_endPlaces.push_back(place);
+        if (end.type == PipeEnd::kLogger)
+            m_loggers.insert(end.loggerName, id);
+        else if (end.type == PipeEnd::kJoin)
+            m_joins.insert(end.joinId, id);
+        return id;
+    }
+
+    const QList<PipeRecord>& m_pipes;
+    std::vector<qsizetype> m_endPlaces; // by end number
+    std::vector<std::pair<int, int>> m_pipeEnds; // by pipe index
+    QHash<QByteArray, int> m_loggers;
+    QHash<qint16, int> m_joins;
+    std::unordered_map<quint64, qsizetype> m_firstPipe;
+};
 
 // The ends of the enabled pipes as numbers, each with its neighbours in the
 // order a search lists them: pipes in index order, for each pipe the far end
@@ -28,9 +124,9 @@ namespace {
 class EndGraph
 {
 public:
-    static constexpr int kNone = -1;
+    static constexpr int kNone = PipeLookup::kNone;
 
-    explicit EndGraph(const QList<PipeRecord>& pipes)
+    explicit EndGraph(const QList<PipeRecord>& pipes) : m_lookup(pipes), m_neighbours(std::size_t(m_lookup.Count()))
     {
         m_lengths.reserve(std::size_t(pipes.size()));
         for (qsizetype index = 0; index < pipes.size(); ++index) {
@@ -40,16 +136,12 @@ public:
             m_lengths.push_back(CPipeNetwork::UsableMeasure(pipe.length));
             if (!pipe.enabled)
                 continue;
-            const int a = Add(pipe.endA);
-            const int b = Add(pipe.endB);
-            // An unconnected end equals nothing: it is reached, but nothing
-            // goes on from it and no pipe is found between it and another end.
-            if (Comparable(pipe.endA))
+            const auto [a, b] = m_lookup.PipeEnds(index);
+            // An unconnected end is reached, but nothing goes on from it.
+            if (PipeLookup::Comparable(pipe.endA))
                 m_neighbours[std::size_t(a)].push_back(b);
-            if (Comparable(pipe.endB))
+            if (PipeLookup::Comparable(pipe.endB))
                 m_neighbours[std::size_t(b)].push_back(a);
-            if (Comparable(pipe.endA) && Comparable(pipe.endB))
-                m_firstPipe.try_emplace(StepKey(a, b), index);
         }
         m_steps.resize(m_neighbours.size());
         for (std::size_t node = 0; node < m_neighbours.size(); ++node) {
@@ -60,8 +152,8 @@ public:
         }
     }
 
-    int Count() const { return int(m_ends.size()); }
-    const PipeEnd& End(int id) const { return m_ends[std::size_t(id)]; }
+    int Count() const { return m_lookup.Count(); }
+    const PipeEnd& End(int id) const { return m_lookup.End(id); }
     const std::vector<int>& Neighbours(int id) const { return m_neighbours[std::size_t(id)]; }
 
     // The step to each neighbour in the order listed: its length, or
@@ -70,15 +162,11 @@ public:
     const std::vector<float>& Steps(int id) const { return m_steps[std::size_t(id)]; }
 
     // The logger's number; kNone when no enabled pipe reaches it.
-    int FindLogger(const QByteArray& name) const { return m_loggers.value(name, kNone); }
+    int FindLogger(const QByteArray& name) const { return m_lookup.Find(PipeEnd(name)); }
 
     // The index of the first enabled pipe between two ends, in either
     // direction; -1 when none joins them.
-    qsizetype FirstPipe(int a, int b) const
-    {
-        const auto found = m_firstPipe.find(StepKey(a, b));
-        return found == m_firstPipe.end() ? -1 : found->second;
-    }
+    qsizetype FirstPipe(int a, int b) const { return m_lookup.FirstPipe(a, b); }
 
     // The pipe's length as paths are measured.
     float PipeLength(qsizetype pipe) const { return m_lengths[std::size_t(pipe)]; }
@@ -92,30 +180,8 @@ public:
     }
 
 private:
-    static bool Comparable(const PipeEnd& end) { return end.type == PipeEnd::kLogger || end.type == PipeEnd::kJoin; }
-    static quint64 StepKey(int a, int b) { return (quint64(quint32(std::min(a, b))) << 32) | quint32(std::max(a, b)); }
-
-    int Add(const PipeEnd& end)
-    {
-        if (end.type == PipeEnd::kLogger && m_loggers.contains(end.loggerName))
-            return m_loggers.value(end.loggerName);
-        if (end.type == PipeEnd::kJoin && m_joins.contains(end.joinId))
-            return m_joins.value(end.joinId);
-        const int id = Count();
-        m_ends.push_back(end);
-        m_neighbours.emplace_back();
-        if (end.type == PipeEnd::kLogger)
-            m_loggers.insert(end.loggerName, id);
-        else if (end.type == PipeEnd::kJoin)
-            m_joins.insert(end.joinId, id);
-        return id;
-    }
-
-    std::vector<PipeEnd> m_ends;
+    PipeLookup m_lookup;
     std::vector<std::vector<int>> m_neighbours;
-    QHash<QByteArray, int> m_loggers;
-    QHash<qint16, int> m_joins;
-    std::unordered_map<quint64, qsizetype> m_firstPipe;
     std::vector<float> m_lengths; // by pipe index
     std::vector<std::vector<float>> m_steps;
 };
@@ -570,11 +636,17 @@ std::shared_ptr<const QByteArray> CPipeNetwork::AddLeakResult(const PathSearchRe
     if (!search.HasPath())
         return curve;
     const PathSearchResult::Path& path = search.chosen;
+    // The pipes as they are now, which may differ from those searched; one
+    // lookup for the whole walk, since a scan of every pipe for each step
+    // grows with the square of a long path.
+    const PipeLookup lookup(pipes);
     float running = 0;
     for (qsizetype i = 0; i + 1 < path.ends.size(); ++i) {
-        float pipeLength = 0;
-        if (!GetPipeLengthBetween(path.ends[i], path.ends[i + 1], pipeLength))
+        const qsizetype found = lookup.FirstPipe(path.ends[i], path.ends[i + 1]);
+        if (found < 0)
             continue;
+        const PipeRecord& pipe = pipes.at(found);
+        const float pipeLength = pipe.length;
         running += pipeLength;
         if (running < distance)
             continue;
@@ -588,8 +660,10 @@ std::shared_ptr<const QByteArray> CPipeNetwork::AddLeakResult(const PathSearchRe
         result.label = label;
         result.confidence = confidence;
         result.pathLength = path.length;
-        qint16 index = 0;
-        GetPipeBetween(path.ends[i], path.ends[i + 1], result.pipe, index);
+        result.pipe = pipe;
+        // The copy's end A is the end nearer logger A.
+        if (!(pipe.endA == path.ends[i] && pipe.endB == path.ends[i + 1]))
+            std::swap(result.pipe.endA, result.pipe.endB);
         if (!curve) {
             const CAppSettings* settings = GetAppSettings();
             const bool squared = !settings || settings->squareCorrelationCurve;

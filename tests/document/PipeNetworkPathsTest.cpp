@@ -500,6 +500,59 @@ TEST_F(LeakPlacement, EachCorrelationPlacesWithItsOwnSearch)
     EXPECT_EQ(network.leakResults[1].offset, 400.0f);
 }
 
+// A peak lands on the first enabled pipe, in index order, between the two
+// ends of its step, in either direction, among the pipes as they are when it
+// is placed. Each pipe's velocity tells which one it landed on.
+TEST_F(PipeNetworkPaths, PeaksLandOnTheFirstEnabledPipeBetweenTheirEnds)
+{
+    struct Row {
+        const char* name;
+        std::vector<PipeRecord> pipes;
+        CLoggerPair pair;
+        std::function<void(CPipeNetwork&)> afterSearch;
+        float distance;
+        float velocity;
+        PipeEnd endA;
+        PipeEnd endB;
+        float offset;
+    };
+    PipeRecord disabled = Pipe(L("1"), L("2"), 40, 1);
+    disabled.enabled = 0;
+    auto disableFirst = [](CPipeNetwork& network) { network.pipes[0].enabled = 0; };
+    const Row rows[] = {
+        {"parallel pipes: the lowest index, stored from B to A",
+         {Pipe(L("2"), L("1"), 40, 1), Pipe(L("1"), L("2"), 30, 2)}, Pair("1", "2"), nullptr, 10, 1, L("1"), L("2"),
+         10},
+        {"a disabled parallel pipe is passed over",
+         {disabled, Pipe(L("2"), L("1"), 30, 2), Pipe(L("1"), L("2"), 20, 3)}, Pair("1", "2"), nullptr, 25, 2, L("1"),
+         L("2"), 25},
+        {"a pipe disabled after the search: the next one between the same ends",
+         {Pipe(L("1"), J(0), 30, 1), Pipe(J(0), L("1"), 25, 2), Pipe(J(0), L("2"), 50, 3)}, Pair("1", "2"),
+         disableFirst, 20, 2, L("1"), J(0), 20},
+        {"a step left without a pipe after the search is skipped",
+         {Pipe(L("1"), J(0), 30, 1), Pipe(J(0), L("2"), 50, 2)}, Pair("1", "2"), disableFirst, 10, 2, J(0), L("2"),
+         10},
+        {"a dead end at an unconnected end: its step has no pipe",
+         {Pipe(L("2"), J(0), 10, 1), Pipe(J(0), PipeEnd(), 20, 2)}, Pair("", "2"), nullptr, 5, 1, J(0), L("2"), 5},
+    };
+    const std::vector<float> samples(154, 0.5f);
+    for (const Row& row : rows) {
+        CPipeNetwork local;
+        for (const PipeRecord& pipe : row.pipes)
+            local.AddPipe(pipe);
+        const PathSearchResult search = local.FindPaths(row.pair);
+        if (row.afterSearch)
+            row.afterSearch(local);
+        local.AddLeakResult(search, row.distance, 0, "key", 90, nullptr, samples.data(), int(samples.size()), false);
+        ASSERT_EQ(local.leakResults.size(), 1) << row.name;
+        const LeakResult& result = local.leakResults[0];
+        EXPECT_EQ(result.pipe.soundVelocity, row.velocity) << row.name;
+        EXPECT_EQ(result.pipe.endA, row.endA) << row.name;
+        EXPECT_EQ(result.pipe.endB, row.endB) << row.name;
+        EXPECT_EQ(result.offset, row.offset) << row.name;
+    }
+}
+
 TEST_F(LeakPlacement, MarkingMatchesPairLabelAndDistance)
 {
     Place(10);
