@@ -247,7 +247,7 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
     if (damaged) {
         ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
         // What came before the damage is worth having only to somebody who
-        // sees what was lost and can save the rest; without anybody it would
+        // was told what was lost and can save the rest; otherwise it would
         // give results that look whole.
         if (IsUnattendedRun())
             return false;

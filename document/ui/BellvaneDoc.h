@@ -90,7 +90,7 @@ public:
     // A program started with "Silent". With it, as with the two runs above,
     // every box goes to standard error instead of the screen.
     static void SetSilentRun(bool run);
-    // Any of the three: nobody sees a box, nobody can save what was read.
+    // Any of the three: no box reaches anybody at the screen.
     static bool IsUnattendedRun();
 
     // How an unattended run ("StoreLatch", "CorrelateExportClose") ended.
