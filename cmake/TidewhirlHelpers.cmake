@@ -12,7 +12,8 @@ endfunction()
 # One test program per source folder; every GoogleTest case becomes a CTest
 # test. Windows are tested headless, and each test runs in a folder of its own
 # build tree so that files written into the current folder never collide.
-# Each test is labelled with its program's name, so `ctest -L` picks programs.
+# Each test is labelled with its program's name, so `ctest -L` picks programs,
+# and leaves the program folder as the build made it (tests/CMakeLists.txt).
 function(tw_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SCREENS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -28,7 +29,7 @@ function(tw_add_gtest name)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${work_dir}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name} FIXTURES_REQUIRED program_folder)
   endif()
   # SCREENS WxH...: every case runs once per offscreen screen of that size,
   # its name followed by the size when there are several.
@@ -48,7 +49,8 @@ function(tw_add_gtest name)
       WORKING_DIRECTORY ${work_dir}
       DISCOVERY_MODE PRE_TEST
       TEST_SUFFIX "${suffix}"
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${config}" LABELS ${name})
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${config}" LABELS ${name}
+        FIXTURES_REQUIRED program_folder)
   endforeach()
 endfunction()
 

@@ -47,6 +47,10 @@ public:
     // settings stay in force and the user is told, once a run.
     int SaveConfig();
     static constexpr int kWordConfigNotSaved = 710;
+    // Makes the folder of "Default Open Path" when the setting holds its
+    // default and the folder is missing, as an installation would have; a
+    // folder the user chose is never made. False when it could not be made.
+    bool MakeDefaultJobFolder() const;
     // Reads (0) or writes (1) the field records, then the chart records.
     // 0 only when reading a missing or damaged file.
     int SerializeConfig(int write);

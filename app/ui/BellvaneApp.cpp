@@ -132,6 +132,7 @@ CBellvaneApp::~CBellvaneApp()
         tw::ui::setMessageService(m_previousMessages);
     CBellvaneDoc::SetCorrelateExportCloseRun(false);
     CBellvaneDoc::SetStoreLatchRun(false);
+    CBellvaneDoc::SetSilentRun(false);
     CBellvaneDoc::SetMainWindow(nullptr);
     correlationWindowServices() = CorrelationWindowServices();
     layoutWindowServices() = LayoutWindowServices();
@@ -168,6 +169,7 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
     tw::ui::WindowPlacement::install();
     QApplication::setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), CMainFrame::kResourceId));
     m_settings = CreateAppSettings(m_registry);
+    m_settings->MakeDefaultJobFolder();
     tw::document::LoadPipeDatabaseLogin(m_registry);
 
     std::unique_ptr<QSettings> profile = OpenProfile();
@@ -200,6 +202,7 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
 
     CBellvaneDoc::SetCorrelateExportCloseRun(m_cmdInfo.m_bCorrelateExportClose);
     CBellvaneDoc::SetStoreLatchRun(m_cmdInfo.m_bStoreLatch);
+    CBellvaneDoc::SetSilentRun(m_cmdInfo.m_bSilent);
     CBellvaneDoc::SetUnattendedRunResult(CBellvaneDoc::UnattendedRunResult::NotFinished);
 
     if (m_cmdInfo.m_bStoreLatch) {
@@ -413,9 +416,12 @@ void CBellvaneApp::StartCorrelateExportClose()
 {
     CBellvaneDoc* document = GetCurrentDocument();
     if (!document) {
-        EndUnattendedRun(m_cmdInfo.m_strFileName.isEmpty() ? kExitNoJobFile
-                         : m_jobFileRefusal != kExitDone  ? m_jobFileRefusal
-                                                          : kExitJobNotOpened);
+        // A named job that did not open has said why on standard error.
+        const bool named = !m_cmdInfo.m_strFileName.isEmpty();
+        EndUnattendedRun(!named                          ? kExitNoJobFile
+                         : m_jobFileRefusal != kExitDone ? m_jobFileRefusal
+                                                         : kExitJobNotOpened,
+                         named);
         return;
     }
     // Opening the job may have started the run already; then its window is
@@ -424,13 +430,13 @@ void CBellvaneApp::StartCorrelateExportClose()
         EndUnattendedRun(kExitRunFailed);
 }
 
-void CBellvaneApp::EndUnattendedRun(int exitCode)
+void CBellvaneApp::EndUnattendedRun(int exitCode, bool reasonShown)
 {
     if (!m_exitCodeSet) {
         m_exitCode = exitCode;
         m_exitCodeSet = true;
     }
-    if (exitCode != kExitDone)
+    if (exitCode != kExitDone && !reasonShown)
         std::fprintf(stderr, "Tidewhirl: the unattended run ends with exit code %d\n", exitCode);
     // Posted, as the window's close message was: the caller finishes first.
     QPointer<CMainFrame> frame = m_mainFrame.get();

@@ -77,8 +77,9 @@ public:
     bool HasEnded() const { return m_ended; }
     int ExitCode() const { return m_exitCode; }
     // Records the unattended run's outcome and closes the main window, which
-    // then asks nothing.
-    void EndUnattendedRun(int exitCode);
+    // then asks nothing. A failed run's code goes to standard error unless
+    // its reason was shown there already.
+    void EndUnattendedRun(int exitCode, bool reasonShown = false);
 
     // One job at a time: both close every job first.
     void OnFileNew();

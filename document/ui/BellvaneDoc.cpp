@@ -30,6 +30,7 @@ namespace {
 bool g_destroying = false;
 bool g_correlateExportCloseRun = false;
 bool g_storeLatchRun = false;
+bool g_silentRun = false;
 bool g_handDrawnLayout = true;
 CBellvaneDoc::UnattendedRunResult g_unattendedRunResult = CBellvaneDoc::UnattendedRunResult::NotFinished;
 CBellvaneDoc* g_currentDocument = nullptr;
@@ -118,6 +119,16 @@ void CBellvaneDoc::SetStoreLatchRun(bool run)
 bool CBellvaneDoc::IsStoreLatchRun()
 {
     return g_storeLatchRun;
+}
+
+void CBellvaneDoc::SetSilentRun(bool run)
+{
+    g_silentRun = run;
+}
+
+bool CBellvaneDoc::IsUnattendedRun()
+{
+    return g_correlateExportCloseRun || g_storeLatchRun || g_silentRun;
 }
 
 CBellvaneDoc::UnattendedRunResult CBellvaneDoc::GetUnattendedRunResult()
@@ -233,6 +244,14 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
                     tw::ui::MessageIcon::Warning);
         return false;
     }
+    if (damaged) {
+        ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        // What came before the damage is worth having only to somebody who
+        // was told what was lost and can save the rest; otherwise it would
+        // give results that look whole.
+        if (IsUnattendedRun())
+            return false;
+    }
     file.Close();
     if (m_notePad)
         m_notePad->AssembleText();
@@ -242,8 +261,6 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
     QString error;
     if (!m_pipeNetwork.RefreshDatabaseVelocities(&error) && !error.isEmpty())
         ShowMessage(tw::text::encodeCp1252(error), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
-    if (damaged)
-        ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     return true;
 }
 

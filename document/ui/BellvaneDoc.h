@@ -87,6 +87,11 @@ public:
     // store-latch logger job. The application sets it from its command line.
     static void SetStoreLatchRun(bool run);
     static bool IsStoreLatchRun();
+    // A program started with "Silent". With it, as with the two runs above,
+    // every box goes to standard error instead of the screen.
+    static void SetSilentRun(bool run);
+    // Any of the three: no box reaches anybody at the screen.
+    static bool IsUnattendedRun();
 
     // How an unattended run ("StoreLatch", "CorrelateExportClose") ended.
     // The values are the exit codes the program is meant to end with.

@@ -173,6 +173,8 @@ protected:
         return texts;
     }
 
+    // Playing writes the playback file into the current folder.
+    tw::test::TempFolder current{true};
     tw::settings::MemoryRegistry registry;
     std::unique_ptr<CAppSettings> settings;
     QPointer<CBellvaneDoc> document;

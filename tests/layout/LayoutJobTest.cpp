@@ -8,6 +8,7 @@
 #include "document/Recording.h"
 #include "document/ui/BellvaneDoc.h"
 #include "fixtures/ScriptedMessages.h"
+#include "fixtures/TempFolder.h"
 #include "document/ui/PipePropertiesDlg.h"
 #include "layout/ui/HoverInfoWnd.h"
 #include "layout/ui/LayoutWindowServices.h"
@@ -101,6 +102,8 @@ protected:
         view->OnLayoutCommand(kCommandOpenLeakCorrelation);
     }
 
+    // The pipe properties dialog saves the settings into the current folder.
+    tw::test::TempFolder m_current{true};
     tw::settings::MemoryRegistry m_registry;
     CAppSettings m_settings{m_registry};
     tw::test::ScopedPipeDatabase m_database;

@@ -7,12 +7,14 @@
 #include "common/AppSettings.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/docview/DocManager.h"
+#include "tools/demojob/DemoJobMaker.h"
 
 #include "fixtures/ScriptedMessages.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -177,10 +179,69 @@ TEST_F(ShellTest, CorrelateExportCloseWithADamagedJobEndsQuietly)
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(Start({"-CorrelateExportClose", m_folder.filePath("damaged.twd")}));
     ASSERT_TRUE(WaitFor([this] { return App().HasEnded(); }));
-    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
     EXPECT_EQ(App().ExitCode(), kExitJobNotOpened);
     EXPECT_FALSE(QFile::exists(m_folder.filePath("damaged.twt")));
-    EXPECT_NE(errors.find("exit code 3"), std::string::npos) << errors;
+    const QStringList lines = errors.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << "the reason is the one line: " << errors.toStdString();
+    EXPECT_TRUE(lines[0].contains("could not be opened or is damaged")) << errors.toStdString();
+}
+
+TEST_F(ShellTest, AJobDamagedPartWayOpensWithItsWarning)
+{
+    const QString job = m_folder.filePath("part.twd");
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker().Write(job, &error)) << error.toStdString();
+    ASSERT_TRUE(DamagePartWay(job));
+    // What is left of the layout is not correlated at once.
+    WriteConfig([](CAppSettings& settings) { settings.automaticallyPerformExhaustiveCorrelation = 0; });
+    m_unexpectedBoxes.expectMessage("damaged part of the way through");
+    ASSERT_TRUE(Start({job}));
+    EXPECT_TRUE(m_unexpectedBoxes.allShown());
+    CBellvaneDoc* document = GetCurrentDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetPathName(), job);
+    EXPECT_FALSE(document->GetLoggerMap().CollectRecordingKeys().isEmpty()) << "what came before the damage";
+}
+
+TEST_F(ShellTest, ASilentRunDoesNotOpenAJobDamagedPartWay)
+{
+    const QString job = m_folder.filePath("part.twd");
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker().Write(job, &error)) << error.toStdString();
+    ASSERT_TRUE(DamagePartWay(job));
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Start({"Silent", job}));
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(GetCurrentDocument(), nullptr) << "nobody would see what was lost";
+    EXPECT_TRUE(errors.contains("damaged part of the way through")) << errors.toStdString();
+}
+
+TEST_F(ShellTest, StartUpMakesTheDefaultJobFolderWhenItIsMissing)
+{
+    const QString folder = HomeFolder() + "/Tidewhirl";
+    ASSERT_FALSE(QFile::exists(folder));
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFile::decodeName(GetAppSettings()->defaultOpenPath), folder);
+}
+
+TEST_F(ShellTest, AJobFolderTheUserChoseIsNeverMade)
+{
+    const QString chosen = m_folder.filePath("chosen");
+    WriteConfig([&chosen](CAppSettings& settings) { settings.defaultOpenPath = QFile::encodeName(chosen); });
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_FALSE(QFile::exists(HomeFolder() + "/Tidewhirl"));
+}
+
+TEST_F(ShellTest, ADefaultJobFolderThatCannotBeMadeDoesNotStopStartUp)
+{
+    m_folder.write("home/Tidewhirl", "a file in the folder's place");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(QFileInfo(HomeFolder() + "/Tidewhirl").isFile());
+    EXPECT_TRUE(App().GetMainFrame()->isVisible());
+    EXPECT_NE(GetCurrentDocument(), nullptr);
 }
 
 TEST_F(ShellTest, UnattendedRunWritesItsBoxesToStandardErrorAndGoesOn)

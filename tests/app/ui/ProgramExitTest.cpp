@@ -1,4 +1,7 @@
+#include "ShellFixture.h"
+
 #include "app/ExitCode.h"
+#include "tools/demojob/DemoJobMaker.h"
 
 #include "fixtures/TempFolder.h"
 
@@ -11,10 +14,13 @@ namespace tw::test {
 namespace {
 
 // The program itself, offscreen, with every per-user file in a folder of
-// the test's own.
+// the test's own. The word file there keeps the program in that folder,
+// where its settings file goes, instead of moving into its own folder.
 class ProgramRun : public ::testing::Test
 {
 protected:
+    ProgramRun() { QFile::copy(QStringLiteral(TW_PROGRAM_DIR "/twhlword.eng"), m_folder.filePath("twhlword.eng")); }
+
     int Run(const QStringList& arguments)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -22,6 +28,9 @@ protected:
         environment.insert("HOME", m_folder.path());
         environment.insert("XDG_CONFIG_HOME", m_folder.filePath("config"));
         environment.insert("ODBCINI", m_folder.filePath("odbc.ini"));
+        // Without one the toolkit's note that it is missing comes before
+        // anything the program says.
+        environment.insert("XDG_RUNTIME_DIR", m_folder.path());
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(m_folder.path());
@@ -43,11 +52,28 @@ TEST_F(ProgramRun, CorrelateExportCloseWithoutAJobFile)
 TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
 {
     m_folder.write("Damaged.twd", "not a job");
-    EXPECT_EQ(Run({"CorrelateExportClose", m_folder.filePath("Damaged.twd")}), kExitJobNotOpened)
-        << m_errors.toStdString();
-    EXPECT_FALSE(QFile::exists(m_folder.filePath("Damaged.twt"))) << "nothing is written";
-    EXPECT_TRUE(m_errors.contains("The job file could not be opened or is damaged.")) << m_errors.toStdString();
-    EXPECT_EQ(Run({"CorrelateExportClose", m_folder.filePath("Missing.twd")}), kExitJobNotOpened);
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker().Write(m_folder.filePath("Part.twd"), &error)) << error.toStdString();
+    ASSERT_TRUE(DamagePartWay(m_folder.filePath("Part.twd")));
+    const struct {
+        const char* job;
+        const char* reason;
+    } cases[] = {
+        {"Damaged", "The job file could not be opened or is damaged."},
+        {"Missing", "The job file could not be opened or is damaged."},
+        // What came before the damage would give results that look whole.
+        {"Part", "The job file is damaged part of the way through."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        EXPECT_EQ(Run({"CorrelateExportClose", m_folder.filePath(QLatin1String(c.job) + ".twd")}),
+                  kExitJobNotOpened)
+            << m_errors.toStdString();
+        EXPECT_FALSE(QFile::exists(m_folder.filePath(QLatin1String(c.job) + ".twt"))) << "nothing is written";
+        const QStringList lines = m_errors.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << "the reason is the one line: " << m_errors.toStdString();
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.reason))) << m_errors.toStdString();
+    }
 }
 
 }

@@ -3,16 +3,47 @@
 #include "app/ui/SelectRecordingDlg.h"
 #include "common/AppSettings.h"
 #include "common/ui/SplashLogonDlg.h"
+#include "document/ChunkFile.h"
 #include "document/LoggerData.h"
 #include "document/Recording.h"
 #include "document/ui/BellvaneDoc.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtEndian>
+
+#include <utility>
 
 namespace tw::test {
+
+bool DamagePartWay(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    QList<qsizetype> heads;
+    const qsizetype chunksEnd = bytes.size() - CChunkFile::kSumSize;
+    for (qsizetype head = 0; head + CChunkFile::kHeadSize <= chunksEnd;) {
+        heads << head;
+        head += CChunkFile::kHeadSize + qFromLittleEndian<quint32>(bytes.constData() + head + 8)
+              + CChunkFile::kSumSize;
+    }
+    if (heads.size() < 3)
+        return false;
+    const qsizetype head = heads[heads.size() / 2];
+    const qsizetype lengthTop = head + CChunkFile::kHeadSize - 1;
+    for (qsizetype data = head + CChunkFile::kHeadSize; data < chunksEnd; ++data) {
+        if (bytes[data] != '\0') {
+            std::swap(bytes[lengthTop], bytes[data]);
+            return file.seek(0) && file.write(bytes) == bytes.size();
+        }
+    }
+    return false;
+}
 
 ShellTest::ShellTest()
 {
@@ -26,6 +57,10 @@ ShellTest::ShellTest()
                         tw::settings::RegistryValue::string(QFile::encodeName(m_folder.filePath("no-serial-port"))));
     m_previousOdbcIni = qgetenv("ODBCINI");
     qputenv("ODBCINI", DataSourceFile().toLocal8Bit());
+    // Start-up makes the default job folder in the home folder.
+    m_previousHome = qgetenv("HOME");
+    QDir().mkdir(HomeFolder());
+    qputenv("HOME", QFile::encodeName(HomeFolder()));
     // The timed splash would stay three seconds; the test user accepts it.
     m_dialogCloser.setInterval(5);
     QObject::connect(&m_dialogCloser, &QTimer::timeout, [this] {
@@ -44,6 +79,7 @@ ShellTest::~ShellTest()
 {
     Stop();
     qputenv("ODBCINI", m_previousOdbcIni);
+    qputenv("HOME", m_previousHome);
 }
 
 bool ShellTest::Start(const QStringList& arguments)

@@ -39,10 +39,18 @@ struct JobLogger {
     QList<QByteArray> keys;
 };
 
+// Damages the job file at `path` part of the way through, as only a
+// careful reading can tell: the top byte of its middle chunk's length swaps
+// places with the first data byte behind it that is not zero. The file's
+// byte sum stays right, while that chunk now runs past the end of the file,
+// so every chunk before it reads and nothing from it on. False when the
+// file has too few chunks for a middle one.
+bool DamagePartWay(const QString& path);
+
 // The application object started in-process, offscreen, in a temporary
 // current folder with the English word file, an in-memory registry, its own
-// recent-file profile and a user data-source file of its own. The start-up
-// dialog is accepted as soon as it shows.
+// recent-file profile, a user data-source file and a home folder of its own.
+// The start-up dialog is accepted as soon as it shows.
 class ShellTest : public ::testing::Test
 {
 protected:
@@ -68,6 +76,9 @@ protected:
     static bool WaitFor(const std::function<bool()>& done);
     QString ProfilePath() const { return m_folder.filePath("profile.ini"); }
     QString DataSourceFile() const { return m_folder.filePath("odbc.ini"); }
+    // The user's home folder while the test runs, where the default job
+    // folder is.
+    QString HomeFolder() const { return m_folder.filePath("home"); }
 
     TempFolder m_folder{true};
     tw::settings::MemoryRegistry m_registry;
@@ -81,6 +92,7 @@ protected:
 private:
     QTimer m_dialogCloser;
     QByteArray m_previousOdbcIni;
+    QByteArray m_previousHome;
 };
 
 }

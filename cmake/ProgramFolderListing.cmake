@@ -1,0 +1,52 @@
+# cmake -DFOLDER=<program folder> -DLISTING=<file> -DMODE=record|compare -P ProgramFolderListing.cmake
+# The program folder belongs to the build: a test that writes there changes
+# what every later run of the programs finds. "record" lists each file with
+# its size and time (small files with their SHA-256 as well, since a test
+# may rewrite one within the same second); "compare" lists the folder again
+# and fails, naming the files, when anything was added, removed or changed.
+# FOLDER is an absolute path.
+cmake_minimum_required(VERSION 3.21)
+
+function(list_folder folder result)
+  file(GLOB names RELATIVE ${folder} ${folder}/*)
+  list(SORT names)
+  set(lines "")
+  foreach(name IN LISTS names)
+    set(path ${folder}/${name})
+    if(IS_DIRECTORY ${path})
+      list(APPEND lines "${name} folder")
+      continue()
+    endif()
+    file(SIZE ${path} size)
+    file(TIMESTAMP ${path} time "%s" UTC)
+    set(line "${name} ${size} ${time}")
+    if(size LESS 1048576)
+      file(SHA256 ${path} sum)
+      string(APPEND line " ${sum}")
+    endif()
+    list(APPEND lines "${line}")
+  endforeach()
+  set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
+list_folder(${FOLDER} now)
+if(MODE STREQUAL "record")
+  file(WRITE ${LISTING} "${now}")
+  return()
+endif()
+file(READ ${LISTING} before)
+if(NOT now STREQUAL before)
+  set(changes "")
+  foreach(line IN LISTS now)
+    if(NOT line IN_LIST before)
+      list(APPEND changes "now:    ${line}")
+    endif()
+  endforeach()
+  foreach(line IN LISTS before)
+    if(NOT line IN_LIST now)
+      list(APPEND changes "before: ${line}")
+    endif()
+  endforeach()
+  list(JOIN changes "\n  " shown)
+  message(FATAL_ERROR "The tests changed the program folder ${FOLDER}:\n  ${shown}")
+endif()
