@@ -10,6 +10,16 @@
 // each on 1 and 8 correlation threads, FFTW's results checked against ours;
 // Matrix the whole exhaustive window on that job, one cell at a time.
 //
+// LargeJob: the whole window as the unattended run opens it ("Use
+// Multi-thread" off, the pairs one after the other) on the job that
+// `make-demo-job --chain 16 --recordings 32 --seconds 120` writes: 16
+// loggers along one main, 32 recording times of 120 s, 15 pairs x 32 = 480
+// cells, about 590 MB. Made once per run of the program, before the first
+// timed run. At 1, N - 1 and N correlation threads (N the machine's cores),
+// each run's CPU time (every thread, user and system) as cpuMs; BusyCore
+// the same on N threads while a child process spins on one core, to be set
+// against N - 1 threads of a quiet machine.
+//
 // ExhaustiveCorrelation: the whole window on 4, 8 and 16 loggers along one
 // main (the pairs that cover every pipe twice: 5, 11 and 23, two recording
 // times of 120 s each) with "Use Multi-thread" on, at 1, 2, 4 and 8
@@ -44,12 +54,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -398,6 +414,117 @@ void ExhaustiveCorrelation(benchmark::State& state)
     state.counters["allCpuMs"] = benchmark::Counter(1000.0 * cpu, benchmark::Counter::kAvgIterations);
 }
 
+// CPU time of the process's threads so far, user and system.
+double UsedCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + 1e-6 * double(time.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::unique_ptr<CBellvaneDoc> g_largeJob;
+QString g_largeJobError;
+
+CBellvaneDoc* LargeJob()
+{
+    if (!g_largeJob && g_largeJobError.isEmpty()) {
+        CDemoJobMaker::Options options;
+        options.chainLoggers = 16;
+        options.recordingCount = 32;
+        options.seconds = 120.0;
+        g_largeJob = OpenJob(options, QStringLiteral("large.twd"), g_largeJobError);
+    }
+    return g_largeJob.get();
+}
+
+// A child process that keeps one core busy until it is killed.
+class SpinningProcess
+{
+public:
+    SpinningProcess()
+        : m_child(fork())
+    {
+        if (m_child == 0) {
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            }
+        }
+    }
+    ~SpinningProcess()
+    {
+        if (m_child <= 0)
+            return;
+        kill(m_child, SIGKILL);
+        waitpid(m_child, nullptr, 0);
+    }
+    SpinningProcess(const SpinningProcess&) = delete;
+    SpinningProcess& operator=(const SpinningProcess&) = delete;
+
+    bool IsRunning() const { return m_child > 0; }
+
+private:
+    pid_t m_child;
+};
+
+void RunLargeJob(benchmark::State& state, int threads)
+{
+    CBellvaneDoc* document = LargeJob();
+    if (!document) {
+        state.SkipWithError(g_largeJobError.toStdString().c_str());
+        return;
+    }
+    GetAppSettings()->useMultiThread = 0;
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    CCorrelationThreadPool::SetSharedThreadCount(threads);
+    RunWindow(*document);
+    const double cpuBefore = UsedCpuSeconds();
+    for (auto _ : state)
+        RunWindow(*document);
+    const double cpu = UsedCpuSeconds() - cpuBefore;
+    CCorrelationThreadPool::SetSharedThreadCount(0);
+    state.counters["threads"] = threads;
+    state.counters["cpuMs"] = benchmark::Counter(1000.0 * cpu, benchmark::Counter::kAvgIterations);
+}
+
+void LargeJobRun(benchmark::State& state)
+{
+    RunLargeJob(state, int(state.range(0)));
+}
+
+void LargeJobBusyCore(benchmark::State& state)
+{
+    const SpinningProcess spinner;
+    if (!spinner.IsRunning()) {
+        state.SkipWithError("cannot start the spinning process");
+        return;
+    }
+    RunLargeJob(state, int(state.range(0)));
+}
+
+int Cores()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+BENCHMARK(LargeJobRun)
+    ->Name("LargeJob")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(std::max(1, Cores() - 1))
+    ->Arg(Cores())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK(LargeJobBusyCore)
+    ->Name("LargeJob/BusyCore")
+    ->ArgName("threads")
+    ->Arg(Cores())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
+
 BENCHMARK(ExhaustiveCorrelation)
     ->ArgsProduct({{4, 8, 16}, {1, 2, 4, 8}})
     ->ArgNames({"loggers", "threads"})
@@ -412,5 +539,6 @@ int main(int argc, char** argv)
     return JobBenchProgram::Main(argc, argv, [] {
         g_pairJob.reset();
         g_chainJobs.clear();
+        g_largeJob.reset();
     });
 }
