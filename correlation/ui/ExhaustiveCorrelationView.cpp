@@ -257,21 +257,18 @@ bool CExhaustiveCorrelationView::BuildMatrix()
 // at once: the run goes on past it and names it with the reason.
 void CExhaustiveCorrelationView::StartRow(int row, const CLoggerPair& candidate)
 {
-    const PreparedPair& prepared = Prepared(candidate);
+    const PreparedPair prepared = Prepared(candidate);
     if (prepared.refusal.isEmpty())
         SetUpRow(row, prepared.pair, prepared.length, prepared.velocity, prepared.bands, prepared.pathCount);
     else
         SetUpRefusedRow(row, candidate, prepared.refusal);
 }
 
-const CExhaustiveCorrelationView::PreparedPair& CExhaustiveCorrelationView::Prepared(const CLoggerPair& candidate)
+CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(const CLoggerPair& candidate)
 {
-    const auto [found, added] = m_preparedPairs.try_emplace({candidate.loggerA, candidate.loggerB});
-    PreparedPair& prepared = found->second;
-    if (added) {
-        prepared.refusal = PreparePair(candidate, prepared.pair, prepared.length, prepared.velocity,
-                                       prepared.bands, prepared.pathCount);
-    }
+    PreparedPair prepared;
+    prepared.refusal = PreparePair(candidate, prepared.pair, prepared.length, prepared.velocity, prepared.bands,
+                                   prepared.pathCount);
     return prepared;
 }
 
@@ -397,7 +394,7 @@ void CExhaustiveCorrelationView::PlanAhead()
 
 void CExhaustiveCorrelationView::PlanPair(const CLoggerPair& candidate)
 {
-    const PreparedPair& prepared = Prepared(candidate);
+    const PreparedPair prepared = Prepared(candidate);
     if (!prepared.refusal.isEmpty())
         return;
     const CLoggerPair& pair = prepared.pair;
@@ -426,7 +423,6 @@ void CExhaustiveCorrelationView::DropAllAhead()
         m_lookAhead->DropAll();
     m_lookAhead.reset();
     m_ahead.clear();
-    m_preparedPairs.clear();
     m_nextAheadPair = 0;
 }
 

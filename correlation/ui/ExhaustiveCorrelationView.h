@@ -161,8 +161,9 @@ private:
     };
 
     void StartRow(int row, const CLoggerPair& candidate);
-    // Prepared once per run, whether for its row or for the look-ahead.
-    const PreparedPair& Prepared(const CLoggerPair& candidate);
+    // Prepared as the job is at the time: for the look-ahead, and again
+    // when the walk reaches the pair's row (the job may have changed).
+    PreparedPair Prepared(const CLoggerPair& candidate);
     QString PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length, float& velocity,
                         CFrequencyBandArray& bands, int& pathCount);
     void ConfigureWorker(CCorrelationWorker& worker, float length, float velocity, const CFrequencyBandArray& bands,
@@ -210,12 +211,11 @@ private:
     // of its walk, read once for all the pairs it belongs to.
     std::optional<std::map<QByteArray, std::vector<QByteArray>>> m_walkOrders;
     PairWindowOpener m_pairWindowOpener;
-    // The look-ahead of a run that walks the pairs one after the other: the
-    // pairs prepared in the run (by their names as listed), the index of
-    // the next pair of the list to queue, and the queued runs by pair and
-    // recording time, each until its cell takes it.
+    // The look-ahead of a run that walks the pairs one after the other, the
+    // index of the next pair of the list to queue, and the queued runs by
+    // pair and recording time, each until its cell takes it. A cell whose
+    // pair changed meanwhile makes its own run (the worker compares).
     std::shared_ptr<CCorrelationLookAhead> m_lookAhead;
-    std::map<std::pair<QByteArray, QByteArray>, PreparedPair> m_preparedPairs;
     qsizetype m_nextAheadPair = 0;
     std::map<QByteArray, CCorrelationLookAhead::Ticket> m_ahead;
     // While a run lasts: an unreachable database is reported once, and the
