@@ -423,6 +423,14 @@ double UsedCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// CPU time of the calling thread so far.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 std::unique_ptr<CBellvaneDoc> g_largeJob;
 QString g_largeJobError;
 
@@ -478,12 +486,16 @@ void RunLargeJob(benchmark::State& state, int threads)
     CCorrelationThreadPool::SetSharedThreadCount(threads);
     RunWindow(*document);
     const double cpuBefore = UsedCpuSeconds();
+    const double windowBefore = ThreadCpuSeconds();
     for (auto _ : state)
         RunWindow(*document);
     const double cpu = UsedCpuSeconds() - cpuBefore;
+    const double window = ThreadCpuSeconds() - windowBefore;
     CCorrelationThreadPool::SetSharedThreadCount(0);
     state.counters["threads"] = threads;
     state.counters["cpuMs"] = benchmark::Counter(1000.0 * cpu, benchmark::Counter::kAvgIterations);
+    // The window's own thread, which walks the cells one after the other.
+    state.counters["windowCpuMs"] = benchmark::Counter(1000.0 * window, benchmark::Counter::kAvgIterations);
 }
 
 void LargeJobRun(benchmark::State& state)

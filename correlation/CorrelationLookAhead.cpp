@@ -70,6 +70,12 @@ void CCorrelationLookAhead::DropAll()
         run->worker.Cancel();
 }
 
+void CCorrelationLookAhead::WaitUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_ended.wait(lock, [this] { return m_underWay.empty(); });
+}
+
 int CCorrelationLookAhead::GetWaitingCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -113,6 +119,16 @@ void CCorrelationLookAhead::Feed()
     }
     Execute(*run);
     m_pool.Post([self = shared_from_this()] { self->Feed(); });
+}
+
+bool CCorrelationLookAhead::IsMadeFor(const Run& run, const CCorrelationWorker& asker) const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (run.state != Run::State::Ended || run.end.result == kCorrelationCancelled)
+            return false;
+    }
+    return run.worker.HasSameRunAs(asker);
 }
 
 CorrelationRunEnd CCorrelationLookAhead::Obtain(Run& run, const CCorrelationWorker& asker,

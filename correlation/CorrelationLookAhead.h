@@ -50,8 +50,15 @@ public:
     // stopped when under way. A worker given its ticket makes the run itself.
     void Drop(const Ticket& ticket);
     void DropAll();
+    // Returns once no run is under way: after DropAll, soon. Its owner
+    // calls it before what the runs use (the program's statics) may go.
+    void WaitUntilIdle();
     // Runs queued and not yet begun.
     int GetWaitingCount() const;
+
+    // Whether the run was made to its end for a worker of the asker's
+    // settings: Obtain then returns at once.
+    bool IsMadeFor(const Run& run, const CCorrelationWorker& asker) const;
 
     // For the worker that shows the run: its end, with the run made by
     // `runHere` on the caller's thread when no thread has begun it; else

@@ -170,10 +170,18 @@ std::uint64_t CCorrelationWorker::StartWork()
     if (m_quitting || !HasThread())
         return 0;
     std::uint64_t runId = 0;
+    CCorrelationLookAhead::Ticket ticket;
     {
         std::lock_guard lock(m_mutex);
         runId = ++m_lastRunId;
         m_pendingRunId = runId;
+        ticket = m_job.lookAhead;
+    }
+    // A run the look-ahead has made is only taken over: no thread need come
+    // free for that. A run of this worker in progress takes it instead.
+    if (ticket && ticket.lookAhead->IsMadeFor(*ticket.run, *this)) {
+        RunPending();
+        return runId;
     }
     const bool posted = CCorrelationThreadPool::Shared().Post([gate = m_gate, this] {
         {

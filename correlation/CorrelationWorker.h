@@ -43,7 +43,8 @@ public:
     // and not yet begun never begin.
     ~CCorrelationWorker() override;
 
-    // Called on a pool thread. Set them while no run is in progress.
+    // Called on a pool thread, or within StartWork for a run that a
+    // look-ahead has already made. Set them while no run is in progress.
     void SetNotifications(ProgressNotice progress, EndNotice end);
 
     // Both recordings are read for sampleCount samples, never more than

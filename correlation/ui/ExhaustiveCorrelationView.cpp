@@ -91,6 +91,7 @@ CExhaustiveCorrelationView::CExhaustiveCorrelationView(CBellvaneDoc* document, i
 CExhaustiveCorrelationView::~CExhaustiveCorrelationView()
 {
     StopAll();
+    EndLookAhead();
     // The cells, and with them their workers' threads, end before the pool
     // they were queued in.
     delete m_grid;
@@ -241,6 +242,7 @@ bool CExhaustiveCorrelationView::BuildMatrix()
     // Every pair at once with "Use Multi-thread", else the first (the run
     // then goes along the list pair by pair).
     m_walkOrders.emplace();
+    EndLookAhead();
     if (!multiThread) {
         m_lookAhead = std::make_shared<CCorrelationLookAhead>(CCorrelationThreadPool::Shared());
         PlanAhead();
@@ -421,8 +423,18 @@ void CExhaustiveCorrelationView::DropAllAhead()
 {
     if (m_lookAhead)
         m_lookAhead->DropAll();
-    m_lookAhead.reset();
     m_ahead.clear();
+    m_nextAheadPair = m_document ? m_document->GetPipeNetwork().pairList.size() : 0;
+}
+
+// The runs of a look-ahead no longer wanted end before the window does, as
+// its cells' runs do.
+void CExhaustiveCorrelationView::EndLookAhead()
+{
+    DropAllAhead();
+    if (m_lookAhead)
+        m_lookAhead->WaitUntilIdle();
+    m_lookAhead.reset();
     m_nextAheadPair = 0;
 }
 

@@ -177,6 +177,7 @@ private:
     void PlanPair(const CLoggerPair& candidate);
     void DropAhead(const CLoggerPair& pair);
     void DropAllAhead();
+    void EndLookAhead();
     static QByteArray AheadKey(const CLoggerPair& pair, const QByteArray& recordingKey);
     void ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity, const CFrequencyBandArray& bands,
                            const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second);
