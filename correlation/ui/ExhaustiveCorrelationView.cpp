@@ -389,7 +389,7 @@ void CExhaustiveCorrelationView::PlanAhead()
     if (!m_lookAhead || !m_document)
         return;
     const QList<CLoggerPair>& pairs = m_document->GetPipeNetwork().pairList;
-    const int wanted = 2 * CCorrelationThreadPool::Shared().GetThreadCount();
+    const int wanted = 8 * CCorrelationThreadPool::Shared().GetThreadCount();
     while (m_nextAheadPair < pairs.size() && m_lookAhead->GetWaitingCount() < wanted)
         PlanPair(pairs[m_nextAheadPair++]);
 }
