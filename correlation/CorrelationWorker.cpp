@@ -375,7 +375,15 @@ CorrelationRunEnd CCorrelationWorker::RunJob(const Job& job)
     SetProgress(0);
     Job own = job;
     own.lookAhead = {};
-    CorrelationRunEnd end = ticket.lookAhead->Obtain(*ticket.run, *this, [&] { return RunOwn(own); });
+    bool ranHere = false;
+    CorrelationRunEnd end = ticket.lookAhead->Obtain(*ticket.run, *this, [&] {
+        ranHere = true;
+        return RunOwn(own);
+    });
+    if (ranHere)
+        return end;
+    // Made elsewhere: a stop asked for meanwhile counts as a stop noticed at
+    // the end of the run.
     end.runId = m_currentRunId.load();
     if (IsStopRequested())
         end.result = kCorrelationCancelled;
