@@ -381,9 +381,11 @@ QString CExhaustiveCorrelationView::RecordingsRefusal(const CLoggerPair& pair, c
                                      worker.GetFftHalfLength(), worker.GetSegmentCount());
 }
 
-// Twice the threads' worth of cells queued: a thread that comes free finds
-// the next cell at once, and few are made in vain when a row ends early
-// (a result that does not count).
+// Eight cells a thread queued: the walk on this thread refills the queue
+// as it goes, and it may fall behind for several cells' time (a busy
+// machine, the window's own work) while the threads go on. Queued runs not
+// yet begun cost nothing when a row ends early (a result that does not
+// count) and they are dropped.
 void CExhaustiveCorrelationView::PlanAhead()
 {
     if (!m_lookAhead || !m_document)
