@@ -381,18 +381,18 @@ QString CExhaustiveCorrelationView::RecordingsRefusal(const CLoggerPair& pair, c
                                      worker.GetFftHalfLength(), worker.GetSegmentCount());
 }
 
-// Eight cells a thread queued: the walk on this thread refills the queue
-// as it goes, and it may fall behind for several cells' time (a busy
-// machine, the window's own work) while the threads go on. Queued runs not
-// yet begun cost nothing when a row ends early (a result that does not
-// count) and they are dropped.
+// Up to 32 cells a thread queued ahead of the walk: the walk on this thread
+// takes each result as it gets there, and it moves on by the event loop, at
+// its own pace, which must not hold the threads up. Queued runs not yet
+// begun cost nothing when a row ends early (a result that does not count)
+// and they are dropped.
 void CExhaustiveCorrelationView::PlanAhead()
 {
     if (!m_lookAhead || !m_document)
         return;
     const QList<CLoggerPair>& pairs = m_document->GetPipeNetwork().pairList;
-    const int wanted = 8 * CCorrelationThreadPool::Shared().GetThreadCount();
-    while (m_nextAheadPair < pairs.size() && m_lookAhead->GetWaitingCount() < wanted)
+    const std::size_t wanted = 32 * std::size_t(CCorrelationThreadPool::Shared().GetThreadCount());
+    while (m_nextAheadPair < pairs.size() && m_ahead.size() < wanted)
         PlanPair(pairs[m_nextAheadPair++]);
 }
 
