@@ -6,9 +6,23 @@
 // recording time after the other. Numpy times a plain numpy version of the
 // same algorithm (bench/numpy_correlation.py, Debian's python3-numpy) on the
 // very same samples and parameters in the same run; Ours times our engine
-// and Fftw a straightforward version on FFTW (bench/FftwPairCorrelation),
+// (the recording times queued ahead, each whole on a thread, as the matrix
+// does; OursOneRunAtATime each spread over the threads alone) and Fftw a
+// straightforward version on FFTW (bench/FftwPairCorrelation),
 // each on 1 and 8 correlation threads, FFTW's results checked against ours;
 // Matrix the whole exhaustive window on that job, one cell at a time.
+//
+// LargeJob: the whole window as the unattended run opens it ("Use
+// Multi-thread" off, the pairs one after the other) on the job that
+// `make-demo-job --chain 16 --recordings 32 --seconds 120` writes: 16
+// loggers along one main, 32 recording times of 120 s, 15 pairs x 32 = 480
+// cells, about 590 MB. Made once per run of the program, before the first
+// timed run. At 1, N - 1 and N correlation threads (N the machine's cores),
+// each run's CPU time (every thread, user and system) as cpuMs, and the
+// window's own thread's as windowCpuMs; jobOpenMs is the job's open and
+// md5sumMs one md5sum pass over its file, once per program run; BusyCore
+// the same on N threads while a child process spins on one core, to be set
+// against N - 1 threads of a quiet machine.
 //
 // ExhaustiveCorrelation: the whole window on 4, 8 and 16 loggers along one
 // main (the pairs that cover every pipe twice: 5, 11 and 23, two recording
@@ -21,6 +35,7 @@
 #include "JobBenchProgram.h"
 
 #include "common/AppSettings.h"
+#include "correlation/CorrelationLookAhead.h"
 #include "correlation/CorrelationThreadPool.h"
 #include "correlation/CorrelationWorker.h"
 #include "correlation/ui/CorrelationInputs.h"
@@ -44,12 +59,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <condition_variable>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,9 +258,20 @@ void Numpy(benchmark::State& state)
 }
 
 // Our engine's results for every recording time, one after the other as a
-// matrix row's cells run them.
-std::vector<std::shared_ptr<const CCrossCorrelator>> CorrelateWithOurs(const PairJob& job)
+// matrix row's cells run them: each recording time's run queued ahead on a
+// look-ahead, as the matrix queues its cells, or (`ahead` false) each run
+// spread over the threads alone.
+std::vector<std::shared_ptr<const CCrossCorrelator>> CorrelateWithOurs(const PairJob& job, bool ahead = true)
 {
+    std::vector<CCorrelationLookAhead::Ticket> tickets;
+    const auto lookAhead = std::make_shared<CCorrelationLookAhead>(CCorrelationThreadPool::Shared());
+    if (ahead) {
+        for (const PairRun& run : job.runs) {
+            CCorrelationWorker configured(1, 0, 0, 3, false);
+            SetUpCell(configured, job, run);
+            tickets.push_back(lookAhead->Add(configured));
+        }
+    }
     CCorrelationWorker worker(1, 0, 0, 3, false);
     std::mutex mutex;
     std::condition_variable ended;
@@ -250,8 +284,9 @@ std::vector<std::shared_ptr<const CCrossCorrelator>> CorrelateWithOurs(const Pai
         ended.notify_all();
     });
     std::vector<std::shared_ptr<const CCrossCorrelator>> results;
-    for (const PairRun& run : job.runs) {
-        SetUpCell(worker, job, run);
+    for (std::size_t i = 0; i < job.runs.size(); ++i) {
+        SetUpCell(worker, job, job.runs[i]);
+        worker.SetLookAhead(ahead ? tickets[i] : CCorrelationLookAhead::Ticket());
         {
             std::lock_guard lock(mutex);
             done = false;
@@ -264,7 +299,7 @@ std::vector<std::shared_ptr<const CCrossCorrelator>> CorrelateWithOurs(const Pai
     return results;
 }
 
-void Ours(benchmark::State& state)
+void TimeOurs(benchmark::State& state, bool ahead)
 {
     PairJob& job = TheJob();
     if (!job.error.isEmpty()) {
@@ -273,16 +308,26 @@ void Ours(benchmark::State& state)
     }
     CCorrelationThreadPool::SetSharedThreadCount(int(state.range(0)));
     // Untimed: makes the pool's threads and touches their buffers.
-    CorrelateWithOurs(job);
+    CorrelateWithOurs(job, ahead);
     std::vector<std::shared_ptr<const CCrossCorrelator>> results;
     for (auto _ : state)
-        results = CorrelateWithOurs(job);
+        results = CorrelateWithOurs(job, ahead);
     CCorrelationThreadPool::SetSharedThreadCount(0);
     if (!results.empty() && results.front() && !results.front()->GetPeaks().empty()) {
         state.counters["position"] = results.front()->GetPeaks().front().position;
         state.counters["confidence"] = results.front()->GetFoundPeakConfidence(0);
     }
     state.counters["recordings"] = double(job.runs.size());
+}
+
+void Ours(benchmark::State& state)
+{
+    TimeOurs(state, true);
+}
+
+void OursOneRunAtATime(benchmark::State& state)
+{
+    TimeOurs(state, false);
 }
 
 #ifdef TW_BENCH_WITH_FFTW
@@ -355,6 +400,7 @@ void Matrix(benchmark::State& state)
 
 BENCHMARK(Numpy)->Name("PairJob/Numpy")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(Ours)->Name("PairJob/Ours")->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(OursOneRunAtATime)->Name("PairJob/OursOneRunAtATime")->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 #ifdef TW_BENCH_WITH_FFTW
 BENCHMARK(Fftw)->Name("PairJob/Fftw")->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 #endif
@@ -398,6 +444,161 @@ void ExhaustiveCorrelation(benchmark::State& state)
     state.counters["allCpuMs"] = benchmark::Counter(1000.0 * cpu, benchmark::Counter::kAvgIterations);
 }
 
+// CPU time of the process's threads so far, user and system.
+double UsedCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + 1e-6 * double(time.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU time of the calling thread so far.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+std::unique_ptr<CBellvaneDoc> g_largeJob;
+QString g_largeJobError;
+// The job's open, from the call to the loaded document, and one md5sum pass
+// over its file, the page cache holding the file for both.
+double g_largeJobOpenSeconds = 0.0;
+double g_largeJobMd5sumSeconds = 0.0;
+
+double SecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool HashWithMd5sum(const QString& path)
+{
+    QProcess md5sum;
+    md5sum.start(QStringLiteral("md5sum"), {path});
+    return md5sum.waitForFinished(60000) && md5sum.exitStatus() == QProcess::NormalExit && md5sum.exitCode() == 0;
+}
+
+CBellvaneDoc* LargeJob()
+{
+    if (g_largeJob || !g_largeJobError.isEmpty())
+        return g_largeJob.get();
+    CDemoJobMaker::Options options;
+    options.chainLoggers = 16;
+    options.recordingCount = 32;
+    options.seconds = 120.0;
+    const QString path = JobBenchProgram::FilePath(QStringLiteral("large.twd"));
+    if (!CDemoJobMaker(options).Write(path, &g_largeJobError))
+        return nullptr;
+    bool hashed = HashWithMd5sum(path);
+    g_largeJobMd5sumSeconds = SecondsOf([&] { hashed = hashed && HashWithMd5sum(path); });
+    auto document = std::make_unique<CBellvaneDoc>();
+    bool opened = false;
+    g_largeJobOpenSeconds = SecondsOf([&] { opened = document->OnOpenDocument(path); });
+    if (!hashed || !opened) {
+        g_largeJobError = QStringLiteral("the job cannot be hashed or opened");
+        return nullptr;
+    }
+    g_largeJob = std::move(document);
+    return g_largeJob.get();
+}
+
+// A child process that keeps one core busy until it is killed.
+class SpinningProcess
+{
+public:
+    SpinningProcess()
+        : m_child(fork())
+    {
+        if (m_child == 0) {
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            }
+        }
+    }
+    ~SpinningProcess()
+    {
+        if (m_child <= 0)
+            return;
+        kill(m_child, SIGKILL);
+        waitpid(m_child, nullptr, 0);
+    }
+    SpinningProcess(const SpinningProcess&) = delete;
+    SpinningProcess& operator=(const SpinningProcess&) = delete;
+
+    bool IsRunning() const { return m_child > 0; }
+
+private:
+    pid_t m_child;
+};
+
+void RunLargeJob(benchmark::State& state, int threads)
+{
+    CBellvaneDoc* document = LargeJob();
+    if (!document) {
+        state.SkipWithError(g_largeJobError.toStdString().c_str());
+        return;
+    }
+    GetAppSettings()->useMultiThread = 0;
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    CCorrelationThreadPool::SetSharedThreadCount(threads);
+    RunWindow(*document);
+    const double cpuBefore = UsedCpuSeconds();
+    const double windowBefore = ThreadCpuSeconds();
+    for (auto _ : state)
+        RunWindow(*document);
+    const double cpu = UsedCpuSeconds() - cpuBefore;
+    const double window = ThreadCpuSeconds() - windowBefore;
+    CCorrelationThreadPool::SetSharedThreadCount(0);
+    state.counters["threads"] = threads;
+    state.counters["cpuMs"] = benchmark::Counter(1000.0 * cpu, benchmark::Counter::kAvgIterations);
+    // The window's own thread, which walks the cells one after the other.
+    state.counters["windowCpuMs"] = benchmark::Counter(1000.0 * window, benchmark::Counter::kAvgIterations);
+    state.counters["jobOpenMs"] = 1000.0 * g_largeJobOpenSeconds;
+    state.counters["md5sumMs"] = 1000.0 * g_largeJobMd5sumSeconds;
+}
+
+void LargeJobRun(benchmark::State& state)
+{
+    RunLargeJob(state, int(state.range(0)));
+}
+
+void LargeJobBusyCore(benchmark::State& state)
+{
+    const SpinningProcess spinner;
+    if (!spinner.IsRunning()) {
+        state.SkipWithError("cannot start the spinning process");
+        return;
+    }
+    RunLargeJob(state, int(state.range(0)));
+}
+
+int Cores()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+BENCHMARK(LargeJobRun)
+    ->Name("LargeJob")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(std::max(1, Cores() - 1))
+    ->Arg(Cores())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK(LargeJobBusyCore)
+    ->Name("LargeJob/BusyCore")
+    ->ArgName("threads")
+    ->Arg(Cores())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
+
 BENCHMARK(ExhaustiveCorrelation)
     ->ArgsProduct({{4, 8, 16}, {1, 2, 4, 8}})
     ->ArgNames({"loggers", "threads"})
@@ -412,5 +613,6 @@ int main(int argc, char** argv)
     return JobBenchProgram::Main(argc, argv, [] {
         g_pairJob.reset();
         g_chainJobs.clear();
+        g_largeJob.reset();
     });
 }

@@ -26,4 +26,6 @@ struct CorrelationParameters
     bool midPeakSuppression = false;
     // Number of strongest peaks to quarter before peaks are picked.
     int attenuationCount = 0;
+
+    bool operator==(const CorrelationParameters&) const = default;
 };

@@ -51,6 +51,9 @@ struct CorrelationSamples
                                                               std::min(count, size()));
     }
 
+    // The same samples of the same buffer.
+    bool operator==(const CorrelationSamples&) const = default;
+
     Buffer buffer;
     std::size_t offset = 0;
     std::size_t length = std::numeric_limits<std::size_t>::max();

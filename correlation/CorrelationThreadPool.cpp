@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -14,28 +13,13 @@ struct CCorrelationThreadPool::Loop
     std::atomic<int> next{0};
     std::mutex mutex;
     std::condition_variable finished;
-    // Written under the mutex, read without it while the caller spins.
+    // Written under the mutex.
     std::atomic<int> done{0};
     // The first exception an item threw, for the caller.
     std::exception_ptr failure;
 };
 
 namespace {
-
-// How long a thread keeps looking for work before it sleeps: longer than
-// the gaps between the stages of a run and between the runs of a matrix row,
-// short beside a scheduler's time slice.
-constexpr auto kSpinTime = std::chrono::microseconds(300);
-
-// Returns once `ready` holds or kSpinTime has passed. The thread yields the
-// processor between looks, so that other work on a busy machine runs first.
-template <typename Ready>
-void SpinUntil(const Ready& ready)
-{
-    const auto end = std::chrono::steady_clock::now() + kSpinTime;
-    while (!ready() && std::chrono::steady_clock::now() < end)
-        std::this_thread::yield();
-}
 
 std::mutex g_sharedMutex;
 int g_sharedThreadCount = 0;
@@ -62,7 +46,6 @@ CCorrelationThreadPool::~CCorrelationThreadPool()
         std::lock_guard lock(m_mutex);
         m_quit = true;
         m_jobs.clear();
-        ++m_queued;
     }
     m_wake.notify_all();
     for (std::thread& thread : m_threads)
@@ -91,7 +74,6 @@ bool CCorrelationThreadPool::Post(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
-        ++m_queued;
     }
     m_wake.notify_one();
     return true;
@@ -132,8 +114,6 @@ void CCorrelationThreadPool::ParallelFor(int count, const std::function<void(int
         helpers = std::min(count - 1, m_idleThreads);
         for (int i = 0; i < helpers; ++i)
             m_loops.push_back(loop);
-        if (helpers > 0)
-            ++m_queued;
         if (count > 1)
             m_open.push_back(loop);
     }
@@ -148,10 +128,8 @@ void CCorrelationThreadPool::ParallelFor(int count, const std::function<void(int
         std::lock_guard lock(m_mutex);
         m_open.erase(std::find(m_open.begin(), m_open.end(), loop));
     }
-    const auto allDone = [&] { return loop->done.load() == loop->count; };
-    SpinUntil(allDone);
     std::unique_lock lock(loop->mutex);
-    loop->finished.wait(lock, allDone);
+    loop->finished.wait(lock, [&] { return loop->done.load() == loop->count; });
     // Entries of this loop still queued find no item left; they hold the
     // loop by shared ownership, never the caller's item.
     if (loop->failure)
@@ -171,10 +149,6 @@ void CCorrelationThreadPool::ThreadProcedure()
             loop = OpenLoop();
             if (!loop && m_jobs.empty()) {
                 ++m_idleThreads;
-                const unsigned seen = m_queued.load();
-                lock.unlock();
-                SpinUntil([&] { return m_queued.load() != seen; });
-                lock.lock();
                 m_wake.wait(lock, [this] { return m_quit || !m_loops.empty() || !m_jobs.empty(); });
                 --m_idleThreads;
             }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -65,12 +64,10 @@ private:
     std::shared_ptr<Loop> OpenLoop() const;
 
     mutable std::mutex m_mutex;
+    // A thread without work sleeps here until a job, a loop or the quit
+    // comes: a thread that looked for work in a loop would take the
+    // processor from the threads that have some.
     std::condition_variable m_wake;
-    // Counts the loops and jobs queued (and the quit), so that a thread
-    // that has just come free can watch for work without the mutex for a
-    // moment before it sleeps: a run's stages follow one another within
-    // microseconds, and waking a sleeping thread takes longer than that.
-    std::atomic<unsigned> m_queued{0};
     bool m_quit = false;
     std::deque<std::shared_ptr<Loop>> m_loops;
     // The loops under way, for threads that come free while they run.

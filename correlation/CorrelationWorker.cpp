@@ -144,15 +144,44 @@ void CCorrelationWorker::SetPeakSettings(const PeakSettings& settings)
     m_job.peakSettings = settings;
 }
 
+void CCorrelationWorker::SetLookAhead(CCorrelationLookAhead::Ticket ticket)
+{
+    std::lock_guard lock(m_mutex);
+    m_job.lookAhead = std::move(ticket);
+}
+
+bool CCorrelationWorker::Job::SameRun(const Job& other) const
+{
+    return recording1 == other.recording1 && recording2 == other.recording2 && sampleCount == other.sampleCount
+           && parameters == other.parameters && mode == other.mode && bands == other.bands
+           && peakSettings == other.peakSettings && fftHalfLength == other.fftHalfLength;
+}
+
+bool CCorrelationWorker::HasSameRunAs(const CCorrelationWorker& other) const
+{
+    if (this == &other)
+        return true;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    return m_job.SameRun(other.m_job);
+}
+
 std::uint64_t CCorrelationWorker::StartWork()
 {
     if (m_quitting || !HasThread())
         return 0;
     std::uint64_t runId = 0;
+    CCorrelationLookAhead::Ticket ticket;
     {
         std::lock_guard lock(m_mutex);
         runId = ++m_lastRunId;
         m_pendingRunId = runId;
+        ticket = m_job.lookAhead;
+    }
+    // A run the look-ahead has made is only taken over: no thread need come
+    // free for that. A run of this worker in progress takes it instead.
+    if (ticket && ticket.lookAhead->IsMadeFor(*ticket.run, *this)) {
+        RunPending();
+        return runId;
     }
     const bool posted = CCorrelationThreadPool::Shared().Post([gate = m_gate, this] {
         {
@@ -320,19 +349,69 @@ void CCorrelationWorker::RunPending()
             job = m_job;
             notice = m_endNotice;
         }
-        CorrelationRunEnd end;
-        end.runId = m_currentRunId.load();
-        try {
-            end.result = Run(job);
-        } catch (const std::exception&) {
-            // Out of memory for the spectra of a long recording, above all.
-            end.result = kCorrelationFailed;
-        }
-        if (end.result == kCorrelationDone)
-            end.correlator = GetResult();
+        const CorrelationRunEnd end = RunJob(job);
         if (notice)
             notice(end);
     }
+}
+
+CorrelationRunEnd CCorrelationWorker::RunNow()
+{
+    Job job;
+    {
+        std::lock_guard lock(m_mutex);
+        m_currentRunId = ++m_lastRunId;
+        m_toldProgress = -1;
+        job = m_job;
+    }
+    return RunJob(job);
+}
+
+CorrelationRunEnd CCorrelationWorker::RunJob(const Job& job)
+{
+    const CCorrelationLookAhead::Ticket& ticket = job.lookAhead;
+    if (!ticket)
+        return RunOwn(job);
+    SetProgress(0);
+    Job own = job;
+    own.lookAhead = {};
+    bool ranHere = false;
+    CorrelationRunEnd end = ticket.lookAhead->Obtain(*ticket.run, *this, [&] {
+        ranHere = true;
+        return RunOwn(own);
+    });
+    if (ranHere)
+        return end;
+    // Made elsewhere: a stop asked for meanwhile counts as a stop noticed at
+    // the end of the run.
+    end.runId = m_currentRunId.load();
+    if (IsStopRequested())
+        end.result = kCorrelationCancelled;
+    if (end.result != kCorrelationDone) {
+        end.correlator.reset();
+        return end;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_result = end.correlator;
+    }
+    SetProgress(100);
+    return end;
+}
+
+CorrelationRunEnd CCorrelationWorker::RunOwn(const Job& job)
+{
+    CorrelationRunEnd end;
+    end.runId = m_currentRunId.load();
+    try {
+        end.result = Run(job);
+    } catch (const std::exception&) {
+        // Out of memory for the spectra of a long recording, above all.
+        end.result = kCorrelationFailed;
+    }
+    if (end.result == kCorrelationDone)
+        end.correlator = GetResult();
+    return end;
 }
 
 CorrelationRunResult CCorrelationWorker::Run(const Job& job)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "correlation/CorrelationHost.h"
+#include "correlation/CorrelationLookAhead.h"
+#include "correlation/CorrelationRunEnd.h"
 #include "correlation/CorrelationSamples.h"
 #include "correlation/CrossCorrelator.h"
-#include "document/FrequencyBandArray.h"
 #include "correlation/PeakSettings.h"
+#include "document/FrequencyBandArray.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -13,23 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-// How a run of a correlation worker ended.
-enum CorrelationRunResult : int {
-    kCorrelationDone = 256,
-    kCorrelationFailed = 257,
-    kCorrelationCancelled = 258,
-};
-
-// The end notice of one run. It is immutable data: the receiver may keep the
-// result correlator for as long as it likes, whatever the worker does next.
-struct CorrelationRunEnd
-{
-    std::uint64_t runId = 0;
-    CorrelationRunResult result = kCorrelationFailed;
-    // The best band's correlator; null unless the run is done.
-    std::shared_ptr<const CCrossCorrelator> correlator;
-};
 
 // One background correlation job. It correlates the two recordings once per
 // band and keeps the band whose first peak has the highest confidence.
@@ -58,7 +43,8 @@ public:
     // and not yet begun never begin.
     ~CCorrelationWorker() override;
 
-    // Called on a pool thread. Set them while no run is in progress.
+    // Called on a pool thread, or within StartWork for a run that a
+    // look-ahead has already made. Set them while no run is in progress.
     void SetNotifications(ProgressNotice progress, EndNotice end);
 
     // Both recordings are read for sampleCount samples, never more than
@@ -82,9 +68,21 @@ public:
     void SetAttenuationCount(int count);
     void SetPeakSettings(const PeakSettings& settings);
 
+    // The runs asked for from now on take their result from the look-ahead
+    // run of the ticket (worked out there or here, see
+    // CCorrelationLookAhead::Obtain) while this worker's settings are the
+    // ones that run was queued with; a null ticket for none.
+    void SetLookAhead(CCorrelationLookAhead::Ticket ticket);
+    // Whether a run of the other worker's present settings is a run of this
+    // worker's: the same samples, parameters, bands and peak settings.
+    bool HasSameRunAs(const CCorrelationWorker& other) const;
+
     // Asks for one run. Returns the run's identity, which its notices carry,
     // or 0 when there is no thread to run it.
     std::uint64_t StartWork();
+    // Makes a run of the present settings on the calling thread and returns
+    // its end; the end notice is not sent. Cancel stops it.
+    CorrelationRunEnd RunNow();
     // Stops the run in progress or waiting (if any). Later runs are not
     // affected.
     void Cancel();
@@ -137,6 +135,10 @@ private:
         CFrequencyBandArray bands;
         PeakSettings peakSettings;
         int fftHalfLength = 0;
+        CCorrelationLookAhead::Ticket lookAhead;
+
+        // The same run, wherever it is taken from.
+        bool SameRun(const Job& other) const;
     };
 
     // Whether runs posted to the pool may still touch the worker, and how
@@ -152,6 +154,10 @@ private:
     // Runs every run asked for until none is waiting; a second call while
     // one is running leaves the waiting runs to it.
     void RunPending();
+    // The end of the current run of the job, its result kept as the
+    // worker's; the look-ahead's run when the job has one.
+    CorrelationRunEnd RunJob(const Job& job);
+    CorrelationRunEnd RunOwn(const Job& job);
     CorrelationRunResult Run(const Job& job);
     CorrelationRunResult RunBands(const Job& job, std::vector<CCrossCorrelator>& correlators,
                                   std::vector<float>& confidences);

@@ -18,4 +18,6 @@ struct PeakSettings
     // "Normal Peak Width (secs)": width of the region around a strong peak
     // that peak attenuation quarters, seconds.
     float normalPeakWidthSecs = 0.01f;
+
+    bool operator==(const PeakSettings&) const = default;
 };

@@ -70,7 +70,7 @@ const QColor CCorrelationGridCell::kProgressBlue(0, 0, 160);
 CCorrelationGridCell::CCorrelationGridCell()
     : m_graphColour(kGraphGreen),
       m_receiver(std::make_unique<QObject>()),
-      m_worker(std::make_unique<CCorrelationWorker>(kCellMode, kCellOverlap, kCellWindowType, kCellWeighting, false))
+      m_worker(NewWorker())
 {
     QObject* receiver = m_receiver.get();
     m_worker->SetNotifications(
@@ -92,6 +92,11 @@ CCorrelationGridCell::~CCorrelationGridCell()
     // The worker goes first: its thread ends before the receiver of its
     // notices does.
     m_worker.reset();
+}
+
+std::unique_ptr<CCorrelationWorker> CCorrelationGridCell::NewWorker()
+{
+    return std::make_unique<CCorrelationWorker>(kCellMode, kCellOverlap, kCellWindowType, kCellWeighting, false);
 }
 
 void CCorrelationGridCell::SetPlace(int row, int column)

@@ -79,6 +79,8 @@ public:
     // run of a cell with a reason fails at once. Empty by default.
     void SetRefusal(const QString& text) { m_refusal = text; }
 
+    // A worker set up as every cell's own before the view configures it.
+    static std::unique_ptr<CCorrelationWorker> NewWorker();
     CCorrelationWorker& GetWorker() { return *m_worker; }
     const CCorrelationWorker& GetWorker() const { return *m_worker; }
 

@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "correlation/CommonRecordingTimes.h"
+#include "correlation/CorrelationThreadPool.h"
 #include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationAverageGridCell.h"
 #include "correlation/ui/CorrelationGridCell.h"
@@ -90,6 +91,7 @@ CExhaustiveCorrelationView::CExhaustiveCorrelationView(CBellvaneDoc* document, i
 CExhaustiveCorrelationView::~CExhaustiveCorrelationView()
 {
     StopAll();
+    EndLookAhead();
     // The cells, and with them their workers' threads, end before the pool
     // they were queued in.
     delete m_grid;
@@ -113,6 +115,7 @@ void CExhaustiveCorrelationView::Start()
     m_rowsRunning = 0;
     m_commonTimes.clear();
     m_materialBands.clear();
+    DropAllAhead();
     m_grid->deleteAllItems();
     m_grid->setRowCount(1);
     m_grid->setColumnCount(1);
@@ -134,6 +137,7 @@ void CExhaustiveCorrelationView::EndRun()
     tw::sound::ResumeDeviceWatch(this);
     SetStatusText(Word(kWordFinished));
     m_stopped = true;
+    DropAllAhead();
     const QList<CCorrelationGridCell*> cells = CorrelationCells();
     const bool anyCorrelated =
         std::any_of(cells.begin(), cells.end(), [](const CCorrelationGridCell* cell) { return cell->IsFinished(); });
@@ -238,6 +242,11 @@ bool CExhaustiveCorrelationView::BuildMatrix()
     // Every pair at once with "Use Multi-thread", else the first (the run
     // then goes along the list pair by pair).
     m_walkOrders.emplace();
+    EndLookAhead();
+    if (!multiThread) {
+        m_lookAhead = std::make_shared<CCorrelationLookAhead>(CCorrelationThreadPool::Shared());
+        PlanAhead();
+    }
     const int startCount = multiThread ? int(pairs.size()) : 1;
     for (int i = 0; i < startCount; ++i)
         StartRow(i + 1, pairs[i]);
@@ -250,15 +259,19 @@ bool CExhaustiveCorrelationView::BuildMatrix()
 // at once: the run goes on past it and names it with the reason.
 void CExhaustiveCorrelationView::StartRow(int row, const CLoggerPair& candidate)
 {
-    CLoggerPair pair;
-    float length = 0.0f, velocity = 0.0f;
-    CFrequencyBandArray bands;
-    int pathCount = 0;
-    const QString refusal = PreparePair(candidate, pair, length, velocity, bands, pathCount);
-    if (refusal.isEmpty())
-        SetUpRow(row, pair, length, velocity, bands, pathCount);
+    const PreparedPair prepared = Prepared(candidate);
+    if (prepared.refusal.isEmpty())
+        SetUpRow(row, prepared.pair, prepared.length, prepared.velocity, prepared.bands, prepared.pathCount);
     else
-        SetUpRefusedRow(row, candidate, refusal);
+        SetUpRefusedRow(row, candidate, prepared.refusal);
+}
+
+CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(const CLoggerPair& candidate)
+{
+    PreparedPair prepared;
+    prepared.refusal = PreparePair(candidate, prepared.pair, prepared.length, prepared.velocity, prepared.bands,
+                                   prepared.pathCount);
+    return prepared;
 }
 
 // The pair's path searched afresh, its length, velocity and bands; why the
@@ -327,23 +340,109 @@ void CExhaustiveCorrelationView::ConfigureAndStart(CCorrelationGridCell& cell, f
         return;
     }
     CCorrelationWorker& worker = cell.GetWorker();
-    worker.SetRecordings(AlignedSamples(first), AlignedSamples(second), int(first->commonUsableLength),
-                         float(first->params.sampleFrequency));
-    worker.SetPipe(length, velocity, true, -1);
-    worker.SetMidPeakSuppression(Settings() && Settings()->midPeakSuppression);
+    ConfigureWorker(worker, length, velocity, bands, first, second);
     cell.SetBands(bands);
-    worker.SetMode(m_resolution);
-    worker.SetPeakSettings(PeakSettingsFromProgram());
-    const QString refusal = PairRefusal::OfRecordings(
-        pair.loggerA, first->params.sampleFrequency, pair.loggerB, second->params.sampleFrequency,
-        int(first->commonUsableLength), worker.GetFftHalfLength(), worker.GetSegmentCount());
-    cell.SetRefusal(refusal);
+    cell.SetRefusal(RecordingsRefusal(pair, *first, *second, worker));
+    const auto ahead = m_ahead.find(AheadKey(pair, cell.GetRecordingName()));
+    if (ahead != m_ahead.end()) {
+        worker.SetLookAhead(ahead->second);
+        m_ahead.erase(ahead);
+    }
     // A box for each pair of two rates when the run ends; an unattended run
     // names every failed pair as it fails.
     const QString mixedRates = MixedSampleRatesText(pair.loggerA, *first, pair.loggerB, *second);
     if (!mixedRates.isEmpty() && !CBellvaneDoc::IsCorrelateExportCloseRun())
         m_refusals.AddUnique(mixedRates);
     cell.StartWork();
+    PlanAhead();
+}
+
+void CExhaustiveCorrelationView::ConfigureWorker(CCorrelationWorker& worker, float length, float velocity,
+                                                 const CFrequencyBandArray& bands,
+                                                 const std::shared_ptr<CRecording>& first,
+                                                 const std::shared_ptr<CRecording>& second) const
+{
+    worker.SetRecordings(AlignedSamples(first), AlignedSamples(second), int(first->commonUsableLength),
+                         float(first->params.sampleFrequency));
+    worker.SetPipe(length, velocity, true, -1);
+    worker.SetMidPeakSuppression(Settings() && Settings()->midPeakSuppression);
+    CFrequencyBandArray clamped = bands;
+    worker.SetBands(clamped);
+    worker.SetMode(m_resolution);
+    worker.SetPeakSettings(PeakSettingsFromProgram());
+}
+
+QString CExhaustiveCorrelationView::RecordingsRefusal(const CLoggerPair& pair, const CRecording& first,
+                                                      const CRecording& second,
+                                                      const CCorrelationWorker& worker) const
+{
+    return PairRefusal::OfRecordings(pair.loggerA, first.params.sampleFrequency, pair.loggerB,
+                                     second.params.sampleFrequency, int(first.commonUsableLength),
+                                     worker.GetFftHalfLength(), worker.GetSegmentCount());
+}
+
+// Up to 32 cells a thread queued ahead of the walk: the walk on this thread
+// takes each result as it gets there, and it moves on by the event loop, at
+// its own pace, which must not hold the threads up. Queued runs not yet
+// begun cost nothing when a row ends early (a result that does not count)
+// and they are dropped.
+void CExhaustiveCorrelationView::PlanAhead()
+{
+    if (!m_lookAhead || !m_document)
+        return;
+    const QList<CLoggerPair>& pairs = m_document->GetPipeNetwork().pairList;
+    const std::size_t wanted = 32 * std::size_t(CCorrelationThreadPool::Shared().GetThreadCount());
+    while (m_nextAheadPair < pairs.size() && m_ahead.size() < wanted)
+        PlanPair(pairs[m_nextAheadPair++]);
+}
+
+void CExhaustiveCorrelationView::PlanPair(const CLoggerPair& candidate)
+{
+    const PreparedPair prepared = Prepared(candidate);
+    if (!prepared.refusal.isEmpty())
+        return;
+    const CLoggerPair& pair = prepared.pair;
+    QByteArray key;
+    std::shared_ptr<CRecording> first, second;
+    while (FindCommonRecording(pair.loggerA, pair.loggerB, key, first, second, key)) {
+        const std::unique_ptr<CCorrelationWorker> worker = CCorrelationGridCell::NewWorker();
+        ConfigureWorker(*worker, prepared.length, prepared.velocity, prepared.bands, first, second);
+        if (RecordingsRefusal(pair, *first, *second, *worker).isEmpty())
+            m_ahead[AheadKey(pair, key)] = m_lookAhead->Add(*worker);
+    }
+}
+
+void CExhaustiveCorrelationView::DropAhead(const CLoggerPair& pair)
+{
+    const QByteArray prefix = AheadKey(pair, QByteArray());
+    for (auto ahead = m_ahead.lower_bound(prefix); ahead != m_ahead.end() && ahead->first.startsWith(prefix);) {
+        m_lookAhead->Drop(ahead->second);
+        ahead = m_ahead.erase(ahead);
+    }
+}
+
+void CExhaustiveCorrelationView::DropAllAhead()
+{
+    if (m_lookAhead)
+        m_lookAhead->DropAll();
+    m_ahead.clear();
+    m_nextAheadPair = m_document ? m_document->GetPipeNetwork().pairList.size() : 0;
+}
+
+// The runs of a look-ahead no longer wanted end before the window does, as
+// its cells' runs do.
+void CExhaustiveCorrelationView::EndLookAhead()
+{
+    DropAllAhead();
+    if (m_lookAhead)
+        m_lookAhead->WaitUntilIdle();
+    m_lookAhead.reset();
+    m_nextAheadPair = 0;
+}
+
+QByteArray CExhaustiveCorrelationView::AheadKey(const CLoggerPair& pair, const QByteArray& recordingKey)
+{
+    return pair.loggerA + '\n' + pair.loggerB + '\n' + recordingKey;
 }
 
 void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
@@ -380,6 +479,8 @@ void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)
 {
     if (m_stopped)
         return;
+    if (m_lookAhead)
+        DropAhead(cell->GetPair());
     const bool multiThread = Settings() && Settings()->useMultiThread;
     if (multiThread) {
         // Every row started at once: the run ends with the last of them.
@@ -438,6 +539,7 @@ void CExhaustiveCorrelationView::StopAll()
     // added any since.
     if (m_document && !m_runEnded)
         m_document->UpdateCorrelationData();
+    DropAllAhead();
     for (CCorrelationGridCell* cell : CorrelationCells())
         cell->Stop();
     tw::sound::ResumeDeviceWatch(this);

@@ -2,6 +2,7 @@
 
 #include "document/FrequencyBandArray.h"
 #include "common/MessageList.h"
+#include "correlation/CorrelationLookAhead.h"
 #include "correlation/ui/CorrelationRunPool.h"
 #include "document/PipeDatabase.h"
 #include "document/LoggerPair.h"
@@ -23,6 +24,7 @@ class CCorrelationAverageGridCell;
 class CCorrelationGridCell;
 class CCorrelationPipeGridCell;
 class CCommonRecordingTimes;
+class CCorrelationWorker;
 class CExhaustiveCorrelationFrame;
 class CLoggerData;
 #include "correlation/ui/PrintGrid.h"
@@ -146,9 +148,37 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A pair of the list as its row is set up: its path, length, velocity
+    // and bands, or why it cannot be correlated.
+    struct PreparedPair
+    {
+        QString refusal;
+        CLoggerPair pair;
+        float length = 0.0f;
+        float velocity = 0.0f;
+        CFrequencyBandArray bands;
+        int pathCount = 0;
+    };
+
     void StartRow(int row, const CLoggerPair& candidate);
+    // Prepared as the job is at the time: for the look-ahead, and again
+    // when the walk reaches the pair's row (the job may have changed).
+    PreparedPair Prepared(const CLoggerPair& candidate);
     QString PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length, float& velocity,
                         CFrequencyBandArray& bands, int& pathCount);
+    void ConfigureWorker(CCorrelationWorker& worker, float length, float velocity, const CFrequencyBandArray& bands,
+                         const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second) const;
+    QString RecordingsRefusal(const CLoggerPair& pair, const CRecording& first, const CRecording& second,
+                              const CCorrelationWorker& worker) const;
+    // A run that walks the pairs one after the other queues the cells it
+    // will reach on the look-ahead, so that every thread correlates a cell
+    // of its own: enough to keep the threads busy while the walk goes on.
+    void PlanAhead();
+    void PlanPair(const CLoggerPair& candidate);
+    void DropAhead(const CLoggerPair& pair);
+    void DropAllAhead();
+    void EndLookAhead();
+    static QByteArray AheadKey(const CLoggerPair& pair, const QByteArray& recordingKey);
     void ConfigureAndStart(CCorrelationGridCell& cell, float length, float velocity, const CFrequencyBandArray& bands,
                            const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second);
     void SetStatusStarted(const QByteArray& first, const QByteArray& second);
@@ -182,6 +212,13 @@ private:
     // of its walk, read once for all the pairs it belongs to.
     std::optional<std::map<QByteArray, std::vector<QByteArray>>> m_walkOrders;
     PairWindowOpener m_pairWindowOpener;
+    // The look-ahead of a run that walks the pairs one after the other, the
+    // index of the next pair of the list to queue, and the queued runs by
+    // pair and recording time, each until its cell takes it. A cell whose
+    // pair changed meanwhile makes its own run (the worker compares).
+    std::shared_ptr<CCorrelationLookAhead> m_lookAhead;
+    qsizetype m_nextAheadPair = 0;
+    std::map<QByteArray, CCorrelationLookAhead::Ticket> m_ahead;
     // While a run lasts: an unreachable database is reported once, and the
     // pairs refused for their recordings are told when it ends.
     std::optional<tw::document::DatabaseMessagesOnce> m_databaseMessages;

@@ -6,6 +6,7 @@
 // TW_WRITE_GOLDEN=1 in the environment (and says why in its commit).
 
 #include "common/AppSettings.h"
+#include "correlation/CorrelationThreadPool.h"
 #include "correlation/CorrelationWorker.h"
 #include "correlation/ui/CorrelationGridCell.h"
 #include "correlation/ui/CorrelationInputs.h"
@@ -183,6 +184,10 @@ protected:
         return view;
     }
 
+    // One matrix run's cells, and with one cell at a time its topography
+    // file, against the recorded results.
+    void CheckMatrix(GoldenLines& golden, int multiThread);
+
     // Every finished cell by pair and time: its confidences and results.
     static std::map<QByteArray, QByteArray> CellResults(CExhaustiveCorrelationView& view)
     {
@@ -297,8 +302,9 @@ TEST_F(CorrelationIdentityTest, EveryWeightingWindowAndOverlapGivesTheRecordedRe
 }
 
 // The whole job: every cell's results, and the topography file with the leak
-// results placed on the pipes, with one cell at a time and with every row at
-// once.
+// results placed on the pipes, with one cell at a time (whose cells the
+// threads correlate ahead of the walk) and with every row at once, on 1, 3
+// and 8 correlation threads.
 TEST_F(CorrelationIdentityTest, AWholeMatrixGivesTheRecordedCellsAndTopographyFile)
 {
     CDemoJobMaker::Options options;
@@ -306,28 +312,36 @@ TEST_F(CorrelationIdentityTest, AWholeMatrixGivesTheRecordedCellsAndTopographyFi
     OpenJob(options);
     GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
     GoldenLines golden;
-    for (const int multiThread : {0, 1}) {
-        GetAppSettings()->useMultiThread = multiThread;
-        m_document->GetPipeNetwork().ClearResults();
-        CExhaustiveCorrelationView* view = RunMatrix();
-        const std::map<QByteArray, QByteArray> cells = CellResults(*view);
-        EXPECT_EQ(cells.size(), std::size_t(3 * m_document->GetPipeNetwork().pairList.size())) << multiThread;
-        for (const auto& [name, line] : cells)
-            golden.Check(name, line);
-        if (multiThread)
-            continue;
-        // Leak results arrive in the order cells finish, which only a single
-        // cell at a time fixes.
-        const QString topography = m_folder.filePath(QStringLiteral("job.twt"));
-        ASSERT_TRUE(tw::document::WriteTopographyFile(m_document->GetLoggerMap(), m_document->GetPipeNetwork(),
-                                                      topography));
-        QFile file(topography);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        golden.Check("topography", Digest().Add(bytes.constData(), std::size_t(bytes.size())).Text() + " lines="
-                                       + QByteArray::number(bytes.count('\n')));
+    for (const int threads : {1, 3, 8}) {
+        CCorrelationThreadPool::SetSharedThreadCount(threads);
+        for (const int multiThread : {0, 1})
+            CheckMatrix(golden, multiThread);
     }
+    CCorrelationThreadPool::SetSharedThreadCount(0);
     golden.Save();
+}
+
+void CorrelationIdentityTest::CheckMatrix(GoldenLines& golden, int multiThread)
+{
+    GetAppSettings()->useMultiThread = multiThread;
+    m_document->GetPipeNetwork().ClearResults();
+    CExhaustiveCorrelationView* view = RunMatrix();
+    const std::map<QByteArray, QByteArray> cells = CellResults(*view);
+    EXPECT_EQ(cells.size(), std::size_t(3 * m_document->GetPipeNetwork().pairList.size())) << multiThread;
+    for (const auto& [name, line] : cells)
+        golden.Check(name, line);
+    if (multiThread)
+        return;
+    // Leak results arrive in the order cells finish, which only a single
+    // cell at a time fixes.
+    const QString topography = m_folder.filePath(QStringLiteral("job.twt"));
+    ASSERT_TRUE(tw::document::WriteTopographyFile(m_document->GetLoggerMap(), m_document->GetPipeNetwork(),
+                                                  topography));
+    QFile file(topography);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    golden.Check("topography", Digest().Add(bytes.constData(), std::size_t(bytes.size())).Text() + " lines="
+                                   + QByteArray::number(bytes.count('\n')));
 }
 
 }

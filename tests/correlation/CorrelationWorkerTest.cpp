@@ -1,5 +1,8 @@
 #include "correlation/CorrelationWorker.h"
 
+#include "correlation/CorrelationLookAhead.h"
+#include "correlation/CorrelationThreadPool.h"
+
 #include "SyntheticPair.h"
 
 #include <gtest/gtest.h>
@@ -262,5 +265,93 @@ TEST(CorrelationWorker, CopyKeepsParametersAndResultAndRunsOnItsOwn)
     EXPECT_EQ(end.result, kCorrelationDone);
     EXPECT_NE(end.correlator, worker.GetResult());
 }
+
+// How the run a worker takes from a look-ahead was made: by a thread of the
+// look-ahead's pool before the worker asked, by the worker itself (its pool
+// still busy, the run dropped, or the worker's settings changed since).
+enum class Ahead { MadeAhead, TakenOver, Dropped, SettingsChanged };
+
+struct AheadCase
+{
+    Ahead how;
+    int threads;
+};
+
+class LookAheadRuns : public testing::TestWithParam<AheadCase>
+{
+};
+
+std::vector<float> PeakBits(const CCrossCorrelator& correlator)
+{
+    std::vector<float> bits = correlator.GetCorrelationCurve();
+    for (const CorrelationPeak& peak : correlator.GetPeaks())
+        bits.insert(bits.end(), {float(peak.index), peak.value, peak.position});
+    return bits;
+}
+
+// Returns once every job posted to the pool before has ended.
+void Drain(CCorrelationThreadPool& pool)
+{
+    std::promise<void> done;
+    ASSERT_TRUE(pool.Post([&] { done.set_value(); }));
+    done.get_future().wait();
+}
+
+// Whoever makes the run, the worker ends with the bits of a run of its own
+// settings, and tells its progress up to 100.
+TEST_P(LookAheadRuns, AWorkerTakesTheBitsOfItsOwnRun)
+{
+    const AheadCase& param = GetParam();
+    CCorrelationThreadPool::SetSharedThreadCount(param.threads);
+    const FrequencyBand ownBand(200, 1200);
+    CCorrelationWorker reference(1, 0, 3, 0, false);
+    RunWaiter referenceWaiter(reference);
+    SetUpLeakRun(reference);
+    if (param.how == Ahead::SettingsChanged)
+        reference.SetBand(ownBand);
+    const CorrelationRunEnd expected = referenceWaiter.WaitFor(reference.StartWork());
+    ASSERT_EQ(expected.result, kCorrelationDone);
+
+    CCorrelationThreadPool aheadPool(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    if (param.how == Ahead::TakenOver)
+        ASSERT_TRUE(aheadPool.Post([released] { released.wait(); }));
+    auto lookAhead = std::make_shared<CCorrelationLookAhead>(aheadPool);
+    CCorrelationWorker worker(1, 0, 3, 0, false);
+    RunWaiter waiter(worker);
+    SetUpLeakRun(worker);
+    const CCorrelationLookAhead::Ticket ticket = lookAhead->Add(worker);
+    ASSERT_TRUE(ticket);
+    if (param.how == Ahead::MadeAhead)
+        Drain(aheadPool);
+    if (param.how == Ahead::Dropped)
+        lookAhead->Drop(ticket);
+    if (param.how == Ahead::SettingsChanged)
+        worker.SetBand(ownBand);
+    worker.SetLookAhead(ticket);
+    std::vector<int> told;
+    waiter.OnProgress([&](int percent) { told.push_back(percent); });
+    const CorrelationRunEnd end = waiter.WaitFor(worker.StartWork());
+    release.set_value();
+
+    ASSERT_EQ(end.result, kCorrelationDone);
+    ASSERT_TRUE(end.correlator);
+    EXPECT_EQ(worker.GetResult(), end.correlator);
+    EXPECT_EQ(end.correlator->GetBand(), expected.correlator->GetBand());
+    EXPECT_EQ(PeakBits(*end.correlator), PeakBits(*expected.correlator));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), 100);
+    // A run made ahead tells no steps in between; one made here all of them.
+    EXPECT_EQ(told.size() == 2, param.how == Ahead::MadeAhead) << told.size();
+    Drain(aheadPool);
+    EXPECT_EQ(lookAhead->GetWaitingCount(), 0);
+    CCorrelationThreadPool::SetSharedThreadCount(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CorrelationLookAhead, LookAheadRuns,
+                         testing::Values(AheadCase{Ahead::MadeAhead, 1}, AheadCase{Ahead::MadeAhead, 8},
+                                         AheadCase{Ahead::TakenOver, 1}, AheadCase{Ahead::TakenOver, 3},
+                                         AheadCase{Ahead::Dropped, 8}, AheadCase{Ahead::SettingsChanged, 3}));
 
 }

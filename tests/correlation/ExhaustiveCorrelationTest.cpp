@@ -1,3 +1,4 @@
+#include "correlation/CorrelationThreadPool.h"
 #include "correlation/ui/CellCurve.h"
 #include "correlation/ui/CorrelationAverageGridCell.h"
 #include "correlation/ui/CorrelationGridCell.h"
@@ -36,6 +37,7 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <optional>
@@ -490,12 +492,18 @@ TEST_F(ExhaustiveWindowTest, StopShowsTheStoppedTextsAndRestartBuildsAFreshMatri
     CDemoJobMaker::Options options;
     options.seconds = 60.0;
     OpenJob(options);
+    // The correlation threads are held busy until the stop, so that no
+    // cell (made ahead of the walk or not) can end before it.
+    CCorrelationThreadPool::SetSharedThreadCount(1);
+    std::promise<void> release;
+    ASSERT_TRUE(CCorrelationThreadPool::Shared().Post([held = release.get_future().share()] { held.wait(); }));
     CExhaustiveCorrelationFrame* frame = OpenWindow();
     CExhaustiveCorrelationView* view = frame->GetView();
     auto* running = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(1, 2));
     ASSERT_NE(running, nullptr);
     ASSERT_TRUE(running->IsRunning());
     frame->GetToolBar()->GetStopAction()->trigger();
+    release.set_value();
     EXPECT_EQ(frame->GetStatusText(), Word(CExhaustiveCorrelationView::kWordStoppedStatus));
     EXPECT_TRUE(view->IsStopped());
     QTRY_VERIFY_WITH_TIMEOUT(!running->IsRunning(), 30000);
@@ -509,6 +517,8 @@ TEST_F(ExhaustiveWindowTest, StopShowsTheStoppedTextsAndRestartBuildsAFreshMatri
     EXPECT_TRUE(fresh->IsRunning());
     view->OnStop();
     QTRY_VERIFY_WITH_TIMEOUT(!fresh->IsRunning(), 30000);
+    m_frame.reset();
+    CCorrelationThreadPool::SetSharedThreadCount(0);
 }
 
 TEST_F(ExhaustiveWindowTest, TheDeviceWatchRestsWhileCellsRun)
