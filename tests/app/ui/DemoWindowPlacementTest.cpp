@@ -12,6 +12,7 @@
 #include "correlation/ui/VelocityWizardFrame.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
+#include "platform/ui/ScrolledBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -88,15 +89,31 @@ QStringList UnreachableParts(const QWidget& window, const QRect& room)
     return faults;
 }
 
+// Where the widget lies, in the window's coordinates.
+QRect PlaceIn(const QWidget& widget, const QWidget& window)
+{
+    return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
+}
+
 // The part of `widget` that shows inside `window`, in the window's
 // coordinates: whatever lies outside one of the widgets between them, a
-// scroll area's viewport included, is out of view.
-QRect ShownPart(const QWidget& widget, const QWidget& window)
+// scroll area's viewport included, or under a widget stacked over one of
+// them (a status bar laid over a squeezed layout), is out of view.
+QRegion ShownPart(const QWidget& widget, const QWidget& window)
 {
-    QRect shown(widget.mapTo(&window, QPoint(0, 0)), widget.size());
-    for (const QWidget* up = widget.parentWidget(); up && up != &window; up = up->parentWidget())
-        shown &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
-    return shown & window.rect();
+    QRegion shown = PlaceIn(widget, window) & window.rect();
+    for (const QWidget* part = &widget; part != &window && part->parentWidget(); part = part->parentWidget()) {
+        const QWidget& parent = *part->parentWidget();
+        shown &= PlaceIn(parent, window);
+        // A parent's children lie in the order they are stacked, the topmost last.
+        const QObjectList& siblings = parent.children();
+        for (qsizetype index = siblings.indexOf(part) + 1; index < siblings.size(); ++index) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[index]);
+            if (sibling && !sibling->isWindow() && sibling->isVisibleTo(&window))
+                shown -= PlaceIn(*sibling, window);
+        }
+    }
+    return shown;
 }
 
 // What a scroll bar scrolls: its scroll area, or the widget that holds the
@@ -126,10 +143,9 @@ QStringList ScrollBarFaults(const QWidget& window)
         const QString name = QStringLiteral("%1 scroll bar of %2")
                                  .arg(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical",
                                       Scrolled(*bar).metaObject()->className());
-        const QRect place(bar->mapTo(&window, QPoint(0, 0)), bar->size());
-        const QRect shown = ShownPart(*bar, window);
+        const QRegion shown = ShownPart(*bar, window);
         const bool onForm = &PageOf(*bar, window) != &window;
-        if (onForm ? !OnItsPage(*bar, window) : shown != place)
+        if (onForm ? !OnItsPage(*bar, window) : shown != QRegion(PlaceIn(*bar, window)))
             faults << name + " out of view";
         if (shown.isEmpty())
             continue;
@@ -139,6 +155,24 @@ QStringList ScrollBarFaults(const QWidget& window)
                 faults << name + " inside another one";
         }
         shownBars << bar;
+    }
+    return faults;
+}
+
+// The bars of controls the window cuts: a bar keeps its whole height, its
+// scroll bar's included, and shows whole; only sideways may it scroll.
+QStringList CutBars(const QWidget& window)
+{
+    QStringList faults;
+    for (const ui::ScrolledBar* bar : window.findChildren<ui::ScrolledBar*>()) {
+        if (!bar->isVisibleTo(&window))
+            continue;
+        const QString name = bar->widget() ? bar->widget()->objectName() : QString();
+        const int needed = bar->heightForWidth(bar->width());
+        if (bar->height() < needed)
+            faults << QStringLiteral("bar %1 given %2 of %3 pixels high").arg(name).arg(bar->height()).arg(needed);
+        if (ShownPart(*bar, window) != QRegion(PlaceIn(*bar, window)))
+            faults << QStringLiteral("bar %1 out of view").arg(name);
     }
     return faults;
 }
@@ -261,6 +295,7 @@ protected:
         }
         EXPECT_EQ(UnreachableParts(window, room).join("; ").toStdString(), "") << name.toStdString();
         EXPECT_EQ(ScrollBarFaults(window).join("; ").toStdString(), "") << name.toStdString();
+        EXPECT_EQ(CutBars(window).join("; ").toStdString(), "") << name.toStdString();
         EXPECT_EQ(CutLabels(window).join("; ").toStdString(), "") << name.toStdString();
         if (window.minimumSizeHint().width() > room.width() || window.minimumSizeHint().height() > room.height()) {
             EXPECT_TRUE(ShowsScrollBar(window)) << name.toStdString();
