@@ -25,6 +25,12 @@ struct ChartRect
     {
         return inner.left >= left && inner.top >= top && inner.right <= right && inner.bottom <= bottom;
     }
+    // Whether the two share a pixel: two labels that do are read as one.
+    bool Intersects(const ChartRect& other) const
+    {
+        return !IsEmpty() && !other.IsEmpty() && left < other.right && other.left < right && top < other.bottom &&
+               other.top < bottom;
+    }
     bool operator==(const ChartRect&) const = default;
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -835,16 +836,17 @@ void CChartModel::Layout()
     const int plotBottom = m_xAxisBand.top - 1;
 
     ComputeYTicks(plotBottom - plotTop);
-    int labelWidth = (m_yLabelAutomatic ? m_yLabelChars : m_yLabelDigits + 3) * w;
-    // A label longer than the characters kept for it still gets its room.
-    if (!m_compact)
-        labelWidth = std::max(labelWidth, WidestYLabel());
-    const int unitsChars = m_unitsTitle ? (m_secondAxisLabels ? 4 : 2) : 0;
-    const int yBandRight = client.left + unitsChars * w + labelWidth + w / 2 + (m_3d ? w / 2 : 0);
+    const int labelWidth = (m_yLabelAutomatic ? m_yLabelChars : m_yLabelDigits + 3) * w;
+    const int unitsWidth = m_unitsTitle ? (m_secondAxisLabels ? 4 : 2) * w : 0;
+    m_titlePosition = client.left + w / 2 + (m_unitsTitleShift ? 2 * w : 0);
+    // A label longer than the characters kept for it still gets its room,
+    // clear of the units titles beside it.
+    const int labelsRight = m_compact ? unitsWidth + labelWidth
+                                      : std::max(unitsWidth + labelWidth, UnitsTitlesWidth(client.left) + WidestYLabel());
+    const int yBandRight = client.left + labelsRight + w / 2 + (m_3d ? w / 2 : 0);
     m_yAxisBand = ChartRect{client.left, plotTop, yBandRight, plotBottom};
 
     ChartRect plot{yBandRight + 1, plotTop, client.right - (m_3d ? 2 * w : 4 * w), plotBottom};
-    m_titlePosition = client.left + w / 2;
     if (m_compact) {
         plot.left = client.left;
         plot.right = client.right;
@@ -852,7 +854,6 @@ void CChartModel::Layout()
     if (m_unitsTitleShift) {
         plot.right += 2 * w;
         m_titleBand.left += 2 * w;
-        m_titlePosition += 2 * w;
     }
 
     m_shownWithValues = CountShownWithValues();
@@ -1028,18 +1029,34 @@ void CChartModel::ClearBand(const ChartRect& band)
     m_dc->DrawRect(band.left, band.top, band.right - 1, band.bottom - 1, 0, true);
 }
 
-void CChartModel::PaintSeriesTitle()
+bool CChartModel::DrawWholeLabel(const ChartFont& font, QPoint corner, const QString& text, LabelRoom& labels)
+{
+    const QSize size = m_dc->MeasureText(font, text);
+    // Upward text runs from its corner towards the top.
+    const ChartRect place = font.escapement == 900
+                                ? ChartRect{corner.x(), corner.y() - size.width(), corner.x() + size.height(), corner.y()}
+                                : ChartRect{corner.x(), corner.y(), corner.x() + size.width(), corner.y() + size.height()};
+    // A label cut by its room or run into another would be misread: the
+    // first one drawn keeps its place and a later one is left out.
+    const bool free = std::none_of(labels.taken.begin(), labels.taken.end(),
+                                   [&](const ChartRect& other) { return other.Intersects(place); });
+    if (!labels.room.Contains(place) || !free)
+        return false;
+    labels.taken.push_back(place);
+    m_dc->DrawText(corner.x(), corner.y(), text, false);
+    return true;
+}
+
+void CChartModel::PaintSeriesTitle(LabelRoom& labels)
 {
     const ChartSeriesData* data = GetSeriesData();
     if (!m_dc || data == nullptr)
         return;
-    const int row = m_xAxisBand.top + 2 + (m_3d ? m_charHeight / 4 : 0) + m_charHeight;
+    const int row = m_xAxisBand.top + kXLabelGap + (m_3d ? m_charHeight / 4 : 0) + m_charHeight;
     m_dc->SelectFont(m_axisFont);
-    const int width = m_dc->MeasureText(m_axisFont, data->title).width();
-    ClearBand(ChartRect{m_titlePosition, row, m_titlePosition + std::max(width, m_titleWidth), row + m_charHeight});
     m_dc->SetPenColorIndex(m_appearance.textColour, 1);
-    m_dc->DrawText(m_titlePosition, row, data->title, false);
-    m_titleWidth = width;
+    DrawWholeLabel(m_axisFont, QPoint(m_titlePosition, row), data->title, labels);
+    m_titleWidth = m_dc->MeasureText(m_axisFont, data->title).width();
 }
 
 void CChartModel::PaintTimeXAxis()
@@ -1121,23 +1138,38 @@ void CChartModel::PaintXAxisBand(const std::vector<XAxisTick>& ticks, const std:
     const int axisY = m_xAxisBand.top;
     m_dc->SetPenColorIndex(m_appearance.axisColour, 1);
     m_dc->DrawLine(m_plotRect.left, axisY, m_plotRect.right, axisY, m_appearance.axisLineWidth);
-    m_titleWidth = 0;
-    PaintSeriesTitle();
+    LabelRoom labels{m_xAxisBand, {}};
+    PaintSeriesTitle(labels);
+    if (m_xLabelOption)
+        PaintXLabels(ticks, axisY + kXLabelGap + (m_3d ? m_charHeight / 4 : 0), labels);
+    m_xLabelPlaces = std::move(labels.taken);
     if (!m_xLabelOption)
         return;
-    const int firstRow = axisY + kXLabelGap + (m_3d ? m_charHeight / 4 : 0);
-    m_dc->SetPenColorIndex(m_appearance.textColour, 1);
-    for (const XAxisTick& tick : ticks) {
-        const int firstWidth = m_dc->MeasureText(m_axisFont, tick.first).width();
-        const int secondWidth = m_dc->MeasureText(m_axisFont, tick.second).width();
-        m_dc->DrawText(XLabelLeft(tick.pixel, firstWidth), firstRow, tick.first, false);
-        if (!tick.second.isEmpty())
-            m_dc->DrawText(XLabelLeft(tick.pixel, secondWidth), firstRow + m_charHeight, tick.second, false);
-    }
     if (m_3d)
         Paint3DFloor(ticks, halfTicks, axisY);
     else
         PaintXTickMarks(ticks, halfTicks, axisY);
+}
+
+void CChartModel::PaintXLabels(const std::vector<XAxisTick>& ticks, int firstRow, LabelRoom& labels)
+{
+    m_dc->SetPenColorIndex(m_appearance.textColour, 1);
+    const auto drawCentred = [&](const QString& text, int tickPixel, int top) {
+        const int width = m_dc->MeasureText(m_axisFont, text).width();
+        return DrawWholeLabel(m_axisFont, QPoint(XLabelLeft(tickPixel, width), top), text, labels);
+    };
+    // The ends of the axis are read first, so they take their places before
+    // the ticks between them; a tick whose first label had no room leaves its
+    // second out as well.
+    std::vector<size_t> order(ticks.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    if (order.size() > 2)
+        std::rotate(order.begin() + 1, order.end() - 1, order.end());
+    for (const size_t index : order) {
+        const XAxisTick& tick = ticks[index];
+        if (drawCentred(tick.first, tick.pixel, firstRow) && !tick.second.isEmpty())
+            drawCentred(tick.second, tick.pixel, firstRow + m_charHeight);
+    }
 }
 
 int CChartModel::XLabelLeft(int tickPixel, int labelWidth) const
@@ -1230,6 +1262,15 @@ std::vector<CChartModel::YAxisLabel> CChartModel::YAxisLabels() const
     return labels;
 }
 
+int CChartModel::UnitsTitlesWidth(int bandLeft) const
+{
+    if (!m_unitsTitle)
+        return 0;
+    // Upward text is a line high.
+    const int lastTitleLeft = m_titlePosition - bandLeft + (m_secondAxisLabels ? 3 * m_charWidth : 0);
+    return lastTitleLeft + m_charHeight;
+}
+
 int CChartModel::WidestYLabel() const
 {
     int widest = 0;
@@ -1246,23 +1287,19 @@ void CChartModel::PaintYAxis()
     if (!m_dc || scale == nullptr)
         return;
     ClearBand(m_yAxisBand);
-    m_dc->SelectFont(m_axisFont);
-    if (m_unitsTitle)
-        PaintYUnitsTitles();
-    m_dc->SelectFont(m_axisFont);
-
     const int second = m_secondAxisLabels ? SecondShownSlot() : -1;
     const int labelRight = m_plotRect.left - m_charWidth / 2 - (m_3d ? m_charWidth / 2 : 0);
     // Labels stand on their tick, a second series' just below it; one that
-    // could not be read whole (reaching above the plot, say) is left out.
-    const ChartRect room{m_yAxisBand.left, m_plotRect.top, labelRight, m_xAxisBand.bottom};
+    // could not be read whole (reaching above the plot, or into an x label
+    // below it) is left out.
+    LabelRoom labels{ChartRect{m_yAxisBand.left, m_plotRect.top, labelRight, m_xAxisBand.bottom}, m_xLabelPlaces};
+    if (m_unitsTitle)
+        PaintYUnitsTitles(labels);
+    m_dc->SelectFont(m_axisFont);
     const auto paintLabel = [&](const QString& text, int top, int colour) {
         const int width = m_dc->MeasureText(m_axisFont, text).width();
-        if (!room.Contains(ChartRect{labelRight - width, top, labelRight, top + m_charHeight}))
-            return false;
         m_dc->SetPenColorIndex(colour, 1);
-        m_dc->DrawText(labelRight - width, top, text, false);
-        return true;
+        return DrawWholeLabel(m_axisFont, QPoint(labelRight - width, top), text, labels);
     };
     std::vector<int> tickPixels;
     for (const YAxisLabel& label : YAxisLabels()) {
@@ -1276,7 +1313,7 @@ void CChartModel::PaintYAxis()
         Paint3DLeftWall();
 }
 
-void CChartModel::PaintYUnitsTitles()
+void CChartModel::PaintYUnitsTitles(LabelRoom& labels)
 {
     const int current = GetCurrentSeriesIndex();
     const int plotMiddle = m_plotRect.top + m_plotRect.Height() / 2;
@@ -1288,7 +1325,7 @@ void CChartModel::PaintYUnitsTitles()
         const int colour =
             m_secondAxisLabels ? m_appearance.seriesColour[static_cast<size_t>(slot)] : m_appearance.textColour;
         m_dc->SetPenColorIndex(colour, 1);
-        m_dc->DrawText(x, start, units, false);
+        DrawWholeLabel(m_axisFont90, QPoint(x, start), units, labels);
     };
     m_dc->SelectFont(m_axisFont90);
     paintTitle(current, m_titlePosition);

@@ -263,7 +263,6 @@ public:
     void PaintYAxis();
     void PaintTitleBand();
     void PaintBorder();
-    void PaintSeriesTitle();
 
     // Pixel column of a chart x in the last layout; the plot's left edge
     // when the shown range is empty.
@@ -396,7 +395,15 @@ private:
         QString first;  // time, value or label, on the first row
         QString second; // date or second label, on the second row
     };
+    // Where the labels of one axis may go, and the places already taken there.
+    struct LabelRoom
+    {
+        ChartRect room;
+        std::vector<ChartRect> taken;
+    };
+    bool DrawWholeLabel(const ChartFont& font, QPoint corner, const QString& text, LabelRoom& labels);
     void PaintXAxisBand(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks);
+    void PaintXLabels(const std::vector<XAxisTick>& ticks, int firstRow, LabelRoom& labels);
     int XLabelLeft(int tickPixel, int labelWidth) const;
     void PaintXTickMarks(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks, int axisY);
     void Paint3DFloor(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks, int axisY);
@@ -413,7 +420,10 @@ private:
     };
     std::vector<YAxisLabel> YAxisLabels() const;
     int WidestYLabel() const;
-    void PaintYUnitsTitles();
+    // From the y band's left edge to past its units titles.
+    int UnitsTitlesWidth(int bandLeft) const;
+    void PaintSeriesTitle(LabelRoom& labels);
+    void PaintYUnitsTitles(LabelRoom& labels);
     void PaintYAxisLine(const std::vector<int>& tickPixels);
     void Paint3DLeftWall();
     int SecondShownSlot() const;
@@ -476,6 +486,7 @@ private:
     ChartRect m_leftBand;
     ChartRect m_rightBand;
     ChartRect m_xAxisBand;
+    std::vector<ChartRect> m_xLabelPlaces; // taken by the x axis in the last pass
     ChartRect m_titleBand;
     ChartRect m_yAxisBand;
     ChartRect m_plotRect;

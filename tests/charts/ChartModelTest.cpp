@@ -608,9 +608,11 @@ TEST_F(ChartModelTest, YAxisLabelsStandOnTheirTicks)
     EXPECT_EQ(secondLabel->state.textColour, PaletteIndexToRgb(chart.GetAppearance().seriesColour[second]));
 }
 
-// Every label the axes draw lies whole inside the client area: a y label
-// longer than the characters kept for it widens its band, and the x labels'
-// second row (dates, the series title) ends at the client's bottom.
+// Every label the axes draw lies whole inside the client area and clear of
+// every other: a y label longer than the characters kept for it widens its
+// band, the x labels' second row (dates, the series title) ends at the
+// client's bottom, and in a small chart a label or units title with no room
+// of its own is left out rather than cut or run into its neighbour.
 TEST_F(ChartModelTest, AxisLabelsAreDrawnWhole)
 {
     struct Row
@@ -622,31 +624,47 @@ TEST_F(ChartModelTest, AxisLabelsAreDrawnWhole)
         // Three characters kept, four in "0.25".
         {"fixed width", [](CChartModel& c) { c.SetYLabelWidth(false, 0); }},
         {"fixed width, units title", [](CChartModel& c) { c.SetYLabelWidth(false, 0); c.SetDisplayMode(true, false); }},
+        {"second axis labels", [](CChartModel& c) { c.SetDisplayMode(true, false); c.SetSecondAxisLabels(true); }},
         {"automatic width, 3-D", [](CChartModel& c) { c.SetGraphType(9); }},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        CChartModel chart;
-        Prepare(chart);
-        chart.SetShownCount(2);
-        Attach(chart, MakeSeries(XKindSeconds, 0.0f, 10.0f));
-        Attach(chart, MakeSeries(XKindSeconds, 0.0f, 1.0f));
-        row.configure(chart);
-        chart.Layout();
-        const auto canvas = PaintAxes(chart);
-        const ChartRect client = chart.GetClientRect();
-        for (const auto& call : canvas->CallsOf(Kind::Text)) {
-            const QPoint corner = call.points[0];
-            const QSize size = canvas->MeasureText(call.state.font, call.text);
-            // Upward text runs from its corner towards the top.
-            const ChartRect place =
-                call.state.font.escapement == 900
-                    ? ChartRect{corner.x(), corner.y() - size.width(), corner.x() + size.height(), corner.y()}
-                    : ChartRect{corner.x(), corner.y(), corner.x() + size.width(), corner.y() + size.height()};
-            EXPECT_TRUE(client.Contains(place)) << call.text.toStdString();
+    const QSize defaultSize(800, 400);
+    for (const QSize size : {QSize(160, 200), QSize(200, 240), defaultSize}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << " at " << size.width() << "x" << size.height());
+            CChartModel chart;
+            Prepare(chart, size);
+            chart.SetShownCount(2);
+            auto second = MakeSeries(XKindSeconds, 0.0f, 10.0f);
+            second->Data().units = "Pressure";
+            auto current = MakeSeries(XKindSeconds, 0.0f, 1.0f);
+            current->Data().units = "Amplitude";
+            Attach(chart, second);
+            Attach(chart, current);
+            row.configure(chart);
+            chart.SetShownXRange(kTenOClock, kTenOClock + 7200);
+            chart.Layout();
+            const auto canvas = PaintAxes(chart);
+            const ChartRect client = chart.GetClientRect();
+            std::vector<std::pair<QString, ChartRect>> drawn;
+            for (const auto& call : canvas->CallsOf(Kind::Text)) {
+                const QPoint corner = call.points[0];
+                const QSize text = canvas->MeasureText(call.state.font, call.text);
+                // Upward text runs from its corner towards the top.
+                const ChartRect place =
+                    call.state.font.escapement == 900
+                        ? ChartRect{corner.x(), corner.y() - text.width(), corner.x() + text.height(), corner.y()}
+                        : ChartRect{corner.x(), corner.y(), corner.x() + text.width(), corner.y() + text.height()};
+                EXPECT_TRUE(client.Contains(place)) << call.text.toStdString();
+                for (const auto& [other, otherPlace] : drawn)
+                    EXPECT_FALSE(place.Intersects(otherPlace))
+                        << call.text.toStdString() << " runs into " << other.toStdString();
+                drawn.emplace_back(call.text, place);
+            }
+            EXPECT_NE(canvas->FindText("10:00:00"), nullptr);
+            if (size == defaultSize)
+                for (const char* label : {"0.25", "0.75", "2.50", "7.50", "Title", "12:00:00"})
+                    EXPECT_NE(canvas->FindText(label), nullptr) << label;
         }
-        for (const char* label : {"0.25", "0.75", "2.50", "7.50", "Title"})
-            EXPECT_NE(canvas->FindText(label), nullptr) << label;
     }
 }
 
@@ -740,8 +758,9 @@ TEST_F(ChartModelTest, ValueAxisLabelsUseValuesOrTheLabelTable)
 
 // A label is centred on its tick, so the one on the plot's right end passes
 // the window's edge once it is wider than the margin right of the plot (four
-// character widths): labels at the ends are pushed inwards, the others stay
-// centred on their ticks.
+// character widths): labels at the ends are pushed inwards and kept, the
+// others stay centred on their ticks (those these long labels would run
+// into left out).
 TEST_F(ChartModelTest, AxisLabelsAtTheEndsStayInsideTheWindow)
 {
     for (const int width : {640, 801, 1003}) {
@@ -766,10 +785,11 @@ TEST_F(ChartModelTest, AxisLabelsAtTheEndsStayInsideTheWindow)
         const auto* last = canvas->FindText("180.00 metres");
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(last->points[0].x(), band.right - 8 * 13);
-        const auto* middle = canvas->FindText("100.00 metres");
+        EXPECT_NE(canvas->FindText("0.00 metres"), nullptr);
+        const auto* middle = canvas->FindText("80.00 metres");
         ASSERT_NE(middle, nullptr);
         const ChartRect plot = chart.GetPlotRect();
-        EXPECT_NEAR(middle->points[0].x(), plot.left + 100.0 * plot.Width() / 180.0 - 8 * 13 / 2, 2);
+        EXPECT_NEAR(middle->points[0].x(), plot.left + 80.0 * plot.Width() / 180.0 - 8 * 12 / 2, 2);
     }
 }
 
