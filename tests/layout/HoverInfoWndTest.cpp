@@ -4,6 +4,7 @@
 #include "document/LoggerData.h"
 #include "document/ModelTestSupport.h"
 #include "document/ui/BellvaneDoc.h"
+#include "../document/PipeDatabaseFixture.h"
 #include "fixtures/ScriptedMessages.h"
 #include "layout/ui/PipeLayoutFrame.h"
 #include "layout/ui/PipeLayoutView.h"
@@ -68,6 +69,9 @@ protected:
             job->OnCloseDocument();
     }
 
+    // The pop-up looks pipe materials up: in a data-source file of the
+    // test's own, never the user's.
+    tw::test::ScopedPipeDatabase database;
     tw::test::ScopedModelSettings settings;
     tw::test::ScriptedMessages messages;
     QPointer<CBellvaneDoc> job;
