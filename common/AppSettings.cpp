@@ -386,13 +386,14 @@ void CAppSettings::CopyMaterialNamesToWordTable()
         m_wordTable->SetString(kFirstMaterialWord + i, materialNames[i]);
 }
 
-bool CAppSettings::MakeDefaultJobFolder() const
+void CAppSettings::MakeDefaultJobFolder() const
 {
     if (defaultOpenPath != defaultJobFolder())
-        return true;
+        return;
     const QString folder = QFile::decodeName(defaultOpenPath);
     // Only the folder itself: a home folder that is missing is not ours to make.
-    return QFileInfo(folder).isDir() || QDir().mkdir(folder);
+    if (!QFileInfo(folder).isDir())
+        QDir().mkdir(folder);
 }
 
 int CAppSettings::SaveConfig()

@@ -49,8 +49,9 @@ public:
     static constexpr int kWordConfigNotSaved = 710;
     // Makes the folder of "Default Open Path" when the setting holds its
     // default and the folder is missing, as an installation would have; a
-    // folder the user chose is never made. False when it could not be made.
-    bool MakeDefaultJobFolder() const;
+    // folder the user chose is never made. A folder that cannot be made
+    // leaves start-up as it was: the file dialogs then start elsewhere.
+    void MakeDefaultJobFolder() const;
     // Reads (0) or writes (1) the field records, then the chart records.
     // 0 only when reading a missing or damaged file.
     int SerializeConfig(int write);
