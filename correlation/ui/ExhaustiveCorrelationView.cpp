@@ -266,35 +266,33 @@ void CExhaustiveCorrelationView::StartRow(int row, const CLoggerPair& candidate)
         SetUpRefusedRow(row, candidate, prepared.refusal);
 }
 
+// The pair's path searched afresh, its length, velocity and bands; the
+// refusal says why the pair cannot be correlated over it, empty when it can.
 CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(const CLoggerPair& candidate)
 {
     PreparedPair prepared;
-    prepared.refusal = PreparePair(candidate, prepared.pair, prepared.length, prepared.velocity, prepared.bands,
-                                   prepared.pathCount);
-    return prepared;
-}
-
-// The pair's path searched afresh, its length, velocity and bands; why the
-// pair cannot be correlated over it, empty when it can.
-QString CExhaustiveCorrelationView::PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length,
-                                                float& velocity, CFrequencyBandArray& bands, int& pathCount)
-{
     const CLoggerMap& loggers = m_document->GetLoggerMap();
     for (const QByteArray& logger : {candidate.loggerA, candidate.loggerB}) {
-        if (!loggers.FindLogger(logger))
-            return PairRefusal::LoggerMissing(logger);
+        if (!loggers.FindLogger(logger)) {
+            prepared.refusal = PairRefusal::LoggerMissing(logger);
+            return prepared;
+        }
     }
     CPipeNetwork& network = m_document->GetPipeNetwork();
     CLoggerPair bare = candidate;
     bare.path.clear();
     PathSearchResult search = network.FindPaths(bare);
-    pathCount = search.GetPathCount();
+    prepared.pathCount = search.GetPathCount();
     if (!search.HasPath())
-        return PairRefusal::NoPath();
-    if (!network.GetPathVelocity(bare, length, velocity, bands, &search, &m_materialBands))
-        return PairRefusal::BandTableUnreadable();
-    pair = search.pair;
-    return PairRefusal::OfPath(length, velocity, bands.GetSize());
+        prepared.refusal = PairRefusal::NoPath();
+    else if (!network.GetPathVelocity(bare, prepared.length, prepared.velocity, prepared.bands, &search,
+                                      &m_materialBands))
+        prepared.refusal = PairRefusal::BandTableUnreadable();
+    else {
+        prepared.pair = search.pair;
+        prepared.refusal = PairRefusal::OfPath(prepared.length, prepared.velocity, prepared.bands.GetSize());
+    }
+    return prepared;
 }
 
 void CExhaustiveCorrelationView::SetUpRow(int row, const CLoggerPair& pair, float length, float velocity,

@@ -164,8 +164,6 @@ private:
     // Prepared as the job is at the time: for the look-ahead, and again
     // when the walk reaches the pair's row (the job may have changed).
     PreparedPair Prepared(const CLoggerPair& candidate);
-    QString PreparePair(const CLoggerPair& candidate, CLoggerPair& pair, float& length, float& velocity,
-                        CFrequencyBandArray& bands, int& pathCount);
     void ConfigureWorker(CCorrelationWorker& worker, float length, float velocity, const CFrequencyBandArray& bands,
                          const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second) const;
     QString RecordingsRefusal(const CLoggerPair& pair, const CRecording& first, const CRecording& second,
