@@ -18,10 +18,11 @@
 // loggers along one main, 32 recording times of 120 s, 15 pairs x 32 = 480
 // cells, about 590 MB. Made once per run of the program, before the first
 // timed run. At 1, N - 1 and N correlation threads (N the machine's cores),
-// each run's CPU time (every thread, user and system) as cpuMs, and the
-// window's own thread's as windowCpuMs; jobOpenMs is the job's open and
+// each run's CPU time (every thread, user and system) as cpuMs, its system
+// time as sysMs and its page faults as minorFaults, and the window's own
+// thread's CPU time as windowCpuMs; jobOpenMs is the job's open and
 // md5sumMs one md5sum pass over its file, once per program run; BusyCore
-// the same on N threads while a child process spins on one core, to be set
+// the same on N threads while another program spins on one core, to be set
 // against N - 1 threads of a quiet machine.
 //
 // ExhaustiveCorrelation: the whole window on 4, 8 and 16 loggers along one
@@ -70,6 +71,7 @@
 #include <mutex>
 #include <thread>
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -444,13 +446,26 @@ void ExhaustiveCorrelation(benchmark::State& state)
     state.counters["allCpuMs"] = benchmark::Counter(1000.0 * cpu, benchmark::Counter::kAvgIterations);
 }
 
-// CPU time of the process's threads so far, user and system.
-double UsedCpuSeconds()
+// What the process's threads have used so far.
+struct ProcessUsage
+{
+    // User and system.
+    double cpuSeconds = 0.0;
+    double systemSeconds = 0.0;
+    long minorFaults = 0;
+};
+
+ProcessUsage UsageSoFar()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& time) { return double(time.tv_sec) + 1e-6 * double(time.tv_usec); };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime), usage.ru_minflt};
+}
+
+double UsedCpuSeconds()
+{
+    return UsageSoFar().cpuSeconds;
 }
 
 // CPU time of the calling thread so far.
@@ -506,17 +521,22 @@ CBellvaneDoc* LargeJob()
     return g_largeJob.get();
 }
 
-// A child process that keeps one core busy until it is killed.
+// Another program that keeps one core busy until it is killed. It is a
+// program of its own (a shell loop), not a fork of the bench: a fork would
+// share the bench's memory copy-on-write, and every page the correlation
+// then writes would be copied and flushed from every core's TLB, a cost no
+// other program on the machine puts on it.
 class SpinningProcess
 {
 public:
     SpinningProcess()
-        : m_child(fork())
     {
-        if (m_child == 0) {
-            for (volatile unsigned long spin = 0;; spin = spin + 1) {
-            }
-        }
+        char shell[] = "sh";
+        char command[] = "-c";
+        char loop[] = "while :; do :; done";
+        char* arguments[] = {shell, command, loop, nullptr};
+        if (posix_spawn(&m_child, "/bin/sh", nullptr, nullptr, arguments, environ) != 0)
+            m_child = -1;
     }
     ~SpinningProcess()
     {
@@ -531,7 +551,7 @@ public:
     bool IsRunning() const { return m_child > 0; }
 
 private:
-    pid_t m_child;
+    pid_t m_child = -1;
 };
 
 void RunLargeJob(benchmark::State& state, int threads)
@@ -545,15 +565,22 @@ void RunLargeJob(benchmark::State& state, int threads)
     GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
     CCorrelationThreadPool::SetSharedThreadCount(threads);
     RunWindow(*document);
-    const double cpuBefore = UsedCpuSeconds();
+    const ProcessUsage before = UsageSoFar();
     const double windowBefore = ThreadCpuSeconds();
     for (auto _ : state)
         RunWindow(*document);
-    const double cpu = UsedCpuSeconds() - cpuBefore;
+    const ProcessUsage after = UsageSoFar();
+    const double cpu = after.cpuSeconds - before.cpuSeconds;
     const double window = ThreadCpuSeconds() - windowBefore;
     CCorrelationThreadPool::SetSharedThreadCount(0);
     state.counters["threads"] = threads;
     state.counters["cpuMs"] = benchmark::Counter(1000.0 * cpu, benchmark::Counter::kAvgIterations);
+    // Time in the kernel and pages first touched show memory the runs take
+    // anew rather than reuse.
+    state.counters["sysMs"] = benchmark::Counter(1000.0 * (after.systemSeconds - before.systemSeconds),
+                                                 benchmark::Counter::kAvgIterations);
+    state.counters["minorFaults"] = benchmark::Counter(double(after.minorFaults - before.minorFaults),
+                                                       benchmark::Counter::kAvgIterations);
     // The window's own thread, which walks the cells one after the other.
     state.counters["windowCpuMs"] = benchmark::Counter(1000.0 * window, benchmark::Counter::kAvgIterations);
     state.counters["jobOpenMs"] = 1000.0 * g_largeJobOpenSeconds;
