@@ -3,8 +3,17 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 int main(int argc, char** argv)
 {
+#ifdef M_MMAP_THRESHOLD
+    // A job's recordings, about a megabyte each, come from the heap rather
+    // than from a mapping of their own: hundreds of them would otherwise end
+    // in as many unmappings, each flushing every core's address cache, and
+    // closing a large job would take longer than correlating it.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
     // Qt takes its own options (-platform, -style, ...) out of argv here, so
     // that the command line below holds only the program's.
     QApplication application(argc, argv);

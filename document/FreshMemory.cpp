@@ -1,24 +1,153 @@
 #include "document/FreshMemory.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
+
+namespace {
+
+// A part smaller than this is not handed to another thread: waking it costs
+// more than the pages save.
+constexpr std::size_t kSmallestPart = 128 * 1024;
+
+std::uintptr_t PageSize()
+{
+    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// Makes the pages of one part present and writable, then reads and writes
+// back one byte of each: under a virtual machine a page the system has made
+// present still traps into the machine at its first access.
+void PreparePart(char* first, char* end)
+{
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(first, std::size_t(end - first), MADV_POPULATE_WRITE);
+#endif
+    for (char* page = first; page < end; page += PageSize()) {
+        volatile char* byte = page;
+        *byte = *byte;
+    }
+}
+
+// Threads that prepare the parts of one region side by side with its
+// caller: the system makes fresh pages present several times faster on
+// several cores than on one. One region at a time; the threads wait, never
+// spin, between regions. Made once and never destroyed, so no thread can
+// outlive what it waits on at the program's exit.
+class PageToucher
+{
+public:
+    static PageToucher& Shared()
+    {
+        static PageToucher* const shared = new PageToucher;
+        return *shared;
+    }
+
+    void Prepare(char* first, char* end)
+    {
+        const std::size_t bytes = std::size_t(end - first);
+        const std::size_t parts = std::min<std::size_t>(m_threads + 1, std::max<std::size_t>(1, bytes / kSmallestPart));
+        if (parts < 2) {
+            PreparePart(first, end);
+            return;
+        }
+        std::lock_guard caller(m_callerMutex);
+        {
+            std::lock_guard lock(m_mutex);
+            m_first = first;
+            m_end = end;
+            // Whole pages per part, so that no page is touched twice.
+            m_partBytes = (bytes / parts + PageSize() - 1) & ~(PageSize() - 1);
+            m_parts = int((bytes + m_partBytes - 1) / m_partBytes);
+            m_nextPart = 0;
+            m_finishedParts = 0;
+            ++m_region;
+        }
+        m_work.notify_all();
+        PrepareParts();
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_finishedParts == m_parts; });
+    }
+
+private:
+    PageToucher()
+    {
+        const int helpers = std::max(0, int(std::thread::hardware_concurrency()) - 1);
+        for (int i = 0; i < helpers; ++i) {
+            try {
+                std::thread([this] { ThreadProcedure(); }).detach();
+                ++m_threads;
+            } catch (const std::system_error&) {
+                // Fewer helpers: the caller prepares more itself.
+                break;
+            }
+        }
+    }
+
+    void ThreadProcedure()
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return m_region != seen; });
+                seen = m_region;
+            }
+            PrepareParts();
+        }
+    }
+
+    // Prepares parts of the present region until none is left.
+    void PrepareParts()
+    {
+        for (;;) {
+            char* first = nullptr;
+            char* end = nullptr;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_nextPart >= m_parts)
+                    return;
+                first = m_first + std::size_t(m_nextPart++) * m_partBytes;
+                end = std::min(m_end, first + m_partBytes);
+            }
+            PreparePart(first, end);
+            std::lock_guard lock(m_mutex);
+            if (++m_finishedParts == m_parts)
+                m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_callerMutex;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_finished;
+    std::size_t m_threads = 0;
+    std::uint64_t m_region = 0;
+    char* m_first = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_partBytes = 0;
+    int m_parts = 0;
+    int m_nextPart = 0;
+    int m_finishedParts = 0;
+};
+
+}
 
 namespace FreshMemory {
 
 void PrepareForWriting(void* start, std::size_t size)
 {
-#ifdef MADV_POPULATE_WRITE
-    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (std::uintptr_t(start) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (std::uintptr_t(start) + size) & ~(page - 1);
+    const std::uintptr_t first = (std::uintptr_t(start) + PageSize() - 1) & ~(PageSize() - 1);
+    const std::uintptr_t end = (std::uintptr_t(start) + size) & ~(PageSize() - 1);
     if (end > first)
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)start;
-    (void)size;
-#endif
+        PageToucher::Shared().Prepare(reinterpret_cast<char*>(first), reinterpret_cast<char*>(end));
 }
 
 }
