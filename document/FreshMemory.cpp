@@ -1,6 +1,8 @@
 #include "document/FreshMemory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -37,10 +39,9 @@ void PreparePart(char* first, char* end)
 }
 
 // Threads that prepare the parts of one region side by side with its
-// caller: the system makes fresh pages present several times faster on
-// several cores than on one. One region at a time; the threads wait, never
-// spin, between regions. Made once and never destroyed, so no thread can
-// outlive what it waits on at the program's exit.
+// caller, on the machines where that is faster. One region at a time; the
+// threads wait, never spin, between regions. Made once and never destroyed,
+// so no thread can outlive what it waits on at the program's exit.
 class PageToucher
 {
 public:
@@ -54,26 +55,22 @@ public:
     {
         const std::size_t bytes = std::size_t(end - first);
         const std::size_t parts = std::min<std::size_t>(m_threads + 1, std::max<std::size_t>(1, bytes / kSmallestPart));
-        if (parts < 2) {
+        if (parts < 2 || m_choice == Choice::Alone) {
             PreparePart(first, end);
             return;
         }
         std::lock_guard caller(m_callerMutex);
-        {
-            std::lock_guard lock(m_mutex);
-            m_first = first;
-            m_end = end;
-            // Whole pages per part, so that no page is touched twice.
-            m_partBytes = (bytes / parts + PageSize() - 1) & ~(PageSize() - 1);
-            m_parts = int((bytes + m_partBytes - 1) / m_partBytes);
-            m_nextPart = 0;
-            m_finishedParts = 0;
-            ++m_region;
+        switch (m_choice.load()) {
+        case Choice::Shared:
+            Share(first, end, parts);
+            break;
+        case Choice::Alone:
+            PreparePart(first, end);
+            break;
+        case Choice::Undecided:
+            TryOneWay(first, end, parts);
+            break;
         }
-        m_work.notify_all();
-        PrepareParts();
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [this] { return m_finishedParts == m_parts; });
     }
 
 private:
@@ -89,6 +86,51 @@ private:
                 break;
             }
         }
+    }
+
+    // Whether sharing pays depends on the machine: where every fresh page
+    // traps into a virtual machine, several cores prepare a region several
+    // times faster than one; where the system makes pages present quickly,
+    // several cores at once only contend for its locks. The first large
+    // regions are prepared alone and shared in turn, so that what else the
+    // machine does meanwhile weighs on both ways alike, and the way that
+    // took less time per byte is kept. Called with the caller mutex held.
+    void TryOneWay(char* first, char* end, std::size_t parts)
+    {
+        const bool shared = m_trials % 2 == 1;
+        const auto start = std::chrono::steady_clock::now();
+        if (shared)
+            Share(first, end, parts);
+        else
+            PreparePart(first, end);
+        m_trialSeconds[shared] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        m_trialBytes[shared] += double(end - first);
+        if (++m_trials < kTrials)
+            return;
+        const double aloneSecondsPerByte = m_trialSeconds[0] / m_trialBytes[0];
+        const double sharedSecondsPerByte = m_trialSeconds[1] / m_trialBytes[1];
+        m_choice = aloneSecondsPerByte > kRequiredGain * sharedSecondsPerByte ? Choice::Shared : Choice::Alone;
+    }
+
+    // Prepares one region in parts, this thread and the helpers side by side.
+    void Share(char* first, char* end, std::size_t parts)
+    {
+        const std::size_t bytes = std::size_t(end - first);
+        {
+            std::lock_guard lock(m_mutex);
+            m_first = first;
+            m_end = end;
+            // Whole pages per part, so that no page is touched twice.
+            m_partBytes = (bytes / parts + PageSize() - 1) & ~(PageSize() - 1);
+            m_parts = int((bytes + m_partBytes - 1) / m_partBytes);
+            m_nextPart = 0;
+            m_finishedParts = 0;
+            ++m_region;
+        }
+        m_work.notify_all();
+        PrepareParts();
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_finishedParts == m_parts; });
     }
 
     void ThreadProcedure()
@@ -124,7 +166,18 @@ private:
         }
     }
 
+    enum class Choice { Undecided, Alone, Shared };
+    // Eight regions each way: one region's time varies too much with what
+    // else runs.
+    static constexpr int kTrials = 16;
+    // Sharing costs the helpers' CPU time, so it must be clearly faster.
+    static constexpr double kRequiredGain = 1.25;
+
     std::mutex m_callerMutex;
+    std::atomic<Choice> m_choice = Choice::Undecided;
+    int m_trials = 0;
+    double m_trialSeconds[2] = {};
+    double m_trialBytes[2] = {};
     std::mutex m_mutex;
     std::condition_variable m_work;
     std::condition_variable m_finished;

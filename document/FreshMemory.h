@@ -7,7 +7,8 @@
 // virtual machine a second trap into the machine follows at the page's
 // first access, and the two cost more than filling the page. Asking for all
 // of a buffer's pages at once costs one call, and a large buffer's pages are
-// made present on several cores side by side.
+// made present on several cores side by side where the machine does that
+// faster than one core.
 namespace FreshMemory {
 
 // Makes the whole pages within [start, start + size) present and writable.
