@@ -61,6 +61,14 @@ protected:
         return slot;
     }
 
+    // A series over seconds from 0 to yMax, in the given units; its slot.
+    int AttachInUnits(CChartModel& chart, float yMax, const char* units)
+    {
+        auto series = MakeSeries(XKindSeconds, 0.0f, yMax);
+        series->Data().units = units;
+        return Attach(chart, std::move(series));
+    }
+
     // Draws the axes into a recording of the chart's client size.
     std::unique_ptr<CRecordingCanvas> PaintAxes(CChartModel& chart)
     {
@@ -634,12 +642,8 @@ TEST_F(ChartModelTest, AxisLabelsAreDrawnWhole)
             CChartModel chart;
             Prepare(chart, size);
             chart.SetShownCount(2);
-            auto second = MakeSeries(XKindSeconds, 0.0f, 10.0f);
-            second->Data().units = "Pressure";
-            auto current = MakeSeries(XKindSeconds, 0.0f, 1.0f);
-            current->Data().units = "Amplitude";
-            Attach(chart, second);
-            Attach(chart, current);
+            AttachInUnits(chart, 10.0f, "Pressure");
+            AttachInUnits(chart, 1.0f, "Amplitude");
             row.configure(chart);
             chart.SetShownXRange(kTenOClock, kTenOClock + 7200);
             chart.Layout();
@@ -673,12 +677,8 @@ TEST_F(ChartModelTest, UnitsTitlesRunUpwardsBesideTheLabels)
     CChartModel chart;
     Prepare(chart);
     chart.SetShownCount(2);
-    auto second = MakeSeries(XKindSeconds, 0.0f, 10.0f);
-    second->Data().units = "mV";
-    auto current = MakeSeries(XKindSeconds, 0.0f, 1.0f);
-    current->Data().units = "dB";
-    Attach(chart, second);
-    const int currentSlot = Attach(chart, current);
+    AttachInUnits(chart, 10.0f, "mV");
+    const int currentSlot = AttachInUnits(chart, 1.0f, "dB");
     chart.SetDisplayMode(true, false);
     chart.Layout();
     const auto canvas = PaintAxes(chart);
