@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -34,6 +35,33 @@ TEST(CorrelationThreadPool, ALoopCallsEveryItemOnceOnTheFreeThreadsAndTheCaller)
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(calls[std::size_t(i)].load(), 1) << "item " << i << " of " << count;
     }
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// A thread that comes free sleeps until work comes. Between short jobs a
+// millisecond apart, as a matrix's window hands out its cells, a thread
+// that looked for work in a loop before it slept would burn a large part
+// of every gap; sleeping threads use next to nothing.
+TEST(CorrelationThreadPool, ThreadsWithoutWorkUseNoProcessorTimeBetweenJobs)
+{
+    CCorrelationThreadPool pool(8);
+    constexpr int kJobs = 300;
+    std::atomic<int> jobsDone{0};
+    const double before = ProcessCpuSeconds();
+    for (int i = 0; i < kJobs; ++i) {
+        ASSERT_TRUE(pool.Post([&] { ++jobsDone; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (jobsDone.load() < kJobs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Waking a thread for each job costs some tens of microseconds.
+    EXPECT_LT(ProcessCpuSeconds() - before, 0.045);
 }
 
 TEST(CorrelationThreadPool, ThreadsWithoutJobLeaveOutJobsRunningAndWaiting)
