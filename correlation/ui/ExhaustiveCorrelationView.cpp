@@ -338,7 +338,7 @@ void CExhaustiveCorrelationView::ConfigureAndStart(CCorrelationGridCell& cell, f
         return;
     }
     CCorrelationWorker& worker = cell.GetWorker();
-    ConfigureWorker(worker, length, velocity, bands, first, second);
+    ConfigureWorker(worker, length, velocity, first, second);
     cell.SetBands(bands);
     cell.SetRefusal(RecordingsRefusal(pair, *first, *second, worker));
     const auto ahead = m_ahead.find(AheadKey(pair, cell.GetRecordingName()));
@@ -356,7 +356,6 @@ void CExhaustiveCorrelationView::ConfigureAndStart(CCorrelationGridCell& cell, f
 }
 
 void CExhaustiveCorrelationView::ConfigureWorker(CCorrelationWorker& worker, float length, float velocity,
-                                                 const CFrequencyBandArray& bands,
                                                  const std::shared_ptr<CRecording>& first,
                                                  const std::shared_ptr<CRecording>& second) const
 {
@@ -364,8 +363,6 @@ void CExhaustiveCorrelationView::ConfigureWorker(CCorrelationWorker& worker, flo
                          float(first->params.sampleFrequency));
     worker.SetPipe(length, velocity, true, -1);
     worker.SetMidPeakSuppression(Settings() && Settings()->midPeakSuppression);
-    CFrequencyBandArray clamped = bands;
-    worker.SetBands(clamped);
     worker.SetMode(m_resolution);
     worker.SetPeakSettings(PeakSettingsFromProgram());
 }
@@ -404,7 +401,10 @@ void CExhaustiveCorrelationView::PlanPair(const CLoggerPair& candidate)
     std::shared_ptr<CRecording> first, second;
     while (FindCommonRecording(pair.loggerA, pair.loggerB, key, first, second, key)) {
         const std::unique_ptr<CCorrelationWorker> worker = CCorrelationGridCell::NewWorker();
-        ConfigureWorker(*worker, prepared.length, prepared.velocity, prepared.bands, first, second);
+        ConfigureWorker(*worker, prepared.length, prepared.velocity, first, second);
+        // Clamped to the recordings' rate as the cell's own are.
+        CFrequencyBandArray bands = prepared.bands;
+        worker->SetBands(bands);
         if (RecordingsRefusal(pair, *first, *second, *worker).isEmpty())
             m_ahead[AheadKey(pair, key)] = m_lookAhead->Add(*worker);
     }

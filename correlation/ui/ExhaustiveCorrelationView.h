@@ -164,7 +164,10 @@ private:
     // Prepared as the job is at the time: for the look-ahead, and again
     // when the walk reaches the pair's row (the job may have changed).
     PreparedPair Prepared(const CLoggerPair& candidate);
-    void ConfigureWorker(CCorrelationWorker& worker, float length, float velocity, const CFrequencyBandArray& bands,
+    // Everything of a cell's run but its bands, which the cell keeps as well
+    // (CCorrelationGridCell::SetBands); set after the recordings, whose rate
+    // they are clamped to.
+    void ConfigureWorker(CCorrelationWorker& worker, float length, float velocity,
                          const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second) const;
     QString RecordingsRefusal(const CLoggerPair& pair, const CRecording& first, const CRecording& second,
                               const CCorrelationWorker& worker) const;
