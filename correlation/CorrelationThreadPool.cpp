@@ -13,8 +13,8 @@ struct CCorrelationThreadPool::Loop
     std::atomic<int> next{0};
     std::mutex mutex;
     std::condition_variable finished;
-    // Written under the mutex.
-    std::atomic<int> done{0};
+    // Items finished; written and read under the mutex.
+    int done = 0;
     // The first exception an item threw, for the caller.
     std::exception_ptr failure;
 };
@@ -97,7 +97,8 @@ void CCorrelationThreadPool::WorkOn(Loop& loop)
     std::lock_guard lock(loop.mutex);
     if (failure && !loop.failure)
         loop.failure = failure;
-    if (loop.done.fetch_add(finishedHere) + finishedHere == loop.count)
+    loop.done += finishedHere;
+    if (loop.done == loop.count)
         loop.finished.notify_all();
 }
 
@@ -129,7 +130,7 @@ void CCorrelationThreadPool::ParallelFor(int count, const std::function<void(int
         m_open.erase(std::find(m_open.begin(), m_open.end(), loop));
     }
     std::unique_lock lock(loop->mutex);
-    loop->finished.wait(lock, [&] { return loop->done.load() == loop->count; });
+    loop->finished.wait(lock, [&] { return loop->done == loop->count; });
     // Entries of this loop still queued find no item left; they hold the
     // loop by shared ownership, never the caller's item.
     if (loop->failure)
