@@ -15,8 +15,8 @@
 // LargeJob: the whole window as the unattended run opens it ("Use
 // Multi-thread" off, the pairs one after the other) on the job that
 // `make-demo-job --chain 16 --recordings 32 --seconds 120` writes: 16
-// loggers along one main, 32 recording times of 120 s, 15 pairs x 32 = 480
-// cells, about 590 MB. Made once per run of the program, before the first
+// loggers along one main, 32 recording times of 120 s, the 23 pairs that
+// cover every pipe twice x 32 = 736 cells, about 590 MB. Made once per run of the program, before the first
 // timed run. At 1, N - 1 and N correlation threads (N the machine's cores),
 // each run's CPU time (every thread, user and system) as cpuMs, its system
 // time as sysMs and its page faults as minorFaults, and the window's own
@@ -99,17 +99,28 @@ struct PairJob
     QString error;
 };
 
-std::unique_ptr<CBellvaneDoc> OpenJob(const CDemoJobMaker::Options& options, const QString& name, QString& error)
+// The job written in the bench's folder under `name`; its path, empty when
+// it could not be written.
+QString WriteJob(const CDemoJobMaker::Options& options, const QString& name, QString& error)
 {
     const QString path = JobBenchProgram::FilePath(name);
-    if (!CDemoJobMaker(options).Write(path, &error))
-        return nullptr;
+    return CDemoJobMaker(options).Write(path, &error) ? path : QString();
+}
+
+std::unique_ptr<CBellvaneDoc> OpenWrittenJob(const QString& path, QString& error)
+{
     auto document = std::make_unique<CBellvaneDoc>();
     if (!document->OnOpenDocument(path)) {
         error = QStringLiteral("the job cannot be opened");
         return nullptr;
     }
     return document;
+}
+
+std::unique_ptr<CBellvaneDoc> OpenJob(const CDemoJobMaker::Options& options, const QString& name, QString& error)
+{
+    const QString path = WriteJob(options, name, error);
+    return path.isEmpty() ? nullptr : OpenWrittenJob(path, error);
 }
 
 std::unique_ptr<PairJob> g_pairJob;
@@ -463,11 +474,6 @@ ProcessUsage UsageSoFar()
     return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime), usage.ru_minflt};
 }
 
-double UsedCpuSeconds()
-{
-    return UsageSoFar().cpuSeconds;
-}
-
 // CPU time of the calling thread so far.
 double ThreadCpuSeconds()
 {
@@ -505,19 +511,17 @@ CBellvaneDoc* LargeJob()
     options.chainLoggers = 16;
     options.recordingCount = 32;
     options.seconds = 120.0;
-    const QString path = JobBenchProgram::FilePath(QStringLiteral("large.twd"));
-    if (!CDemoJobMaker(options).Write(path, &g_largeJobError))
+    const QString path = WriteJob(options, QStringLiteral("large.twd"), g_largeJobError);
+    if (path.isEmpty())
         return nullptr;
+    // The first pass brings the file into the page cache for both timings.
     bool hashed = HashWithMd5sum(path);
     g_largeJobMd5sumSeconds = SecondsOf([&] { hashed = hashed && HashWithMd5sum(path); });
-    auto document = std::make_unique<CBellvaneDoc>();
-    bool opened = false;
-    g_largeJobOpenSeconds = SecondsOf([&] { opened = document->OnOpenDocument(path); });
-    if (!hashed || !opened) {
-        g_largeJobError = QStringLiteral("the job cannot be hashed or opened");
+    if (!hashed) {
+        g_largeJobError = QStringLiteral("md5sum cannot hash the job");
         return nullptr;
     }
-    g_largeJob = std::move(document);
+    g_largeJobOpenSeconds = SecondsOf([&] { g_largeJob = OpenWrittenJob(path, g_largeJobError); });
     return g_largeJob.get();
 }
 
