@@ -665,9 +665,10 @@ TEST_F(ChartModelTest, AxisLabelsAreDrawnWhole)
                 drawn.emplace_back(call.text, place);
             }
             EXPECT_NE(canvas->FindText("10:00:00"), nullptr);
-            if (size == defaultSize)
+            if (size == defaultSize) {
                 for (const char* label : {"0.25", "0.75", "2.50", "7.50", "Title", "12:00:00"})
                     EXPECT_NE(canvas->FindText(label), nullptr) << label;
+            }
         }
     }
 }

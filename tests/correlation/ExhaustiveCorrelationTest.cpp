@@ -651,8 +651,9 @@ TEST_F(ExhaustiveWindowTest, ThePrintedMatrixFillsItsPageLegiblyWithNothingCutOf
         const QRect area = page.toPixels(matrixArea);
         EXPECT_TRUE(matrix.width() >= 0.85 * area.width() || matrix.height() >= 0.85 * area.height())
             << matrix.width() << " x " << matrix.height() << " of " << area.width() << " x " << area.height();
-        if (!firstMatrix.isEmpty())
+        if (!firstMatrix.isEmpty()) {
             EXPECT_EQ(matrix, firstMatrix) << "the window's width does not change the paper";
+        }
         firstMatrix = matrix;
 
         QStringList missing = texts;
