@@ -276,9 +276,10 @@ void Numpy(benchmark::State& state)
 // spread over the threads alone.
 std::vector<std::shared_ptr<const CCrossCorrelator>> CorrelateWithOurs(const PairJob& job, bool ahead = true)
 {
+    // Each ticket holds the look-ahead.
     std::vector<CCorrelationLookAhead::Ticket> tickets;
-    const auto lookAhead = std::make_shared<CCorrelationLookAhead>(CCorrelationThreadPool::Shared());
     if (ahead) {
+        const auto lookAhead = std::make_shared<CCorrelationLookAhead>(CCorrelationThreadPool::Shared());
         for (const PairRun& run : job.runs) {
             CCorrelationWorker configured(1, 0, 0, 3, false);
             SetUpCell(configured, job, run);
