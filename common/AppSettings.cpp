@@ -219,8 +219,8 @@ int elementCount(const NumberKey& key)
     }
 }
 
-// Settings fixed to Windows paths in the original layout get Linux defaults:
-// the pipe-materials database beside the program, jobs in the home folder.
+// Settings that name a fixed folder get Linux defaults: the pipe-materials
+// database beside the program, jobs in the home folder.
 QByteArray defaultDatabaseFilename()
 {
     return QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("PipeMaterials.db"));

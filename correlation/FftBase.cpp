@@ -82,8 +82,8 @@ float CFftBase::MeanAbsoluteReal(const std::vector<CComplexValue>& values)
 
 int IntPower(int a, int b)
 {
-    // Unsigned arithmetic wraps like the 32-bit products of the original
-    // routine without undefined behaviour.
+    // Products wrap at 32 bits, as the sizes in stored results were computed;
+    // unsigned arithmetic keeps that wrap free of undefined behaviour.
     std::uint32_t result = 1;
     std::uint32_t base = std::uint32_t(a);
     std::uint32_t exponent = b < 0 ? 0u - std::uint32_t(b) : std::uint32_t(b);

@@ -43,8 +43,8 @@ public:
     // Replaces the desktop's opener (tests; null: the desktop again).
     static void SetOpener(Opener opener);
 
-    // The text of the box shown when a link could not be opened, for a code
-    // of the original shell's kind.
+    // The text of the box shown when a link could not be opened, for an
+    // opening failure's number (the numbers the desktop's openers report).
     static QString ErrorText(int code);
     // The code reported when the desktop cannot open a link: no program is
     // associated with it.

@@ -11,8 +11,8 @@ class QWidget;
 namespace tw::ui {
 
 // Moves values between a dialog's members and its controls, in one direction
-// per pass, and checks what the user typed with the standard texts users of
-// the original program know ("Please enter an integer."). The first failed
+// per pass, and checks what the user typed with the standard texts the suite's
+// users know ("Please enter an integer."). The first failed
 // check shows its box, puts the focus on the control it concerns and makes
 // every later call of the pass do nothing; the dialog then stays open.
 class DataExchange

@@ -7,8 +7,8 @@ class QWidget;
 
 namespace tw::ui {
 
-// Results of a message box, numbered as the original framework numbered them
-// because callers store and compare the numbers.
+// Results of a message box. The numbers are fixed because callers store and
+// compare them.
 enum MessageResult : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7 };
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
