@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/ResourceIcon.h"
+#include "correlation/ui/BandEdit.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationView.h"
@@ -151,9 +152,9 @@ QWidget* CCorrelationFrame::BuildSettingsBar()
     auto* band = Named(new QGroupBox(bar), kBandGroupId);
     auto* bandLayout = new QHBoxLayout(band);
     bandLayout->addWidget(Named(new QLabel(band), kLowerLabelId));
-    bandLayout->addWidget(Named(new QLineEdit(band), kLowerEditId));
+    bandLayout->addWidget(Named(new CBandEdit(band), kLowerEditId));
     bandLayout->addWidget(Named(new QLabel(band), kUpperLabelId));
-    bandLayout->addWidget(Named(new QLineEdit(band), kUpperEditId));
+    bandLayout->addWidget(Named(new CBandEdit(band), kUpperEditId));
     settingsRow->addWidget(band);
     auto* showSettings = Named(new QPushButton(bar), kShowSettingsId);
     connect(showSettings, &QPushButton::clicked, this, [this] {
