@@ -1393,7 +1393,9 @@ void CChartModel::PaintTitleBand()
         m_dc->SetPenColorIndex(m_appearance.textColour, 1);
         m_dc->DrawText(squareLeft + side + w, rowTop, QString::asprintf("%d", slot + 1), false);
         m_dc->SetPenColorIndex(colour, 1);
-        m_dc->DrawText(squareLeft + side + 4 * w, rowTop, GetLegendText(slot), false);
+        // A name wider than the chart is left out whole rather than cut.
+        LabelRoom room{m_titleBand, {}};
+        DrawWholeLabel(m_axisFont, QPoint(squareLeft + side + 4 * w, rowTop), GetLegendText(slot), room);
         ++row;
     }
 }
@@ -1454,6 +1456,7 @@ void CChartModel::Draw(const ChartRect& region)
         const ChartX xFrom = PixelToX(std::max(area.left, m_plotRect.left), false);
         const ChartX xTo = PixelToX(std::min(area.right, m_plotRect.right) + 1, false);
         int ordinal = 0;
+        m_noteBoxes.clear();
         const int shown = std::min(m_shownCount, static_cast<int>(m_order.size()));
         for (int entry = shown - 1; entry >= 0; --entry) {
             const int slot = m_order[static_cast<size_t>(entry)];
@@ -1891,6 +1894,16 @@ void CChartModel::PaintNote(ChartTextNote& note, const ChartSeriesData& data, co
                                     std::max(m_plotRect.left, m_plotRect.right - size.width()));
         box = ChartRect{left, labelY - 1, left + size.width(), labelY - 1 + size.height()};
         origin = QPoint(box.left, box.top);
+    }
+    // Notes of several series at one place (each recording's label of the
+    // same peak) would run into one another: the first drawn keeps its place.
+    if (note.alwaysShown || current) {
+        const auto runsInto = [&](const ChartRect& other) { return other.Intersects(box); };
+        if (std::any_of(m_noteBoxes.begin(), m_noteBoxes.end(), runsInto)) {
+            note.hitRect = {-1, -1, -1, -1};
+            return;
+        }
+        m_noteBoxes.push_back(box);
     }
     const int noteColour = note.colour >= 0 ? note.colour : colour;
     if (note.alwaysShown && data.xStep > 0) {

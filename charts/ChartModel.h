@@ -332,6 +332,16 @@ public:
     bool GetSecondAxisLabels() const { return m_secondAxisLabels; }
 
 protected:
+    // Where the labels of one band may go, and the places already taken there.
+    struct LabelRoom
+    {
+        ChartRect room;
+        std::vector<ChartRect> taken;
+    };
+    // Draws the text in the selected font at its corner when it lies whole in
+    // the room and clear of the labels drawn before; false when left out.
+    bool DrawWholeLabel(const ChartFont& font, QPoint corner, const QString& text, LabelRoom& labels);
+
     // Hooks through which the model reaches the screen. A full redraw after
     // a change, with the scope the next layout and paint may keep.
     virtual void RequestRedraw(int /*scope*/) {}
@@ -395,13 +405,6 @@ private:
         QString first;  // time, value or label, on the first row
         QString second; // date or second label, on the second row
     };
-    // Where the labels of one axis may go, and the places already taken there.
-    struct LabelRoom
-    {
-        ChartRect room;
-        std::vector<ChartRect> taken;
-    };
-    bool DrawWholeLabel(const ChartFont& font, QPoint corner, const QString& text, LabelRoom& labels);
     void PaintXAxisBand(const std::vector<XAxisTick>& ticks, const std::vector<int>& halfTicks);
     void PaintXLabels(const std::vector<XAxisTick>& ticks, int firstRow, LabelRoom& labels);
     int XLabelLeft(int tickPixel, int labelWidth) const;
@@ -481,6 +484,8 @@ private:
 
     ChartRect m_innerClientRect;
     ChartRect m_clientRect;
+    // The places of the notes drawn so far in this paint.
+    std::vector<ChartRect> m_noteBoxes;
     ChartRect m_bottomBand;
     ChartRect m_topBand;
     ChartRect m_leftBand;

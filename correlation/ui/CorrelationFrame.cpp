@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/ResourceIcon.h"
+#include "correlation/ui/BandEdit.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationView.h"
@@ -18,8 +19,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <map>
@@ -98,6 +99,13 @@ void CCorrelationFrame::BuildBars()
     m_containerLayout->setContentsMargins(0, 0, 0, 0);
     m_containerLayout->setSpacing(0);
     m_containerLayout->addWidget(m_toolBar);
+    // The view scrolls up and down in a window too low for its chart; the
+    // bars under it stay in view.
+    m_viewScroll = new QScrollArea(m_container);
+    m_viewScroll->setFrameShape(QFrame::NoFrame);
+    m_viewScroll->setWidgetResizable(true);
+    m_viewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_containerLayout->addWidget(m_viewScroll, 1);
     m_settingsBar = BuildSettingsBar();
     m_graphTypeBar = BuildGraphTypeBar();
     // The bars keep their controls' labels whole and scroll sideways in a
@@ -151,9 +159,9 @@ QWidget* CCorrelationFrame::BuildSettingsBar()
     auto* band = Named(new QGroupBox(bar), kBandGroupId);
     auto* bandLayout = new QHBoxLayout(band);
     bandLayout->addWidget(Named(new QLabel(band), kLowerLabelId));
-    bandLayout->addWidget(Named(new QLineEdit(band), kLowerEditId));
+    bandLayout->addWidget(Named(new CBandEdit(band), kLowerEditId));
     bandLayout->addWidget(Named(new QLabel(band), kUpperLabelId));
-    bandLayout->addWidget(Named(new QLineEdit(band), kUpperEditId));
+    bandLayout->addWidget(Named(new CBandEdit(band), kUpperEditId));
     settingsRow->addWidget(band);
     auto* showSettings = Named(new QPushButton(bar), kShowSettingsId);
     connect(showSettings, &QPushButton::clicked, this, [this] {
@@ -189,7 +197,7 @@ void CCorrelationFrame::AttachView()
     // The container takes the view's place in the sub-window first (which
     // lets go of the view), then takes the view between its bars.
     setWidget(m_container);
-    m_containerLayout->insertWidget(1, view, 1);
+    m_viewScroll->setWidget(view);
     m_container->show();
     view->show();
 }

@@ -114,4 +114,5 @@ private:
     bool m_usesLayout = true;
     QWidget* m_container = nullptr;
     class QVBoxLayout* m_containerLayout = nullptr;
+    class QScrollArea* m_viewScroll = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationGraphBuilder.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 namespace {
@@ -30,12 +31,23 @@ ChartFont StripFont(bool italic)
     return font;
 }
 
+// The strip's pipe row: the gap above, the triangles, the pipe line and the
+// gap to the texts, pixels.
+constexpr int kPipeRowHeight = 2 + kTriangleSize + 2 + 6;
+
+// The pipe row and two rows of text: the loggers with the length, and the
+// chosen marker's distances.
+int StripHeight()
+{
+    return kPipeRowHeight + 2 * QFontMetrics(StripFont(false).font).height() + 2;
+}
+
 }
 
 CCorrelationPeakPane::CCorrelationPeakPane(CCorrelationProgressDlg* dialog, QWidget* parent)
     : CCorrelationChartPane(dialog, PeakPaneOptions(), parent)
 {
-    SetBottomMargin(kStripHeight);
+    SetBottomMargin(StripHeight());
 }
 
 void CCorrelationPeakPane::SetMarkers(const CChartSeries* series, CPeakMarkerList markers)
@@ -162,13 +174,16 @@ void CCorrelationPeakPane::PaintBottomBand(CChartDC& dc, const ChartRect& band)
     dc.DrawRect(plot.right - 4, pipeY - 4, plot.right + 4, pipeY + 4, 1, true);
 
     const int textY = pipeY + 6;
+    // A text that does not fit the strip, or would run into one drawn before
+    // it, is left out whole: the loggers first, then the length between them.
+    LabelRoom labels{band, {}};
     dc.SelectFont(font);
-    dc.DrawText(plot.left, textY, m_logger1, false);
+    DrawWholeLabel(font, QPoint(plot.left, textY), m_logger1, labels);
     const int logger2Width = dc.MeasureText(font, m_logger2).width();
-    dc.DrawText(plot.right - logger2Width, textY, m_logger2, false);
+    DrawWholeLabel(font, QPoint(plot.right - logger2Width, textY), m_logger2, labels);
     dc.SelectFont(lengthFont);
     const int lengthWidth = dc.MeasureText(lengthFont, m_lengthText).width();
-    dc.DrawText((plot.left + plot.right - lengthWidth) / 2, textY, m_lengthText, false);
+    DrawWholeLabel(lengthFont, QPoint((plot.left + plot.right - lengthWidth) / 2, textY), m_lengthText, labels);
 
     const CPeakMarkerList* markers = GetCurrentMarkers();
     if (markers == nullptr)
@@ -177,7 +192,8 @@ void CCorrelationPeakPane::PaintBottomBand(CChartDC& dc, const ChartRect& band)
     const QString distances = Text(markers->GetDistance1Text()) + QStringLiteral("  |  ") +
                               Text(markers->GetDistance2Text()) + QStringLiteral("   ") +
                               Text(markers->GetConfidenceText());
-    dc.DrawText(band.left + 2, textY + 16, distances, false);
+    const int rowHeight = dc.MeasureText(font, distances).height();
+    DrawWholeLabel(font, QPoint(band.left + 2, textY + rowHeight), distances, labels);
     PaintMarkers(dc, plot, *markers);
 }
 

@@ -13,9 +13,6 @@
 class CCorrelationPeakPane : public CCorrelationChartPane
 {
 public:
-    // Height of the pipe strip below the plot, pixels.
-    static constexpr int kStripHeight = 44;
-
     explicit CCorrelationPeakPane(CCorrelationProgressDlg* dialog, QWidget* parent = nullptr);
 
     // The markers of a series shown on this pane.

@@ -184,6 +184,18 @@ void CCorrelationView::LayoutPanes()
         m_panes[std::size_t(pane)]->setGeometry(0, 0, half, whole.height());
     for (int pane : {kWavePane2, kSpectrumPane2})
         m_panes[std::size_t(pane)]->setGeometry(half, 0, whole.width() - half, whole.height());
+    UpdateMinimumHeight();
+}
+
+void CCorrelationView::UpdateMinimumHeight()
+{
+    int least = 0;
+    for (const CCorrelationChartPane* pane : m_panes) {
+        if (pane != nullptr && pane->isVisibleTo(this) && pane->IsCreated())
+            least = std::max(least, pane->MinimumHeight());
+    }
+    if (least != minimumHeight())
+        setMinimumHeight(least);
 }
 
 bool CCorrelationView::ShowPair(const QByteArray& recordingKey, const CLoggerPair& pair,
@@ -638,12 +650,15 @@ void CCorrelationView::ShowGraphType()
         break;
     default: m_panes[kCurvePane]->show(); break;
     }
+    UpdateMinimumHeight();
 }
 
 void CCorrelationView::SetShownCount(int count)
 {
     for (CCorrelationChartPane* pane : m_panes)
         pane->SetShownCount(count);
+    // The legend has a row per shown series.
+    UpdateMinimumHeight();
 }
 
 void CCorrelationView::SelectSeries(int index)

@@ -128,6 +128,9 @@ private:
     CCorrelationFrame* GetFrame() const;
     void CreatePanes(int seriesCapacity);
     void LayoutPanes();
+    // The view is never lower than its shown panes' least height: in a small
+    // window the frame scrolls it instead of squeezing the plot away.
+    void UpdateMinimumHeight();
     bool CheckPair() const;
     bool SetPairRecordings(CCorrelationWorker& worker);
     bool SetPairPipe(CCorrelationWorker& worker, bool allBands);

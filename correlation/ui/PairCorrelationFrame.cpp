@@ -2,6 +2,7 @@
 
 #include "common/ResourceIcon.h"
 #include "common/WordTable.h"
+#include "correlation/ui/BandEdit.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/JobWindowClose.h"
 #include "correlation/ui/JobWindowOpen.h"
@@ -19,7 +20,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QToolButton>
@@ -140,9 +140,9 @@ QWidget* CPairCorrelationFrame::BuildSettingsBar()
     auto* band = Named(new QGroupBox(bar), kBandGroupId);
     auto* bandLayout = new QGridLayout(band);
     bandLayout->addWidget(Named(new QLabel(band), kUpperLabelId), 0, 0);
-    bandLayout->addWidget(Named(new QLineEdit(band), kUpperEditId), 0, 1);
+    bandLayout->addWidget(Named(new CBandEdit(band), kUpperEditId), 0, 1);
     bandLayout->addWidget(Named(new QLabel(band), kLowerLabelId), 1, 0);
-    bandLayout->addWidget(Named(new QLineEdit(band), kLowerEditId), 1, 1);
+    bandLayout->addWidget(Named(new CBandEdit(band), kLowerEditId), 1, 1);
     row->addWidget(band);
 
     auto* cursor = Named(new QGroupBox(bar), kCursorGroupId);

@@ -142,9 +142,12 @@ void CVelocityWizardFrame::Create()
     setWidget(m_client);
     if (m_view)
         layout->addWidget(m_view);
-    layout->addLayout(graphs, 1);
+    layout->addLayout(graphs);
     layout->addWidget(m_page1);
     layout->addWidget(m_page2);
+    // Page 1 keeps to the top of a large window; page 2's graphs take the room.
+    layout->addStretch();
+    m_graphsLayout = graphs;
     m_page2->hide();
     ShowPage(kPage1);
     InitPage1();
@@ -170,14 +173,16 @@ void CVelocityWizardFrame::BuildPage1()
     grid->addWidget(list(kRecording), 3, 1, 1, 2);
     grid->addWidget(label(1445), 4, 0);
     grid->addWidget(list(kMode), 4, 1, 1, 2);
-    grid->addWidget(label(kPicture), 0, 4, 3, 1);
+    // The picture and the guidance go under the choices, not beside them:
+    // the page then fits the narrow area beside the help bar.
+    grid->addWidget(label(kPicture), 5, 0, 1, 2, Qt::AlignTop);
     auto* text = AddControl(kInfoText, new QTextEdit(m_page1));
     text->setReadOnly(true);
-    grid->addWidget(text, 0, 5, 4, 1);
+    grid->addWidget(text, 5, 2, 1, 2);
     auto* next = AddControl(kNext, new QPushButton(m_page1));
     auto* cancel = AddControl(kCancel, new QPushButton(m_page1));
-    grid->addWidget(next, 5, 4);
-    grid->addWidget(cancel, 5, 5);
+    grid->addWidget(next, 6, 2);
+    grid->addWidget(cancel, 6, 3);
 
     connect(next, &QPushButton::clicked, this, &CVelocityWizardFrame::OnNext);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
@@ -462,6 +467,9 @@ void CVelocityWizardFrame::ShowPage(int page)
     m_currentPage = page;
     m_page1->setVisible(page == kPage1);
     m_page2->setVisible(page == kPage2);
+    auto* layout = static_cast<QBoxLayout*>(m_client->layout());
+    layout->setStretchFactor(m_graphsLayout, page == kPage2 ? 1 : 0);
+    layout->setStretch(layout->count() - 1, page == kPage1 ? 1 : 0);
     if (page == kPage2) {
         SetPage2Results();
         return;

@@ -189,6 +189,7 @@ private:
     CFrequencyBandArray m_bands;
 
     QWidget* m_client = nullptr;
+    class QHBoxLayout* m_graphsLayout = nullptr;
     QWidget* m_page1 = nullptr;
     QWidget* m_page2 = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/ScrolledBar.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -12,9 +13,7 @@ ScrolledBar::ScrolledBar(QWidget* bar, QWidget* parent)
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // A widget never shown counts as hidden until it is; only one hidden on
     // purpose hides the bar.
     const bool hidden = bar->isHidden() && bar->testAttribute(Qt::WA_WState_ExplicitShowHide);
@@ -24,10 +23,13 @@ ScrolledBar::ScrolledBar(QWidget* bar, QWidget* parent)
         hide();
     }
     bar->installEventFilter(this);
+    FitHeight();
 }
 
 bool ScrolledBar::ScrollsAt(int width) const
 {
+    // The scroll area shows its scroll bar when the bar's least width does
+    // not fit beside the (frameless) viewport.
     const QWidget* bar = widget();
     return bar && width < bar->minimumSizeHint().expandedTo(bar->minimumSize()).width();
 }
@@ -44,34 +46,50 @@ int ScrolledBar::heightForWidth(int width) const
 QSize ScrolledBar::sizeHint() const
 {
     const QWidget* bar = widget();
-    const int width = bar ? bar->sizeHint().width() : 0;
-    return {width, heightForWidth(width)};
+    return {bar ? bar->sizeHint().width() : 0, heightForWidth(width())};
 }
 
 QSize ScrolledBar::minimumSizeHint() const
 {
-    // As narrow as a scroll bar can be, as high as the bar scrolling.
-    const int width = horizontalScrollBar()->minimumSizeHint().width();
-    return {width, heightForWidth(width)};
+    // As narrow as a scroll bar can be.
+    return {horizontalScrollBar()->minimumSizeHint().width(), heightForWidth(width())};
+}
+
+void ScrolledBar::FitHeight()
+{
+    const int height = heightForWidth(width());
+    if (height != minimumHeight() || height != maximumHeight())
+        setFixedHeight(height);
+}
+
+bool ScrolledBar::event(QEvent* event)
+{
+    // The scroll area looks at the bar's width again, and so does the height.
+    if (event->type() == QEvent::LayoutRequest)
+        FitHeight();
+    return QScrollArea::event(event);
 }
 
 bool ScrolledBar::eventFilter(QObject* watched, QEvent* event)
 {
-    // Whoever hides or shows the bar means the whole bar, scroll bar and all.
-    const bool shown = event->type() == QEvent::ShowToParent;
-    if (watched == widget() && parentWidget() && (shown || event->type() == QEvent::HideToParent))
-        setVisible(shown);
+    if (watched == widget()) {
+        // Whoever hides or shows the bar means the whole bar, scroll bar and all.
+        const bool shown = event->type() == QEvent::ShowToParent;
+        if (parentWidget() && (shown || event->type() == QEvent::HideToParent))
+            setVisible(shown);
+        // The bar's controls changed (a text, a control shown or hidden):
+        // the scroll area learns only of its own layout requests.
+        if (event->type() == QEvent::LayoutRequest)
+            QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
     return QScrollArea::eventFilter(watched, event);
 }
 
 void ScrolledBar::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    // The height follows whether the scroll bar shows at the new width.
-    if (ScrollsAt(width()) != m_scrolled) {
-        m_scrolled = !m_scrolled;
-        updateGeometry();
-    }
+    // Whether the scroll bar shows follows the new width, and the height with it.
+    FitHeight();
 }
 
 }

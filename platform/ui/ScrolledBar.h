@@ -11,6 +11,10 @@ namespace tw::ui {
 // while that shows. It shows and hides with the bar it holds.
 //
 //     layout->addWidget(new ScrolledBar(settingsBar));
+//
+// The height is a fixed one, set again whenever the width or the bar's
+// controls change: a layout then never gives the bar less, nor more, in
+// whatever order the window was sized.
 class ScrolledBar : public QScrollArea
 {
     Q_OBJECT
@@ -20,18 +24,20 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
+    // The height the bar needs at that width: its controls' height, and the
+    // scroll bar's while that shows.
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Whether the bar scrolls at that width.
     bool ScrollsAt(int width) const;
-
-    bool m_scrolled = false;
+    // Fixes the height to what the current width needs.
+    void FitHeight();
 };
 
 }

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using tw::ui::ScrolledBar;
 
 namespace {
@@ -37,7 +39,14 @@ struct BarWindow {
     void ResizeTo(int width)
     {
         window.resize(width, 300);
-        QApplication::processEvents();
+        Settle();
+    }
+    // Layouts ask again through posted events, and scroll bars show through
+    // queued calls: a few rounds see them all through.
+    static void Settle()
+    {
+        for (int round = 0; round < 3; ++round)
+            QApplication::processEvents();
     }
 };
 
@@ -61,6 +70,39 @@ TEST(ScrolledBar, ANarrowWindowScrollsTheBarSidewaysAndCutsNoLabel)
         EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
     EXPECT_EQ(shown.list->geometry().bottom() + 1, shown.scrolled->y()) << "the list takes the rest";
     EXPECT_EQ(shown.scrolled->geometry().bottom() + 1, shown.window.height());
+}
+
+// A bar that scrolls stays as high as its controls and the scroll bar under
+// them when its controls grow after the window got its width: wider ones
+// that make it scroll, or higher ones.
+TEST(ScrolledBar, KeepsRoomForItsScrollBarWhateverTheOrderOfChanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BarWindow&)> change;
+    };
+    const Case cases[] = {
+        {"longer labels",
+         [](BarWindow& shown) {
+             shown.ResizeTo(shown.bar->minimumSizeHint().width() + 10);
+             for (QLabel* label : shown.labels)
+                 label->setText(label->text() + QStringLiteral(" and more"));
+             shown.Settle();
+         }},
+        {"a higher control",
+         [](BarWindow& shown) {
+             shown.ResizeTo(shown.bar->minimumSizeHint().width() / 2);
+             shown.labels.first()->setMinimumHeight(60);
+             shown.Settle();
+         }},
+    };
+    for (const Case& test : cases) {
+        BarWindow shown;
+        shown.window.show();
+        test.change(shown);
+        EXPECT_TRUE(shown.scrolled->horizontalScrollBar()->isVisible()) << test.name;
+        EXPECT_EQ(shown.scrolled->viewport()->height(), shown.bar->sizeHint().height()) << test.name;
+    }
 }
 
 TEST(ScrolledBar, ShowsAndHidesWithItsBar)

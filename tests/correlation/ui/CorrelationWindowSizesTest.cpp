@@ -1,0 +1,309 @@
+#include "app/ui/ShellFixture.h"
+
+#include "app/ui/BellvaneJobView.h"
+#include "app/ui/DocumentCommands.h"
+#include "app/ui/MainFrame.h"
+#include "charts/RecordingCanvas.h"
+#include "common/AppSettings.h"
+#include "correlation/ui/CorrelationChartPane.h"
+#include "correlation/ui/CorrelationControls.h"
+#include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/CorrelationView.h"
+#include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/PairCorrelationFrame.h"
+#include "correlation/ui/PairCorrelationView.h"
+#include "correlation/ui/VelocityWizardFrame.h"
+#include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
+#include "platform/ui/ScrolledBar.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <functional>
+
+namespace tw::test {
+namespace {
+
+// A plot this high still shows a correlation curve's peaks apart.
+constexpr int kUsablePlotHeight = 120;
+
+// What of `widget` shows inside `outer`, in the outer widget's coordinates:
+// every widget between them, a scroll area's viewport among them, cuts it.
+QRect ShownPart(const QWidget& widget, const QWidget& outer)
+{
+    QRect shown(widget.mapTo(&outer, QPoint(0, 0)), widget.size());
+    for (const QWidget* up = widget.parentWidget(); up && up != &outer; up = up->parentWidget())
+        shown &= QRect(up->mapTo(&outer, QPoint(0, 0)), up->size());
+    return shown & outer.rect();
+}
+
+bool WhollyShown(const QWidget& widget, const QWidget& outer)
+{
+    return ShownPart(widget, outer) == QRect(widget.mapTo(&outer, QPoint(0, 0)), widget.size());
+}
+
+// The buttons of the window's sideways-scrolling bars whose text the bar
+// cuts: each must show its whole height in the bar's viewport, over the
+// bar's scroll bar.
+QStringList CutBarButtons(const QWidget& window)
+{
+    QStringList cut;
+    for (const ui::ScrolledBar* bar : window.findChildren<ui::ScrolledBar*>()) {
+        if (!bar->isVisibleTo(&window))
+            continue;
+        for (const QAbstractButton* button : bar->widget()->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(&window))
+                continue;
+            const QRect place(button->mapTo(bar->viewport(), QPoint(0, 0)), button->size());
+            if (place.top() < 0 || place.bottom() >= bar->viewport()->height())
+                cut << QStringLiteral("\"%1\" %2 of %3 pixels high")
+                           .arg(button->text())
+                           .arg(bar->viewport()->height() - place.top())
+                           .arg(place.height());
+        }
+    }
+    return cut;
+}
+
+// The band edits that cannot show a four-digit band edge whole: with the
+// text cursor after the last digit, the first digit must still lie inside
+// the edit.
+QStringList NarrowBandEdits(const QWidget& window)
+{
+    QStringList narrow;
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        const int id = edit->objectName().toInt();
+        if ((id != correlation::kUpperEditId && id != correlation::kLowerEditId) || !edit->isVisibleTo(&window))
+            continue;
+        const QString kept = edit->text();
+        const QString edge = QStringLiteral("2400");
+        edit->setText(edge);
+        edit->end(false);
+        // Painting scrolls the text to the cursor.
+        edit->grab();
+        const int textLeft = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - edit->fontMetrics().horizontalAdvance(edge);
+        if (textLeft < edit->contentsRect().left())
+            narrow << QStringLiteral("%1 pixels wide").arg(edit->width());
+        edit->setText(kept);
+    }
+    return narrow;
+}
+
+// A text's place as drawn: an upright text runs up from its corner.
+QRect TextPlace(const CRecordingCanvas& canvas, const CRecordingCanvas::Call& call)
+{
+    const QSize size = canvas.MeasureText(call.state.font, call.text);
+    const QPoint corner = call.points[0];
+    if (call.state.font.escapement == 900)
+        return {corner.x(), corner.y() - size.width(), size.height(), size.width()};
+    return {corner, size};
+}
+
+// A label is set off from the plot by drawing its text a pixel aside in
+// each direction under it: one text, not two.
+bool IsHalo(const QString& text, const QRect& place, const QString& otherText, const QRect& other)
+{
+    return text == otherText && (place.topLeft() - other.topLeft()).manhattanLength() <= 2;
+}
+
+// What is wrong with a chart pane the window shows: a plot too low to use,
+// texts out of the pane or drawn over one another.
+QStringList PaneFaults(CCorrelationChartPane& pane)
+{
+    QStringList faults;
+    if (pane.GetPlotRect().Height() < kUsablePlotHeight)
+        faults << QStringLiteral("plot %1 pixels high").arg(pane.GetPlotRect().Height());
+    CRecordingCanvas canvas(pane.ClientSize());
+    pane.Redraw(&canvas);
+    const QRect client(QPoint(0, 0), pane.ClientSize());
+    std::vector<std::pair<QString, QRect>> drawn;
+    for (const CRecordingCanvas::Call& call : canvas.CallsOf(CRecordingCanvas::Kind::Text)) {
+        if (call.text.trimmed().isEmpty())
+            continue;
+        const QRect place = TextPlace(canvas, call);
+        if (!client.contains(place))
+            faults << QStringLiteral("\"%1\" out of the pane").arg(call.text);
+        for (const auto& [text, other] : drawn) {
+            if (other.intersects(place) && !IsHalo(call.text, place, text, other))
+                faults << QStringLiteral("\"%1\" over \"%2\"").arg(call.text, text);
+        }
+        drawn.emplace_back(call.text, place);
+    }
+    return faults;
+}
+
+// The demo job's windows in the main window filling the screen, in the
+// software mode of the test's parameter (0 normal, 1 advanced).
+class CorrelationWindowSizes : public ShellTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        WriteConfig([](CAppSettings& settings) { settings.softwareMode = GetParam(); });
+        ASSERT_EQ(StartDemoJob().toStdString(), "");
+        MainFrame().ShowHelpBar();
+        MainFrame().showMaximized();
+        ASSERT_TRUE(WaitFor([this] { return MainFrame().isMaximized(); }));
+        // The job opens with its matrix running; the windows are opened once it is done.
+        auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(JobView().GetExhaustiveWindow());
+        if (matrix)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return matrix->GetView()->IsStopped(); }, 120000));
+        QCoreApplication::processEvents();
+    }
+
+    CMainFrame& MainFrame() { return *App().GetMainFrame(); }
+    CBellvaneJobView& JobView() { return *CBellvaneJobView::Of(*GetCurrentDocument()); }
+    QMdiArea& Area() { return *MainFrame().MdiArea(); }
+    bool Run(int command) { return App().GetCommands().execute(command); }
+    // As the user sees it: once the windows' layouts went through the event loop.
+    static void Settle() { QTest::qWait(20); }
+
+    // Runs `open` and gives the child window it opened.
+    template <typename Frame>
+    Frame* Open(const std::function<void()>& open)
+    {
+        const QList<QMdiSubWindow*> before = Area().subWindowList();
+        open();
+        Settle();
+        for (QMdiSubWindow* window : Area().subWindowList()) {
+            if (!before.contains(window))
+                return qobject_cast<Frame*>(window);
+        }
+        return nullptr;
+    }
+
+    void OpenOthers()
+    {
+        QTreeWidgetItem* firstSet = JobView().RecordingSetsItem()->child(0);
+        Open<QMdiSubWindow>([this] { Run(CBellvaneDoc::kCommandShowPipeLayout); });
+        Open<QMdiSubWindow>([this] { Run(CDocumentCommands::kCommandLoggerDetails); });
+        Open<QMdiSubWindow>([this] { Run(CDocumentCommands::kCommandTemperature); });
+        Open<QMdiSubWindow>([&] { JobView().OnTreeDblClk(firstSet->child(1)); });
+    }
+
+    // Checks the three windows as they are now arranged, and keeps a picture
+    // of each where TW_PICTURE_FOLDER says.
+    void CheckAll(const QString& arrangement)
+    {
+        for (QMdiSubWindow* window : {static_cast<QMdiSubWindow*>(m_correlation.data()),
+                                      static_cast<QMdiSubWindow*>(m_pair.data())}) {
+            ASSERT_NE(window, nullptr) << arrangement.toStdString();
+            const std::string where = (arrangement + ' ' + window->windowTitle()).toStdString();
+            EXPECT_EQ(CutBarButtons(*window).join("; ").toStdString(), "") << where;
+            EXPECT_EQ(NarrowBandEdits(*window).join("; ").toStdString(), "") << where;
+            Grab(*window, arrangement);
+        }
+        CCorrelationView& view = *m_correlation->GetView();
+        for (int pane = 0; pane < CCorrelationView::kPaneCount; ++pane) {
+            if (view.GetPane(pane)->isVisibleTo(m_correlation))
+                EXPECT_EQ(PaneFaults(*view.GetPane(pane)).join("; ").toStdString(), "")
+                    << arrangement.toStdString() << " pane " << pane;
+        }
+        ASSERT_NE(m_wizard, nullptr) << arrangement.toStdString();
+        Grab(*m_wizard, arrangement);
+    }
+
+    void Grab(QWidget& window, const QString& arrangement)
+    {
+        const QString folder = qEnvironmentVariable("TW_PICTURE_FOLDER");
+        if (folder.isEmpty())
+            return;
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QString name = window.windowTitle().section(' ', 0, 0).toLower();
+        window.grab().save(QStringLiteral("%1/%2x%3-mode%4-%5-%6.png")
+                               .arg(folder)
+                               .arg(screen.width())
+                               .arg(screen.height())
+                               .arg(GetParam())
+                               .arg(arrangement, name));
+    }
+
+    void Arrange(int command)
+    {
+        ASSERT_TRUE(Run(command));
+        Settle();
+    }
+
+    QPointer<CCorrelationFrame> m_correlation;
+    QPointer<CPairCorrelationFrame> m_pair;
+    QPointer<CVelocityWizardFrame> m_wizard;
+};
+
+TEST_P(CorrelationWindowSizes, TheCorrelationWindowsStayWholeAloneCascadedAndTiled)
+{
+    QTreeWidgetItem* firstSet = JobView().RecordingSetsItem()->child(0);
+    m_correlation = Open<CCorrelationFrame>([&] { JobView().OnTreeDblClk(firstSet->child(0)); });
+    m_pair = Open<CPairCorrelationFrame>([this] { Run(CDocumentCommands::kCommandPairCorrelation); });
+    m_wizard = Open<CVelocityWizardFrame>([this] { Run(CBellvaneDoc::kCommandVelocityWizard); });
+    OpenOthers();
+    CheckAll(QStringLiteral("opened"));
+
+    // Maximised and back, the window is as it was.
+    m_correlation->showMaximized();
+    Settle();
+    m_correlation->showNormal();
+    Settle();
+    CheckAll(QStringLiteral("restored"));
+
+    Arrange(CMainFrame::kCommandCascade);
+    CheckAll(QStringLiteral("cascaded"));
+    ASSERT_EQ(Area().subWindowList().size(), 9);
+    Arrange(CMainFrame::kCommandTile);
+    CheckAll(QStringLiteral("tiled-nine-help"));
+    MainFrame().HideHelpBar();
+    Arrange(CMainFrame::kCommandTile);
+    CheckAll(QStringLiteral("tiled-nine"));
+
+    // Seven windows beside the help bar.
+    MainFrame().ShowHelpBar();
+    // The last opened of the others, which the job keeps no hold on.
+    QList<QMdiSubWindow*> others = Area().subWindowList(QMdiArea::CreationOrder);
+    others.removeIf([this](QMdiSubWindow* window) { return window == m_correlation || window == m_pair || window == m_wizard; });
+    for (qsizetype index = others.size() - 2; index < others.size(); ++index)
+        others[index]->close();
+    ASSERT_TRUE(WaitFor([this] { return Area().subWindowList().size() == 7; }));
+    Arrange(CMainFrame::kCommandTile);
+    CheckAll(QStringLiteral("tiled-seven-help"));
+}
+
+// The wizard opens as large as its page and buttons need, where the area
+// has the room, with Next in view; maximised, its page stays at the top.
+TEST_P(CorrelationWindowSizes, TheVelocityWizardOpensWholeAndKeepsItsPageAtTheTop)
+{
+    m_wizard = Open<CVelocityWizardFrame>([this] { Run(CBellvaneDoc::kCommandVelocityWizard); });
+    ASSERT_NE(m_wizard, nullptr);
+    QWidget* next = m_wizard->GetControl(CVelocityWizardFrame::kNext);
+    EXPECT_TRUE(WhollyShown(*next, *Area().viewport()));
+    const QSize least = m_wizard->minimumSizeHint();
+    if (least.height() <= Area().viewport()->height() && least.width() <= Area().viewport()->width()) {
+        for (const QScrollBar* bar : m_wizard->findChildren<QScrollBar*>())
+            EXPECT_FALSE(bar->isVisible()) << "the wizard had the room it needs";
+    }
+    Grab(*m_wizard, QStringLiteral("opened"));
+
+    m_wizard->showMaximized();
+    Settle();
+    const QWidget* page = m_wizard->GetPageWidget(CVelocityWizardFrame::kPage1);
+    // No more than the layout's margin and spacing above the page.
+    EXPECT_LE(page->mapTo(m_wizard->widget(), QPoint(0, 0)).y(), 24);
+    EXPECT_TRUE(WhollyShown(*next, *Area().viewport()));
+    Grab(*m_wizard, QStringLiteral("maximised"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CorrelationWindowSizes, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("Advanced") : std::string("Normal");
+                         });
+
+}
+}
