@@ -1,6 +1,7 @@
 #include "common/PasswordFile.h"
 
 #include "platform/text/FileLookup.h"
+#include "platform/text/RegularFile.h"
 #include "platform/text/SafeSave.h"
 
 #include <QDir>
@@ -209,9 +210,10 @@ bool WriteUser(const QString& folder, const UserRecord& user, QString* error)
         path = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).filePath(QString::fromLatin1(kFileName));
         image = BuildHeader(true);
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        QFile file;
+        QString why;
+        if (!tw::text::openRegularFile(file, path, &why))
+            return fail(QStringLiteral("Cannot read %1: %2").arg(path, why));
         image = file.readAll();
         const QByteArray expected(kHeaderText, sizeof kHeaderText);
         if (image.size() < kHeaderSize || image.left(expected.size()) != expected ||

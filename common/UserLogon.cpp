@@ -3,6 +3,7 @@
 #include "common/TaggedFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
+#include "platform/text/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,8 +67,8 @@ void CUserLogon::SetUserRights(int level, quint32 rights, const password_file::R
 
 bool CUserLogon::PasswordFileRequiresLogon(const QString& folder)
 {
-    QFile file(passwordFilePath(folder));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!tw::text::openRegularFile(file, passwordFilePath(folder), nullptr))
         return true;
     return !password_file::HeaderSaysNoLogon(file.read(password_file::kHeaderSize));
 }
@@ -99,8 +100,8 @@ int CUserLogon::FindUser(const QString& folder, const QByteArray& userName, pass
     const QString path = passwordFilePath(folder);
     if (!QFileInfo::exists(path))
         return kNoPasswordFile;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!tw::text::openRegularFile(file, path, nullptr))
         return kOpenError;
     const QByteArray header = file.read(kHeaderSize);
     if (header.size() < kHeaderSize)

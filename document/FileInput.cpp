@@ -1,13 +1,11 @@
 #include "document/FileInput.h"
 
-#include <QFile>
+#include "platform/text/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,17 +27,9 @@ CFileInput::~CFileInput()
 
 bool CFileInput::Open(const QString& path)
 {
-    m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat status {};
-    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0) {
-        m_error = systemError();
+    m_descriptor = tw::text::openRegularFile(path, &m_size, &m_error);
+    if (m_descriptor < 0)
         return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        m_error = QStringLiteral("not a regular file");
-        return false;
-    }
-    m_size = qint64(status.st_size);
     m_left = m_size;
     m_buffer.resize(size_t(kBufferSize));
     return true;

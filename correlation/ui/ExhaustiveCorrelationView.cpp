@@ -72,10 +72,6 @@ CExhaustiveCorrelationView::CExhaustiveCorrelationView(CBellvaneDoc* document, i
       m_document(document),
       m_resolution(resolution)
 {
-    if (m_document) {
-        m_document->GetPipeNetwork().ClearResults();
-        m_document->PostLayoutRefresh(false);
-    }
     m_grid = new CPrintGrid(document, this);
     m_grid->SetNotifyView(this);
     m_grid->setGridLines(tw::grid::GridCtrl::GridLines::Horizontal);
@@ -117,6 +113,7 @@ void CExhaustiveCorrelationView::Start()
     m_materialBands.clear();
     DropAllAhead();
     m_grid->deleteAllItems();
+    ClearLeakResults();
     m_grid->setRowCount(1);
     m_grid->setColumnCount(1);
     m_grid->setFixedRowCount(1);
@@ -129,6 +126,17 @@ void CExhaustiveCorrelationView::Start()
     if (BuildMatrix())
         return;
     EndRun();
+}
+
+// Every run places its own leaks: those of an earlier run, whole or
+// stopped, would stand twice in the layout and its export. The cells are
+// gone by now, so none of them can add to the new run's list.
+void CExhaustiveCorrelationView::ClearLeakResults()
+{
+    if (!m_document)
+        return;
+    m_document->GetPipeNetwork().ClearResults();
+    m_document->PostLayoutRefresh(false);
 }
 
 // Nothing could be started, or the last row ended.

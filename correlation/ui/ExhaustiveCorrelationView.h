@@ -184,6 +184,7 @@ private:
                            const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second);
     void SetStatusStarted(const QByteArray& first, const QByteArray& second);
     void SetStatusText(const QString& text);
+    void ClearLeakResults();
     void EndRun();
     void SortRows();
     int RecordingCount() const;

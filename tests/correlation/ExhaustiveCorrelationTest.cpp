@@ -41,6 +41,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -519,6 +520,66 @@ TEST_F(ExhaustiveWindowTest, StopShowsTheStoppedTextsAndRestartBuildsAFreshMatri
     QTRY_VERIFY_WITH_TIMEOUT(!fresh->IsRunning(), 30000);
     m_frame.reset();
     CCorrelationThreadPool::SetSharedThreadCount(0);
+}
+
+// Each run places the leaks of its own cells alone: after a Restart, with or
+// without runs stopped part of the way through, the layout's export is that
+// of one run from start to end.
+TEST_F(ExhaustiveWindowTest, AfterStopsAndRestartsTheExportIsThatOfOneWholeRun)
+{
+    // Every cell of every pair runs, and each that ends asks for its pair's
+    // window: the moment to press Stop after a given number of cells.
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    GetAppSettings()->popupSignificantCorrelations = 1;
+    OpenJob();
+    m_frame = std::make_unique<CExhaustiveCorrelationFrame>(m_document, CExhaustiveCorrelationView::kHighResolution);
+    CExhaustiveCorrelationView* view = m_frame->GetView();
+    int cellsBeforeStop = 0; // 0: the run goes to its end
+    view->SetPairWindowOpener([&](CCorrelationGridCell&) {
+        if (cellsBeforeStop > 0 && --cellsBeforeStop == 0)
+            m_frame->GetToolBar()->GetStopAction()->trigger();
+    });
+    const auto anyCellRunning = [view] {
+        CPrintGrid* grid = view->GetGrid();
+        for (int row = 1; row < grid->getRowCount(); ++row) {
+            for (int column = 0; column < grid->getColumnCount(); ++column) {
+                auto* cell = dynamic_cast<CCorrelationGridCell*>(grid->getCell(row, column));
+                if (cell && cell->IsRunning())
+                    return true;
+            }
+        }
+        return false;
+    };
+    const auto exported = [this](const QString& name) {
+        EXPECT_TRUE(m_document->WriteTopographyFile(m_folder.filePath(name)));
+        return m_folder.read(name);
+    };
+    view->Start();
+    WaitForTheEnd();
+    const QByteArray whole = exported(QStringLiteral("whole.twt"));
+    ASSERT_FALSE(m_document->GetPipeNetwork().leakResults.isEmpty());
+
+    const struct
+    {
+        const char* what;
+        std::vector<int> stops; // cells that end before each Stop
+    } cases[] = {
+        {"Restart after the run ended", {}},
+        {"Stop and Restart twice, part of the way through", {2, 3}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        for (const int cells : row.stops) {
+            cellsBeforeStop = cells;
+            m_frame->GetToolBar()->GetRestartAction()->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(view->IsStopped() && !anyCellRunning(), 120000);
+            ASSERT_FALSE(view->IsRunEnded()) << "stopped before its end";
+            ASSERT_FALSE(m_document->GetPipeNetwork().leakResults.isEmpty()) << "the stopped run placed leaks";
+        }
+        m_frame->GetToolBar()->GetRestartAction()->trigger();
+        WaitForTheEnd();
+        EXPECT_EQ(exported(QStringLiteral("again.twt")).toStdString(), whole.toStdString());
+    }
 }
 
 TEST_F(ExhaustiveWindowTest, TheDeviceWatchRestsWhileCellsRun)

@@ -16,15 +16,46 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <optional>
+
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-QByteArray readPassword()
+// The password field takes at most kPasswordLimit UTF-16 code units, each at
+// most three bytes of UTF-8: a line much longer than that is refused without
+// reading on, so that an endless input (such as /dev/zero) cannot hold the
+// program.
+constexpr qsizetype kLineLimit = 4 * CUserLogon::kPasswordLimit;
+
+// The first line of standard input without its line end; every byte counts,
+// a NUL too. None when the line is longer than kLineLimit bytes.
+std::optional<QByteArray> readLine()
+{
+    QByteArray line;
+    char byte = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || byte == '\n')
+            break;
+        if (line.size() == kLineLimit) {
+            line.fill('\0');
+            return std::nullopt;
+        }
+        line.append(byte);
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+std::optional<QByteArray> readPassword()
 {
     const bool terminal = isatty(STDIN_FILENO);
     termios saved{};
@@ -35,15 +66,11 @@ QByteArray readPassword()
         silent.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
-    QFile input;
-    input.open(stdin, QIODevice::ReadOnly);
-    QByteArray password = input.readLine();
+    std::optional<QByteArray> password = readLine();
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         std::fputs("\n", stderr);
     }
-    while (password.endsWith('\n') || password.endsWith('\r'))
-        password.chop(1);
     return password;
 }
 
@@ -51,6 +78,18 @@ int fail(const QString& message)
 {
     std::fprintf(stderr, "translator-user: %s\n", qPrintable(message));
     return 1;
+}
+
+// The first control character of a text (a NUL, a tab, an escape ...) as
+// its code, such as "U+0000"; empty when there is none. No logon field can
+// be given one: a line edit takes no control character from the keyboard.
+QString controlCharacterIn(const QString& text)
+{
+    for (const QChar character : text) {
+        if (character.category() == QChar::Other_Control)
+            return QStringLiteral("U+%1").arg(character.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return {};
 }
 
 // The logon form takes a name of at most kUserNameLimit characters and
@@ -63,6 +102,10 @@ QString userNameProblem(const QString& name)
                               "nothing was written")
             .arg(name.size())
             .arg(CUserLogon::kUserNameLimit);
+    if (const QString control = controlCharacterIn(name); !control.isEmpty())
+        return QStringLiteral("the user name holds the control character %1, which the logon's name field "
+                              "cannot take; nothing was written")
+            .arg(control);
     if (tw::text::decodeCp1252(tw::text::encodeCp1252(name)) != name)
         return QStringLiteral("the user name holds characters that the password file cannot store; "
                               "nothing was written");
@@ -78,11 +121,14 @@ QString passwordProblem(const QByteArray& password)
         return QStringLiteral("an empty password is not allowed");
     const QString typed = QString::fromUtf8(password);
     const qsizetype length = typed.size();
-    const bool isText = typed.toUtf8() == password && !password.contains('\0');
     const bool hasPairs = length != typed.toUcs4().size();
-    if (!isText)
+    if (typed.toUtf8() != password)
         return QStringLiteral("the password is not UTF-8 text, which the logon's password field cannot take; "
                               "nothing was written");
+    if (const QString control = controlCharacterIn(typed); !control.isEmpty())
+        return QStringLiteral("the password holds the control character %1, which the logon's password field "
+                              "cannot take; nothing was written")
+            .arg(control);
     if (length > CUserLogon::kPasswordLimit)
         return QStringLiteral("the password has %1 characters, but the logon's password field takes at most %2%3; "
                               "nothing was written")
@@ -130,7 +176,12 @@ int main(int argc, char** argv)
     if (const QString problem = userNameProblem(name); !problem.isEmpty())
         return fail(problem);
 
-    QByteArray password = readPassword();
+    std::optional<QByteArray> typed = readPassword();
+    if (!typed)
+        return fail(QStringLiteral("the password is longer than the logon's password field takes (at most %1 "
+                                   "characters); nothing was written")
+                        .arg(CUserLogon::kPasswordLimit));
+    QByteArray& password = *typed;
     if (const QString problem = passwordProblem(password); !problem.isEmpty()) {
         password.fill('\0');
         return fail(problem);

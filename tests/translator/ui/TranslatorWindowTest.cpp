@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using tw::test::ScriptedMessages;
 using tw::test::TempFolder;
 using tw::test::wordRecordBytes;
@@ -429,6 +431,11 @@ TEST_F(TranslatorStartup, TranslatorUserMakesOnlyUsersTheLogonCanTake)
         {"51 two-byte letters", "anna", QString::fromUtf8("ж").repeated(51).toUtf8(), "has 51 characters"},
         {"26 emoji are 52 code units", "anna", emoji.repeated(26).toUtf8(), "such as an emoji, counts as two"},
         {"bytes that are not UTF-8", "anna", "pass\xFF\xFEword", "not UTF-8 text"},
+        {"a NUL inside the password", "anna", QByteArray("ab\0cd", 5), "the control character U+0000"},
+        {"a tab inside the password", "anna", "ab\tcd", "the control character U+0009"},
+        {"a password longer than any field could take", "anna", QByteArray(4000, 'p'), "takes (at most 50"},
+        {"an escape inside the name", "an\x1Bna", "pw", "the control character U+001B"},
+        {"a DEL inside the name", "an\x7Fna", "pw", "the control character U+007F"},
         {"a name one longer than its field", QString(43, 'n'), "pw", "takes 1 to 42; nothing was written"},
         {"a name of 43 letters outside ASCII", QString::fromUtf8("é").repeated(43), "pw", "has 43 characters"},
     };
@@ -458,6 +465,38 @@ TEST_F(TranslatorStartup, TranslatorUserMakesOnlyUsersTheLogonCanTake)
         ScriptedMessages messages;
         EXPECT_TRUE(app.InitInstance());
         EXPECT_EQ(app.GetUserLogon().GetUserName(), tw::text::encodeCp1252(row.name));
+    }
+}
+
+// A password file that is no regular file is refused at once, by the tool
+// that writes users and by the logon that reads them, and left as it is.
+TEST_F(TranslatorStartup, APasswordFileThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    const QString path = folder.filePath("fenmor.pwd");
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO without a writer", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a folder", [&] { return QDir().mkdir(path); }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.make());
+        const ToolRun run = runTranslatorUser(folder.path(), "anna", "pw");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(path + ": not a regular file")) << run.errors.toStdString();
+
+        CTranslatorApp app;
+        ScriptedMessages messages;
+        messages.expectMessage("The password file could not be opened.");
+        logOnWhenAsked("anna", "pw");
+        EXPECT_FALSE(app.InitInstance());
+
+        const QFileInfo left(path);
+        EXPECT_FALSE(left.isFile()) << "it was replaced";
+        ASSERT_TRUE(QFile::remove(path) || QDir().rmdir(path));
     }
 }
 

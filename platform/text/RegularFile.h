@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+namespace tw::text {
+
+// Opens a file for reading without waiting and refuses anything but a regular
+// file before a byte is read: a FIFO without a writer would hold the reader
+// for ever, and a device such as /dev/zero never ends. The descriptor, with
+// the file's size in `size`, or -1 with the reason in `error`.
+int openRegularFile(const QString& path, qint64* size, QString* error);
+
+// The same for a reader through QFile, which then owns the descriptor.
+bool openRegularFile(QFile& file, const QString& path, QString* error);
+
+}
