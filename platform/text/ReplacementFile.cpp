@@ -54,7 +54,7 @@ bool ReplacementFile::Open(const QString& path, std::optional<mode_t> mode)
     m_target = WriteTarget(path);
     if (!m_target.IsValid())
         return fail(m_target.ErrorString());
-    if (!refuseGuardedFile())
+    if (!mayReplaceTarget())
         return false;
     struct stat old {};
     // A link put in the target's place since it was found is replaced as
@@ -120,7 +120,7 @@ bool ReplacementFile::Commit()
     written = (::close(descriptor) == 0 || fail(systemReason())) && written;
     // Asked again at the last moment: a guarded file renamed into the
     // target's place meanwhile is not replaced either.
-    written = written && refuseGuardedFile();
+    written = written && mayReplaceTarget();
     written = written && (::renameat(m_target.Folder(), m_temporary.constData(), m_target.Folder(),
                                      m_target.Name().constData()) == 0 ||
                           fail(systemReason()));
@@ -150,7 +150,7 @@ void ReplacementFile::Cancel()
     m_buffer.clear();
 }
 
-bool ReplacementFile::refuseGuardedFile()
+bool ReplacementFile::mayReplaceTarget()
 {
     const QString refusal = GuardedFile::RefusalFor(m_target);
     return refusal.isEmpty() || fail(refusal);

@@ -56,7 +56,8 @@ public:
 
 private:
     bool flushBuffer();
-    bool refuseGuardedFile();
+    // False, with the reason, when the target is a guarded file.
+    bool mayReplaceTarget();
     bool fail(const QString& what);
 
     WriteTarget m_target;
