@@ -15,6 +15,7 @@ enum ExitCode : int {
     kExitRunFailed = 4,
     // The run was cancelled before it ended.
     kExitRunCancelled = 5,
-    // The run's output file could not be written.
+    // The run's output file could not be written, or a file the run writes
+    // (the output, the settings file) would have replaced the job file.
     kExitOutputNotWritable = 6,
 };

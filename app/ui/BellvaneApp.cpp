@@ -30,6 +30,7 @@
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
+#include "platform/text/GuardedFile.h"
 #include "platform/text/WriteTarget.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/ui/MessageService.h"
@@ -159,6 +160,9 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
     m_cmdInfo.ParseCommandLine(arguments);
     if (!m_cmdInfo.m_strFileName.isEmpty())
         m_cmdInfo.m_strFileName = startFolder.absoluteFilePath(m_cmdInfo.m_strFileName);
+    m_refusedWritesAtStart = tw::text::GuardedFile::RefusedWrites();
+    if (!m_cmdInfo.m_strFileName.isEmpty())
+        m_namedJobGuard = std::make_unique<tw::text::GuardedFile>(m_cmdInfo.m_strFileName);
     if (m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bSilent || m_cmdInfo.m_bCorrelateExportClose) {
         // Nothing may wait on a window: every box goes to standard error.
         m_headlessMessages = std::make_unique<tw::ui::HeadlessMessageService>();
@@ -373,6 +377,8 @@ void CBellvaneApp::ProcessShellCommand()
             OpenDocumentFile(m_cmdInfo.m_strFileName);
     } else if (!m_cmdInfo.m_bCorrelateExportClose)
         OnFileNew();
+    // An open job's document guards its file itself.
+    m_namedJobGuard.reset();
     // An unattended run without a job file makes no empty job to correlate:
     // it ends at once.
 }
@@ -444,6 +450,14 @@ void CBellvaneApp::EndUnattendedRun(int exitCode, bool reasonShown)
         if (frame)
             frame->close();
     });
+}
+
+int CBellvaneApp::ExitCode() const
+{
+    const bool unattended = m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bCorrelateExportClose;
+    if (unattended && m_exitCode == kExitDone && tw::text::GuardedFile::RefusedWrites() > m_refusedWritesAtStart)
+        return kExitOutputNotWritable;
+    return m_exitCode;
 }
 
 int CBellvaneApp::ExitCodeOf(CBellvaneDoc::UnattendedRunResult result)

@@ -27,6 +27,9 @@ class QWidget;
 namespace tw::commands {
 class CommandTable;
 }
+namespace tw::text {
+class GuardedFile;
+}
 namespace tw::docview {
 class DocTemplate;
 }
@@ -75,7 +78,10 @@ public:
     // True once the program has nothing more to run: the store-latch run
     // ended, or the main window was closed.
     bool HasEnded() const { return m_ended; }
-    int ExitCode() const { return m_exitCode; }
+    // An unattended run that did its job but refused a write onto the job
+    // file (a settings file or an export linked onto it) ends with the code
+    // of an output that could not be written.
+    int ExitCode() const;
     // Records the unattended run's outcome and closes the main window, which
     // then asks nothing. A failed run's code goes to standard error unless
     // its reason was shown there already.
@@ -167,6 +173,12 @@ private:
     std::unique_ptr<CDocumentCommands> m_documentCommands;
     std::unique_ptr<QPrinter> m_printer;
     int m_exitCode = kExitDone;
+    // The job named on the command line, guarded from the first write of the
+    // run (the settings file's, at start-up) until it is open or known not to
+    // open; its document guards it from then on.
+    std::unique_ptr<tw::text::GuardedFile> m_namedJobGuard;
+    // Writes refused onto a guarded file before this run began.
+    int m_refusedWritesAtStart = 0;
     // Why the named job file was not opened, as an exit code.
     int m_jobFileRefusal = kExitDone;
     bool m_ended = false;

@@ -4,6 +4,7 @@
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
 #include "platform/docview/View.h"
+#include "platform/text/GuardedFile.h"
 #include "platform/text/WriteTarget.h"
 #include "platform/ui/MessageService.h"
 
@@ -26,6 +27,7 @@ Document::~Document()
 void Document::SetPathName(const QString& pathName, bool addToRecentFiles)
 {
     m_pathName = pathName;
+    guardFile();
     SetTitle(QFileInfo(pathName).fileName());
     if (addToRecentFiles && m_template && m_template->GetDocManager())
         m_template->GetDocManager()->GetRecentFileList().Add(pathName);
@@ -110,9 +112,17 @@ void Document::PostViewMessage(const ViewMessage& message)
         QMetaObject::invokeMethod(view, [view, message] { view->OnViewMessage(message); }, Qt::QueuedConnection);
 }
 
+void Document::guardFile()
+{
+    m_fileGuard.reset();
+    if (!m_pathName.isEmpty())
+        m_fileGuard = std::make_unique<text::GuardedFile>(m_pathName);
+}
+
 bool Document::OnNewDocument()
 {
     m_pathName.clear();
+    guardFile();
     SetModifiedFlag(false);
     return true;
 }

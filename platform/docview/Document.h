@@ -5,6 +5,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+namespace tw::text {
+class GuardedFile;
+}
+
 namespace tw::docview {
 
 class DocTemplate;
@@ -26,7 +32,8 @@ struct ViewMessage
 // event loop; posted messages reach the views in the order they were posted.
 //
 // A document is owned by its views' frames: when its last view goes, the
-// document closes and deletes itself.
+// document closes and deletes itself. While it is open, its file is guarded:
+// no writer but its own save replaces it (see tw::text::GuardedFile).
 class Document : public QObject
 {
     Q_OBJECT
@@ -93,8 +100,11 @@ private:
     // a link) would take that document's file from under it: refused with a
     // box, true.
     bool refuseFileOfAnotherDocument(const QString& pathName) const;
+    // Guards the file of the current path, and no other.
+    void guardFile();
 
     QString m_pathName;
+    std::unique_ptr<text::GuardedFile> m_fileGuard;
     QString m_title;
     bool m_modified = false;
     bool m_closing = false;

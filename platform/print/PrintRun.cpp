@@ -1,5 +1,7 @@
 #include "platform/print/PrintRun.h"
 
+#include "platform/text/SafeSave.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QPrintDialog>
@@ -50,13 +52,14 @@ bool printToPdf(Printable& printable, const QString& path, std::optional<QPageLa
         printed = printDocument(printable, printer);
     }
     // The printer writes its file while it lives; only a whole run replaces
-    // an earlier file of that name.
-    if (!printed) {
-        QFile::remove(partial);
-        return false;
-    }
-    QFile::remove(path);
-    return QFile::rename(partial, path);
+    // an earlier file of that name, as every file of the suite is replaced
+    // (never the open job's).
+    QFile file(partial);
+    const QByteArray pdf = printed && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const bool saved = !pdf.isEmpty() && file.error() == QFileDevice::NoError && text::saveFileAtomically(path, pdf);
+    file.close();
+    QFile::remove(partial);
+    return saved;
 }
 
 bool printWithDialog(Printable& printable, QPrinter& printer, QWidget* parent)

@@ -1,10 +1,8 @@
 #include "platform/text/ReplacementFile.h"
 
-#include "platform/text/WriteTarget.h"
+#include "platform/text/GuardedFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QtGlobal>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -27,15 +25,13 @@ QString systemReason()
 
 // A name beside the target that no other file has; the file is made with
 // `mode` (less the umask) and opened for writing.
-int createTemporary(const QString& target, mode_t mode, QString& name)
+int createTemporary(const WriteTarget& target, mode_t mode, QByteArray& name)
 {
-    const QFileInfo info(target);
     for (int tries = 0; tries < kMaxNameTries; ++tries) {
-        name = info.dir().filePath(QStringLiteral(".%1.%2.tmp")
-                                       .arg(info.fileName())
-                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        const int descriptor =
-            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        name = '.' + target.Name() + '.'
+             + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') + ".tmp";
+        const int descriptor = ::openat(target.Folder(), name.constData(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -55,9 +51,15 @@ bool ReplacementFile::Open(const QString& path, std::optional<mode_t> mode)
     m_error.clear();
     m_buffer.clear();
     m_size = 0;
-    m_target = writeTarget(path);
+    m_target = WriteTarget(path);
+    if (!m_target.IsValid())
+        return fail(m_target.ErrorString());
+    if (!mayReplaceTarget())
+        return false;
     struct stat old {};
-    const bool replacing = ::stat(QFile::encodeName(m_target).constData(), &old) == 0;
+    // A link put in the target's place since it was found is replaced as
+    // a new file would be; nothing it names is touched.
+    const bool replacing = m_target.Status(old) && !S_ISLNK(old.st_mode);
     if (replacing && !S_ISREG(old.st_mode)) {
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return fail(systemReason());
@@ -116,16 +118,19 @@ bool ReplacementFile::Commit()
     const int descriptor = m_descriptor;
     m_descriptor = -1;
     written = (::close(descriptor) == 0 || fail(systemReason())) && written;
-    written = written && (::rename(QFile::encodeName(m_temporary).constData(),
-                                   QFile::encodeName(m_target).constData()) == 0 ||
+    // Asked again at the last moment: a guarded file renamed into the
+    // target's place meanwhile is not replaced either.
+    written = written && mayReplaceTarget();
+    written = written && (::renameat(m_target.Folder(), m_temporary.constData(), m_target.Folder(),
+                                     m_target.Name().constData()) == 0 ||
                           fail(systemReason()));
     if (!written) {
-        ::unlink(QFile::encodeName(m_temporary).constData());
+        ::unlinkat(m_target.Folder(), m_temporary.constData(), 0);
         return false;
     }
     // The new name lasts once the folder is on the disk too; a folder that
     // cannot be synced still holds the whole file.
-    const int folder = ::open(QFile::encodeName(QFileInfo(m_target).path()).constData(), O_RDONLY | O_CLOEXEC);
+    const int folder = ::openat(m_target.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -140,9 +145,15 @@ void ReplacementFile::Cancel()
         return;
     ::close(m_descriptor);
     m_descriptor = -1;
-    ::unlink(QFile::encodeName(m_temporary).constData());
+    ::unlinkat(m_target.Folder(), m_temporary.constData(), 0);
     m_temporary.clear();
     m_buffer.clear();
+}
+
+bool ReplacementFile::mayReplaceTarget()
+{
+    const QString refusal = GuardedFile::RefusalFor(m_target);
+    return refusal.isEmpty() || fail(refusal);
 }
 
 bool ReplacementFile::fail(const QString& what)

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "platform/text/WriteTarget.h"
+
 #include <optional>
 #include <sys/types.h>
 
@@ -18,6 +20,11 @@ namespace tw::text {
 //
 // Every check is our own: a full disk can let a library's buffered flush
 // fail while the file is still committed, empty or cut short.
+//
+// The target is found once, by Open(), and the temporary file, the check
+// against guarded files (see GuardedFile) and the final rename all work in
+// the folder found then: a link changed meanwhile cannot send the new file
+// elsewhere, and a link put in the target's place is replaced, not followed.
 class ReplacementFile
 {
 public:
@@ -28,7 +35,7 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Begins the replacement of `path` (a symbolic link: of the file it
-    // names). The new file takes `mode` when given, else the old file's
+    // names); refused when that is a guarded file. The new file takes `mode` when given, else the old file's
     // permissions, else those a new file gets under the umask.
     bool Open(const QString& path, std::optional<mode_t> mode = std::nullopt);
     bool IsOpen() const { return m_descriptor >= 0; }
@@ -49,10 +56,12 @@ public:
 
 private:
     bool flushBuffer();
+    // False, with the reason, when the target is a guarded file.
+    bool mayReplaceTarget();
     bool fail(const QString& what);
 
-    QString m_target;
-    QString m_temporary;
+    WriteTarget m_target;
+    QByteArray m_temporary;
     int m_descriptor = -1;
     QByteArray m_buffer;
     qint64 m_size = 0;

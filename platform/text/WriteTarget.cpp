@@ -1,52 +1,196 @@
 #include "platform/text/WriteTarget.h"
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 namespace tw::text {
 
 namespace {
 
-// Links followed before a chain of symbolic links counts as a loop.
-constexpr int kMaxLinkDepth = 128;
+// Links followed on one path before it counts as a loop: as many as the
+// system itself follows.
+constexpr int kMaxLinks = 40;
 
-bool fileStatus(const QString& path, struct stat& status)
+// The names a path passes through; "." and empty names lead nowhere.
+QByteArrayList namesOf(const QByteArray& path)
 {
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    QByteArrayList names;
+    for (const QByteArray& name : path.split('/')) {
+        if (!name.isEmpty() && name != ".")
+            names.append(name);
+    }
+    return names;
 }
 
-// The path with its folder made canonical and its last name kept, since
-// that need not exist yet.
-QString canonicalName(const QString& path)
+// A name that is itself a link is not entered: its text decides.
+int openFolder(int folder, const char* name)
 {
-    const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir(folder).filePath(info.fileName());
+    return ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The text of the link `name` in `folder`; false with errno EINVAL when the
+// name is no link, ENOENT when there is nothing of that name.
+bool readLink(int folder, const QByteArray& name, QByteArray& text)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlinkat(folder, name.constData(), buffer, sizeof buffer);
+    if (length < 0)
+        return false;
+    if (size_t(length) == sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    text = QByteArray(buffer, length);
+    return true;
+}
+
+bool sameInode(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }
 
-QString writeTarget(const QString& path)
+WriteTarget::WriteTarget(const QString& path)
 {
-    QFileInfo info(path);
-    for (int depth = 0; depth < kMaxLinkDepth && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
+    if (const int reason = resolve(QFile::encodeName(path)); reason != 0) {
+        close();
+        m_name.clear();
+        m_error = qt_error_string(reason);
+    }
+}
+
+WriteTarget::~WriteTarget()
+{
+    close();
+}
+
+WriteTarget::WriteTarget(WriteTarget&& other) noexcept
+    : m_folder(std::exchange(other.m_folder, -1))
+    , m_folderPath(std::move(other.m_folderPath))
+    , m_name(std::move(other.m_name))
+    , m_error(std::move(other.m_error))
+{
+}
+
+WriteTarget& WriteTarget::operator=(WriteTarget&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_folder = std::exchange(other.m_folder, -1);
+        m_folderPath = std::move(other.m_folderPath);
+        m_name = std::move(other.m_name);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+void WriteTarget::close()
+{
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
+}
+
+// Name by name from the folder reached so far, each step an *at() call on
+// the folder held open: the system's own walk, with the last name left
+// unopened. Answers 0 or the system's reason.
+int WriteTarget::resolve(const QByteArray& path)
+{
+    if (path.isEmpty())
+        return ENOENT;
+    const bool absolute = path.startsWith('/');
+    m_folder = openFolder(AT_FDCWD, absolute ? "/" : ".");
+    if (m_folder < 0)
+        return errno;
+    QByteArrayList folders = absolute ? QByteArrayList() : namesOf(QFile::encodeName(QDir::currentPath()));
+    const auto enter = [this](const char* name) {
+        const int folder = openFolder(m_folder, name);
+        if (folder < 0)
+            return false;
+        close();
+        m_folder = folder;
+        return true;
+    };
+
+    QByteArrayList pending = namesOf(path);
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QByteArray name = pending.takeFirst();
+        if (name == "..") {
+            if (!enter(".."))
+                return errno;
+            if (!folders.isEmpty())
+                folders.removeLast();
+            continue;
+        }
+        QByteArray text;
+        if (readLink(m_folder, name, text)) {
+            if (++links > kMaxLinks)
+                return ELOOP;
+            if (text.isEmpty())
+                return ENOENT;
+            if (text.startsWith('/')) {
+                if (!enter("/"))
+                    return errno;
+                folders.clear();
+            }
+            pending = namesOf(text) + pending;
+            continue;
+        }
+        const bool missing = errno == ENOENT;
+        if (errno != EINVAL && !missing)
+            return errno;
+        if (pending.isEmpty()) {
+            m_name = name;
+            break;
+        }
+        if (missing || !enter(name.constData()))
+            return errno;
+        folders.append(name);
+    }
+    if (m_name.isEmpty())
+        return EISDIR;
+    m_folderPath = '/' + folders.join('/');
+    return 0;
+}
+
+QString WriteTarget::Path() const
+{
+    if (!IsValid())
+        return QString();
+    return QFile::decodeName(m_folderPath == "/" ? m_folderPath + m_name : m_folderPath + '/' + m_name);
+}
+
+bool WriteTarget::Status(struct stat& status) const
+{
+    return IsValid() && ::fstatat(m_folder, m_name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool WriteTarget::IsSameFile(const WriteTarget& other) const
+{
+    if (!IsValid() || !other.IsValid())
+        return false;
+    struct stat mine {};
+    struct stat theirs {};
+    if (m_name == other.m_name && ::fstat(m_folder, &mine) == 0 && ::fstat(other.m_folder, &theirs) == 0
+        && sameInode(mine, theirs))
+        return true;
+    return Status(mine) && other.Status(theirs) && sameInode(mine, theirs);
 }
 
 bool writingReplaces(const QString& output, const QString& file)
 {
     if (output.isEmpty() || file.isEmpty())
         return false;
-    const QString written = writeTarget(output);
-    struct stat outputStatus {};
-    struct stat fileStatusNow {};
-    if (fileStatus(written, outputStatus) && fileStatus(file, fileStatusNow))
-        return outputStatus.st_dev == fileStatusNow.st_dev && outputStatus.st_ino == fileStatusNow.st_ino;
-    return canonicalName(written) == canonicalName(writeTarget(file));
+    return WriteTarget(output).IsSameFile(WriteTarget(file));
 }
 
 }

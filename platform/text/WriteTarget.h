@@ -1,19 +1,66 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <sys/stat.h>
 
 namespace tw::text {
 
-// The name a write to `path` lands on: a symbolic link, or a chain of them,
-// is followed to the name it gives, whether that exists or not (a file is
-// made there); a loop of links leaves `path` as it is.
-QString writeTarget(const QString& path);
+// Where a write to a path lands, found once and the way the system finds
+// it: a symbolic link's text is read from the folder that really holds the
+// link, ".." leads to the real parent of the folder reached so far, and a
+// last link that names a missing file leads to that name (a new file is made
+// there). The folder that will hold the file is kept open: a check and a
+// write that use one WriteTarget see one file, however the links on the way
+// change in between.
+class WriteTarget
+{
+public:
+    WriteTarget() = default;
+    explicit WriteTarget(const QString& path);
+    ~WriteTarget();
+
+    WriteTarget(WriteTarget&& other) noexcept;
+    WriteTarget& operator=(WriteTarget&& other) noexcept;
+    WriteTarget(const WriteTarget&) = delete;
+    WriteTarget& operator=(const WriteTarget&) = delete;
+
+    // False when no file can be written there (a folder on the way is
+    // missing or no folder, the links go round, the path names a folder);
+    // ErrorString() then gives the system's reason.
+    bool IsValid() const { return m_folder >= 0; }
+    QString ErrorString() const { return m_error; }
+
+    // The folder that holds the file, open for the *at() calls (for no
+    // other use), and the file's name in it.
+    int Folder() const { return m_folder; }
+    const QByteArray& Name() const { return m_name; }
+    // The real path the name stands for, for messages.
+    QString Path() const;
+
+    // What the name in the folder is now, a link not followed; false when
+    // there is nothing of that name.
+    bool Status(struct stat& status) const;
+
+    // Whether both name one file: one name in one folder, or two names of
+    // the same device and inode (a hard link).
+    bool IsSameFile(const WriteTarget& other) const;
+
+private:
+    int resolve(const QByteArray& path);
+    void close();
+
+    int m_folder = -1;
+    QByteArray m_folderPath;
+    QByteArray m_name;
+    QString m_error;
+};
 
 // Whether writing `output` would put new contents in place of `file`: both
-// name one file (the same device and inode, hard links included), or,
-// while either is missing, the names they resolve to (links followed,
-// folders made canonical) are one. A writer that answers true must not
-// write: a job's own file would be lost under an export named like it.
+// lead to one file as a write would find them (see WriteTarget). A writer
+// that answers true must not write: a job's own file would be lost under an
+// export named like it.
 bool writingReplaces(const QString& output, const QString& file);
 
 }

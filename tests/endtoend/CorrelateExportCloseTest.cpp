@@ -132,6 +132,13 @@ QString CBellvaneDocTopographyPath(const QString& job)
     return job.left(job.size() - 4) + QStringLiteral(".twt");
 }
 
+// The file's bytes; empty when it cannot be read.
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // One leak line of a topography file.
 struct ExportedLeak
 {
@@ -425,6 +432,101 @@ TEST_F(CorrelateExportClose, ASettingsFileThatCannotBeWrittenIsOneLineAndTheRunG
     EXPECT_EQ(run.errors.count("could not be saved"), 1) << run.errors.toStdString();
     EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
 }
+
+// The settings file of the working folder, a link onto the job: the job
+// keeps its bytes, the settings' line names it, the run goes on with the
+// settings it has and its code says that a file was not written.
+TEST_F(CorrelateExportClose, ASettingsFileLinkedOntoTheJobLeavesTheJobWhole)
+{
+    const QString job = MakeJob(ShortJob());
+    const QByteArray saved = ReadAll(job);
+    const QString settings = m_program.filePath(QString::fromLatin1(CAppSettings::kConfigFileName));
+    ASSERT_EQ(::symlink("job.twd", QFile::encodeName(settings).constData()), 0);
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("could not be saved"), 1) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("it would take the place of the job file " + QFile::encodeName(job)), 1)
+        << run.errors.toStdString();
+    EXPECT_EQ(ReadAll(job), saved);
+    EXPECT_TRUE(QFileInfo(settings).isSymLink());
+    EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
+}
+
+struct LinkedTopographyCase
+{
+    const char* name;
+    // Where the job is made, and the name it is given to the run by.
+    const char* job;
+    const char* named;
+    // Makes the folders and links in the program folder.
+    std::function<void(const ProgramFolder&)> links;
+    // A file the run must leave as it is, or not make.
+    const char* untouched;
+};
+
+class LinkedTopographyNames : public CorrelateExportClose, public ::testing::WithParamInterface<LinkedTopographyCase>
+{
+};
+
+// A link at `link` to `target`, both within the program folder.
+void LinkIn(const ProgramFolder& program, const char* target, const char* link)
+{
+    EXPECT_EQ(::symlink(target, QFile::encodeName(program.filePath(QLatin1String(link))).constData()), 0) << link;
+}
+
+// Links with ".." read from the folders that really hold them, as the
+// system reads them: the topography file's name leads onto the job, so
+// nothing is correlated, the job keeps its bytes and no other file is
+// written in its stead.
+TEST_P(LinkedTopographyNames, LeadingOntoTheJobAreNotRun)
+{
+    const LinkedTopographyCase& row = GetParam();
+    m_program.WriteSettings(false);
+    ASSERT_TRUE(QDir(m_program.filePath(QString())).mkpath(QFileInfo(QLatin1String(row.job)).path()));
+    const QString job = MakeJob(ShortJob(), QLatin1String(row.job));
+    const QByteArray saved = ReadAll(job);
+    row.links(m_program);
+    const QString untouched = m_program.filePath(QLatin1String(row.untouched));
+    const bool untouchedExists = QFileInfo::exists(untouched);
+    const QByteArray untouchedBytes = ReadAll(untouched);
+    const ProgramFolder::Run run = m_program.CorrelateExportClose(m_program.filePath(QLatin1String(row.named)));
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("would take the place of the job file itself"), 1) << run.errors.toStdString();
+    EXPECT_EQ(ReadAll(job), saved);
+    EXPECT_EQ(QFileInfo::exists(untouched), untouchedExists);
+    EXPECT_EQ(ReadAll(untouched), untouchedBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedTopographyNames,
+    ::testing::Values(
+        // s is x/y: two folders up from there is work/, whose job.twd is
+        // the job; read as text, the link would name a job.twd above work/.
+        LinkedTopographyCase{"DotDotAfterALinkedFolder", "work/job.twd", "work/job.twd",
+                             [](const ProgramFolder& program) {
+                                 EXPECT_TRUE(QDir(program.filePath(QStringLiteral("work"))).mkpath("x/y"));
+                                 LinkIn(program, "x/y", "work/s");
+                                 LinkIn(program, "s/../../job.twd", "work/job.twt");
+                             },
+                             "job.twd"},
+        // The job named through sub/alias, a link to ../real: real/job.twt
+        // is read from real/ and leads back to the job, not to the other
+        // job in sub/real/.
+        LinkedTopographyCase{"AJobNamedThroughALinkedFolder", "real/job.twd", "sub/alias/job.twd",
+                             [](const ProgramFolder& program) {
+                                 EXPECT_TRUE(QDir(program.filePath(QString())).mkpath("sub/real"));
+                                 QFile other(program.filePath(QStringLiteral("sub/real/job.twd")));
+                                 EXPECT_TRUE(other.open(QIODevice::WriteOnly));
+                                 other.write("another job");
+                                 LinkIn(program, "../real", "sub/alias");
+                                 LinkIn(program, "../real/job.twd", "real/job.twt");
+                             },
+                             "sub/real/job.twd"}),
+    [](const ::testing::TestParamInfo<LinkedTopographyCase>& info) { return std::string(info.param.name); });
 
 struct CommandLineCase
 {

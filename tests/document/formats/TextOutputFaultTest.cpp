@@ -10,12 +10,15 @@
 #include "document/TopographyTextFile.h"
 #include "document/WaveFile.h"
 #include "fixtures/FileSizeLimit.h"
+#include "platform/text/GuardedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +184,28 @@ TEST_F(TextOutputFault, AWriteWithRoomToSpareIsWholeUnderTheLimit)
         ASSERT_TRUE(report) << "the child ends normally";
         EXPECT_EQ(*report, QList<QByteArray>{"written"});
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{output.fileName});
+        QFile::remove(path);
+    }
+}
+
+// Each writer led onto the open job's file by a link of its own file's name
+// (the settings file, a counter file, an export) leaves the job as it was,
+// says why where it has a box, and tells its caller it failed.
+TEST_F(TextOutputFault, NoWriterReplacesTheOpenJob)
+{
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const QByteArray job = "the job's own bytes";
+    folder.write("job.twd", job);
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    for (const Output& output : Outputs()) {
+        SCOPED_TRACE(output.name);
+        const QString path = folder.filePath(output.fileName);
+        ASSERT_EQ(::symlink("job.twd", QFile::encodeName(path).constData()), 0);
+        if (output.message)
+            messages.expectMessage("it would take the place of the job file " + folder.filePath("job.twd"));
+        EXPECT_FALSE(output.write(path));
+        EXPECT_EQ(folder.read("job.twd"), job);
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
         QFile::remove(path);
     }
 }

@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <unistd.h>
 
@@ -103,6 +105,46 @@ INSTANTIATE_TEST_SUITE_P(
                        return QStringList{f.filePath("job.twt"), f.filePath("job.twd")};
                    },
                    false},
+        // The system reads "s/../.." from the folder s really is, x/y: two
+        // folders up from there is the job's own folder.
+        OutputCase{"DotDotAfterALinkedFolder",
+                   [](const tw::test::TempFolder& f) {
+                       EXPECT_TRUE(QDir(f.path()).mkpath("x/y"));
+                       symlinkOrFail("x/y", f.filePath("s"));
+                       symlinkOrFail("s/../../job.twd", f.filePath("job.twt"));
+                       return QStringList{f.filePath("job.twt"), f.filePath("job.twd")};
+                   },
+                   true},
+        // Read as text, "s/.." would be the job's folder; it is x.
+        OutputCase{"DotDotAfterALinkedFolderLeadsElsewhere",
+                   [](const tw::test::TempFolder& f) {
+                       EXPECT_TRUE(QDir(f.path()).mkpath("x/y"));
+                       symlinkOrFail("x/y", f.filePath("s"));
+                       symlinkOrFail("s/../job.twd", f.filePath("job.twt"));
+                       return QStringList{f.filePath("job.twt"), f.filePath("job.twd")};
+                   },
+                   false},
+        // The job named through sub/alias, a link to ../real: the link in
+        // real/ is read from real/, not from sub/alias/, and leads back to
+        // the job, not to sub/real/job.twd.
+        OutputCase{"ALinkReadFromTheFolderThatHoldsIt",
+                   [](const tw::test::TempFolder& f) {
+                       EXPECT_TRUE(QDir(f.path()).mkpath("real"));
+                       EXPECT_TRUE(QDir(f.path()).mkpath("sub/real"));
+                       f.write("real/job.twd", "job");
+                       f.write("sub/real/job.twd", "another job");
+                       symlinkOrFail("../real", f.filePath("sub/alias"));
+                       symlinkOrFail("../real/job.twd", f.filePath("real/job.twt"));
+                       return QStringList{f.filePath("sub/alias/job.twt"), f.filePath("sub/alias/job.twd")};
+                   },
+                   true},
+        OutputCase{"ALoopOfLinks",
+                   [](const tw::test::TempFolder& f) {
+                       symlinkOrFail("loop.b", f.filePath("loop.a"));
+                       symlinkOrFail("loop.a", f.filePath("loop.b"));
+                       return QStringList{f.filePath("loop.a"), f.filePath("job.twd")};
+                   },
+                   false},
         OutputCase{"AnUnrelatedFile",
                    [](const tw::test::TempFolder& f) {
                        f.write("job.twt", "job");
@@ -119,16 +161,95 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
-// The replacement goes where the check looked: through the link, to the
-// file it names, even when that is not there yet.
-TEST(WriteTarget, FollowsLinksToTheNameTheyGive)
+struct TargetCase
+{
+    const char* name;
+    // Makes links and folders in the folder; returns the path to resolve.
+    std::function<QString(const tw::test::TempFolder&)> make;
+    // Where the write lands, within the folder, or empty when it cannot.
+    const char* lands;
+    int error;
+};
+
+class WriteTargets : public ::testing::TestWithParam<TargetCase>
+{
+};
+
+// Found as the system finds it: the real folder and the name in it, or the
+// system's reason why no file can be written there.
+TEST_P(WriteTargets, LandWhereTheSystemWouldWrite)
 {
     tw::test::TempFolder folder;
-    symlinkOrFail("missing.twt", folder.filePath("link.twt"));
-    EXPECT_EQ(tw::text::writeTarget(folder.filePath("link.twt")), folder.filePath("missing.twt"));
-    symlinkOrFail("loop.b", folder.filePath("loop.a"));
-    symlinkOrFail("loop.a", folder.filePath("loop.b"));
-    EXPECT_EQ(tw::text::writeTarget(folder.filePath("loop.a")), folder.filePath("loop.a"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath("x/y"));
+    folder.write("x/file", "a file");
+    const QString current = QDir::currentPath();
+    const tw::text::WriteTarget target(GetParam().make(folder));
+    QDir::setCurrent(current);
+    if (GetParam().error == 0) {
+        ASSERT_TRUE(target.IsValid()) << target.ErrorString().toStdString();
+        EXPECT_EQ(target.Path(), QDir(QFileInfo(folder.path()).canonicalFilePath()).filePath(GetParam().lands));
+    } else {
+        EXPECT_FALSE(target.IsValid());
+        EXPECT_EQ(target.ErrorString(), qt_error_string(GetParam().error));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WriteTargets,
+    ::testing::Values(
+        TargetCase{"APlainName", [](const tw::test::TempFolder& f) { return f.filePath("x/y/new.twt"); }, "x/y/new.twt",
+                   0},
+        TargetCase{"DotDotAfterALinkedFolder",
+                   [](const tw::test::TempFolder& f) {
+                       symlinkOrFail("x/y", f.filePath("s"));
+                       return f.filePath("s/../out.twt");
+                   },
+                   "x/out.twt", 0},
+        TargetCase{"ALinkWithDotDotAfterALinkedFolder",
+                   [](const tw::test::TempFolder& f) {
+                       symlinkOrFail("x/y", f.filePath("s"));
+                       symlinkOrFail("s/../../out.twt", f.filePath("link"));
+                       return f.filePath("link");
+                   },
+                   "out.twt", 0},
+        TargetCase{"ADanglingLinkToBeMade",
+                   [](const tw::test::TempFolder& f) {
+                       symlinkOrFail("y/missing.twt", f.filePath("x/link"));
+                       return f.filePath("x/link");
+                   },
+                   "x/y/missing.twt", 0},
+        TargetCase{"AnAbsoluteLinkInAChain",
+                   [](const tw::test::TempFolder& f) {
+                       symlinkOrFail(f.filePath("x"), f.filePath("x/y/up"));
+                       symlinkOrFail("y/up/file", f.filePath("x/chain"));
+                       return f.filePath("x/chain");
+                   },
+                   "x/file", 0},
+        TargetCase{"ARelativePath",
+                   [](const tw::test::TempFolder& f) {
+                       EXPECT_TRUE(QDir::setCurrent(f.filePath("x")));
+                       return QStringLiteral("y/../new.twt");
+                   },
+                   "x/new.twt", 0},
+        TargetCase{"ALoop",
+                   [](const tw::test::TempFolder& f) {
+                       symlinkOrFail("loop.b", f.filePath("loop.a"));
+                       symlinkOrFail("loop.a", f.filePath("loop.b"));
+                       return f.filePath("loop.a");
+                   },
+                   "", ELOOP},
+        TargetCase{"AMissingFolder", [](const tw::test::TempFolder& f) { return f.filePath("gone/new.twt"); }, "",
+                   ENOENT},
+        TargetCase{"ADanglingLinkIntoAMissingFolder",
+                   [](const tw::test::TempFolder& f) {
+                       symlinkOrFail("gone/new.twt", f.filePath("link"));
+                       return f.filePath("link");
+                   },
+                   "", ENOENT},
+        TargetCase{"AFileInAFoldersPlace", [](const tw::test::TempFolder& f) { return f.filePath("x/file/new.twt"); },
+                   "", ENOTDIR},
+        TargetCase{"AFolder", [](const tw::test::TempFolder& f) { return f.filePath("x/y/.."); }, "", EISDIR},
+        TargetCase{"NoName", [](const tw::test::TempFolder&) { return QString(); }, "", ENOENT}),
+    [](const ::testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
 
 }

@@ -1,0 +1,137 @@
+#include "platform/text/GuardedFile.h"
+
+#include "platform/text/SafeSave.h"
+
+#include "fixtures/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QByteArray nameOf(const tw::test::TempFolder& folder, const char* name)
+{
+    return QFile::encodeName(folder.filePath(QLatin1String(name)));
+}
+
+void symlinkOrFail(const tw::test::TempFolder& folder, const char* target, const char* link)
+{
+    ASSERT_EQ(::symlink(target, nameOf(folder, link).constData()), 0) << link;
+}
+
+struct GuardCase
+{
+    const char* name;
+    // Makes what leads onto the guarded job.twd; returns the name written.
+    std::function<const char*(const tw::test::TempFolder&)> make;
+};
+
+class GuardedJob : public ::testing::TestWithParam<GuardCase>
+{
+};
+
+// Whatever name leads onto the job, the write is refused with a reason that
+// names the job, the job keeps its bytes and no temporary file is left; the
+// same write goes through once the job is no longer open.
+TEST_P(GuardedJob, RefusesEveryWriteThatWouldReplaceIt)
+{
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    const char* written = GetParam().make(folder);
+    const QStringList files = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    auto guard = std::make_unique<tw::text::GuardedFile>(folder.filePath("job.twd"));
+    const int refusedBefore = tw::text::GuardedFile::RefusedWrites();
+    QString error;
+    EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath(QLatin1String(written)), "export", &error));
+    EXPECT_EQ(error, "it would take the place of the job file " + folder.filePath("job.twd"));
+    EXPECT_EQ(tw::text::GuardedFile::RefusedWrites(), refusedBefore + 1);
+    EXPECT_EQ(folder.read("job.twd"), QByteArray("job"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), files);
+    guard.reset();
+    EXPECT_TRUE(tw::text::saveFileAtomically(folder.filePath(QLatin1String(written)), "export", &error))
+        << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, GuardedJob,
+    ::testing::Values(GuardCase{"ItsOwnName", [](const tw::test::TempFolder&) { return "job.twd"; }},
+                      GuardCase{"ARelativeLink",
+                                [](const tw::test::TempFolder& f) {
+                                    symlinkOrFail(f, "job.twd", "Tidewhirl.cfg");
+                                    return "Tidewhirl.cfg";
+                                }},
+                      GuardCase{"DotDotAfterALinkedFolder",
+                                [](const tw::test::TempFolder& f) {
+                                    EXPECT_TRUE(QDir(f.path()).mkpath("x/y"));
+                                    symlinkOrFail(f, "x/y", "s");
+                                    symlinkOrFail(f, "s/../../job.twd", "job.twt");
+                                    return "job.twt";
+                                }},
+                      GuardCase{"AHardLink",
+                                [](const tw::test::TempFolder& f) {
+                                    EXPECT_EQ(::link(nameOf(f, "job.twd").constData(), nameOf(f, "copy.twd").constData()),
+                                              0);
+                                    return "copy.twd";
+                                }},
+                      GuardCase{"ALinkedFolder",
+                                [](const tw::test::TempFolder& f) {
+                                    symlinkOrFail(f, ".", "alias");
+                                    return "alias/job.twd";
+                                }}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+TEST(GuardedFile, AJobSavedUnderItsNameStaysGuarded)
+{
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    folder.write("saved.twd", "saved job");
+    ASSERT_EQ(::rename(nameOf(folder, "saved.twd").constData(), nameOf(folder, "job.twd").constData()), 0);
+    symlinkOrFail(folder, "job.twd", "job.twt");
+    EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export"));
+    EXPECT_EQ(folder.read("job.twd"), QByteArray("saved job"));
+}
+
+// Another process turns job.twt into a link onto the job and back into a
+// file, over and over, while the export is written: a check that found the
+// file and a write that then followed the link would replace the job. Each
+// write finds its target once, so it either lands in job.twt or is refused.
+TEST(GuardedFile, ALinkSwappedInWhileWritesGoOnNeverLeadsOneOntoTheJob)
+{
+    constexpr int kEachOutcome = 50;
+    constexpr int kMostWrites = 20000;
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    std::atomic<bool> stop {false};
+    std::thread swapper([&] {
+        const QByteArray output = nameOf(folder, "job.twt");
+        const QByteArray link = nameOf(folder, "swap.link");
+        const QByteArray file = nameOf(folder, "swap.file");
+        while (!stop) {
+            ::symlink("job.twd", link.constData());
+            ::rename(link.constData(), output.constData());
+            ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644));
+            ::rename(file.constData(), output.constData());
+        }
+    });
+    int written = 0;
+    int refused = 0;
+    for (int write = 0; write < kMostWrites && (written < kEachOutcome || refused < kEachOutcome); ++write)
+        ++(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export") ? written : refused);
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(folder.read("job.twd"), QByteArray("job"));
+    // Both ways were taken: the swap met the writes.
+    EXPECT_GE(written, kEachOutcome);
+    EXPECT_GE(refused, kEachOutcome);
+}
+
+}
