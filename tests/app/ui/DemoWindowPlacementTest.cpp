@@ -9,6 +9,7 @@
 #include "app/ui/SelectRecordingDlg.h"
 #include "common/ResourceIcon.h"
 #include "common/ui/SplashLogonDlg.h"
+#include "charts/RecordingCanvas.h"
 #include "charts/ui/ChartWnd.h"
 #include "common/AppSettings.h"
 #include "correlation/ui/CorrelationChartPane.h"
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTransform>
 #include <QTreeWidgetItem>
 
 #include <functional>
@@ -43,6 +45,60 @@ bool SameIcon(const QWidget& window, int resourceId)
 {
     const QImage expected = ResourceIcon(QStringLiteral("tidewhirl"), resourceId).pixmap(16, 16).toImage();
     return !expected.isNull() && window.windowIcon().pixmap(16, 16).toImage() == expected;
+}
+
+// The widgets of that class inside `parent`: the chart classes declare no
+// meta-object of their own, so only the language's own cast tells them.
+template <class Kind>
+QList<Kind*> ChildrenOf(const QWidget& parent)
+{
+    QList<Kind*> found;
+    for (QWidget* child : parent.findChildren<QWidget*>()) {
+        if (auto* kind = dynamic_cast<Kind*>(child))
+            found << kind;
+    }
+    return found;
+}
+
+// Texts a chart draws over one another: each text's box, as the chart
+// measures and turns it, inside the clip it is drawn in, overlaps no other.
+// A text drawn again a pixel or two away is one text with a halo.
+QStringList OverlappingChartTexts(CChartWnd& chart)
+{
+    constexpr int kHaloReach = 2;
+    CRecordingCanvas canvas(chart.ClientSize());
+    chart.Redraw(&canvas);
+    struct Box
+    {
+        QString text;
+        QPoint corner;
+        QRect place;
+    };
+    QList<Box> boxes;
+    for (const CRecordingCanvas::Call& call : canvas.CallsOf(CRecordingCanvas::Kind::Text)) {
+        const QPoint corner = call.points.front();
+        // Text turns about its corner, anticlockwise by its escapement in tenths of a degree.
+        QRect place = QTransform()
+                          .translate(corner.x(), corner.y())
+                          .rotate(-call.state.font.escapement / 10.0)
+                          .mapRect(QRect(QPoint(0, 0), canvas.MeasureText(call.state.font, call.text)));
+        if (call.state.clipped)
+            place &= QRect(QPoint(call.state.clip.left, call.state.clip.top),
+                           QPoint(call.state.clip.right - 1, call.state.clip.bottom - 1));
+        if (!call.text.trimmed().isEmpty() && !place.isEmpty())
+            boxes.append({call.text, corner, place});
+    }
+    QStringList faults;
+    for (qsizetype first = 0; first < boxes.size(); ++first) {
+        for (qsizetype second = first + 1; second < boxes.size(); ++second) {
+            const Box& one = boxes[first];
+            const Box& other = boxes[second];
+            const bool halo = one.text == other.text && (one.corner - other.corner).manhattanLength() <= kHaloReach;
+            if (!halo && one.place.intersects(other.place))
+                faults << QStringLiteral("\"%1\" drawn over \"%2\"").arg(one.text, other.text);
+        }
+    }
+    return faults;
 }
 
 // The demo job's windows and dialogs opened one after another, as a user
@@ -146,12 +202,17 @@ protected:
         EXPECT_EQ(CutLabels(window).join("; ").toStdString(), "") << where;
         EXPECT_EQ(HiddenButtonTexts(window).join("; ").toStdString(), "") << where;
         EXPECT_EQ(NarrowFields(window).join("; ").toStdString(), "") << where;
+        EXPECT_EQ(UnreachableToolBarCommands(window).join("; ").toStdString(), "") << where;
         QList<const QWidget*> charts;
-        for (const CChartWnd* chart : window.findChildren<CChartWnd*>())
+        for (CChartWnd* chart : ChildrenOf<CChartWnd>(window)) {
             charts << chart;
+            if (chart->isVisibleTo(&window)) {
+                EXPECT_EQ(OverlappingChartTexts(*chart).join("; ").toStdString(), "") << where;
+            }
+        }
         EXPECT_EQ(OverlappingTexts(window, charts).join("; ").toStdString(), "") << where;
         for (const CCorrelationView* view : window.findChildren<CCorrelationView*>()) {
-            for (const CCorrelationChartPane* pane : view->findChildren<CCorrelationChartPane*>()) {
+            for (const CCorrelationChartPane* pane : ChildrenOf<CCorrelationChartPane>(*view)) {
                 if (pane->isVisibleTo(&window)) {
                     EXPECT_GE(pane->GetPlotRect().Height(), kLeastPlotHeight) << where;
                 }
