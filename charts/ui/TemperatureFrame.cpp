@@ -6,6 +6,7 @@
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/ToolBarList.h"
 
 #include <QAction>
 #include <QLabel>
@@ -152,23 +153,21 @@ void CTemperatureFrame::CreateToolBar()
         if (CTemperatureChart* chart = GetChart())
             chart->EnableDrawing(!dropped);
     };
-    const auto makeList = [&](int chars, int lines, int toolTipWord) {
+    const auto addList = [&](int chars, int lines, int toolTipWord) {
         auto* list = new CDrawingPauseCombo(pauseDrawing, m_toolBar);
         list->setFont(listFont);
-        list->setFixedWidth(QFontMetrics(listFont).averageCharWidth() * chars);
         list->setMaxVisibleItems(lines);
         list->setToolTip(Word(toolTipWord));
         list->setStatusTip(Word(toolTipWord));
+        tw::ui::ToolBarList::add(*m_toolBar, list, QFontMetrics(listFont).averageCharWidth() * chars);
         return list;
     };
-    m_seriesList = makeList(kSeriesListChars, kSeriesListLines, 322);
+    m_seriesList = addList(kSeriesListChars, kSeriesListLines, 322);
     connect(m_seriesList, &QComboBox::activated, this, [this](int index) { OnSeriesListChosen(index); });
-    m_toolBar->addWidget(m_seriesList);
     AddButton(IdLastSeries, 633);
     m_toolBar->addSeparator();
-    m_paneCountList = makeList(kPaneListChars, kPaneListLines, 323);
+    m_paneCountList = addList(kPaneListChars, kPaneListLines, 323);
     connect(m_paneCountList, &QComboBox::activated, this, [this](int index) { OnPaneCountChosen(index); });
-    m_toolBar->addWidget(m_paneCountList);
     m_toolBar->addSeparator();
     const struct
     {

@@ -1,6 +1,7 @@
 #include "charts/ui/WaveformToolBar.h"
 
 #include "charts/ui/WaveformChart.h"
+#include "platform/ui/ToolBarList.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -35,11 +36,9 @@ CWaveformToolBar::CWaveformToolBar(QWidget* parent)
     const int averageWidth = QFontMetrics(m_font).averageCharWidth();
 
     m_seriesCombo->setFont(m_font);
-    m_seriesCombo->setFixedWidth(26 * averageWidth);
     m_seriesCombo->setMaxVisibleItems(16);
     m_seriesCombo->setToolTip(CWaveformChart::WordText(TooltipWord(IdSeriesCombo)).left(kTooltipLength));
     m_countCombo->setFont(m_font);
-    m_countCombo->setFixedWidth(10 * averageWidth);
     m_countCombo->setMaxVisibleItems(14);
     m_countCombo->setToolTip(CWaveformChart::WordText(TooltipWord(IdCountCombo)).left(kTooltipLength));
     connect(m_seriesCombo, qOverload<int>(&QComboBox::activated), this, [this](int position) {
@@ -52,10 +51,10 @@ CWaveformToolBar::CWaveformToolBar(QWidget* parent)
     });
 
     const QStyle* look = style();
-    addWidget(m_seriesCombo);
+    tw::ui::ToolBarList::add(*this, m_seriesCombo, 26 * averageWidth);
     AddCommand(IdPlay, look->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Play"));
     AddCommand(IdStop, look->standardIcon(QStyle::SP_MediaStop), QStringLiteral("Stop"));
-    addWidget(m_countCombo);
+    tw::ui::ToolBarList::add(*this, m_countCombo, 10 * averageWidth);
     AddCommand(IdZoomX, QIcon(), QStringLiteral("X"), true);
     AddCommand(IdZoomY, QIcon(), QStringLiteral("Y"), true);
     AddCommand(IdZoomXY, QIcon(), QStringLiteral("XY"), true);

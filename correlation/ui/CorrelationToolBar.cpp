@@ -4,6 +4,7 @@
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/DropDownList.h"
 #include "platform/commands/CommandTarget.h"
+#include "platform/ui/ToolBarList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -62,7 +63,7 @@ QComboBox* CCorrelationToolBar::AddList(int id, int widthInCharacters)
     QString tip;
     if (m_frame.OnToolTipText(id, tip))
         list->setToolTip(tip);
-    addWidget(list);
+    tw::ui::ToolBarList::add(*this, list, list->sizeHint().width());
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "document/ModelServices.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/ToolBarList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -80,10 +81,9 @@ CExhaustiveCorrelationToolBar::CExhaustiveCorrelationToolBar(CExhaustiveCorrelat
     const int words[] = {kWordDistanceGraph, kWordTimeGraph, kWordAbsoluteTimeGraph};
     for (int entry = 0; entry < 3; ++entry)
         m_displayModes->addItem(GraphIcon(entry), Word(words[entry]), entry);
-    m_displayModes->setFixedWidth(kListWidthCharacters * QFontMetrics(font()).averageCharWidth());
     const int selected = settings ? m_displayModes->findData(settings->exhaustiveCorrelationDisplayMode) : 0;
     m_displayModes->setCurrentIndex(std::max(selected, 0));
-    addWidget(m_displayModes);
+    tw::ui::ToolBarList::add(*this, m_displayModes, kListWidthCharacters * QFontMetrics(font()).averageCharWidth());
     connect(m_displayModes, &QComboBox::activated, this, &CExhaustiveCorrelationToolBar::OnDisplayModeChosen);
 
     connect(m_stop, &QAction::triggered, this, [this] {

@@ -3,6 +3,7 @@
 #include "common/WordTable.h"
 #include "correlation/ui/DropDownList.h"
 #include "platform/commands/CommandTarget.h"
+#include "platform/ui/ToolBarList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,10 +51,9 @@ QComboBox* CLoggerToolBar::AddList(int commandId, int widthInCharacters, int vis
 {
     auto* list = new CDropDownList([this](bool open) { emit listPopup(open); }, this);
     list->setFont(m_font);
-    list->setFixedWidth(QFontMetrics(m_font).averageCharWidth() * widthInCharacters);
     list->setMaxVisibleItems(visibleEntries);
     list->setToolTip(ToolTipText(commandId));
-    addWidget(list);
+    tw::ui::ToolBarList::add(*this, list, QFontMetrics(m_font).averageCharWidth() * widthInCharacters);
     return list;
 }
 

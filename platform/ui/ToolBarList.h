@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QComboBox>
+#include <QPointer>
+#include <QWidgetAction>
+
+class QToolBar;
+
+namespace tw::ui {
+
+// A drop-down list on a toolbar that stays in reach at any width of the
+// toolbar. A toolbar moves what does not fit into its overflow menu, save
+// its first item, which it always shows: a list that comes first gives up
+// width in a narrow toolbar, down to a few characters, so that the overflow
+// button always finds room beside it; any other list keeps its width. When
+// the overflow takes a list, the overflow menu shows a twin of it over the
+// same entries: choosing there chooses on the toolbar's list, which reports
+// it as its own choice. (A list added with QToolBar::addWidget has no place
+// in that menu: the menu would leave it out and the user could not reach it.)
+//
+//     ToolBarList::add(*toolBar, new QComboBox, 26 * averageCharWidth);
+class ToolBarList : public QWidgetAction
+{
+    Q_OBJECT
+
+public:
+    // Adds the list at the toolbar's end, `width` pixels wide where there is
+    // room; the toolbar owns both.
+    static ToolBarList* add(QToolBar& toolBar, QComboBox* list, int width);
+
+    QComboBox* list() const { return m_list; }
+
+protected:
+    QWidget* createWidget(QWidget* parent) override;
+
+private:
+    ToolBarList(QToolBar& toolBar, QComboBox* list, int width);
+    // The least width a toolbar may squeeze a first list to.
+    int LeastWidth() const;
+    QComboBox* MakeTwin(QWidget* menu) const;
+
+    QPointer<QComboBox> m_list;
+    bool m_listPlaced = false;
+    int m_width;
+};
+
+}
