@@ -5,7 +5,9 @@
 // of n pipes must grow with n alone, and so must the whole making of the
 // pair list (duplicates, dead ends, covering pairs) on a chain and on two
 // loggers whose join carries a spur of n pipes leading nowhere. So must the
-// placing of a leak result at the far end of a chain.
+// placing of a leak result at the far end of a chain. A chain with a loop
+// at its far end, and a ring with a logger on each side, keep both the pair
+// list and the path search in proportion to their pipes.
 
 #include "document/LoggerMap.h"
 #include "document/PipeNetwork.h"
@@ -139,6 +141,77 @@ void CorrelationPairsOfAChain(benchmark::State& state)
     MakeCorrelationPairs(state, network, pipes);
 }
 
+// Logger 1, a chain of joins, and at its far end a triangle of joins with
+// logger 2 at one corner: two routes to logger 2, one of them the chain's
+// last pipe, and pipe trees that cross the whole chain.
+void AddLoopedChain(CPipeNetwork& network, int pipes)
+{
+    const int chain = pipes - 5;
+    network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(qint16(0)), 10.0f));
+    for (int join = 0; join < chain; ++join)
+        network.AddPipe(Pipe(PipeEnd(qint16(join)), PipeEnd(qint16(join + 1)), 10.0f));
+    const auto corner = [chain](int i) { return PipeEnd(qint16(chain + i)); };
+    network.AddPipe(Pipe(corner(0), corner(1), 10.0f));
+    network.AddPipe(Pipe(corner(1), corner(2), 10.0f));
+    network.AddPipe(Pipe(corner(2), corner(0), 10.0f));
+    network.AddPipe(Pipe(corner(1), PipeEnd(QByteArray("2")), 10.0f));
+}
+
+// A ring of n - 2 joins, logger 1 at the first and logger 2 halfway round:
+// two parallel paths of joins between the loggers.
+void AddRing(CPipeNetwork& network, int pipes)
+{
+    const int ring = pipes - 2;
+    for (int join = 0; join < ring; ++join)
+        network.AddPipe(Pipe(PipeEnd(qint16(join)), PipeEnd(qint16((join + 1) % ring)), 10.0f));
+    network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(qint16(0)), 10.0f));
+    network.AddPipe(Pipe(PipeEnd(qint16(ring / 2)), PipeEnd(QByteArray("2")), 10.0f));
+}
+
+void CorrelationPairsOfALoopedChain(benchmark::State& state)
+{
+    const int pipes = int(state.range(0));
+    CPipeNetwork network;
+    AddLoopedChain(network, pipes);
+    MakeCorrelationPairs(state, network, pipes);
+}
+
+void CorrelationPairsOfARing(benchmark::State& state)
+{
+    const int pipes = int(state.range(0));
+    CPipeNetwork network;
+    AddRing(network, pipes);
+    MakeCorrelationPairs(state, network, pipes);
+}
+
+void SearchPaths(benchmark::State& state, const CPipeNetwork& network)
+{
+    CLoggerPair pair;
+    pair.loggerA = "1";
+    pair.loggerB = "2";
+    int paths = 0;
+    for (auto _ : state) {
+        paths = network.FindPaths(pair).GetPathCount();
+        benchmark::DoNotOptimize(paths);
+    }
+    state.counters["paths"] = paths;
+    state.SetComplexityN(network.pipes.size());
+}
+
+void PathSearchAlongALoopedChain(benchmark::State& state)
+{
+    CPipeNetwork network;
+    AddLoopedChain(network, int(state.range(0)));
+    SearchPaths(state, network);
+}
+
+void PathSearchAroundARing(benchmark::State& state)
+{
+    CPipeNetwork network;
+    AddRing(network, int(state.range(0)));
+    SearchPaths(state, network);
+}
+
 // A peak near logger 2's end of the chain is placed from logger 1's side,
 // so the walk to its pipe crosses nearly every pipe.
 void LeakResultAtTheFarEndOfAChain(benchmark::State& state)
@@ -159,6 +232,14 @@ void LeakResultAtTheFarEndOfAChain(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetComplexityN(pipes);
+}
+
+// 2000 to 16000 pipes, each size twice the one before: each row may cost at
+// most two and a half times the one before.
+void DoublingFrom2000(benchmark::internal::Benchmark* benchmark)
+{
+    for (int pipes = 2000; pipes <= 16000; pipes *= 2)
+        benchmark->Arg(pipes);
 }
 
 }
@@ -191,4 +272,24 @@ BENCHMARK(CoveringPairsOfAChain)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 BENCHMARK(PathSearchAcrossAGrid)->DenseRange(3, 12, 3)->ArgName("joins per side")->Unit(benchmark::kMillisecond);
+BENCHMARK(CorrelationPairsOfALoopedChain)
+    ->Apply(DoublingFrom2000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(PathSearchAlongALoopedChain)
+    ->Apply(DoublingFrom2000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(CorrelationPairsOfARing)
+    ->Apply(DoublingFrom2000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(PathSearchAroundARing)
+    ->Apply(DoublingFrom2000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK_MAIN();
