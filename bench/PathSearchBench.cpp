@@ -145,13 +145,19 @@ void CorrelationPairsBesideASpur(benchmark::State& state)
     MakeCorrelationPairs(state, network, spur);
 }
 
-// Logger 1, a chain of n - 1 joins, logger 2: nothing to prune.
-void CorrelationPairsOfAChain(benchmark::State& state)
+// The pair list of the network of n pipes that `add` lays out.
+void CorrelationPairsOf(benchmark::State& state, void (*add)(CPipeNetwork&, int))
 {
     const int pipes = int(state.range(0));
     CPipeNetwork network;
-    AddChain(network, pipes);
+    add(network, pipes);
     MakeCorrelationPairs(state, network, pipes);
+}
+
+// Logger 1, a chain of n - 1 joins, logger 2: nothing to prune.
+void CorrelationPairsOfAChain(benchmark::State& state)
+{
+    CorrelationPairsOf(state, AddChain);
 }
 
 // Logger 1, a chain of joins, and at its far end a triangle of joins with
@@ -185,18 +191,12 @@ void AddRing(CPipeNetwork& network, int pipes)
 
 void CorrelationPairsOfALoopedChain(benchmark::State& state)
 {
-    const int pipes = int(state.range(0));
-    CPipeNetwork network;
-    AddLoopedChain(network, pipes);
-    MakeCorrelationPairs(state, network, pipes);
+    CorrelationPairsOf(state, [](CPipeNetwork& network, int pipes) { AddLoopedChain(network, pipes); });
 }
 
 void CorrelationPairsOfARing(benchmark::State& state)
 {
-    const int pipes = int(state.range(0));
-    CPipeNetwork network;
-    AddRing(network, pipes);
-    MakeCorrelationPairs(state, network, pipes);
+    CorrelationPairsOf(state, AddRing);
 }
 
 void SearchPaths(benchmark::State& state, const CPipeNetwork& network)
