@@ -343,7 +343,10 @@ private:
         m_branch = {m_root};
         m_steps = {0.0f};
         m_onBranch[std::size_t(m_root)] = true;
+        // A branch visits each end at most once: room for a frame per end
+        // spares a long chain's walk moving its frames as it goes deeper.
         std::vector<Frame> frames;
+        frames.reserve(std::size_t(m_graph.Count()));
         frames.push_back(Expand(m_root));
         while (!frames.empty() && !m_done) {
             Frame& frame = frames.back();
