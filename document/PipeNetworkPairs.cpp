@@ -8,9 +8,9 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace {
 // shared ends.
 struct PipeNode
 {
-    PipeRecord pipe;
+    const PipeRecord& pipe; // the network's, unchanged while the tree lives
     qint16 pipeIndex = 0;
     const PipeNode* parent = nullptr;
 };
@@ -59,7 +59,9 @@ bool connectsThrough(const PipeEnd& shared, bool passLoggers, const QList<QByteA
 }
 
 // The loggers and joins at the ends of the enabled pipes as numbers, each
-// with the enabled pipes that touch it in index order.
+// with the enabled pipes that touch it in index order. The pipes of all the
+// ends lie in one array, end after end, so that a pipe tree copies them at
+// once.
 class PipeEndIndex
 {
 public:
@@ -69,18 +71,16 @@ public:
     {
         m_endA.reserve(std::size_t(pipes.size()));
         m_endB.reserve(std::size_t(pipes.size()));
-        for (qsizetype index = 0; index < pipes.size(); ++index) {
-            const PipeRecord& pipe = pipes[index];
+        for (const PipeRecord& pipe : pipes) {
             m_endA.push_back(pipe.enabled ? Add(pipe.endA) : kNone);
             m_endB.push_back(pipe.enabled ? Add(pipe.endB) : kNone);
-            for (int end : {m_endA.back(), m_endB.back()}) {
-                if (end == kNone)
-                    continue;
-                std::vector<int>& touching = m_pipesAt[std::size_t(end)];
-                if (touching.empty() || touching.back() != int(index))
-                    touching.push_back(int(index));
-            }
         }
+        m_firstPipe.assign(std::size_t(EndCount()) + 1, 0);
+        ForEachPipeAtAnEnd([this](int end, int) { ++m_firstPipe[std::size_t(end) + 1]; });
+        std::partial_sum(m_firstPipe.begin(), m_firstPipe.end(), m_firstPipe.begin());
+        m_pipesAt.resize(std::size_t(m_firstPipe.back()));
+        std::vector<int> filled(m_firstPipe.begin(), m_firstPipe.end() - 1);
+        ForEachPipeAtAnEnd([&](int end, int pipe) { m_pipesAt[std::size_t(filled[std::size_t(end)]++)] = pipe; });
     }
 
     // kNone for an unconnected end, which equals no other.
@@ -88,9 +88,29 @@ public:
     int EndB(qsizetype pipe) const { return m_endB[std::size_t(pipe)]; }
     int EndCount() const { return int(m_ends.size()); }
     const PipeEnd& End(int id) const { return *m_ends[std::size_t(id)]; }
-    const std::vector<std::vector<int>>& PipesAtEnds() const { return m_pipesAt; }
+    std::span<const int> PipesAt(int end) const
+    {
+        return std::span(m_pipesAt).subspan(std::size_t(FirstPipeAt(end)),
+                                            std::size_t(FirstPipeAt(end + 1) - FirstPipeAt(end)));
+    }
+    // Every end's pipes, end after end: those of an end start at
+    // FirstPipeAt(end) and end where the next end's start.
+    const std::vector<int>& PipesAtEnds() const { return m_pipesAt; }
+    int FirstPipeAt(int end) const { return m_firstPipe[std::size_t(end)]; }
 
 private:
+    // Each enabled pipe at each of its ends; at an end it has twice, once.
+    template <typename Visit>
+    void ForEachPipeAtAnEnd(Visit visit) const
+    {
+        for (std::size_t pipe = 0; pipe < m_endA.size(); ++pipe) {
+            if (m_endA[pipe] != kNone)
+                visit(m_endA[pipe], int(pipe));
+            if (m_endB[pipe] != kNone && m_endB[pipe] != m_endA[pipe])
+                visit(m_endB[pipe], int(pipe));
+        }
+    }
+
     int Add(const PipeEnd& end)
     {
         if (end.type == PipeEnd::kLogger)
@@ -109,14 +129,14 @@ private:
         const int id = EndCount();
         ids.insert(key, id);
         m_ends.push_back(&end);
-        m_pipesAt.emplace_back();
         return id;
     }
 
     std::vector<int> m_endA;
     std::vector<int> m_endB;
     std::vector<const PipeEnd*> m_ends; // into the network's pipes
-    std::vector<std::vector<int>> m_pipesAt;
+    std::vector<int> m_pipesAt;
+    std::vector<int> m_firstPipe; // by end, and one past the last end
     QHash<QByteArray, int> m_loggers;
     QHash<qint16, int> m_joins;
 };
@@ -135,9 +155,14 @@ public:
     PipeTree(const CPipeNetwork& network, const PipeEndIndex& index, qint16 start, bool passLoggers,
              const QList<QByteArray>* passList)
         : m_network(network), m_index(index), m_unclaimed(m_index.PipesAtEnds()),
-          m_passable(std::size_t(m_index.EndCount()), kUnknown), m_passLoggers(passLoggers), m_passList(passList),
-          m_visited(std::size_t(network.pipes.size()), false)
+          m_unclaimedEnd(std::size_t(m_index.EndCount())), m_passable(std::size_t(m_index.EndCount()), kUnknown),
+          m_passLoggers(passLoggers), m_passList(passList), m_visited(std::size_t(network.pipes.size()), false)
     {
+        for (int end = 0; end < m_index.EndCount(); ++end)
+            m_unclaimedEnd[std::size_t(end)] = m_index.FirstPipeAt(end + 1);
+        // Each pipe is in the tree at most once: with room for all, no node
+        // ever moves.
+        m_nodes.reserve(std::size_t(network.pipes.size()));
         m_visited[std::size_t(start)] = true;
         struct Frame
         {
@@ -199,8 +224,9 @@ private:
                 continue;
             // Pipes that stay unclaimed here share end A with the node's
             // pipe through a logger that is not passed: they are kept.
-            std::vector<int>& unclaimed = m_unclaimed[std::size_t(end)];
-            std::erase_if(unclaimed, [&](int pipe) {
+            const auto first = m_unclaimed.begin() + m_index.FirstPipeAt(end);
+            int& last = m_unclaimedEnd[std::size_t(end)];
+            const auto kept = std::remove_if(first, m_unclaimed.begin() + last, [&](int pipe) {
                 if (m_visited[std::size_t(pipe)])
                     return true;
                 if (!m_network.ArePipesAdjacent(node->pipeIndex, qint16(pipe), m_passLoggers, m_passList))
@@ -209,6 +235,7 @@ private:
                 claimed.push_back(pipe);
                 return true;
             });
+            last = int(kept - m_unclaimed.begin());
         }
         std::sort(claimed.begin(), claimed.end());
         std::vector<const PipeNode*> children;
@@ -231,12 +258,15 @@ private:
 
     const CPipeNetwork& m_network;
     const PipeEndIndex& m_index;
-    std::vector<std::vector<int>> m_unclaimed;
+    // The index's pipes at the ends, each end's unclaimed ones kept at the
+    // start of its place, up to its unclaimed end.
+    std::vector<int> m_unclaimed;
+    std::vector<int> m_unclaimedEnd;
     std::vector<qint8> m_passable;
     const bool m_passLoggers;
     const QList<QByteArray>* m_passList;
     std::vector<bool> m_visited;
-    std::deque<PipeNode> m_nodes; // stable addresses
+    std::vector<PipeNode> m_nodes;
     QList<const PipeNode*> m_leaves;
 };
 
@@ -672,7 +702,7 @@ private:
     {
         std::vector<int> pipes;
         for (int end : deadEnds) {
-            for (int pipe : m_index.PipesAtEnds()[std::size_t(end)]) {
+            for (int pipe : m_index.PipesAt(end)) {
                 if (m_pipes.at(pipe).enabled) {
                     pipes.push_back(pipe);
                     break;
