@@ -8,7 +8,10 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
+#include <numeric>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,7 +20,7 @@ namespace {
 // shared ends.
 struct PipeNode
 {
-    PipeRecord pipe;
+    const PipeRecord& pipe; // the network's, unchanged while the tree lives
     qint16 pipeIndex = 0;
     const PipeNode* parent = nullptr;
 };
@@ -56,7 +59,9 @@ bool connectsThrough(const PipeEnd& shared, bool passLoggers, const QList<QByteA
 }
 
 // The loggers and joins at the ends of the enabled pipes as numbers, each
-// with the enabled pipes that touch it in index order.
+// with the enabled pipes that touch it in index order. The pipes of all the
+// ends lie in one array, end after end, so that a pipe tree copies them at
+// once.
 class PipeEndIndex
 {
 public:
@@ -66,18 +71,16 @@ public:
     {
         m_endA.reserve(std::size_t(pipes.size()));
         m_endB.reserve(std::size_t(pipes.size()));
-        for (qsizetype index = 0; index < pipes.size(); ++index) {
-            const PipeRecord& pipe = pipes[index];
+        for (const PipeRecord& pipe : pipes) {
             m_endA.push_back(pipe.enabled ? Add(pipe.endA) : kNone);
             m_endB.push_back(pipe.enabled ? Add(pipe.endB) : kNone);
-            for (int end : {m_endA.back(), m_endB.back()}) {
-                if (end == kNone)
-                    continue;
-                std::vector<int>& touching = m_pipesAt[std::size_t(end)];
-                if (touching.empty() || touching.back() != int(index))
-                    touching.push_back(int(index));
-            }
         }
+        m_firstPipe.assign(std::size_t(EndCount()) + 1, 0);
+        ForEachPipeAtAnEnd([this](int end, int) { ++m_firstPipe[std::size_t(end) + 1]; });
+        std::partial_sum(m_firstPipe.begin(), m_firstPipe.end(), m_firstPipe.begin());
+        m_pipesAt.resize(std::size_t(m_firstPipe.back()));
+        std::vector<int> filled(m_firstPipe.begin(), m_firstPipe.end() - 1);
+        ForEachPipeAtAnEnd([&](int end, int pipe) { m_pipesAt[std::size_t(filled[std::size_t(end)]++)] = pipe; });
     }
 
     // kNone for an unconnected end, which equals no other.
@@ -85,9 +88,29 @@ public:
     int EndB(qsizetype pipe) const { return m_endB[std::size_t(pipe)]; }
     int EndCount() const { return int(m_ends.size()); }
     const PipeEnd& End(int id) const { return *m_ends[std::size_t(id)]; }
-    const std::vector<std::vector<int>>& PipesAtEnds() const { return m_pipesAt; }
+    std::span<const int> PipesAt(int end) const
+    {
+        return std::span(m_pipesAt).subspan(std::size_t(FirstPipeAt(end)),
+                                            std::size_t(FirstPipeAt(end + 1) - FirstPipeAt(end)));
+    }
+    // Every end's pipes, end after end: those of an end start at
+    // FirstPipeAt(end) and end where the next end's start.
+    const std::vector<int>& PipesAtEnds() const { return m_pipesAt; }
+    int FirstPipeAt(int end) const { return m_firstPipe[std::size_t(end)]; }
 
 private:
+    // Each enabled pipe at each of its ends; at an end it has twice, once.
+    template <typename Visit>
+    void ForEachPipeAtAnEnd(Visit visit) const
+    {
+        for (std::size_t pipe = 0; pipe < m_endA.size(); ++pipe) {
+            if (m_endA[pipe] != kNone)
+                visit(m_endA[pipe], int(pipe));
+            if (m_endB[pipe] != kNone && m_endB[pipe] != m_endA[pipe])
+                visit(m_endB[pipe], int(pipe));
+        }
+    }
+
     int Add(const PipeEnd& end)
     {
         if (end.type == PipeEnd::kLogger)
@@ -106,14 +129,14 @@ private:
         const int id = EndCount();
         ids.insert(key, id);
         m_ends.push_back(&end);
-        m_pipesAt.emplace_back();
         return id;
     }
 
     std::vector<int> m_endA;
     std::vector<int> m_endB;
     std::vector<const PipeEnd*> m_ends; // into the network's pipes
-    std::vector<std::vector<int>> m_pipesAt;
+    std::vector<int> m_pipesAt;
+    std::vector<int> m_firstPipe; // by end, and one past the last end
     QHash<QByteArray, int> m_loggers;
     QHash<qint16, int> m_joins;
 };
@@ -123,15 +146,23 @@ private:
 // Each node claims its children when it is expanded; the tree is then
 // walked depth-first, children in index order. The walk keeps its own stack
 // and each end's list of pipes drops the claimed ones as it is read, so a
-// tree of any shape costs time in proportion to its pipes.
+// tree of any shape costs time in proportion to its pipes. The index is the
+// network's, made once for all the trees grown while the pipes stay as
+// they are.
 class PipeTree
 {
 public:
-    PipeTree(const CPipeNetwork& network, qint16 start, bool passLoggers, const QList<QByteArray>* passList)
-        : m_network(network), m_index(network.pipes), m_unclaimed(m_index.PipesAtEnds()),
-          m_passable(std::size_t(m_index.EndCount()), kUnknown), m_passLoggers(passLoggers), m_passList(passList),
-          m_visited(std::size_t(network.pipes.size()), false)
+    PipeTree(const CPipeNetwork& network, const PipeEndIndex& index, qint16 start, bool passLoggers,
+             const QList<QByteArray>* passList)
+        : m_network(network), m_index(index), m_unclaimed(m_index.PipesAtEnds()),
+          m_unclaimedEnd(std::size_t(m_index.EndCount())), m_passable(std::size_t(m_index.EndCount()), kUnknown),
+          m_passLoggers(passLoggers), m_passList(passList), m_visited(std::size_t(network.pipes.size()), false)
     {
+        for (int end = 0; end < m_index.EndCount(); ++end)
+            m_unclaimedEnd[std::size_t(end)] = m_index.FirstPipeAt(end + 1);
+        // Each pipe is in the tree at most once: with room for all, no node
+        // ever moves.
+        m_nodes.reserve(std::size_t(network.pipes.size()));
         m_visited[std::size_t(start)] = true;
         struct Frame
         {
@@ -193,8 +224,9 @@ private:
                 continue;
             // Pipes that stay unclaimed here share end A with the node's
             // pipe through a logger that is not passed: they are kept.
-            std::vector<int>& unclaimed = m_unclaimed[std::size_t(end)];
-            std::erase_if(unclaimed, [&](int pipe) {
+            const auto first = m_unclaimed.begin() + m_index.FirstPipeAt(end);
+            int& last = m_unclaimedEnd[std::size_t(end)];
+            const auto kept = std::remove_if(first, m_unclaimed.begin() + last, [&](int pipe) {
                 if (m_visited[std::size_t(pipe)])
                     return true;
                 if (!m_network.ArePipesAdjacent(node->pipeIndex, qint16(pipe), m_passLoggers, m_passList))
@@ -203,6 +235,7 @@ private:
                 claimed.push_back(pipe);
                 return true;
             });
+            last = int(kept - m_unclaimed.begin());
         }
         std::sort(claimed.begin(), claimed.end());
         std::vector<const PipeNode*> children;
@@ -224,13 +257,16 @@ private:
     }
 
     const CPipeNetwork& m_network;
-    const PipeEndIndex m_index;
-    std::vector<std::vector<int>> m_unclaimed;
+    const PipeEndIndex& m_index;
+    // The index's pipes at the ends, each end's unclaimed ones kept at the
+    // start of its place, up to its unclaimed end.
+    std::vector<int> m_unclaimed;
+    std::vector<int> m_unclaimedEnd;
     std::vector<qint8> m_passable;
     const bool m_passLoggers;
     const QList<QByteArray>* m_passList;
     std::vector<bool> m_visited;
-    std::deque<PipeNode> m_nodes; // stable addresses
+    std::vector<PipeNode> m_nodes;
     QList<const PipeNode*> m_leaves;
 };
 
@@ -311,6 +347,196 @@ bool buildPairForPipe(const PipeTree& tree, CLoggerPair& pair, const QList<QByte
     }
     return haveA && haveB;
 }
+
+// Whether the pipe tree from the pipe, spreading through joins only, holds
+// a logger beyond each of the pipe's ends: the pipe itself, for a logger at
+// that end, or a leaf whose branch leaves the pipe by that end.
+bool treeHasLoggersOnBothSides(const CPipeNetwork& network, const PipeEndIndex& index, qint16 start)
+{
+    const PipeTree tree(network, index, start, false, nullptr);
+    const PipeRecord& pipe = network.pipes[start];
+    bool sideA = false;
+    bool sideB = false;
+    for (const PipeNode* leaf : tree.Leaves()) {
+        const PipeNode* first = PipeTree::FirstBelowRoot(leaf);
+        if (!first) {
+            sideA = sideA || pipe.endA.type == PipeEnd::kLogger;
+            sideB = sideB || pipe.endB.type == PipeEnd::kLogger;
+            continue;
+        }
+        sideA = sideA || first->pipe.endA == pipe.endA || first->pipe.endB == pipe.endA;
+        sideB = sideB || first->pipe.endA == pipe.endB || first->pipe.endB == pipe.endB;
+    }
+    return sideA && sideB;
+}
+
+// The loggers beyond each end of the pipes that are bridges: pipes on no
+// loop, whose removal splits their part of the network in two. Loggers
+// connect no pipes, so here the network is its joins and, for every pipe
+// end that is no join, a point of its own; a pipe tree spreads through the
+// joins alone. From a bridge the tree's branches that leave by one end hold
+// exactly the pipes of that end's part, so a logger lies beyond that end
+// when the end is one, or when a logger's pipe lies in that part: a count
+// over one depth-first search of the network tells it for every bridge at
+// once. A pipe on a loop needs its own tree, whose first branch can take
+// the whole loop and leave the other end bare.
+//
+// This holds while pipes adjacent through a join are adjacent both ways.
+// Two pipes that share a join and a logger are not (the logger, met first
+// at one pipe's end A, shuts the other out): a network holding such a pair
+// has every pipe checked by its tree.
+class BridgeSides
+{
+public:
+    BridgeSides(const QList<PipeRecord>& pipes, const PipeEndIndex& index)
+        : m_pipes(pipes), m_pointCount(index.EndCount() + 2 * int(pipes.size())),
+          m_childPoint(std::size_t(pipes.size()), kNone)
+    {
+        if (SharesAJoinAndALogger(index))
+            return;
+        m_points.reserve(std::size_t(pipes.size()));
+        for (qsizetype pipe = 0; pipe < pipes.size(); ++pipe)
+            m_points.emplace_back(Point(index, pipe, 0), Point(index, pipe, 1));
+        Search();
+    }
+
+    // Empty when only the pipe's tree can tell.
+    std::optional<bool> LoggersOnBothSides(qsizetype pipe) const
+    {
+        const int child = m_childPoint[std::size_t(pipe)];
+        if (child == kNone)
+            return std::nullopt;
+        const PipeRecord& record = m_pipes[pipe];
+        const auto [pointA, pointB] = m_points[std::size_t(pipe)];
+        return LoggerBeyond(record.endA, pointA, child) && LoggerBeyond(record.endB, pointB, child);
+    }
+
+private:
+    static constexpr int kNone = -1;
+
+    bool SharesAJoinAndALogger(const PipeEndIndex& index) const
+    {
+        QSet<quint64> joinAndLogger;
+        for (qsizetype pipe = 0; pipe < m_pipes.size(); ++pipe) {
+            const int endA = index.EndA(pipe);
+            const int endB = index.EndB(pipe);
+            if (endA == PipeEndIndex::kNone || endB == PipeEndIndex::kNone)
+                continue;
+            const bool joinA = index.End(endA).type == PipeEnd::kJoin;
+            if (joinA == (index.End(endB).type == PipeEnd::kJoin))
+                continue;
+            const auto [join, logger] = joinA ? std::pair(endA, endB) : std::pair(endB, endA);
+            const quint64 key = quint64(quint32(join)) << 32 | quint32(logger);
+            if (joinAndLogger.contains(key))
+                return true;
+            joinAndLogger.insert(key);
+        }
+        return false;
+    }
+
+    // The point of the pipe's end A (`side` 0) or B: its join's number in
+    // the index, or past every end's number a point of its own.
+    static int Point(const PipeEndIndex& index, qsizetype pipe, int side)
+    {
+        const int end = side == 0 ? index.EndA(pipe) : index.EndB(pipe);
+        if (end != PipeEndIndex::kNone && index.End(end).type == PipeEnd::kJoin)
+            return end;
+        return index.EndCount() + 2 * int(pipe) + side;
+    }
+
+    // A logger lies beyond the end when it is one, or when it is a join
+    // whose part holds a logger's pipe.
+    bool LoggerBeyond(const PipeEnd& end, int point, int child) const
+    {
+        if (end.type == PipeEnd::kLogger)
+            return true;
+        if (end.type != PipeEnd::kJoin)
+            return false;
+        const int part = m_loggersBelow[std::size_t(child)];
+        const int loggers = point == child ? part : m_loggersBelow[std::size_t(m_root[std::size_t(child)])] - part;
+        return loggers > 0;
+    }
+
+    // One iterative depth-first search over the points: a pipe is a bridge
+    // when nothing below its child point reaches back above it, by another
+    // pipe, past the pipe's other point.
+    void Search()
+    {
+        std::vector<int> offsets(std::size_t(m_pointCount) + 1, 0);
+        for (qsizetype pipe = 0; pipe < m_pipes.size(); ++pipe) {
+            if (!m_pipes[pipe].enabled)
+                continue;
+            ++offsets[std::size_t(m_points[std::size_t(pipe)].first) + 1];
+            ++offsets[std::size_t(m_points[std::size_t(pipe)].second) + 1];
+        }
+        std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+        // Per point its links: the point at the other end and the pipe.
+        std::vector<std::pair<int, int>> links(std::size_t(offsets.back()));
+        std::vector<int> filled(offsets.begin(), offsets.end() - 1);
+        m_loggersBelow.assign(std::size_t(m_pointCount), 0);
+        for (qsizetype pipe = 0; pipe < m_pipes.size(); ++pipe) {
+            if (!m_pipes[pipe].enabled)
+                continue;
+            const auto [a, b] = m_points[std::size_t(pipe)];
+            links[std::size_t(filled[std::size_t(a)]++)] = {b, int(pipe)};
+            links[std::size_t(filled[std::size_t(b)]++)] = {a, int(pipe)};
+            m_loggersBelow[std::size_t(a)] += m_pipes[pipe].endA.type == PipeEnd::kLogger ? 1 : 0;
+            m_loggersBelow[std::size_t(b)] += m_pipes[pipe].endB.type == PipeEnd::kLogger ? 1 : 0;
+        }
+
+        std::vector<int> order(std::size_t(m_pointCount), kNone);
+        std::vector<int> low(std::size_t(m_pointCount), 0);
+        std::vector<int> parentPipe(std::size_t(m_pointCount), kNone);
+        m_root.assign(std::size_t(m_pointCount), kNone);
+        struct Step
+        {
+            int point;
+            int next;
+        };
+        std::vector<Step> stack;
+        int time = 0;
+        auto visit = [&](int point, int root, int pipe) {
+            order[std::size_t(point)] = low[std::size_t(point)] = time++;
+            m_root[std::size_t(point)] = root;
+            parentPipe[std::size_t(point)] = pipe;
+            stack.push_back({point, offsets[std::size_t(point)]});
+        };
+        for (int root = 0; root < m_pointCount; ++root) {
+            if (order[std::size_t(root)] != kNone)
+                continue;
+            visit(root, root, kNone);
+            while (!stack.empty()) {
+                Step& step = stack.back();
+                const int point = step.point;
+                if (step.next < offsets[std::size_t(point) + 1]) {
+                    const auto [next, pipe] = links[std::size_t(step.next++)];
+                    if (pipe == parentPipe[std::size_t(point)])
+                        continue;
+                    if (order[std::size_t(next)] == kNone)
+                        visit(next, root, pipe);
+                    else
+                        low[std::size_t(point)] = std::min(low[std::size_t(point)], order[std::size_t(next)]);
+                    continue;
+                }
+                stack.pop_back();
+                if (stack.empty())
+                    break;
+                const int parent = stack.back().point;
+                low[std::size_t(parent)] = std::min(low[std::size_t(parent)], low[std::size_t(point)]);
+                m_loggersBelow[std::size_t(parent)] += m_loggersBelow[std::size_t(point)];
+                if (low[std::size_t(point)] > order[std::size_t(parent)])
+                    m_childPoint[std::size_t(parentPipe[std::size_t(point)])] = point;
+            }
+        }
+    }
+
+    const QList<PipeRecord>& m_pipes;
+    const int m_pointCount;
+    std::vector<std::pair<int, int>> m_points; // per pipe: the points of end A and end B
+    std::vector<int> m_childPoint; // per bridge: its point farther from the search's root; kNone for others
+    std::vector<int> m_loggersBelow; // per point: loggers' pipe ends at it and below it in the search
+    std::vector<int> m_root; // per point: where the search of its part began
+};
 
 }
 
@@ -476,7 +702,7 @@ private:
     {
         std::vector<int> pipes;
         for (int end : deadEnds) {
-            for (int pipe : m_index.PipesAtEnds()[std::size_t(end)]) {
+            for (int pipe : m_index.PipesAt(end)) {
                 if (m_pipes.at(pipe).enabled) {
                     pipes.push_back(pipe);
                     break;
@@ -564,6 +790,14 @@ bool CPipeNetwork::BuildCoveringPairs()
     for (const PipeRecord& pipe : pipes)
         pipeUseCounts.append(pipe.enabled ? 0 : 2);
 
+    const PipeEndIndex index(pipes);
+    // The check looks at the pipes alone, which stay as they are here: it is
+    // made once, when first needed.
+    auto pipesBetweenLoggers = [this, known = std::optional<bool>()]() mutable {
+        if (!known)
+            known = CheckPipesBetweenLoggers();
+        return *known;
+    };
     bool keepGoing = true;
     qint16 previousPipe = -1;
     CLoggerPair previousPair;
@@ -580,7 +814,7 @@ bool CPipeNetwork::BuildCoveringPairs()
             pair.Reset();
             bool firstRepeat = true;
             do {
-                const PipeTree tree(*this, pipe, false, &exclusion);
+                const PipeTree tree(*this, index, pipe, false, &exclusion);
                 found = buildPairForPipe(tree, pair, exclusion);
                 if (attempt == 1 && firstRepeat)
                     std::swap(pair.loggerA, pair.loggerB);
@@ -592,7 +826,7 @@ bool CPipeNetwork::BuildCoveringPairs()
                 pairList.append(pair);
                 AddPathUse(pair.path);
             } else if (pipe == previousPipe && pair.IsSamePair(previousPair)) {
-                if (AllPipesUsed(1) || !CheckPipesBetweenLoggers())
+                if (AllPipesUsed(1) || !pipesBetweenLoggers())
                     keepGoing = false;
                 if (pipeUseCounts[pipe] == previousCount)
                     pipeUseCounts[pipe] = 2; // no pair covers it: give it up
@@ -656,28 +890,13 @@ bool CPipeNetwork::ArePipesAdjacent(qint16 first, qint16 second, bool passLogger
 
 bool CPipeNetwork::CheckPipesBetweenLoggers() const
 {
+    const PipeEndIndex index(pipes);
+    const BridgeSides bridges(pipes, index);
     for (qsizetype i = 0; i < pipes.size(); ++i) {
         if (!pipes[i].enabled)
             continue;
-        const PipeTree tree(*this, qint16(i), false, nullptr);
-        if (tree.Leaves().isEmpty())
-            return false;
-        int sideA = 0;
-        int sideB = 0;
-        const PipeRecord& pipe = pipes[i];
-        for (const PipeNode* leaf : tree.Leaves()) {
-            const PipeNode* first = PipeTree::FirstBelowRoot(leaf);
-            if (!first) {
-                sideA += pipe.endA.type == PipeEnd::kLogger ? 1 : 0;
-                sideB += pipe.endB.type == PipeEnd::kLogger ? 1 : 0;
-                continue;
-            }
-            if (first->pipe.endA == pipe.endA || first->pipe.endB == pipe.endA)
-                ++sideA;
-            if (first->pipe.endA == pipe.endB || first->pipe.endB == pipe.endB)
-                ++sideB;
-        }
-        if (sideA == 0 || sideB == 0)
+        const std::optional<bool> known = bridges.LoggersOnBothSides(i);
+        if (!(known ? *known : treeHasLoggersOnBothSides(*this, index, qint16(i))))
             return false;
     }
     return true;

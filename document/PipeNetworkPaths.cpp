@@ -317,6 +317,10 @@ private:
         std::size_t next = 0;
         // The position of the last child that is not logger A.
         std::size_t lastCandidate = 0;
+        // Whether logger A is reached only through the last candidate, so
+        // far as the reachability tests have told: true while no child is
+        // logger A and every child tested has no way on to it.
+        bool onlyThroughLast = true;
         // Per child, once needed: whether logger A can be reached from it
         // without going back over the branch, the shortest length of a path
         // through it, and a bound below that of one longer than 0.
@@ -339,7 +343,10 @@ private:
         m_branch = {m_root};
         m_steps = {0.0f};
         m_onBranch[std::size_t(m_root)] = true;
+        // A branch visits each end at most once: room for a frame per end
+        // spares a long chain's walk moving its frames as it goes deeper.
         std::vector<Frame> frames;
+        frames.reserve(std::size_t(m_graph.Count()));
         frames.push_back(Expand(m_root));
         while (!frames.empty() && !m_done) {
             Frame& frame = frames.back();
@@ -383,6 +390,8 @@ private:
             const int child = frame.children[i];
             if (child != m_target || m_everyDeadEnd)
                 frame.lastCandidate = i;
+            else
+                frame.onlyThroughLast = false;
             if (child == m_target && !m_done) {
                 m_branch.push_back(child);
                 Found(m_branch);
@@ -404,7 +413,7 @@ private:
         if (pathAhead && position == frame.lastCandidate)
             return true;
         if (m_countLimit > 0 || (!m_shortest && m_found == 0))
-            return CanReachTarget(frame.children[position]);
+            return Reachable(frame, position);
         Bound(frame);
         if (!frame.reached[position])
             return false;
@@ -412,6 +421,20 @@ private:
             return frame.anyLength[position] <= *m_shortest;
         const float best = m_chosen.length;
         return best == 0 ? frame.positiveLength[position] < Distances::kFar : frame.positiveLength[position] < best;
+    }
+
+    // Whether logger A can be reached from the child at `position` without
+    // going back over the branch. Every end on the branch was walked into
+    // because logger A could be reached from it so, which it can then only
+    // through one of its children: when no other can, the last one can, so
+    // a chain of ends with one way on is walked without a test at each.
+    bool Reachable(Frame& frame, std::size_t position)
+    {
+        if (position == frame.lastCandidate && frame.onlyThroughLast)
+            return true;
+        const bool reachable = CanReachTarget(frame.children[position]);
+        frame.onlyThroughLast = frame.onlyThroughLast && !reachable;
+        return reachable;
     }
 
     // The lengths of the paths through each child of the branch's last end,

@@ -1,3 +1,4 @@
+#include "StreetNetworks.h"
 #include "fixtures/TempFolder.h"
 
 #include "common/AppSettings.h"
@@ -395,6 +396,89 @@ TEST(DuplicatePipes, RandomSmallNetworksAsPairByPair)
     }
 }
 
+// Whether every enabled pipe has loggers on both sides, worked out as it is
+// stated: from each pipe a pipe tree in which each node claims, in index
+// order, the enabled pipes adjacent to it that are not yet in the tree, and
+// then grows them one after the other; a leaf (a pipe with a logger end)
+// counts for each end of the root that the first pipe of its branch shares.
+class PipeTreesByTheRule
+{
+public:
+    explicit PipeTreesByTheRule(const CPipeNetwork& network) : m_network(network) {}
+
+    bool LoggersOnBothSides() const
+    {
+        for (qsizetype root = 0; root < m_network.pipes.size(); ++root) {
+            if (m_network.pipes[root].enabled && !BothSides(root))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kOutside = -1;
+
+    bool BothSides(qsizetype root) const
+    {
+        // Per pipe in the tree: the root's child its branch starts with.
+        std::vector<qsizetype> branch(std::size_t(m_network.pipes.size()), kOutside);
+        branch[std::size_t(root)] = root;
+        Grow(root, root, branch);
+        const PipeRecord& pipe = m_network.pipes[root];
+        bool sideA = pipe.endA.type == PipeEnd::kLogger;
+        bool sideB = pipe.endB.type == PipeEnd::kLogger;
+        for (qsizetype leaf = 0; leaf < m_network.pipes.size(); ++leaf) {
+            const PipeRecord& leafPipe = m_network.pipes[leaf];
+            const bool hasLogger = leafPipe.endA.type == PipeEnd::kLogger || leafPipe.endB.type == PipeEnd::kLogger;
+            if (leaf == root || branch[std::size_t(leaf)] == kOutside || !hasLogger)
+                continue;
+            const PipeRecord& first = m_network.pipes[branch[std::size_t(leaf)]];
+            sideA = sideA || first.endA == pipe.endA || first.endB == pipe.endA;
+            sideB = sideB || first.endA == pipe.endB || first.endB == pipe.endB;
+        }
+        return sideA && sideB;
+    }
+
+    void Grow(qsizetype root, qsizetype node, std::vector<qsizetype>& branch) const
+    {
+        std::vector<qsizetype> children;
+        for (qsizetype pipe = 0; pipe < m_network.pipes.size(); ++pipe) {
+            if (m_network.pipes[pipe].enabled && branch[std::size_t(pipe)] == kOutside &&
+                m_network.ArePipesAdjacent(qint16(node), qint16(pipe), false, nullptr)) {
+                branch[std::size_t(pipe)] = node == root ? pipe : branch[std::size_t(node)];
+                children.push_back(pipe);
+            }
+        }
+        for (qsizetype child : children)
+            Grow(root, child, branch);
+    }
+
+    const CPipeNetwork& m_network;
+};
+
+// Networks drawn at random, as they come and as the pair list's making
+// leaves them (without duplicates and dead ends).
+TEST(PipesBetweenLoggers, RandomNetworksAsPipeTreeByPipeTree)
+{
+    std::mt19937 random(61);
+    int between = 0;
+    int notBetween = 0;
+    for (int trial = 0; trial < 6000; ++trial) {
+        CPipeNetwork network;
+        for (const PipeRecord& pipe : trial % 3 == 0 ? RandomNetwork(random) : tw::test::RandomStreetNetwork(random))
+            network.AddPipe(pipe);
+        if (trial % 2 == 1) {
+            network.RemoveDuplicatePipes();
+            network.PruneDeadEnds();
+        }
+        const bool expected = PipeTreesByTheRule(network).LoggersOnBothSides();
+        ASSERT_EQ(network.CheckPipesBetweenLoggers(), expected) << "trial " << trial;
+        ++(expected ? between : notBetween);
+    }
+    EXPECT_GT(between, 1000);
+    EXPECT_GT(notBetween, 1000);
+}
+
 // Loggers 1 and 2 joined through join 0, which carries a spur of joins
 // leading nowhere, laid out far end first: the whole search for the pairs
 // and their paths gives what it gives with the spur cut by the yardstick.
@@ -510,6 +594,35 @@ TEST_F(PipeNetworkPairs, CoveringPairsOfSmallNetworks)
           Pipe(L("3"), J(3), 1), Pipe(J(5), L("4"), 1)},
          {},
          "1-2:7,0,8,1 1-4:7,0,10,6,1 3-4:9,2,10,3 3-2:9,2,8,6,3 1-3:7,4,9 | 2,2,2,2,2,0,2,3,2,3,2"},
+        {"a chain with a triangle at its far end, logger 2 at a corner",
+         {Pipe(L("1"), J(0)), Pipe(J(0), J(1)), Pipe(J(1), J(2)), Pipe(J(2), J(3)), Pipe(J(3), J(4)),
+          Pipe(J(4), J(2)), Pipe(J(3), L("2"))},
+         {},
+         "1-2:0,6,3,2,1 | 2,1,1,1,0,0,1"},
+        {"a triangle hanging off a chain beside logger 2",
+         {Pipe(L("1"), J(0)), Pipe(J(0), J(1)), Pipe(J(1), L("2")), Pipe(J(1), J(2)), Pipe(J(2), J(3)),
+          Pipe(J(3), J(1))},
+         {},
+         "1-2:0,2,1 | 2,1,1,0,0,0"},
+        {"a ring of joins with a logger on each side",
+         {Pipe(J(0), J(1), 4), Pipe(J(1), J(2), 6), Pipe(J(2), J(3), 5), Pipe(J(3), J(4), 5), Pipe(J(4), J(5), 3),
+          Pipe(J(5), J(0), 5), Pipe(L("1"), J(0)), Pipe(J(3), L("2"))},
+         {},
+         "1-2:6,0,7,2,1 | 2,1,1,0,0,0,1,1"},
+        {"a ring through two loggers, with a spur to a third",
+         {Pipe(J(0), L("1")), Pipe(L("1"), J(1)), Pipe(J(1), J(2)), Pipe(J(2), L("2")), Pipe(L("2"), J(3)),
+          Pipe(J(3), J(0)), Pipe(J(1), J(4)), Pipe(J(4), L("3"))},
+         {},
+         "1-2:0,4,5 1-3:0,7,6,2,3,4,5 2-3:3,2,1,7,6 | 2,2,2,2,2,2,2,2"},
+        {"two triangles sharing a join, a logger at each other corner",
+         {Pipe(J(0), J(1), 3), Pipe(J(1), J(2), 4), Pipe(J(2), J(0), 5), Pipe(J(2), J(3), 3), Pipe(J(3), J(4), 4),
+          Pipe(J(4), J(2), 5), Pipe(L("1"), J(0)), Pipe(L("2"), J(1)), Pipe(J(3), L("3")), Pipe(J(4), L("4"))},
+         {},
+         "1-2:6,0,7 1-3:6,0,8,3,1 2-3:7,1,8,3 1-4:6,2,9,4,3 2-4:7,0,2,9,4,3 4-3:9,5,8,3 | 3,2,3,5,2,2,3,3,3,3"},
+        {"a loop through a third logger beside a chain",
+         {Pipe(L("1"), J(0)), Pipe(J(0), L("3"), 4), Pipe(L("3"), J(1), 4), Pipe(J(0), J(1), 20), Pipe(J(1), L("2"))},
+         {},
+         "1-3:0,1 1-2:0,4,2,1 3-2:2,4 | 2,2,2,2,2"},
         {"odd pipes: an unconnected end, a pipe from a join to itself, a disabled pipe",
          {Pipe(PipeEnd(), J(0)), Pipe(L("1"), J(0)), Pipe(J(0), J(0)), off, Pipe(J(0), J(1)), Pipe(J(1), L("2")),
           Pipe(J(2), L("3")), Pipe(J(0), L("4"))},

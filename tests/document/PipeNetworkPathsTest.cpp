@@ -1,4 +1,5 @@
 #include "PipeDatabaseFixture.h"
+#include "StreetNetworks.h"
 #include "fixtures/TempFolder.h"
 
 #include "document/FrequencyBandArray.h"
@@ -242,6 +243,20 @@ private:
     std::vector<std::vector<PipeEnd>> m_found;
 };
 
+testing::AssertionResult SearchesAsListingEveryPath(const CPipeNetwork& network, const CLoggerPair& pair,
+                                                    const EveryPath& every)
+{
+    const PathSearchResult search = network.FindPaths(pair);
+    const int count = std::min(every.Count(), PathSearchResult::kPathsCounted);
+    if (search.GetPathCount() != count)
+        return testing::AssertionFailure() << pair.loggerB.constData() << " to " << pair.loggerA.constData()
+                                           << ": " << search.GetPathCount() << " paths, listed " << count;
+    if (search.pair.path != every.ChosenPath())
+        return testing::AssertionFailure() << pair.loggerB.constData() << " to " << pair.loggerA.constData()
+                                           << ": another path chosen";
+    return testing::AssertionSuccess();
+}
+
 TEST_F(PipeNetworkPaths, TheBoundedSearchChoosesWhatListingEveryPathChooses)
 {
     // Small networks of three loggers and five joins, with ties, pipes
@@ -268,14 +283,31 @@ TEST_F(PipeNetworkPaths, TheBoundedSearchChoosesWhatListingEveryPathChooses)
         }
         for (const CLoggerPair& pair : pairs) {
             const EveryPath every(local, pair);
-            const PathSearchResult search = local.FindPaths(pair);
-            ASSERT_EQ(search.GetPathCount(), std::min(every.Count(), PathSearchResult::kPathsCounted))
-                << "network " << network;
-            ASSERT_EQ(search.pair.path, every.ChosenPath()) << "network " << network;
+            ASSERT_TRUE(SearchesAsListingEveryPath(local, pair, every)) << "network " << network;
             compared += every.Count() > 1;
         }
     }
     EXPECT_GT(compared, 1000) << "most searches had a choice to make";
+}
+
+TEST_F(PipeNetworkPaths, StreetNetworksAreSearchedAsListingEveryPath)
+{
+    std::mt19937 random(61);
+    int compared = 0;
+    for (int network = 0; network < 1500; ++network) {
+        CPipeNetwork local;
+        for (const PipeRecord& pipe : tw::test::RandomStreetNetwork(random))
+            local.AddPipe(pipe);
+        for (const char* a : {"1", "2", "3", "4", "5"}) {
+            for (const char* b : {"1", "2", "3", "4", "5"}) {
+                const CLoggerPair pair = Pair(a, b);
+                const EveryPath every(local, pair);
+                ASSERT_TRUE(SearchesAsListingEveryPath(local, pair, every)) << "network " << network;
+                compared += every.Count() > 1;
+            }
+        }
+    }
+    EXPECT_GT(compared, 3000) << "many searches had a choice to make";
 }
 
 TEST_F(PipeNetworkPaths, AFullyMeshedNetworkIsSearchedAtOnce)
