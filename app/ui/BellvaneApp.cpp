@@ -132,7 +132,6 @@ CBellvaneApp::~CBellvaneApp()
         tw::ui::setMessageService(m_previousMessages);
     CBellvaneDoc::SetCorrelateExportCloseRun(false);
     CBellvaneDoc::SetStoreLatchRun(false);
-    CBellvaneDoc::SetSilentRun(false);
     CBellvaneDoc::SetMainWindow(nullptr);
     correlationWindowServices() = CorrelationWindowServices();
     layoutWindowServices() = LayoutWindowServices();
@@ -159,8 +158,11 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
     m_cmdInfo.ParseCommandLine(arguments);
     if (!m_cmdInfo.m_strFileName.isEmpty())
         m_cmdInfo.m_strFileName = startFolder.absoluteFilePath(m_cmdInfo.m_strFileName);
-    if (m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bSilent || m_cmdInfo.m_bCorrelateExportClose) {
+    if (m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bCorrelateExportClose) {
         // Nothing may wait on a window: every box goes to standard error.
+        // A "Silent" session has its user at the screen, who sees its boxes
+        // and chooses its files; only the logger jobs' success boxes keep
+        // quiet there.
         m_headlessMessages = std::make_unique<tw::ui::HeadlessMessageService>();
         m_previousMessages = tw::ui::setMessageService(m_headlessMessages.get());
     }
@@ -202,7 +204,6 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
 
     CBellvaneDoc::SetCorrelateExportCloseRun(m_cmdInfo.m_bCorrelateExportClose);
     CBellvaneDoc::SetStoreLatchRun(m_cmdInfo.m_bStoreLatch);
-    CBellvaneDoc::SetSilentRun(m_cmdInfo.m_bSilent);
     CBellvaneDoc::SetUnattendedRunResult(CBellvaneDoc::UnattendedRunResult::NotFinished);
 
     if (m_cmdInfo.m_bStoreLatch) {
