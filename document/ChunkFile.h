@@ -128,8 +128,9 @@ private:
     static constexpr size_t kSmall = size_t(-1);
 
     // A chunk read: its head and stored sum, where its head lies in the
-    // file, whether its data matches that sum, and where its data is kept: in the small chunks' buffer at
-    // `dataOffset`, or in the large chunk array `largeData`.
+    // file, whether its data matches that sum, and where its data is kept:
+    // in the small chunks' buffer at `dataOffset`, or in the large chunk
+    // array `largeData`.
     struct ChunkPlace
     {
         FileChunk head;
