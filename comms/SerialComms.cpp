@@ -505,7 +505,7 @@ void CSerialComms::AcceptBlock(const FrameEvent& block, std::uint32_t address)
     if (!m_recordFileFailed && !AppendBlockRecord(GetResultFiles().GetRecordFile(), block, address)) {
         // A full disk: the rest of the reply could not be kept either.
         m_recordFileFailed = true;
-        m_recordFileError = GetResultFiles().GetRecordFile().errorString();
+        m_recordFileError = GetResultFiles().RecordWriteError();
         m_timeoutForced = true;
     }
     if (block.type != BlockType::Restart) {

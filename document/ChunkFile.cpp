@@ -163,6 +163,7 @@ bool CChunkFile::readChunks(CFileInput& input)
         fileSum = ByteSum(QByteArrayView(head, kHeadSize), fileSum);
         offset += kHeadSize;
         ChunkPlace place;
+        place.fileOffset = m_chainEnd;
         if (!parseHead(head, m_chunkEnd - offset, place.head))
             break;
         quint32 dataSum = 0;

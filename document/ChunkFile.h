@@ -103,6 +103,11 @@ public:
     void Abandon();
     // Reading: true when every chunk was read (only the trailer is left).
     bool AtEnd() const { return m_loaded && m_next == m_places.size() && m_chainEnd == m_chunkEnd; }
+    // Reading: where in the file the chunk that reading goes on with
+    // begins, and its number counted from 1; where reading stopped, once
+    // ReadNextChunk has failed.
+    qint64 NextChunkOffset() const { return m_next < m_places.size() ? m_places[m_next].fileOffset : m_chainEnd; }
+    qint64 NextChunkNumber() const { return qint64(m_next) + 1; }
 
     QString ErrorString() const { return m_error; }
 
@@ -122,12 +127,14 @@ private:
     static constexpr quint32 kLargeChunk = 64 * 1024;
     static constexpr size_t kSmall = size_t(-1);
 
-    // A chunk read: its head and stored sum, whether its data matches that
-    // sum, and where its data is kept: in the small chunks' buffer at
-    // `dataOffset`, or in the large chunk array `largeData`.
+    // A chunk read: its head and stored sum, where its head lies in the
+    // file, whether its data matches that sum, and where its data is kept:
+    // in the small chunks' buffer at `dataOffset`, or in the large chunk
+    // array `largeData`.
     struct ChunkPlace
     {
         FileChunk head;
+        qint64 fileOffset = 0;
         bool sumMatches = false;
         qsizetype dataOffset = 0;
         size_t largeData = kSmall;

@@ -133,7 +133,6 @@ CBellvaneApp::~CBellvaneApp()
         tw::ui::setMessageService(m_previousMessages);
     CBellvaneDoc::SetCorrelateExportCloseRun(false);
     CBellvaneDoc::SetStoreLatchRun(false);
-    CBellvaneDoc::SetSilentRun(false);
     CBellvaneDoc::SetMainWindow(nullptr);
     correlationWindowServices() = CorrelationWindowServices();
     layoutWindowServices() = LayoutWindowServices();
@@ -163,8 +162,11 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
     m_refusedWritesAtStart = tw::text::GuardedFile::RefusedWrites();
     if (!m_cmdInfo.m_strFileName.isEmpty())
         m_namedJobGuard = std::make_unique<tw::text::GuardedFile>(m_cmdInfo.m_strFileName);
-    if (m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bSilent || m_cmdInfo.m_bCorrelateExportClose) {
+    if (m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bCorrelateExportClose) {
         // Nothing may wait on a window: every box goes to standard error.
+        // A "Silent" session has its user at the screen, who sees its boxes
+        // and chooses its files; only the logger jobs' success boxes keep
+        // quiet there.
         m_headlessMessages = std::make_unique<tw::ui::HeadlessMessageService>();
         m_previousMessages = tw::ui::setMessageService(m_headlessMessages.get());
     }
@@ -206,7 +208,6 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
 
     CBellvaneDoc::SetCorrelateExportCloseRun(m_cmdInfo.m_bCorrelateExportClose);
     CBellvaneDoc::SetStoreLatchRun(m_cmdInfo.m_bStoreLatch);
-    CBellvaneDoc::SetSilentRun(m_cmdInfo.m_bSilent);
     CBellvaneDoc::SetUnattendedRunResult(CBellvaneDoc::UnattendedRunResult::NotFinished);
 
     if (m_cmdInfo.m_bStoreLatch) {

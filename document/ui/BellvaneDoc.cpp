@@ -30,7 +30,6 @@ namespace {
 bool g_destroying = false;
 bool g_correlateExportCloseRun = false;
 bool g_storeLatchRun = false;
-bool g_silentRun = false;
 bool g_handDrawnLayout = true;
 CBellvaneDoc::UnattendedRunResult g_unattendedRunResult = CBellvaneDoc::UnattendedRunResult::NotFinished;
 CBellvaneDoc* g_currentDocument = nullptr;
@@ -58,6 +57,16 @@ QByteArray wordText(int number)
 {
     const CWordTable* table = GetWordTable();
     return table ? table->GetString(number) : QByteArray(CWordTable::kMissingText);
+}
+
+// The job at `path`, refused where `file` stopped reading it. The name is
+// put in after the word text is read, so that any name shows as it is.
+QString damagedNotOpenedText(const QString& path, const CChunkFile& file)
+{
+    const QByteArray text = tw::text::formatChecked(
+        wordText(CBellvaneDoc::kWordJobDamagedNotOpened),
+        {QByteArray("%1"), QByteArray::number(file.NextChunkOffset()), file.NextChunkNumber()});
+    return tw::text::decodeCp1252(text).arg(QDir::toNativeSeparators(path));
 }
 
 bool automaticSaveIsOn()
@@ -121,14 +130,9 @@ bool CBellvaneDoc::IsStoreLatchRun()
     return g_storeLatchRun;
 }
 
-void CBellvaneDoc::SetSilentRun(bool run)
-{
-    g_silentRun = run;
-}
-
 bool CBellvaneDoc::IsUnattendedRun()
 {
-    return g_correlateExportCloseRun || g_storeLatchRun || g_silentRun;
+    return g_correlateExportCloseRun || g_storeLatchRun;
 }
 
 CBellvaneDoc::UnattendedRunResult CBellvaneDoc::GetUnattendedRunResult()
@@ -245,12 +249,15 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         return false;
     }
     if (damaged) {
-        ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
         // What came before the damage is worth having only to somebody who
-        // was told what was lost and can save the rest; otherwise it would
-        // give results that look whole.
-        if (IsUnattendedRun())
+        // is told what was lost and can save the rest; a run nobody watches
+        // would give results that look whole.
+        if (IsUnattendedRun()) {
+            ShowMessage(damagedNotOpenedText(pathName, file), tw::ui::MessageButtons::Ok,
+                        tw::ui::MessageIcon::Warning);
             return false;
+        }
+        ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     }
     file.Close();
     if (m_notePad)
@@ -535,11 +542,16 @@ QString CBellvaneDoc::MakeUniqueFrameTitle(const QString& base) const
 
 int CBellvaneDoc::ShowMessage(const QByteArray& text, tw::ui::MessageButtons buttons, tw::ui::MessageIcon icon)
 {
+    return ShowMessage(tw::text::decodeCp1252(text), buttons, icon);
+}
+
+int CBellvaneDoc::ShowMessage(const QString& text, tw::ui::MessageButtons buttons, tw::ui::MessageIcon icon)
+{
     const QString caption = QCoreApplication::applicationName();
     // An unattended run shows nothing, yet its log keeps why it ended.
     if (g_correlateExportCloseRun)
-        return tw::ui::HeadlessMessageService().showMessage(caption, tw::text::decodeCp1252(text), buttons, icon);
-    return tw::ui::messageService().showMessage(caption, tw::text::decodeCp1252(text), buttons, icon);
+        return tw::ui::HeadlessMessageService().showMessage(caption, text, buttons, icon);
+    return tw::ui::messageService().showMessage(caption, text, buttons, icon);
 }
 
 bool CBellvaneDoc::CheckRecordingLevels(const QByteArray& key)

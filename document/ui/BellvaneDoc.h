@@ -64,6 +64,7 @@ public:
     static constexpr int kWordFileEmpty = 363;
     static constexpr int kWordFileDamagedPart = 709;
     static constexpr int kWordTooManyPipes = 711;
+    static constexpr int kWordJobDamagedNotOpened = 713;
     static constexpr int kWordRecordingFlat = 364;
     // The question before a survey sweep is generated, and its caption.
     static constexpr int kWordAskSurveySweep = 639;
@@ -87,10 +88,8 @@ public:
     // store-latch logger job. The application sets it from its command line.
     static void SetStoreLatchRun(bool run);
     static bool IsStoreLatchRun();
-    // A program started with "Silent". With it, as with the two runs above,
-    // every box goes to standard error instead of the screen.
-    static void SetSilentRun(bool run);
-    // Any of the three: no box reaches anybody at the screen.
+    // Either of the two: nobody is at the screen to be told of anything. A
+    // "Silent" session is not one: its user is there.
     static bool IsUnattendedRun();
 
     // How an unattended run ("StoreLatch", "CorrelateExportClose") ended.
@@ -185,6 +184,8 @@ public:
     // A message box captioned with the program's name; none in an unattended
     // correlate-and-export run, which answers IDOK.
     int ShowMessage(const QByteArray& text, tw::ui::MessageButtons buttons = tw::ui::MessageButtons::Ok,
+                    tw::ui::MessageIcon icon = tw::ui::MessageIcon::None);
+    int ShowMessage(const QString& text, tw::ui::MessageButtons buttons = tw::ui::MessageButtons::Ok,
                     tw::ui::MessageIcon icon = tw::ui::MessageIcon::None);
     // After "Job Measurement Units" changed from `previousUnit` (the options
     // sheet): converts the pipe network all or nothing. False, with the

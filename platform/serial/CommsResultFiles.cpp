@@ -9,16 +9,20 @@ QString resultFilePath(const char* format, int portIndex)
     return QDir::current().absoluteFilePath(QString::asprintf(format, portIndex, 0));
 }
 
+QString fileError(const char* action, const QFile& file)
+{
+    return QStringLiteral("Cannot %1 the comms file \"%2\": %3")
+        .arg(QLatin1String(action), QDir::toNativeSeparators(file.fileName()), file.errorString());
+}
+
 bool createEmpty(QFile& file, const QString& path, QString* error)
 {
     file.setFileName(path);
     const bool removed = !file.exists() || file.remove();
     if (removed && file.open(QIODevice::ReadWrite | QIODevice::NewOnly))
         return true;
-    if (error) {
-        *error = QStringLiteral("Cannot create the comms file \"%1\": %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
-    }
+    if (error)
+        *error = fileError("create", file);
     return false;
 }
 
@@ -44,6 +48,11 @@ void CCommsResultFiles::Close()
 {
     m_recordFile.close();
     m_rawTextFile.close();
+}
+
+QString CCommsResultFiles::RecordWriteError() const
+{
+    return fileError("write", m_recordFile);
 }
 
 QString CCommsResultFiles::CloseRecordFile()

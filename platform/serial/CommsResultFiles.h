@@ -25,6 +25,9 @@ public:
 
     void Close();
 
+    // The record file and the reason its last write failed.
+    QString RecordWriteError() const;
+
     // Closes the record file so that a reader can open it; returns its path.
     QString CloseRecordFile();
 

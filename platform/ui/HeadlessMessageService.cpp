@@ -1,5 +1,8 @@
 #include "platform/ui/HeadlessMessageService.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <cstdio>
 
 namespace tw::ui {
@@ -8,12 +11,20 @@ namespace {
 
 constexpr char kProgramName[] = "Tidewhirl";
 
+// A box of several lines (a heading over a list, blank lines below) is one
+// line of the log: whoever reads it finds each box whole on one line.
+QString oneLine(const QString& text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n]\\s*"));
+    return text.trimmed().split(lineBreaks).join(QLatin1Char(' '));
+}
+
 // Boxes captioned with the program's own name carry it once, not twice.
 void report(const QString& caption, const QString& text)
 {
     const QString prefix = QLatin1String(kProgramName) + QStringLiteral(": ");
     const bool ownName = caption.isEmpty() || caption == QLatin1String(kProgramName);
-    const QByteArray line = (prefix + (ownName ? QString() : caption + QStringLiteral(": ")) + text +
+    const QByteArray line = (prefix + (ownName ? QString() : caption + QStringLiteral(": ")) + oneLine(text) +
                              QLatin1Char('\n')).toLocal8Bit();
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);

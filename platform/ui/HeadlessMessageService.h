@@ -9,8 +9,9 @@
 namespace tw::ui {
 
 // For unattended runs: nothing ever waits on a window. Every box goes to
-// standard error as "Tidewhirl: <caption>: <text>" and is answered with a
-// fixed answer; file and folder choosers are answered as cancelled. While
+// standard error as one line, "Tidewhirl: <caption>: <text>" with the lines
+// of the text joined by spaces, and is answered with a fixed answer; file
+// and folder choosers are answered as cancelled. While
 // it lives the toolkit's own notes and warnings (about window hints the
 // platform ignores and the like) are kept off standard error, which then
 // carries only what the run has to say.

@@ -236,19 +236,27 @@ TEST(ChunkFileTest, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
     qToLittleEndian<quint32>(9u, shortByOne.data() + 8);
     QByteArray badDataSum = good;
     badDataSum[12] = '2';
+    const qsizetype second = framed(2, 1, "12345678").size();
+    QByteArray badSecondSum = good;
+    badSecondSum[second + 12] = 'm';
+    // Where reading stopped: the offset of the chunk it could not read and
+    // that chunk's number, or the trailer's offset after the last chunk.
     struct Case {
         const char* name;
         QByteArray file;
         bool opens;
         int chunksRead;
+        qint64 stopOffset;
+        qint64 stopNumber;
     } cases[] = {
-        {"good file", withTrailer(good), true, 2},
-        {"truncated file", withTrailer(good).chopped(3), false, 0},
-        {"shorter than a trailer", QByteArray("\0\0\0", 3), false, 0},
-        {"length past the end (sums made good)", withTrailer(oversized), true, 0},
-        {"length one byte too long", withTrailer(shortByOne), true, 0},
-        {"data sum does not match", withTrailer(badDataSum), true, 0},
-        {"truncated chunk with a fresh trailer", withTrailer(good.chopped(6)), true, 1},
+        {"good file", withTrailer(good), true, 2, good.size(), 3},
+        {"truncated file", withTrailer(good).chopped(3), false, 0, 0, 1},
+        {"shorter than a trailer", QByteArray("\0\0\0", 3), false, 0, 0, 1},
+        {"length past the end (sums made good)", withTrailer(oversized), true, 0, 0, 1},
+        {"length one byte too long", withTrailer(shortByOne), true, 0, 0, 1},
+        {"data sum does not match", withTrailer(badDataSum), true, 0, 0, 1},
+        {"second chunk's data sum does not match", withTrailer(badSecondSum), true, 1, second, 2},
+        {"truncated chunk with a fresh trailer", withTrailer(good.chopped(6)), true, 1, second, 2},
     };
     tw::test::TempFolder folder;
     for (const Case& c : cases) {
@@ -261,6 +269,8 @@ TEST(ChunkFileTest, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
         while (reader.ReadNextChunk(chunk))
             ++read;
         EXPECT_EQ(read, c.chunksRead);
+        EXPECT_EQ(reader.NextChunkOffset(), c.stopOffset);
+        EXPECT_EQ(reader.NextChunkNumber(), c.stopNumber);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "ShellFixture.h"
 
 #include "app/ui/BellvaneJobView.h"
+#include "app/ui/DocumentCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/NoDocMenu.h"
 #include "common/AppSettings.h"
 #include "document/ui/BellvaneDoc.h"
+#include "platform/commands/CommandTable.h"
 #include "platform/docview/DocManager.h"
 #include "tools/demojob/DemoJobMaker.h"
 
@@ -187,7 +189,11 @@ TEST_F(ShellTest, CorrelateExportCloseWithADamagedJobEndsQuietly)
     EXPECT_TRUE(lines[0].contains("could not be opened or is damaged")) << errors.toStdString();
 }
 
-TEST_F(ShellTest, AJobDamagedPartWayOpensWithItsWarning)
+// A job damaged part of the way through opens with what came before the
+// damage and its one warning wherever somebody is at the screen, a Silent
+// session included: named on the command line or chosen from File Open.
+// What was read can then be saved under a new name, and opens whole.
+TEST_F(ShellTest, AJobDamagedPartWayOpensWithItsWarningWhereAUserIsAtTheScreen)
 {
     const QString job = m_folder.filePath("part.twd");
     QString error;
@@ -195,26 +201,42 @@ TEST_F(ShellTest, AJobDamagedPartWayOpensWithItsWarning)
     ASSERT_TRUE(DamagePartWay(job));
     // What is left of the layout is not correlated at once.
     WriteConfig([](CAppSettings& settings) { settings.automaticallyPerformExhaustiveCorrelation = 0; });
-    m_unexpectedBoxes.expectMessage("damaged part of the way through");
-    ASSERT_TRUE(Start({job}));
-    EXPECT_TRUE(m_unexpectedBoxes.allShown());
-    CBellvaneDoc* document = GetCurrentDocument();
-    ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetPathName(), job);
-    EXPECT_FALSE(document->GetLoggerMap().CollectRecordingKeys().isEmpty()) << "what came before the damage";
-}
+    struct Row {
+        const char* name;
+        QStringList switches;
+        bool fromFileOpen;
+    };
+    const Row rows[] = {
+        {"named", {}, false},
+        {"Silent, named", {"Silent"}, false},
+        {"Silent, File Open", {"Silent"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString kept = m_folder.filePath(QStringLiteral("kept %1.twd").arg(row.name));
+        if (row.fromFileOpen) {
+            ASSERT_TRUE(Start(row.switches));
+            m_unexpectedBoxes.expectFileChoice(tw::ui::FileRequest::OpenFile, job)
+                .expectMessage("damaged part of the way through");
+            EXPECT_TRUE(App().GetCommands().execute(CBellvaneApp::kCommandFileOpen));
+        } else {
+            m_unexpectedBoxes.expectMessage("damaged part of the way through");
+            ASSERT_TRUE(Start(row.switches + QStringList{job}));
+        }
+        EXPECT_TRUE(m_unexpectedBoxes.allShown());
+        CBellvaneDoc* document = GetCurrentDocument();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetPathName(), job);
+        const QList<QByteArray> keys = document->GetLoggerMap().CollectRecordingKeys();
+        EXPECT_FALSE(keys.isEmpty()) << "what came before the damage";
 
-TEST_F(ShellTest, ASilentRunDoesNotOpenAJobDamagedPartWay)
-{
-    const QString job = m_folder.filePath("part.twd");
-    QString error;
-    ASSERT_TRUE(CDemoJobMaker().Write(job, &error)) << error.toStdString();
-    ASSERT_TRUE(DamagePartWay(job));
-    ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(Start({"Silent", job}));
-    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
-    EXPECT_EQ(GetCurrentDocument(), nullptr) << "nobody would see what was lost";
-    EXPECT_TRUE(errors.contains("damaged part of the way through")) << errors.toStdString();
+        m_unexpectedBoxes.expectFileChoice(tw::ui::FileRequest::SaveFile, kept);
+        EXPECT_TRUE(App().GetCommands().execute(CDocumentCommands::kCommandSaveAs));
+        EXPECT_TRUE(m_unexpectedBoxes.allShown());
+        ASSERT_NE(App().OpenDocumentFile(kept), nullptr) << "no warning: the copy is whole";
+        EXPECT_EQ(GetCurrentDocument()->GetLoggerMap().CollectRecordingKeys(), keys);
+        Stop();
+    }
 }
 
 TEST_F(ShellTest, StartUpMakesTheDefaultJobFolderWhenItIsMissing)
@@ -246,15 +268,17 @@ TEST_F(ShellTest, ADefaultJobFolderThatCannotBeMadeDoesNotStopStartUp)
 
 TEST_F(ShellTest, UnattendedRunWritesItsBoxesToStandardErrorAndGoesOn)
 {
+    const QString job = MakeJob("job.twd", {{"101", {kMarch}}, {"102", {kMarch}}});
     // A data-source file that cannot be written makes the registration fail.
     qputenv("ODBCINI", m_folder.filePath("missing/odbc.ini").toLocal8Bit());
     ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(Start({"Silent"}));
+    ASSERT_TRUE(Start({"CorrelateExportClose", job}));
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("Tidewhirl: Unable to setup ODBC Data Source ( "), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Tidewhirl: Tidewhirl:"), std::string::npos) << "the program's name once: " << errors;
-    EXPECT_TRUE(App().GetMainFrame()->isVisible()) << "start-up goes on";
-    EXPECT_NE(GetCurrentDocument(), nullptr);
+    // Start-up went on: the job opened and its correlation ran to its end.
+    ASSERT_TRUE(WaitFor([this] { return App().HasEnded(); }));
+    EXPECT_EQ(App().ExitCode(), kExitRunFailed);
 }
 
 TEST_F(ShellTest, OneJobAtATime)

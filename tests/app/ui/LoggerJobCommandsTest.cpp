@@ -8,8 +8,11 @@
 #include "tools/logger-sim/LoggerSimulator.h"
 #include "tools/logger-sim/PseudoTerminal.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace tw::test {
@@ -81,6 +84,68 @@ TEST_F(ShellWithLoggers, StoreLatchNamesTheCounterFileItCouldNotWriteAndWhy)
     EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains(fifo + ": Not a regular file\n")) << errors.toStdString();
     EXPECT_TRUE(QFile::exists(m_folder.filePath(QLatin1String(tw::document::kLoggerCounterFileName))));
+}
+
+// A working folder with no room left: a file system of 256 KiB of its own,
+// filled to its last block, holding the words and the settings the run
+// starts with. Mounting needs the right to mount; where the test has none
+// it says so and is skipped.
+class FullFolder
+{
+public:
+    explicit FullFolder(const QString& path)
+        : m_path(path)
+    {
+        QDir().mkpath(path);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~FullFolder()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool IsMounted() const { return m_mounted; }
+    // Copies `files` from `from`, then fills what room is left.
+    bool Fill(const QString& from, const QStringList& files) const
+    {
+        for (const QString& name : files) {
+            if (!QFile::copy(QDir(from).filePath(name), QDir(m_path).filePath(name)))
+                return false;
+        }
+        QFile filler(QDir(m_path).filePath("filler"));
+        const QByteArray block(4096, 'x');
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return filler.error() == QFileDevice::WriteError || filler.error() == QFileDevice::ResourceError;
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+// The replies the run could not keep name the file that refused them and
+// why, on one line.
+TEST_F(ShellWithLoggers, StoreLatchInAFullFolderNamesTheFileAndWhyOnOneLine)
+{
+    const QString full = m_folder.filePath("full");
+    FullFolder folder(full);
+    if (!folder.IsMounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    ASSERT_TRUE(folder.Fill(m_folder.path(), {"twhlword.eng", "Tidewhirl.cfg"}));
+    ASSERT_TRUE(QDir::setCurrent(full));
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Start({"StoreLatch"}));
+    const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(App().ExitCode(), kExitRunFailed);
+    // Nothing is left open on the folder that goes.
+    Stop();
+    QDir::setCurrent(m_folder.path());
+    EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+    const QRegularExpression named(QRegularExpression::escape(full) + "/coma\\d{4}\\.tmp\": No space left on device\\)\n$");
+    EXPECT_TRUE(named.match(errors).hasMatch()) << errors.toStdString();
 }
 
 TEST_F(ShellWithLoggers, TheClockCommandSetsEveryLoggersClock)

@@ -52,17 +52,23 @@ TEST_F(ProgramRun, CorrelateExportCloseWithoutAJobFile)
 TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
 {
     m_folder.write("Damaged.twd", "not a job");
+    const QString part = m_folder.filePath("Part.twd");
     QString error;
-    ASSERT_TRUE(CDemoJobMaker().Write(m_folder.filePath("Part.twd"), &error)) << error.toStdString();
-    ASSERT_TRUE(DamagePartWay(m_folder.filePath("Part.twd")));
+    ASSERT_TRUE(CDemoJobMaker().Write(part, &error)) << error.toStdString();
+    const std::optional<DamagedChunk> damage = DamagePartWay(part);
+    ASSERT_TRUE(damage);
     const struct {
         const char* job;
-        const char* reason;
+        QString reason;
     } cases[] = {
         {"Damaged", "The job file could not be opened or is damaged."},
         {"Missing", "The job file could not be opened or is damaged."},
-        // What came before the damage would give results that look whole.
-        {"Part", "The job file is damaged part of the way through."},
+        // What came before the damage would give results that look whole:
+        // the line says where the damage is and that nothing was opened.
+        {"Part", QStringLiteral("The job file %1 is damaged at byte %2 (chunk %3) and was not opened.")
+                     .arg(part)
+                     .arg(damage->offset)
+                     .arg(damage->number)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);
@@ -72,7 +78,8 @@ TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
         EXPECT_FALSE(QFile::exists(m_folder.filePath(QLatin1String(c.job) + ".twt"))) << "nothing is written";
         const QStringList lines = m_errors.split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1) << "the reason is the one line: " << m_errors.toStdString();
-        EXPECT_TRUE(lines[0].contains(QLatin1String(c.reason))) << m_errors.toStdString();
+        EXPECT_TRUE(lines[0].endsWith(c.reason)) << m_errors.toStdString();
+        EXPECT_FALSE(lines[0].contains("has been opened")) << m_errors.toStdString();
     }
 }
 

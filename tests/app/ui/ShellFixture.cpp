@@ -19,11 +19,11 @@
 
 namespace tw::test {
 
-bool DamagePartWay(const QString& path)
+std::optional<DamagedChunk> DamagePartWay(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
-        return false;
+        return std::nullopt;
     QByteArray bytes = file.readAll();
     QList<qsizetype> heads;
     const qsizetype chunksEnd = bytes.size() - CChunkFile::kSumSize;
@@ -33,16 +33,19 @@ bool DamagePartWay(const QString& path)
               + CChunkFile::kSumSize;
     }
     if (heads.size() < 3)
-        return false;
-    const qsizetype head = heads[heads.size() / 2];
+        return std::nullopt;
+    const qsizetype middle = heads.size() / 2;
+    const qsizetype head = heads[middle];
     const qsizetype lengthTop = head + CChunkFile::kHeadSize - 1;
     for (qsizetype data = head + CChunkFile::kHeadSize; data < chunksEnd; ++data) {
         if (bytes[data] != '\0') {
             std::swap(bytes[lengthTop], bytes[data]);
-            return file.seek(0) && file.write(bytes) == bytes.size();
+            if (!file.seek(0) || file.write(bytes) != bytes.size())
+                return std::nullopt;
+            return DamagedChunk{head, middle + 1};
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 ShellTest::ShellTest()

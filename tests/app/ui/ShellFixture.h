@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 class CAppSettings;
 
@@ -39,13 +40,20 @@ struct JobLogger {
     QList<QByteArray> keys;
 };
 
+// Where a job file was damaged: the offset of the chunk's head in the file
+// and the chunk's number, counted from 1.
+struct DamagedChunk {
+    qint64 offset = 0;
+    qint64 number = 0;
+};
+
 // Damages the job file at `path` part of the way through, as only a
 // careful reading can tell: the top byte of its middle chunk's length swaps
 // places with the first data byte behind it that is not zero. The file's
 // byte sum stays right, while that chunk now runs past the end of the file,
-// so every chunk before it reads and nothing from it on. False when the
+// so every chunk before it reads and nothing from it on. Nothing when the
 // file has too few chunks for a middle one.
-bool DamagePartWay(const QString& path);
+std::optional<DamagedChunk> DamagePartWay(const QString& path);
 
 // The application object started in-process, offscreen, in a temporary
 // current folder with the English word file, an in-memory registry, its own

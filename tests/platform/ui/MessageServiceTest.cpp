@@ -104,6 +104,13 @@ TEST(MessageService, HeadlessWritesToStandardErrorAndNeverWaits)
     headless.showMessage("Tidewhirl", "Unable to setup ODBC Data Source");
     qWarning("This plugin does not support propagateSizeHints()");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tidewhirl: Unable to setup ODBC Data Source\n");
+
+    // A box of several lines, as the logger jobs' error list ends them, is
+    // one line of the log.
+    testing::internal::CaptureStderr();
+    headless.showMessage("Tidewhirl Error", "These errors occurred:\n\rLogger 2: Timeout\n\r\n\r  \nLogger 5: Busy\n\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Tidewhirl: Tidewhirl Error: These errors occurred: Logger 2: Timeout Logger 5: Busy\n");
 }
 
 TEST(MessageService, QtBoxesMapTheirButtonsToResults)
