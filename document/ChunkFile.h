@@ -105,6 +105,9 @@ public:
     bool AtEnd() const { return m_loaded && m_next == m_places.size() && m_chainEnd == m_chunkEnd; }
 
     QString ErrorString() const { return m_error; }
+    // Reading: whether the last Open failed for want of memory to keep the
+    // file's data, rather than for the file.
+    bool IsOutOfMemory() const { return m_outOfMemory; }
 
     // Sums the bytes in one vectorised pass.
     static quint32 ByteSum(QByteArrayView bytes, quint32 start = 0);
@@ -150,6 +153,7 @@ private:
 
     Mode m_mode;
     QString m_error;
+    bool m_outOfMemory = false;
     // writing
     std::unique_ptr<QSaveFile> m_output;
     quint32 m_runningSum = 0;
