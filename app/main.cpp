@@ -1,7 +1,13 @@
+#include "app/ExitCode.h"
+#include "app/ToolkitThreads.h"
 #include "app/ui/BellvaneApp.h"
+#include "platform/memory/AddressSpace.h"
 #include "platform/settings/Registry.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <malloc.h>
 
@@ -14,11 +20,22 @@ int main(int argc, char** argv)
     // closing a large job would take longer than correlating it.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
 #endif
+#ifdef M_ARENA_MAX
+    // Each thread's heap of its own reserves 64 MiB of address space, used
+    // or not: under a limit the threads share one heap, leaving the space
+    // to the job.
+    if (tw::memory::IsLimited())
+        mallopt(M_ARENA_MAX, 1);
+#endif
     // Qt takes its own options (-platform, -style, ...) out of argv here, so
     // that the command line below holds only the program's.
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvek Technologies"));
     QApplication::setApplicationName(QStringLiteral("Tidewhirl"));
+    if (!StartToolkitThreads()) {
+        std::fputs("Tidewhirl: there is not enough memory to start the program.\n", stderr);
+        std::_Exit(kExitStartupFailed);
+    }
     // As the system gave them: file names keep the bytes of their encoding.
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)

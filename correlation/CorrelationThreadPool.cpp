@@ -1,5 +1,7 @@
 #include "correlation/CorrelationThreadPool.h"
 
+#include "platform/memory/AddressSpace.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -30,11 +32,12 @@ std::unique_ptr<CCorrelationThreadPool> g_shared;
 CCorrelationThreadPool::CCorrelationThreadPool(int threadCount)
 {
     const int count = threadCount > 0 ? threadCount : std::max(1, int(std::thread::hardware_concurrency()));
-    for (int i = 0; i < count; ++i) {
+    // Fewer threads where the memory left holds no more stacks, or the
+    // system makes no more: the loops run on the callers' threads as well.
+    for (int i = 0; i < count && tw::memory::CanStartThreads(); ++i) {
         try {
             m_threads.emplace_back([this] { ThreadProcedure(); });
         } catch (const std::system_error&) {
-            // Fewer threads: the loops run on the callers' threads as well.
             break;
         }
     }

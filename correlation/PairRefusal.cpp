@@ -60,4 +60,9 @@ QString RunFailed()
     return QStringLiteral("the correlation could not be computed");
 }
 
+QString NoThread()
+{
+    return QStringLiteral("no thread could be started for the correlation: not enough memory");
+}
+
 }

@@ -26,5 +26,7 @@ QString OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteAr
 
 // The run itself failed (out of memory for a long recording, above all).
 QString RunFailed();
+// The program could make no correlation thread: the memory left held none.
+QString NoThread();
 
 }

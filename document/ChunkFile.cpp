@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -104,6 +105,7 @@ bool CChunkFile::Open(const QString& path)
 {
     Close();
     m_error.clear();
+    m_outOfMemory = false;
     if (IsWriting()) {
         auto output = std::make_unique<QSaveFile>(path);
         // Unbuffered, so that a full disk shows at the chunk that met it.
@@ -116,7 +118,16 @@ bool CChunkFile::Open(const QString& path)
         m_writeFailed = false;
         return true;
     }
-    if (!load(path)) {
+    // Every chunk's data is kept, so a file larger than the memory left
+    // fails here; what was kept goes with the close.
+    bool loaded = false;
+    try {
+        loaded = load(path);
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = true;
+        m_error = QStringLiteral("not enough memory");
+    }
+    if (!loaded) {
         Close();
         return false;
     }

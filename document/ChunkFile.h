@@ -110,6 +110,9 @@ public:
     qint64 NextChunkNumber() const { return qint64(m_next) + 1; }
 
     QString ErrorString() const { return m_error; }
+    // Reading: whether the last Open failed for want of memory to keep the
+    // file's data, rather than for the file.
+    bool IsOutOfMemory() const { return m_outOfMemory; }
 
     // Sums the bytes in one vectorised pass.
     static quint32 ByteSum(QByteArrayView bytes, quint32 start = 0);
@@ -157,6 +160,7 @@ private:
 
     Mode m_mode;
     QString m_error;
+    bool m_outOfMemory = false;
     // writing
     std::unique_ptr<QSaveFile> m_output;
     quint32 m_runningSum = 0;

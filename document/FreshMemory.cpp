@@ -1,5 +1,7 @@
 #include "document/FreshMemory.h"
 
+#include "platform/memory/AddressSpace.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -77,12 +79,13 @@ private:
     PageToucher()
     {
         const int helpers = std::max(0, int(std::thread::hardware_concurrency()) - 1);
-        for (int i = 0; i < helpers; ++i) {
+        // Fewer helpers where the memory left holds no more stacks, or the
+        // system makes no more: the caller prepares more itself.
+        for (int i = 0; i < helpers && tw::memory::CanStartThreads(); ++i) {
             try {
                 std::thread([this] { ThreadProcedure(); }).detach();
                 ++m_threads;
             } catch (const std::system_error&) {
-                // Fewer helpers: the caller prepares more itself.
                 break;
             }
         }

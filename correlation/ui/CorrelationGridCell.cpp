@@ -134,6 +134,8 @@ void CCorrelationGridCell::BeginRun()
     Redraw();
     if (!m_refusal.isEmpty() || m_worker->StartWork() == 0) {
         // Nothing to run, or no thread for the run: it fails as a run would.
+        if (m_refusal.isEmpty() && !m_worker->HasThread())
+            m_refusal = PairRefusal::NoThread();
         CorrelationRunEnd end;
         end.result = kCorrelationFailed;
         QMetaObject::invokeMethod(m_receiver.get(), [this, end] { OnRunEnded(end); }, Qt::QueuedConnection);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -198,7 +199,15 @@ bool CBellvaneDoc::OnNewDocument()
 
 bool CBellvaneDoc::OnOpenDocument(const QString& pathName)
 {
-    if (!readJobFile(pathName))
+    // A job larger than the memory left is a job that could not be opened;
+    // what was read of it goes with the document.
+    bool read = false;
+    try {
+        read = readJobFile(pathName);
+    } catch (const std::bad_alloc&) {
+        showNotEnoughMemory(pathName);
+    }
+    if (!read)
         return false;
     Document::SetModifiedFlag(false);
     return true;
@@ -208,7 +217,10 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
 {
     CSavingDataDlg file(false);
     if (!file.Open(pathName)) {
-        ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        if (file.IsOutOfMemory())
+            showNotEnoughMemory(pathName);
+        else
+            ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
         return false;
     }
     // The unit chunk, when the file has one, then says what unit it was saved in.
@@ -269,6 +281,12 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
     if (!m_pipeNetwork.RefreshDatabaseVelocities(&error) && !error.isEmpty())
         ShowMessage(tw::text::encodeCp1252(error), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     return true;
+}
+
+void CBellvaneDoc::showNotEnoughMemory(const QString& pathName)
+{
+    ShowMessage(tw::text::formatChecked(wordText(kWordNotEnoughMemory), {tw::text::encodeCp1252(pathName)}),
+                tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
 }
 
 bool CBellvaneDoc::ConvertUnits(int previousUnit, bool convertLengths)

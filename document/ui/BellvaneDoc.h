@@ -65,6 +65,7 @@ public:
     static constexpr int kWordFileDamagedPart = 709;
     static constexpr int kWordTooManyPipes = 711;
     static constexpr int kWordJobDamagedNotOpened = 713;
+    static constexpr int kWordNotEnoughMemory = 714;
     static constexpr int kWordRecordingFlat = 364;
     // The question before a survey sweep is generated, and its caption.
     static constexpr int kWordAskSurveySweep = 639;
@@ -237,6 +238,8 @@ public:
 private:
     bool writeJobFile(const QString& pathName);
     bool readJobFile(const QString& pathName);
+    // The one line that says the job at `pathName` did not fit in memory.
+    void showNotEnoughMemory(const QString& pathName);
     void sendToViews(int id, qintptr wParam = 0);
     void postToViews(int id, qintptr wParam = 0);
     bool runExhaustiveCorrelation(qintptr resolution);
