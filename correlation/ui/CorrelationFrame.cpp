@@ -95,23 +95,29 @@ CCorrelationFrame::~CCorrelationFrame()
 void CCorrelationFrame::BuildBars()
 {
     m_container = new QWidget(this);
-    m_containerLayout = new QVBoxLayout(m_container);
-    m_containerLayout->setContentsMargins(0, 0, 0, 0);
-    m_containerLayout->setSpacing(0);
-    m_containerLayout->addWidget(m_toolBar);
-    // The view scrolls up and down in a window too low for its chart; the
-    // bars under it stay in view.
-    m_viewScroll = new QScrollArea(m_container);
-    m_viewScroll->setFrameShape(QFrame::NoFrame);
-    m_viewScroll->setWidgetResizable(true);
-    m_viewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_containerLayout->addWidget(m_viewScroll, 1);
+    auto* containerLayout = new QVBoxLayout(m_container);
+    containerLayout->setContentsMargins(0, 0, 0, 0);
+    containerLayout->setSpacing(0);
+    containerLayout->addWidget(m_toolBar);
+    // Under the toolbar the view and its bars make one page that scrolls up
+    // and down: the view takes what height the bars leave, down to its
+    // chart's least, and a lower window scrolls to the rest with one bar.
+    auto* pageScroll = new QScrollArea(m_container);
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setWidgetResizable(true);
+    pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    containerLayout->addWidget(pageScroll, 1);
+    auto* page = new QWidget(pageScroll);
+    m_pageLayout = new QVBoxLayout(page);
+    m_pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageLayout->setSpacing(0);
     m_settingsBar = BuildSettingsBar();
     m_graphTypeBar = BuildGraphTypeBar();
     // The bars keep their controls' labels whole and scroll sideways in a
     // narrow window.
-    m_containerLayout->addWidget(new tw::ui::ScrolledBar(m_settingsBar));
-    m_containerLayout->addWidget(new tw::ui::ScrolledBar(m_graphTypeBar));
+    m_pageLayout->addWidget(new tw::ui::ScrolledBar(m_settingsBar));
+    m_pageLayout->addWidget(new tw::ui::ScrolledBar(m_graphTypeBar));
+    pageScroll->setWidget(page);
     m_graphTypeBar->hide();
     m_settingsBarShown = true;
     m_container->hide();
@@ -197,7 +203,7 @@ void CCorrelationFrame::AttachView()
     // The container takes the view's place in the sub-window first (which
     // lets go of the view), then takes the view between its bars.
     setWidget(m_container);
-    m_viewScroll->setWidget(view);
+    m_pageLayout->insertWidget(0, view, 1);
     m_container->show();
     view->show();
 }

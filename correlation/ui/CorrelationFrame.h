@@ -113,6 +113,6 @@ private:
     bool m_settingsShown = false;
     bool m_usesLayout = true;
     QWidget* m_container = nullptr;
-    class QVBoxLayout* m_containerLayout = nullptr;
-    class QScrollArea* m_viewScroll = nullptr;
+    // The page under the toolbar: the view, then the bars.
+    class QVBoxLayout* m_pageLayout = nullptr;
 };
