@@ -127,19 +127,20 @@ protected:
                               .arg(screen.width())
                               .arg(screen.height())
                               .arg(softwareMode == 1 ? "advanced" : "normal");
-        QDir().mkpath(PictureFolder());
+        if (!PictureFolder().isEmpty())
+            QDir().mkpath(PictureFolder());
     }
 
     bool Run(int command) { return App().GetCommands().execute(command); }
     CBellvaneJobView* JobView() { return CBellvaneJobView::Of(*GetCurrentDocument()); }
     QMdiArea* Area() { return App().GetMainFrame()->MdiArea(); }
-    // The grabs go where TW_PICTURE_FOLDER says, else to a shared folder.
-    QString PictureFolder() const
-    {
-        return qEnvironmentVariable("TW_PICTURE_FOLDER", QStringLiteral("/tmp/window-placement"));
-    }
+    // The grabs go where TW_PICTURE_FOLDER says, to be looked at; a plain
+    // test run writes none.
+    QString PictureFolder() const { return qEnvironmentVariable("TW_PICTURE_FOLDER"); }
     void Grab(QWidget& window, const QString& name)
     {
+        if (PictureFolder().isEmpty())
+            return;
         window.grab().save(QStringLiteral("%1/%2-%3.png").arg(PictureFolder(), m_picturePrefix, name));
     }
 
@@ -156,6 +157,7 @@ protected:
         open();
         // As the user sees it: once the window's layout has been through the event loop.
         QTest::qWait(20);
+        SettleLayouts();
         QMdiSubWindow* opened = nullptr;
         for (QMdiSubWindow* window : Area()->subWindowList()) {
             if (!before.contains(window))
@@ -305,6 +307,7 @@ protected:
             ASSERT_TRUE(Run(arrangement.command));
             // As the user sees it: once the windows' layouts have been through the event loop.
             QTest::qWait(20);
+            SettleLayouts();
             const QString name = QString::fromLatin1(arrangement.name);
             for (QMdiSubWindow* window : Area()->subWindowList()) {
                 if (!window->isVisible() || window->isMinimized())

@@ -1,4 +1,5 @@
 #include "app/ui/ShellFixture.h"
+#include "fixtures/WindowChecks.h"
 
 #include "app/ui/BellvaneJobView.h"
 #include "app/ui/DocumentCommands.h"
@@ -166,7 +167,11 @@ protected:
     QMdiArea& Area() { return *MainFrame().MdiArea(); }
     bool Run(int command) { return App().GetCommands().execute(command); }
     // As the user sees it: once the windows' layouts went through the event loop.
-    static void Settle() { QTest::qWait(20); }
+    static void Settle()
+    {
+        QTest::qWait(20);
+        tw::test::SettleLayouts();
+    }
 
     // Runs `open` and gives the child window it opened.
     template <typename Frame>

@@ -18,6 +18,15 @@ using tw::ui::WindowPlacement;
 
 namespace {
 
+// Saves a picture of the window where TW_PICTURE_FOLDER says, to be looked
+// at; a plain test run writes none.
+void SavePicture(QWidget& window, const char* name)
+{
+    const QString folder = qEnvironmentVariable("TW_PICTURE_FOLDER");
+    if (!folder.isEmpty())
+        window.grab().save(QStringLiteral("%1/window-placement-%2.png").arg(folder, QLatin1String(name)));
+}
+
 TEST(WindowPlacement, NextCascadePlaceSkipsTakenCornersAndKeepsTheWindowInside)
 {
     struct Row {
@@ -71,7 +80,7 @@ TEST(WindowPlacement, ADialogLargerThanTheScreenOpensAtItsCornerAndScrolls)
     scroll->ensureWidgetVisible(ok);
     const QRect shown(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
-    dialog->grab().save(QStringLiteral("/tmp/window-placement-large-dialog.png"));
+    SavePicture(*dialog, "large-dialog");
     dialog->close();
 }
 
@@ -105,7 +114,7 @@ TEST(WindowPlacement, AChildWindowLargerThanItsAreaScrollsInsideIt)
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->widget(), content);
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
-    window->grab().save(QStringLiteral("/tmp/window-placement-child.png"));
+    SavePicture(*window, "child");
 
     // A cascaded window opens on no other and inside the area.
     auto* next = area.addSubWindow(new QLabel(QStringLiteral("next")));
