@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -48,20 +49,32 @@ double ProcessCpuSeconds()
 // millisecond apart, as a matrix's window hands out its cells, a thread
 // that looked for work in a loop before it slept would burn a large part
 // of every gap; sleeping threads use next to nothing.
-TEST(CorrelationThreadPool, ThreadsWithoutWorkUseNoProcessorTimeBetweenJobs)
+// The processor time of one round of short jobs a millisecond apart.
+double CpuSecondsForJobsAMillisecondApart(CCorrelationThreadPool& pool)
 {
-    CCorrelationThreadPool pool(8);
     constexpr int kJobs = 300;
     std::atomic<int> jobsDone{0};
     const double before = ProcessCpuSeconds();
     for (int i = 0; i < kJobs; ++i) {
-        ASSERT_TRUE(pool.Post([&] { ++jobsDone; }));
+        EXPECT_TRUE(pool.Post([&] { ++jobsDone; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     while (jobsDone.load() < kJobs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // Waking a thread for each job costs some tens of microseconds.
-    EXPECT_LT(ProcessCpuSeconds() - before, 0.045);
+    return ProcessCpuSeconds() - before;
+}
+
+TEST(CorrelationThreadPool, ThreadsWithoutWorkUseNoProcessorTimeBetweenJobs)
+{
+    CCorrelationThreadPool pool(8);
+    // Waking a thread for each job costs some tens of microseconds. Other
+    // programs on a busy machine make wake-ups dearer now and then, while
+    // threads that look for work between jobs cost several times more in
+    // every round: so the least of three rounds counts.
+    double least = CpuSecondsForJobsAMillisecondApart(pool);
+    for (int round = 1; round < 3 && least >= 0.045; ++round)
+        least = std::min(least, CpuSecondsForJobsAMillisecondApart(pool));
+    EXPECT_LT(least, 0.045);
 }
 
 TEST(CorrelationThreadPool, ThreadsWithoutJobLeaveOutJobsRunningAndWaiting)
