@@ -1,6 +1,7 @@
 #include "charts/ui/TemperatureChart.h"
 #include "charts/ui/TemperatureFrame.h"
 #include "charts/ui/TemperatureView.h"
+#include "fixtures/Picture.h"
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
@@ -211,7 +212,7 @@ TEST_F(TemperatureWindowTest, LoggersWithoutReadingsDrawNothingAndTheWindowSaysS
         ASSERT_EQ(labels.size(), 1);
         EXPECT_TRUE(labels[0]->isVisible());
         EXPECT_EQ(labels[0]->text(), "No temperatures");
-        frame->grab().save("/tmp/temperature-none.png");
+        tw::test::SavePicture(*frame, QStringLiteral("temperature-none"));
     }
     AddLogger("12", 0, 0.0f); // no interval, but readings from 0 degrees up
     auto frame = Open();

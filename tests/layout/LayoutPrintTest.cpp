@@ -1,6 +1,7 @@
 #include "layout/ui/PipeLayoutFrame.h"
 #include "layout/ui/PipeLayoutView.h"
 #include "common/ui/AppStatusBar.h"
+#include "fixtures/Picture.h"
 
 #include "common/AppSettings.h"
 #include "document/LoggerData.h"
@@ -301,7 +302,7 @@ TEST_F(LayoutPrintTest, PreviewShowsThePrintedPagesAndLeavesTheFrameAsItWas)
         maximised = frame->isMaximized();
         EXPECT_TRUE(view->IsPreviewActive());
         if (qEnvironmentVariableIsSet("TW_KEEP_PRINT_PAGES"))
-            dialog->grab().save(QStringLiteral("/tmp/layout-preview.png"));
+            tw::test::SavePicture(*dialog, QStringLiteral("layout-preview"));
         dialog->reject();
     });
     EXPECT_TRUE(view->handleCommand(CPipeLayoutView::kCommandPrintPreview));

@@ -1,4 +1,5 @@
 #include "layout/ui/PipeLayoutFrame.h"
+#include "fixtures/Picture.h"
 
 #include "common/AppSettings.h"
 #include "common/ui/AppStatusBar.h"
@@ -138,8 +139,7 @@ TEST_F(PipeLayoutWindowTest, OpensAsAViewOfTheJobAndDrawsItsNetwork)
     EXPECT_GE(bounds.right(), 560 + CLayoutRenderer::kSymbolWidth / 2 - 1);
     EXPECT_GE(bounds.bottom(), 420);
 
-    const QString output = QDir::tempPath() + QStringLiteral("/layout-window.png");
-    frame->grab().save(output);
+    tw::test::SavePicture(*frame, QStringLiteral("layout-window"));
     // The look kept as a reference: pipes, joins, loggers, labels, comment.
     const QString referencePath = QStringLiteral(TW_SOURCE_DIR "/tests/layout/reference/layout-view.png");
     if (qEnvironmentVariableIsSet("TW_UPDATE_LAYOUT_REFERENCES"))
@@ -268,7 +268,7 @@ TEST_F(PipeLayoutWindowTest, PairLayoutOnPaperIsThePathFittedIntoTheArea)
         EXPECT_EQ(page.pixel(x, 50), qRgb(255, 255, 255));
         EXPECT_EQ(page.pixel(x, 350), qRgb(255, 255, 255));
     }
-    page.save(QDir::tempPath() + QStringLiteral("/layout-pair.png"));
+    tw::test::SavePicture(page, QStringLiteral("layout-pair"));
 }
 
 }
@@ -399,7 +399,7 @@ TEST_F(PipeLayoutWindowTest, ATextCommentIsPlacedThroughItsDialog)
     EXPECT_EQ(comments[1].text, "Hydrant\r\nhere");
     EXPECT_EQ(comments[1].orientation, 90);
     EXPECT_EQ(QPoint(comments[1].x, comments[1].y), QPoint(400, 100));
-    view->RenderClient().save(QDir::tempPath() + QStringLiteral("/layout-comment.png"));
+    tw::test::SavePicture(view->RenderClient(), QStringLiteral("layout-comment"));
 }
 
 }

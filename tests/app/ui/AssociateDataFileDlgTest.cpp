@@ -1,4 +1,5 @@
 #include "app/ui/AssociateDataFileDlg.h"
+#include "fixtures/Picture.h"
 
 #include "ShellFixture.h"
 
@@ -33,7 +34,7 @@ TEST_F(AssociateDataFile, ShowsItsWordsAndTheFileItCannotChange)
 {
     CAssociateDataFileDlg dialog;
     Run(dialog, [&] {
-        dialog.grab().save("/tmp/dlg-associate-data-file.png");
+        tw::test::SavePicture(dialog, QStringLiteral("dlg-associate-data-file"));
         EXPECT_EQ(dialog.windowTitle(), "Associate Data File");
         QStringList labels;
         for (const QLabel* label : dialog.findChildren<QLabel*>())

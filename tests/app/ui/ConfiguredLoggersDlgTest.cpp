@@ -1,4 +1,5 @@
 #include "app/ui/ConfiguredLoggersDlg.h"
+#include "fixtures/Picture.h"
 
 #include "LoggerDialogFixture.h"
 #include "app/RecordingSettings.h"
@@ -100,7 +101,7 @@ TEST_F(ConfiguredLoggers, OnePagePerSuitcaseTurnedWithNextAndPrevious)
     EXPECT_FALSE(dialog.PreviousButton()->isEnabled());
     EXPECT_TRUE(dialog.NextButton()->isEnabled());
     dialog.show();
-    dialog.grab().save("/tmp/dlg-configured-loggers-1.png");
+    tw::test::SavePicture(dialog, QStringLiteral("dlg-configured-loggers-1"));
 
     QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.GetCurrentPage(), 1);
@@ -108,7 +109,7 @@ TEST_F(ConfiguredLoggers, OnePagePerSuitcaseTurnedWithNextAndPrevious)
     EXPECT_EQ(Shown(dialog), (QMap<int, QString>{{2, "2002"}})) << "position 9 is not drawn";
     EXPECT_TRUE(dialog.PreviousButton()->isEnabled());
     EXPECT_FALSE(dialog.NextButton()->isEnabled());
-    dialog.grab().save("/tmp/dlg-configured-loggers-2.png");
+    tw::test::SavePicture(dialog, QStringLiteral("dlg-configured-loggers-2"));
 
     // At either end a turn does nothing.
     dialog.OnNext();

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "fixtures/Picture.h"
 
 #include "fixtures/WindowChecks.h"
 
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -127,22 +127,12 @@ protected:
                               .arg(screen.width())
                               .arg(screen.height())
                               .arg(softwareMode == 1 ? "advanced" : "normal");
-        if (!PictureFolder().isEmpty())
-            QDir().mkpath(PictureFolder());
     }
 
     bool Run(int command) { return App().GetCommands().execute(command); }
     CBellvaneJobView* JobView() { return CBellvaneJobView::Of(*GetCurrentDocument()); }
     QMdiArea* Area() { return App().GetMainFrame()->MdiArea(); }
-    // The grabs go where TW_PICTURE_FOLDER says, to be looked at; a plain
-    // test run writes none.
-    QString PictureFolder() const { return qEnvironmentVariable("TW_PICTURE_FOLDER"); }
-    void Grab(QWidget& window, const QString& name)
-    {
-        if (PictureFolder().isEmpty())
-            return;
-        window.grab().save(QStringLiteral("%1/%2-%3.png").arg(PictureFolder(), m_picturePrefix, name));
-    }
+    void Grab(QWidget& window, const QString& name) { SavePicture(window, m_picturePrefix + '-' + name); }
 
     // Opens a child window and checks it where it opened: a window that its
     // opener gives no place must not open where another one is.

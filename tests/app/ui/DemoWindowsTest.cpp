@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "fixtures/Picture.h"
 
 #include "app/ui/BellvaneJobView.h"
 #include "app/ui/ConfigGraphOptionsTabPage.h"
@@ -303,7 +304,7 @@ TEST_F(DemoJobWindows, AutoSpectrumCaptionsGiveAReadingAfterTheLoggersName)
                                          .arg(QString::number(2400.0 / data.count * 100, 'f', 1),
                                               QString::number(data.values[100], 'f', 1)));
     }
-    frame->grab().save("/tmp/correlation-auto-spectrum.png");
+    tw::test::SavePicture(*frame, QStringLiteral("correlation-auto-spectrum"));
 }
 
 TEST_F(DemoJobWindows, TechnicalSupportShowsItsTextAndCloses)

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "fixtures/Picture.h"
 
 #include "app/ui/CountdownWnd.h"
 #include "app/ui/DownloadWarningDlg.h"
@@ -188,7 +189,7 @@ TEST_F(ShellWithRecordings, EachRecordingSetOfAUsbSuitcaseBecomesAJobFile)
         } else if (step == 2 && sets) {
             ++step;
             EXPECT_TRUE(sets->List()->topLevelItem(1)->text(2).endsWith(QLatin1String("/site b.twd")));
-            EXPECT_TRUE(sets->grab().save(QStringLiteral("/tmp/download-recording-sets-run.png")));
+            EXPECT_TRUE(tw::test::SavePicture(*sets, QStringLiteral("download-recording-sets-run")));
             clickAccept(*sets);
         }
     });

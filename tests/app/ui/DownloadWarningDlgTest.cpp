@@ -1,4 +1,5 @@
 #include "LoggerDialogFixture.h"
+#include "fixtures/Picture.h"
 
 #include "app/ui/DownloadWarningDlg.h"
 #include "app/ui/ScheduledRecordingsDlg.h"
@@ -37,7 +38,7 @@ TEST_F(DownloadWarningTest, SaysWhatDownloadingDoesAndOffersItsThreeChoices)
     EXPECT_NE(Button(dialog, QStringLiteral("Download")), nullptr);
     EXPECT_NE(Button(dialog, QStringLiteral("Cancel")), nullptr);
     dialog.show();
-    dialog.grab().save(QStringLiteral("/tmp/download-warning.png"));
+    tw::test::SavePicture(dialog, QStringLiteral("download-warning"));
 }
 
 TEST_F(DownloadWarningTest, DownloadAnswersOkAndCancelDoesNot)

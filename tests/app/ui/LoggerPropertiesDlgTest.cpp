@@ -1,4 +1,5 @@
 #include "app/ui/LoggerPropertiesDlg.h"
+#include "fixtures/Picture.h"
 
 #include "LoggerDialogFixture.h"
 #include "app/ui/BellvaneJobView.h"
@@ -76,7 +77,7 @@ TEST_F(LoggerProperties, TheJobsIdsAreSortedAsTextAndTheChoiceComesBack)
         EXPECT_FALSE(dialog.LoggerList()->isEditable()) << "only listed IDs can be chosen";
         WhenShown<CLoggerPropertiesDlg>([&row](CLoggerPropertiesDlg& shown) {
             shown.LoggerList()->setCurrentIndex(row.chosenRow);
-            shown.grab().save("/tmp/dlg-logger-properties.png");
+            tw::test::SavePicture(shown, QStringLiteral("dlg-logger-properties"));
             QTest::mouseClick(row.ok ? shown.OkButton() : shown.CancelButton(), Qt::LeftButton);
         });
         EXPECT_EQ(dialog.DoModal(), row.result);

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "fixtures/Picture.h"
 
 #include "app/ui/BellvaneJobView.h"
 #include "app/ui/MainFrame.h"
@@ -60,7 +61,7 @@ TEST_F(NotesDlgTest, TheNotePadCommandOpensThePadAndTypingMarksTheJobModified)
     EXPECT_TRUE(Pad()->isVisible());
     EXPECT_EQ(Pad()->Edit()->toPlainText(), "Dig at the hydrant\ncaf\u00e9");
     EXPECT_FALSE(GetCurrentDocument()->IsModified());
-    Pad()->grab().save("/tmp/notepad-pad.png");
+    tw::test::SavePicture(*Pad(), QStringLiteral("notepad-pad"));
 }
 
 TEST_F(NotesDlgTest, HidingKeepsThePadAndItsTextForTheCommand)

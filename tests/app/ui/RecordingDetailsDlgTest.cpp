@@ -1,4 +1,5 @@
 #include "app/ui/RecordingDetailsDlg.h"
+#include "fixtures/Picture.h"
 
 #include "ShellFixture.h"
 
@@ -41,7 +42,7 @@ TEST_F(RecordingDetails, ShowsItsWordsNowAndAFrequencyOfZero)
 {
     CRecordingDetailsDlg dialog;
     Run(dialog, [&dialog] {
-        dialog.grab().save("/tmp/dlg-recording-details.png");
+        tw::test::SavePicture(dialog, QStringLiteral("dlg-recording-details"));
         EXPECT_EQ(dialog.windowTitle(), "Recording Details");
         EXPECT_EQ(LabelTexts(dialog), (QStringList{"Recording Time", "Sample frequency (Hz)"}));
         EXPECT_EQ(dialog.OkButton()->text(), "OK");

@@ -1,4 +1,5 @@
 #include "app/ui/RecordingDownloadDlg.h"
+#include "fixtures/Picture.h"
 
 #include "LoggerDialogFixture.h"
 #include "app/ui/MainFrame.h"
@@ -118,7 +119,7 @@ TEST_F(RecordingDownload, ReadsEachLoggersListOfRecordingsWhenItOpens)
             dialog.Tabs()->setCurrentIndex(1);
             const CRecordingParams& other = SimulatedLogger(2).header.directory[2];
             EXPECT_EQ(RowTexts(dialog, 2).value(1), CDataConvert::FormatDateText(other.softwareClockStart));
-            dialog.grab().save(QStringLiteral("/tmp/dlg-recording-download-%1.png").arg(row.sensorType));
+            tw::test::SavePicture(dialog, QStringLiteral("dlg-recording-download-%1").arg(row.sensorType));
         });
         EXPECT_EQ(Letters(), row.opening);
         EXPECT_EQ(shown, row.sensorType != 3);

@@ -1,4 +1,5 @@
 #include "LoggerDialogFixture.h"
+#include "fixtures/Picture.h"
 
 #include "app/TimelineSeries.h"
 #include "app/ui/DocumentCommands.h"
@@ -78,7 +79,7 @@ void ShowAndGrab(CScheduledRecordingsDlg& dialog, const QString& name)
     dialog.show();
     dialog.resize(640, 420);
     QApplication::processEvents();
-    dialog.grab().save(QStringLiteral("/tmp/sched-%1.png").arg(name));
+    tw::test::SavePicture(dialog, QStringLiteral("sched-%1").arg(name));
 }
 
 // The texts the timeline draws, each with the place it takes: what it paints
@@ -169,7 +170,7 @@ TEST_F(RecordingSeriesTest, TheScheduledRecordingsShowTheComingRecordingsInTimeO
 
     dialog.resize(640, 420);
     QApplication::processEvents();
-    dialog.grab().save(QStringLiteral("/tmp/sched-scheduled.png"));
+    tw::test::SavePicture(dialog, QStringLiteral("sched-scheduled"));
 }
 
 TEST_F(RecordingSeriesTest, TheCountdownShowsDaysOnlyWhenADayOrMoreAhead)
@@ -315,7 +316,7 @@ TEST_F(RecordingSeriesTest, TheQuickSeriesShowsItsTimelineAndTheMemoryItFills)
     EXPECT_EQ(timeline->GetMarks()[1].time - timeline->GetMarks()[0].time, 15 * 60);
     dialog.resize(dialog.sizeHint());
     QApplication::processEvents();
-    dialog.grab().save(QStringLiteral("/tmp/sched-quick.png"));
+    tw::test::SavePicture(dialog, QStringLiteral("sched-quick"));
     // Below the plot: the first start's time, then those with room for
     // their labels; the present time under the cursor.
     const QStringList drawn = dialog.Chart()->GetDrawnLabels();
@@ -331,7 +332,7 @@ TEST_F(RecordingSeriesTest, TheQuickSeriesShowsItsTimelineAndTheMemoryItFills)
     EXPECT_EQ(dialog.MemoryBar()->GetText(), QStringLiteral("200 s (146%)"));
     EXPECT_EQ(dialog.MemoryBar()->GetCellColour(0), 12);
     QApplication::processEvents();
-    dialog.grab().save(QStringLiteral("/tmp/sched-quick-advanced.png"));
+    tw::test::SavePicture(dialog, QStringLiteral("sched-quick-advanced"));
 }
 
 // A series starting now puts its first start and the present time under the
@@ -597,7 +598,7 @@ TEST_F(RecordingSeriesTest, TheSeriesDialogShowsTheSlotsValuesAndTheRecordingTim
     dialog->Edit(CSetupRecordingSeriesDlg::kFrequencyEdit)->setText(QStringLiteral("4800"));
     dialog->resize(dialog->sizeHint());
     QApplication::processEvents();
-    dialog->grab().save(QStringLiteral("/tmp/sched-series.png"));
+    tw::test::SavePicture(*dialog, QStringLiteral("sched-series"));
 
     // 12:00:58 is programmed as 12:01:00; the values come back as typed.
     dialog->Edit(CSetupRecordingSeriesDlg::kRecordingsEdit)->setText(QStringLiteral("4"));

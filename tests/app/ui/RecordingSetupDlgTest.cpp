@@ -1,4 +1,5 @@
 #include "app/ui/RecordingSetupDlg.h"
+#include "fixtures/Picture.h"
 
 #include "LoggerDialogFixture.h"
 #include "app/ui/DocumentCommands.h"
@@ -29,7 +30,7 @@ protected:
     void EditRow(CRecordingSetupDlg& dialog, int row, const QTime& time)
     {
         WhenShown<CEditRecordingSettingsDlg>([time](CEditRecordingSettingsDlg& edit) {
-            edit.grab().save("/tmp/dlg-edit-recording-settings.png");
+            tw::test::SavePicture(edit, QStringLiteral("dlg-edit-recording-settings"));
             edit.DateEdit()->setDate(QDate(2027, 3, 14));
             edit.TimeEdit()->setTime(time);
             edit.SampleFrequencyEdit()->setText("4800");
@@ -82,7 +83,7 @@ TEST_F(RecordingSetup, ReadsTheLoggersAndProgramsAnEditedEntryIntoEveryLogger)
             EXPECT_EQ(dialog.List()->topLevelItemCount(), 32);
             EXPECT_EQ(dialog.List()->headerItem()->text(4), "Notch filter");
             EXPECT_EQ(Letters(), row.opening);
-            dialog.grab().save(QStringLiteral("/tmp/dlg-recording-setup-%1.png").arg(row.sensorType));
+            tw::test::SavePicture(dialog, QStringLiteral("dlg-recording-setup-%1").arg(row.sensorType));
             const std::size_t before = CommandCount();
             // The last entry; 10:15:56 is sent as 10:16:00, the next whole 4 s.
             EditRow(dialog, 31, QTime(10, 15, 56));
@@ -219,7 +220,7 @@ TEST_F(RecordingSetup, ASeriesFromTheContextMenuFillsItsEntriesHalfAnHourApart)
         for (int position = 1; position <= 2; ++position)
             entry6 << SimulatedLogger(position).header.schedule[5].startTime;
         WhenShown<CSetupRecordingSeriesDlg>([&first](CSetupRecordingSeriesDlg& series) {
-            series.grab().save("/tmp/dlg-setup-series.png");
+            tw::test::SavePicture(series, QStringLiteral("dlg-setup-series"));
             series.StartDate()->setDate(first.date());
             series.StartTimeEdit()->setTime(first.time());
             series.Edit(CSetupRecordingSeriesDlg::kRecordingsEdit)->setText("3");

@@ -1,4 +1,5 @@
 #include "app/ui/UserDefinedLoggerParamsDlg.h"
+#include "fixtures/Picture.h"
 
 #include "LoggerDialogFixture.h"
 #include "app/ui/DocumentCommands.h"
@@ -47,7 +48,7 @@ protected:
     void AnswerEdit(const QString& id, const QString& site, const QString& serial = {})
     {
         WhenShown<CEditLoggerPropertiesDlg>([id, site, serial](CEditLoggerPropertiesDlg& edit) {
-            edit.grab().save("/tmp/dlg-edit-logger-properties.png");
+            tw::test::SavePicture(edit, QStringLiteral("dlg-edit-logger-properties"));
             edit.IdEdit()->setText(id);
             edit.SiteEdit()->setPlainText(site);
             if (!serial.isEmpty())
@@ -107,7 +108,7 @@ TEST_F(UserDefinedParams, AnEditIsWrittenToTheRowsLoggerAndTheJobFollowsTheRenam
             EXPECT_EQ(dialog.List()->topLevelItemCount(), 2);
             EXPECT_EQ(Row(dialog, 0), row.firstRow);
             EXPECT_EQ(dialog.CopySiteButton()->text(), "Copy Site to All");
-            dialog.grab().save(QStringLiteral("/tmp/dlg-user-defined-%1.png").arg(row.sensorType));
+            tw::test::SavePicture(dialog, QStringLiteral("dlg-user-defined-%1").arg(row.sensorType));
             const std::size_t before = CommandCount();
             AnswerEdit("0471", "Main St\nvalve 3");
             dialog.EditRow(1);

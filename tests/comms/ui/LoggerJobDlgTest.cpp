@@ -1,4 +1,5 @@
 #include "comms/ui/LoggerJobDlg.h"
+#include "fixtures/Picture.h"
 
 #include "LoggerJobFixture.h"
 #include "comms/SlotMap.h"
@@ -224,7 +225,7 @@ TEST_F(LoggerJobTest, TheWindowShowsWhatTheJobDoes)
         animating = job->TransferAnimation()->isVisible() && job->TransferAnimation()->IsPlaying();
         animation = job->TransferAnimation()->geometry();
         statusLine = job->findChild<QLabel*>(QString::number(CCommsProgressDlg::kStatusId))->geometry();
-        job->grab().save(QStringLiteral("/tmp/comms-progress.png"));
+        tw::test::SavePicture(*job, QStringLiteral("comms-progress"));
     });
     EXPECT_EQ(job->RunJob(0), CLoggerJob::kJobDone) << Log(*job);
     EXPECT_FALSE(status.isEmpty());

@@ -1,4 +1,5 @@
 #include "comms/ui/LoggerListView.h"
+#include "fixtures/Picture.h"
 
 #include "LoggerJobFixture.h"
 #include "comms/SlotMap.h"
@@ -282,9 +283,9 @@ TEST_F(LoggerListRefreshTest, AStaleTableIsReadFromTheLoggersBeforeTheListShows)
     tabs->setCurrentIndex(1);
     EXPECT_EQ(Column(1), (QStringList {"10033", "10034"}));
     EXPECT_EQ(m_frame->windowTitle(), "Logger List - #2 [02.01]");
-    m_frame->grab().save(QStringLiteral("/tmp/commsui-loggerlist-sim.png"));
+    tw::test::SavePicture(*m_frame, QStringLiteral("commsui-loggerlist-sim"));
     m_frame->resize(1100, 250);
-    m_frame->grab().save(QStringLiteral("/tmp/commsui-loggerlist-sim-wide.png"));
+    tw::test::SavePicture(*m_frame, QStringLiteral("commsui-loggerlist-sim-wide"));
 }
 
 TEST_F(LoggerListRefreshTest, AFreshTableIsShownWithoutTalkingToTheLoggersAndF5ReadsThem)

@@ -1,4 +1,5 @@
 #include "LoggerJobFixture.h"
+#include "fixtures/Picture.h"
 
 #include "comms/ui/ConfigureRecordingSetDnldDlg.h"
 #include "comms/ui/DownloadRecordingSetsDlg.h"
@@ -74,8 +75,7 @@ TEST_F(RecordingSetsDialog, SetsAreNamedAfterTheirStartAndAllMarkedAtFirst)
     EXPECT_TRUE(dialog.Rows()[0].download && dialog.Rows()[199].download);
 
     dialog.show();
-    QImage picture = dialog.grab().toImage();
-    EXPECT_TRUE(picture.save(QStringLiteral("/tmp/download-recording-sets.png")));
+    EXPECT_TRUE(tw::test::SavePicture(dialog, QStringLiteral("download-recording-sets")));
 }
 
 TEST_F(RecordingSetsDialog, OkFillsTheTableWithTheMarkedSetsInOrder)
@@ -122,8 +122,7 @@ TEST_F(RecordingSetsDialog, ConfigureChangesTheMarkAndTheJobFile)
     configure.show();
     EXPECT_FALSE(configure.BrowseButton()->isEnabled());
     EXPECT_EQ(configure.FileEdit()->text(), row.path);
-    QImage picture = configure.grab().toImage();
-    EXPECT_TRUE(picture.save(QStringLiteral("/tmp/configure-recording-set.png")));
+    EXPECT_TRUE(tw::test::SavePicture(configure, QStringLiteral("configure-recording-set")));
 
     // An empty name keeps the dialog open and the path as it was.
     configure.DownloadBox()->setChecked(false);

@@ -1,5 +1,6 @@
 #include "comms/ui/SuitcaseConnection1Dialog.h"
 #include "comms/ui/SuitcaseConnection2Dialog.h"
+#include "fixtures/Picture.h"
 
 #include "LoggerJobFixture.h"
 #include "platform/ui/MessageService.h"
@@ -53,7 +54,7 @@ TEST(SuitcaseConnection1Dialog, AnswersYesNoOrCancel)
     for (QPushButton* button : visibleButtons(shown))
         captions << button->text().remove(QLatin1Char('&'));
     EXPECT_EQ(captions, (QStringList{"Yes", "No", "Cancel"}));
-    shown.grab().save(QStringLiteral("/tmp/suitcase-connection1.png"));
+    tw::test::SavePicture(shown, QStringLiteral("suitcase-connection1"));
 }
 
 TEST(SuitcaseConnection2Dialog, WithoutCancelTheOneButtonConfirms)
@@ -67,7 +68,7 @@ TEST(SuitcaseConnection2Dialog, WithoutCancelTheOneButtonConfirms)
         const QList<QPushButton*> buttons = visibleButtons(dialog);
         ASSERT_EQ(buttons.size(), 1);
         EXPECT_EQ(buttons[0]->text(), QStringLiteral("OK"));
-        dialog.grab().save(QStringLiteral("/tmp/suitcase-connection2.png"));
+        tw::test::SavePicture(dialog, QStringLiteral("suitcase-connection2"));
         dialog.hide();
         EXPECT_EQ(runAnswered<Dialog>(dialog, [](Dialog& d) { d.CancelButton()->click(); }), tw::ui::IDOK);
     }

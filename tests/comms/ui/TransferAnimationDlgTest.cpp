@@ -1,4 +1,5 @@
 #include "comms/ui/TransferAnimationDlg.h"
+#include "fixtures/Picture.h"
 
 #include <QImage>
 #include <QLabel>
@@ -67,7 +68,7 @@ TEST(TransferAnimation, CreatePlacesTheStripWithItsIconsAndPlays)
     EXPECT_FALSE(strip.IsPlaying()) << "a hidden strip does not keep the timer going";
     strip.show();
     EXPECT_TRUE(strip.IsPlaying());
-    window.grab().save(QStringLiteral("/tmp/comms-transfer-strip.png"));
+    tw::test::SavePicture(window, QStringLiteral("comms-transfer-strip"));
 }
 
 TEST(TransferAnimation, WithoutAWindowToSitInNothingIsCreated)

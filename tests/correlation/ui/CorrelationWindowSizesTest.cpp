@@ -1,5 +1,6 @@
 #include "app/ui/ShellFixture.h"
 #include "fixtures/WindowChecks.h"
+#include "fixtures/Picture.h"
 
 #include "app/ui/BellvaneJobView.h"
 #include "app/ui/DocumentCommands.h"
@@ -220,17 +221,13 @@ protected:
 
     void Grab(QWidget& window, const QString& arrangement)
     {
-        const QString folder = qEnvironmentVariable("TW_PICTURE_FOLDER");
-        if (folder.isEmpty())
-            return;
         const QSize screen = QGuiApplication::primaryScreen()->size();
         const QString name = window.windowTitle().section(' ', 0, 0).toLower();
-        window.grab().save(QStringLiteral("%1/%2x%3-mode%4-%5-%6.png")
-                               .arg(folder)
-                               .arg(screen.width())
-                               .arg(screen.height())
-                               .arg(GetParam())
-                               .arg(arrangement, name));
+        SavePicture(window, QStringLiteral("%1x%2-mode%3-%4-%5")
+                                .arg(screen.width())
+                                .arg(screen.height())
+                                .arg(GetParam())
+                                .arg(arrangement, name));
     }
 
     void Arrange(int command)

@@ -1,6 +1,7 @@
 #include "../PipeDatabaseFixture.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Picture.h"
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
@@ -160,7 +161,7 @@ void PipePropertiesDlgTest::ExpectAnswer(int units, const char* length, const ch
         EXPECT_TRUE(std::isfinite(dialog.m_length));
     }
     if (units == 0 && QByteArray(length) == "nan")
-        dialog.grab().save(QStringLiteral("/tmp/dlg-pipe-properties-nan.png"));
+        tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-nan"));
 }
 
 // What is typed must be a finite number a float holds: no "nan", no

@@ -2,6 +2,7 @@
 #include "common/WordTable.h"
 #include "document/ui/SavingDataDlg.h"
 #include "platform/settings/MemoryRegistry.h"
+#include "fixtures/Picture.h"
 
 #include "fixtures/TempFolder.h"
 
@@ -49,7 +50,7 @@ TEST_F(SavingDataDlgTest, ShowsWhatHappensToTheFileForAsLongAsItLasts)
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->text(), c.text);
             if (c.writing) {
-                window->grab().save("/tmp/notepad-saving.png");
+                tw::test::SavePicture(*window, QStringLiteral("notepad-saving"));
                 // It is the file as well.
                 ASSERT_TRUE(file.Open(path));
                 ASSERT_TRUE(file.WriteChunk(6, 0, QByteArray(8, '\0')));

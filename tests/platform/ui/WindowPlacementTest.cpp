@@ -1,5 +1,7 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include "fixtures/Picture.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,15 +19,6 @@
 using tw::ui::WindowPlacement;
 
 namespace {
-
-// Saves a picture of the window where TW_PICTURE_FOLDER says, to be looked
-// at; a plain test run writes none.
-void SavePicture(QWidget& window, const char* name)
-{
-    const QString folder = qEnvironmentVariable("TW_PICTURE_FOLDER");
-    if (!folder.isEmpty())
-        window.grab().save(QStringLiteral("%1/window-placement-%2.png").arg(folder, QLatin1String(name)));
-}
 
 TEST(WindowPlacement, NextCascadePlaceSkipsTakenCornersAndKeepsTheWindowInside)
 {
@@ -80,7 +73,7 @@ TEST(WindowPlacement, ADialogLargerThanTheScreenOpensAtItsCornerAndScrolls)
     scroll->ensureWidgetVisible(ok);
     const QRect shown(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
-    SavePicture(*dialog, "large-dialog");
+    tw::test::SavePicture(*dialog, QStringLiteral("window-placement-large-dialog"));
     dialog->close();
 }
 
@@ -114,7 +107,7 @@ TEST(WindowPlacement, AChildWindowLargerThanItsAreaScrollsInsideIt)
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->widget(), content);
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
-    SavePicture(*window, "child");
+    tw::test::SavePicture(*window, QStringLiteral("window-placement-child"));
 
     // A cascaded window opens on no other and inside the area.
     auto* next = area.addSubWindow(new QLabel(QStringLiteral("next")));

@@ -5,6 +5,7 @@
 #include "translator/ui/TranslatorApp.h"
 #include "translator/ui/TranslatorGrid.h"
 #include "translator/ui/TranslatorView.h"
+#include "fixtures/Picture.h"
 
 #include "common/PasswordFile.h"
 #include "common/TaggedFile.h"
@@ -136,7 +137,7 @@ TEST_F(TranslatorWindow, OpensEditsSavesAndTheFileReadsBack)
     // A text nobody edited keeps its bytes.
     EXPECT_EQ(saved.records[3].text, "100 %");
 
-    frame.grab().save("/tmp/translator-window.png");
+    tw::test::SavePicture(frame, QStringLiteral("translator-window"));
     ScriptedMessages closing;
     closing.expectMessage("Unsaved data will be lost on exit", tw::ui::IDCANCEL);
     EXPECT_FALSE(frame.close());
@@ -206,7 +207,7 @@ TEST_F(TranslatorWindow, ANewLanguageIsChosenInTheDialogsAndCreatedBySaving)
     ASSERT_EQ(files.FileList()->topLevelItemCount(), 1);
     files.FileList()->setCurrentItem(files.FileList()->topLevelItem(0));
     files.show();
-    files.grab().save("/tmp/translator-files.png");
+    tw::test::SavePicture(files, QStringLiteral("translator-files"));
     files.accept();
     EXPECT_EQ(files.GetFileName(), "TWHLWORD");
 
@@ -216,7 +217,7 @@ TEST_F(TranslatorWindow, ANewLanguageIsChosenInTheDialogsAndCreatedBySaving)
     languages.TakeSelectedLanguage();
     EXPECT_EQ(languages.ShortNameEdit()->text(), "FRA");
     languages.show();
-    languages.grab().save("/tmp/translator-languages.png");
+    tw::test::SavePicture(languages, QStringLiteral("translator-languages"));
     {
         ScriptedMessages messages;
         messages.expectMessage("ENG is not an allowed Short Name");
@@ -301,7 +302,7 @@ protected:
             ASSERT_TRUE(splash->PasswordEdit()->isVisible());
             EXPECT_EQ(splash->PasswordEdit()->echoMode(), QLineEdit::Password);
             EXPECT_TRUE(splash->PasswordEdit()->text().isEmpty());
-            splash->grab().save("/tmp/translator-logon.png");
+            tw::test::SavePicture(*splash, QStringLiteral("translator-logon"));
             splash->NameEdit()->setText(name);
             splash->PasswordEdit()->setText(password);
             splash->accept();
@@ -351,7 +352,7 @@ TEST_F(TranslatorStartup, AUserWithTheRightRunsAndTheLogonFolderIsRecorded)
     EXPECT_EQ(second.GetUserLogon().GetUserName(), "anna");
     EXPECT_EQ(second.GetSettings().GetDatabasePath(), QDir::currentPath());
     EXPECT_TRUE(QFile::exists(folder.filePath("fenmor.cfg")));
-    second.GetMainFrame()->grab().save("/tmp/translator-started.png");
+    tw::test::SavePicture(*second.GetMainFrame(), QStringLiteral("translator-started"));
     // The window carries the translator's own icon, not the toolkit's.
     const QImage icon = ResourceIcon(QStringLiteral("translator"), CTranslatorApp::kResourceId).pixmap(32, 32).toImage();
     EXPECT_FALSE(icon.isNull());
@@ -364,7 +365,7 @@ TEST_F(TranslatorStartup, AUserWithTheRightRunsAndTheLogonFolderIsRecorded)
         EXPECT_FALSE(about->NameEdit()->isVisible());
         EXPECT_FALSE(about->IsTimed());
         EXPECT_EQ(about->windowTitle(), "Tarvek Translator");
-        about->grab().save("/tmp/translator-about.png");
+        tw::test::SavePicture(*about, QStringLiteral("translator-about"));
         about->accept();
     });
     second.GetMainFrame()->AboutAction()->trigger();
