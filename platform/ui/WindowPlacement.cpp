@@ -229,7 +229,14 @@ void WindowPlacement::placeCascaded(QMdiSubWindow& window)
             taken << other->pos();
     }
     const QSize space = area->viewport()->size();
-    const QPoint place = nextCascadePlace(space, window.size(), cascadeStep(window), int(taken.size()), taken);
+    QPoint place = nextCascadePlace(space, window.size(), cascadeStep(window), int(taken.size()), taken);
+    // A window that fits the area but not from its cascade place moves back
+    // towards the corner rather than shrinking, unless another window
+    // stands there.
+    const QPoint fitted(ClampedStart(place.x(), window.width(), 0, space.width()),
+                        ClampedStart(place.y(), window.height(), 0, space.height()));
+    if (!taken.contains(fitted))
+        place = fitted;
     window.move(place);
     // Before the area is shown its size means nothing yet.
     if (area->isVisible())

@@ -118,6 +118,27 @@ TEST(WindowPlacement, AChildWindowLargerThanItsAreaScrollsInsideIt)
     EXPECT_TRUE(area.viewport()->rect().contains(next->geometry()));
 }
 
+// A window that fits the area, but not from its cascade place, moves back
+// towards the corner and keeps the size its content asked for.
+TEST(WindowPlacement, ACascadedWindowThatFitsTheAreaKeepsItsSize)
+{
+    WindowPlacement::install();
+    QMdiArea area;
+    area.resize(500, 500);
+    area.show();
+    QMdiSubWindow* first = area.addSubWindow(new QLabel(QStringLiteral("first")));
+    first->setGeometry(0, 0, 200, 200);
+    first->show();
+    auto* large = area.addSubWindow(new QLabel(QStringLiteral("large")));
+    large->resize(480, 440);
+    WindowPlacement::placeCascaded(*large);
+    large->show();
+    QApplication::processEvents();
+    EXPECT_EQ(large->size(), QSize(480, 440));
+    EXPECT_TRUE(area.viewport()->rect().contains(large->geometry()));
+    EXPECT_NE(large->pos(), first->pos());
+}
+
 // A window whose content scrolls by itself is sized to its place, however it
 // is placed: its content's own scroll bars stay in view, with no second set
 // around them.
