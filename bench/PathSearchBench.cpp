@@ -9,7 +9,11 @@
 // at its far end, and a ring with a logger on each side, keep both the pair
 // list and the path search in proportion to their pipes; the whole
 // unattended correlate-and-export run of the program on a looped chain of
-// 8000 pipes between two loggers takes a couple of seconds at most.
+// 8000 pipes between two loggers takes a couple of seconds at most. Meshed
+// networks as towns lay them (ladders, diamonds in series, chains with
+// loops on and beside the way, grids) keep the search in proportion to
+// their pipes up to 32000 of them, and a whole run through a ladder of
+// 24000 pipes searches its pair's paths once, not at every recording time.
 //
 // Run offscreen: QT_QPA_PLATFORM is set to offscreen when not given.
 
@@ -18,6 +22,7 @@
 #include "document/LoggerMap.h"
 #include "document/PipeNetwork.h"
 #include "document/ui/BellvaneDoc.h"
+#include "tools/demojob/MeshShape.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -304,14 +309,25 @@ QString InstallProgram(QString& error)
     return folder + QStringLiteral("/Tidewhirl");
 }
 
-// `Tidewhirl CorrelateExportClose` on a looped chain between the pair
-// job's loggers, offscreen: the program's whole run, from its start to its
-// end with the export written. The job is written once per size.
-void UnattendedRunOnALoopedChain(benchmark::State& state)
+// The pair job with its main laid as a meshed network of the shape and
+// `pipes` pipes, and `recordings` recording times of 10 s. Empty, with the
+// reason, when the job cannot be written.
+QString WriteShapedJob(CMeshShape::Kind kind, int pipes, int recordings, QString& error)
 {
-    const int pipes = int(state.range(0));
-    QString error;
-    const QString job = WriteLoopedChainJob(pipes, error);
+    CDemoJobMaker::Options options = JobBenchProgram::PairJobOptions();
+    options.recordingCount = recordings;
+    options.seconds = 10.0;
+    options.shape = kind;
+    options.shapePipes = pipes;
+    const QString path = JobBenchProgram::FilePath(
+        QStringLiteral("%1-%2-%3.twd").arg(CMeshShape::Name(kind)).arg(pipes).arg(recordings));
+    return CDemoJobMaker(options).Write(path, &error) ? path : QString();
+}
+
+// `Tidewhirl CorrelateExportClose` on the job, offscreen: the program's
+// whole run, from its start to its end with the export written.
+void UnattendedRun(benchmark::State& state, const QString& job, QString error)
+{
     const QString program = job.isEmpty() ? QString() : InstallProgram(error);
     if (program.isEmpty()) {
         state.SkipWithError(qPrintable(error));
@@ -353,11 +369,44 @@ void UnattendedRunOnALoopedChain(benchmark::State& state)
     state.counters["exportBytes"] = double(QFileInfo(job.left(job.size() - 4) + QStringLiteral(".twt")).size());
 }
 
+// The job is written once per size.
+void UnattendedRunOnALoopedChain(benchmark::State& state)
+{
+    QString error;
+    const QString job = WriteLoopedChainJob(int(state.range(0)), error);
+    UnattendedRun(state, job, error);
+}
+
+// Between two loggers through a meshed network of range(0) pipes, with
+// range(1) recording times.
+void UnattendedRunThroughAShape(benchmark::State& state, CMeshShape::Kind kind)
+{
+    QString error;
+    const QString job = WriteShapedJob(kind, int(state.range(0)), int(state.range(1)), error);
+    UnattendedRun(state, job, error);
+}
+
+// Between loggers 2 and 1 through a meshed network of range(0) pipes 10 m
+// long.
+void PathSearchThroughAShape(benchmark::State& state, CMeshShape::Kind kind)
+{
+    CPipeNetwork network;
+    CMeshShape::Add(network, kind, int(state.range(0)), "1", "2", 10.0f);
+    SearchPaths(state, network);
+}
+
 // 2000 to 16000 pipes, each size twice the one before: each row may cost at
 // most two and a half times the one before.
 void DoublingFrom2000(benchmark::internal::Benchmark* benchmark)
 {
     for (int pipes = 2000; pipes <= 16000; pipes *= 2)
+        benchmark->Arg(pipes);
+}
+
+// The same on to 32000 pipes, nearly as many as a network holds.
+void DoublingTo32000(benchmark::internal::Benchmark* benchmark)
+{
+    for (int pipes = 2000; pipes <= 32000; pipes *= 2)
         benchmark->Arg(pipes);
 }
 
@@ -411,6 +460,45 @@ BENCHMARK(PathSearchAroundARing)
     ->ArgName("pipes")
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+BENCHMARK_CAPTURE(PathSearchThroughAShape, ladder, CMeshShape::Kind::Ladder)
+    ->Apply(DoublingTo32000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK_CAPTURE(PathSearchThroughAShape, ladder_across, CMeshShape::Kind::LadderAcross)
+    ->Apply(DoublingTo32000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK_CAPTURE(PathSearchThroughAShape, diamonds, CMeshShape::Kind::Diamonds)
+    ->Apply(DoublingTo32000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK_CAPTURE(PathSearchThroughAShape, loops_on_path, CMeshShape::Kind::LoopsOnPath)
+    ->Apply(DoublingTo32000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK_CAPTURE(PathSearchThroughAShape, loops_beside_path, CMeshShape::Kind::LoopsBesidePath)
+    ->Apply(DoublingTo32000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK_CAPTURE(PathSearchThroughAShape, grid, CMeshShape::Kind::Grid)
+    ->Apply(DoublingTo32000)
+    ->ArgName("pipes")
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+// A ladder of 24000 pipes is run in 2 s at most, and in 3 s with 32
+// recording times: the paths are searched once, not once a recording time.
+BENCHMARK_CAPTURE(UnattendedRunThroughAShape, ladder, CMeshShape::Kind::Ladder)
+    ->Args({24000, 2})
+    ->Args({24000, 32})
+    ->ArgNames({"pipes", "recordings"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(UnattendedRunOnALoopedChain)
     ->Arg(8000)
     ->ArgName("pipes")

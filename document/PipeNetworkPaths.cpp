@@ -11,6 +11,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -126,7 +128,8 @@ class EndGraph
 public:
     static constexpr int kNone = PipeLookup::kNone;
 
-    explicit EndGraph(const QList<PipeRecord>& pipes) : m_lookup(pipes), m_neighbours(std::size_t(m_lookup.Count()))
+    explicit EndGraph(const QList<PipeRecord>& pipes)
+        : m_lookup(pipes), m_neighbours(std::size_t(m_lookup.Count())), m_neighbourPipes(m_neighbours.size())
     {
         m_lengths.reserve(std::size_t(pipes.size()));
         for (qsizetype index = 0; index < pipes.size(); ++index) {
@@ -138,10 +141,14 @@ public:
                 continue;
             const auto [a, b] = m_lookup.PipeEnds(index);
             // An unconnected end is reached, but nothing goes on from it.
-            if (PipeLookup::Comparable(pipe.endA))
+            if (PipeLookup::Comparable(pipe.endA)) {
                 m_neighbours[std::size_t(a)].push_back(b);
-            if (PipeLookup::Comparable(pipe.endB))
+                m_neighbourPipes[std::size_t(a)].push_back(index);
+            }
+            if (PipeLookup::Comparable(pipe.endB)) {
                 m_neighbours[std::size_t(b)].push_back(a);
+                m_neighbourPipes[std::size_t(b)].push_back(index);
+            }
         }
         m_steps.resize(m_neighbours.size());
         for (std::size_t node = 0; node < m_neighbours.size(); ++node) {
@@ -155,6 +162,9 @@ public:
     int Count() const { return m_lookup.Count(); }
     const PipeEnd& End(int id) const { return m_lookup.End(id); }
     const std::vector<int>& Neighbours(int id) const { return m_neighbours[std::size_t(id)]; }
+    // The index of the pipe that gives each neighbour, in the order listed:
+    // two pipes between the same ends are two ways.
+    const std::vector<qsizetype>& NeighbourPipes(int id) const { return m_neighbourPipes[std::size_t(id)]; }
 
     // The step to each neighbour in the order listed: its length, or
     // kNoPipe towards an unconnected end.
@@ -182,6 +192,7 @@ public:
 private:
     PipeLookup m_lookup;
     std::vector<std::vector<int>> m_neighbours;
+    std::vector<std::vector<qsizetype>> m_neighbourPipes;
     std::vector<float> m_lengths; // by pipe index
     std::vector<std::vector<float>> m_steps;
 };
@@ -250,6 +261,269 @@ private:
     long long m_work = 0;
 };
 
+// The length of a branch of ends from logger B to a found end, summed from
+// the found end towards B as a path is measured; 0 when a step has no pipe.
+float BranchLength(const EndGraph& graph, const std::vector<int>& branch)
+{
+    float total = 0;
+    for (std::size_t i = branch.size(); i > 1; --i) {
+        const qsizetype pipe = graph.FirstPipe(branch[i - 1], branch[i - 2]);
+        if (pipe < 0)
+            return 0;
+        total += graph.PipeLength(pipe);
+    }
+    return total;
+}
+
+// The branch as the chosen path: its ends and pipes from the found end
+// towards logger B, the pipes up to a step without one.
+void ChooseBranch(const EndGraph& graph, const std::vector<int>& branch, PathSearchResult::Path& chosen,
+                  QList<qint16>& pipes)
+{
+    chosen.ends.clear();
+    pipes.clear();
+    for (auto id = branch.rbegin(); id != branch.rend(); ++id)
+        chosen.ends.append(graph.End(*id));
+    for (std::size_t i = branch.size(); i > 1; --i) {
+        const qsizetype pipe = graph.FirstPipe(branch[i - 1], branch[i - 2]);
+        if (pipe < 0)
+            break;
+        pipes.append(qint16(pipe));
+    }
+    chosen.length = BranchLength(graph, branch);
+}
+
+// Whether logger B and logger A are joined by no path, one, or more. The
+// ways through a network fall into blocks: a pipe that is the only way
+// between the two parts it joins (a bridge), or a group of ends that two
+// ways or more join. Every path from B to A passes through the same blocks,
+// and a block of two ways or more holds two paths between any two of its
+// ends, so there is exactly one path when bridges alone lead from B to A.
+// One depth-first walk over the ends tells the bridges, the walk keeping
+// its own stack so that a long chain of pipes cannot exhaust the program's.
+class PathBlocks
+{
+public:
+    PathBlocks(const EndGraph& graph, int root, int target)
+        : m_order(std::size_t(graph.Count()), kUnvisited), m_low(m_order.size(), 0),
+          m_parent(m_order.size(), EndGraph::kNone), m_parentPipe(m_order.size(), -1),
+          m_bridgeToParent(m_order.size(), false)
+    {
+        if (root == EndGraph::kNone || target == EndGraph::kNone || root == target)
+            return;
+        FindBridges(graph, root);
+        if (m_order[std::size_t(target)] != kUnvisited)
+            Trace(root, target);
+    }
+
+    // 0, 1, or kPathsCounted for more.
+    int Count() const { return m_count; }
+    // With one path, its ends from logger B to logger A.
+    const std::vector<int>& OnlyPath() const { return m_onlyPath; }
+
+private:
+    static constexpr int kUnvisited = -1;
+
+    // The ends reached from the root in walk order, each with the earliest
+    // end its part of the walk leads back to without the pipe walked in by.
+    void FindBridges(const EndGraph& graph, int root)
+    {
+        struct Visit
+        {
+            int node;
+            std::size_t next;
+        };
+        std::vector<Visit> stack{{root, 0}};
+        int visited = 0;
+        m_order[std::size_t(root)] = m_low[std::size_t(root)] = visited++;
+        while (!stack.empty()) {
+            const int node = stack.back().node;
+            const std::size_t at = std::size_t(node);
+            const std::vector<int>& neighbours = graph.Neighbours(node);
+            if (stack.back().next == neighbours.size()) {
+                stack.pop_back();
+                Leave(node);
+                continue;
+            }
+            const std::size_t i = stack.back().next++;
+            const int next = neighbours[i];
+            const qsizetype pipe = graph.NeighbourPipes(node)[i];
+            // A pipe from an end to itself is no way on; the pipe walked in
+            // by is no way back, though another beside it is.
+            if (next == node || pipe == m_parentPipe[at])
+                continue;
+            const std::size_t to = std::size_t(next);
+            if (m_order[to] != kUnvisited) {
+                m_low[at] = std::min(m_low[at], m_order[to]);
+                continue;
+            }
+            m_order[to] = m_low[to] = visited++;
+            m_parent[to] = node;
+            m_parentPipe[to] = pipe;
+            stack.push_back({next, 0});
+        }
+    }
+
+    // The pipe into a finished end is a bridge when nothing below it leads
+    // back above it.
+    void Leave(int node)
+    {
+        const std::size_t at = std::size_t(node);
+        const int up = m_parent[at];
+        if (up == EndGraph::kNone)
+            return;
+        m_low[std::size_t(up)] = std::min(m_low[std::size_t(up)], m_low[at]);
+        m_bridgeToParent[at] = m_low[at] > m_order[std::size_t(up)];
+    }
+
+    // The walk's way from the root to the target is a path; it is the only
+    // one when every pipe of it is a bridge.
+    void Trace(int root, int target)
+    {
+        m_count = 1;
+        for (int node = target; node != EndGraph::kNone; node = m_parent[std::size_t(node)]) {
+            m_onlyPath.push_back(node);
+            if (node != root && !m_bridgeToParent[std::size_t(node)])
+                m_count = PathSearchResult::kPathsCounted;
+        }
+        std::reverse(m_onlyPath.begin(), m_onlyPath.end());
+    }
+
+    std::vector<int> m_order; // by end: its place in the walk
+    std::vector<int> m_low;
+    std::vector<int> m_parent;
+    std::vector<qsizetype> m_parentPipe;
+    std::vector<bool> m_bridgeToParent;
+    int m_count = 0;
+    std::vector<int> m_onlyPath;
+};
+
+// The first path, in the order of a depth-first walk from logger B, among
+// those of the smallest length when that is above 0. The shortest length
+// from logger A to each end, with nothing blocked, is searched once; from
+// it the walk tells whether a path of the smallest length can still lie
+// through a neighbour, and steps only into those. Where every pipe has a
+// length the shortest way on from such a neighbour never comes back onto
+// the branch, so the walk goes straight to the path. Pipes without length
+// can make a way on look open that leads back over the branch: a walk that
+// has done several times the work of crossing the whole network gives up,
+// and leaves the choice to the search that blocks the branch at every step.
+//
+// Each length is a float sum from logger A's side; a path's length is the
+// sum over its steps in that order. The walk keeps, for each end of its
+// branch, the largest sum up to that end that still ends at the smallest
+// length once the branch's steps back to B are added: comparing with it
+// gives exactly what adding those steps would, without adding them again.
+class ShortestPathWalk
+{
+public:
+    ShortestPathWalk(const EndGraph& graph, int root, int target)
+        : m_graph(graph), m_root(root), m_target(target), m_distances(graph, target, NothingBlocked(graph)),
+          m_onBranch(std::size_t(graph.Count()), false)
+    {
+        long long ways = 0;
+        for (int node = 0; node < graph.Count(); ++node)
+            ways += 1 + qsizetype(graph.Neighbours(node).size());
+        m_workLimit = 4 * ways;
+    }
+
+    // True with the path's ends from logger B to logger A in `branch`;
+    // false when the smallest length is 0 or the walk gave up.
+    bool Find(std::vector<int>& branch)
+    {
+        const float shortest = m_distances.Any(m_root);
+        if (!(shortest > 0))
+            return false;
+        branch = {m_root};
+        std::vector<float> allowance{shortest};
+        std::vector<std::size_t> next{0};
+        m_onBranch[std::size_t(m_root)] = true;
+        bool expand = true;
+        long long work = 0;
+        while (!branch.empty() && work <= m_workLimit) {
+            const int node = branch.back();
+            const std::vector<int>& neighbours = m_graph.Neighbours(node);
+            const std::vector<float>& steps = m_graph.Steps(node);
+            if (expand && EndsAtTarget(node, allowance.back())) {
+                branch.push_back(m_target);
+                return true;
+            }
+            expand = false;
+            std::size_t& position = next.back();
+            const std::size_t from = position;
+            while (position < neighbours.size() && !Worth(neighbours[position], steps[position], allowance.back()))
+                ++position;
+            work += 1 + qsizetype(position - from);
+            if (position == neighbours.size()) {
+                m_onBranch[std::size_t(node)] = false;
+                branch.pop_back();
+                allowance.pop_back();
+                next.pop_back();
+                continue;
+            }
+            const int child = neighbours[position];
+            const float step = steps[position];
+            ++position;
+            branch.push_back(child);
+            allowance.push_back(LargestBefore(step, allowance.back()));
+            next.push_back(0);
+            m_onBranch[std::size_t(child)] = true;
+            expand = true;
+        }
+        for (int end : branch)
+            m_onBranch[std::size_t(end)] = false;
+        return false;
+    }
+
+private:
+    static std::vector<bool> NothingBlocked(const EndGraph& graph)
+    {
+        return std::vector<bool>(std::size_t(graph.Count()), false);
+    }
+
+    // Whether a step from the node to logger A ends at the smallest length:
+    // every pipe from the node to A has the first one's length.
+    bool EndsAtTarget(int node, float allowance) const
+    {
+        const std::vector<int>& neighbours = m_graph.Neighbours(node);
+        const auto found = std::find(neighbours.begin(), neighbours.end(), m_target);
+        return found != neighbours.end() && m_graph.Steps(node)[std::size_t(found - neighbours.begin())] <= allowance;
+    }
+
+    // Whether a path of the smallest length can go on through `child`,
+    // `step` away from the branch's last end.
+    bool Worth(int child, float step, float allowance) const
+    {
+        if (child == m_target || m_onBranch[std::size_t(child)] || !m_distances.Reached(child))
+            return false;
+        const float through = m_distances.Any(child) + step;
+        return through <= allowance;
+    }
+
+    // The largest sum x of 0 or more with x + step <= allowance. Float sums
+    // grow with x, so a search over the floats' ordered bit patterns finds it.
+    static float LargestBefore(float step, float allowance)
+    {
+        std::uint32_t low = 0;
+        std::uint32_t high = std::bit_cast<std::uint32_t>(allowance);
+        while (low < high) {
+            const std::uint32_t middle = low + (high - low + 1) / 2;
+            if (std::bit_cast<float>(middle) + step <= allowance)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return std::bit_cast<float>(low);
+    }
+
+    const EndGraph& m_graph;
+    const int m_root;
+    const int m_target;
+    const Distances m_distances;
+    std::vector<bool> m_onBranch;
+    long long m_workLimit = 0;
+};
+
 // The paths of enabled pipes from logger B to logger A, in the order of a
 // depth-first walk from B: when an end is expanded its neighbours are
 // listed, those that are logger A found as paths at once, and then each
@@ -268,6 +542,11 @@ private:
 // there the walk gives up after a fixed amount of work and keeps the best
 // path it has. The walk is iterative, so a long chain of pipes cannot
 // exhaust the stack.
+//
+// Searching the shortest lengths again at each step costs a search of the
+// whole network per step, so the search uses this walk only where the
+// quicker ways cannot answer: for every dead end, beside a path of length
+// 0, and where pipes without length led the ShortestPathWalk astray.
 class PathEnumerator
 {
 public:
@@ -502,38 +781,15 @@ private:
             m_done = m_found >= m_countLimit;
             return;
         }
-        const float length = Length(branch);
+        const float length = BranchLength(m_graph, branch);
         const bool first = m_found == 1;
         const float best = m_chosen.length;
         if (!first && !(length > 0 && (best == 0 || length < best)))
             return;
-        m_chosen.ends.clear();
-        m_chosenPipes.clear();
-        for (auto id = branch.rbegin(); id != branch.rend(); ++id)
-            m_chosen.ends.append(m_graph.End(*id));
-        for (std::size_t i = branch.size(); i > 1; --i) {
-            const qsizetype pipe = m_graph.FirstPipe(branch[i - 1], branch[i - 2]);
-            if (pipe < 0)
-                break;
-            m_chosenPipes.append(qint16(pipe));
-        }
+        ChooseBranch(m_graph, branch, m_chosen, m_chosenPipes);
         if (branch.empty())
             m_chosen.ends.append(m_rootEnd);
-        m_chosen.length = length;
         m_done = m_onlyPath || (m_shortest && length == *m_shortest);
-    }
-
-    // Summed from the found end towards the root; 0 when a step has no pipe.
-    float Length(const std::vector<int>& branch) const
-    {
-        float total = 0;
-        for (std::size_t i = branch.size(); i > 1; --i) {
-            const qsizetype pipe = m_graph.FirstPipe(branch[i - 1], branch[i - 2]);
-            if (pipe < 0)
-                return 0;
-            total += m_graph.PipeLength(pipe);
-        }
-        return total;
     }
 
     const EndGraph& m_graph;
@@ -568,9 +824,27 @@ PathSearchResult CPipeNetwork::FindPaths(const CLoggerPair& pair) const
     result.pair.loggerA = pair.loggerA;
     result.pair.loggerB = pair.loggerB;
     const EndGraph graph(pipes);
-    result.pathCount = PathEnumerator(graph, pair).Count(PathSearchResult::kPathsCounted);
+    const int root = graph.FindLogger(pair.loggerB);
+    const int target = graph.FindLogger(pair.loggerA);
+    std::vector<int> branch;
+    // Every dead end is found by walking to it.
+    if (pair.loggerA.isEmpty()) {
+        result.pathCount = PathEnumerator(graph, pair).Count(PathSearchResult::kPathsCounted);
+    } else {
+        const PathBlocks blocks(graph, root, target);
+        result.pathCount = blocks.Count();
+        branch = blocks.OnlyPath();
+    }
     if (result.pathCount == 0)
         return result;
+    if (result.pathCount == 1 && !branch.empty()) {
+        ChooseBranch(graph, branch, result.chosen, result.pair.path);
+        return result;
+    }
+    if (!pair.loggerA.isEmpty() && ShortestPathWalk(graph, root, target).Find(branch)) {
+        ChooseBranch(graph, branch, result.chosen, result.pair.path);
+        return result;
+    }
     PathEnumerator chooser(graph, pair);
     result.chosen = chooser.Choose(result.pathCount);
     result.pair.path = chooser.ChosenPipes();

@@ -4,6 +4,7 @@
 
 #include "document/FrequencyBandArray.h"
 #include "document/PipeNetwork.h"
+#include "tools/demojob/MeshShape.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,57 @@ TEST_F(PipeNetworkPaths, StreetNetworksAreSearchedAsListingEveryPath)
         }
     }
     EXPECT_GT(compared, 3000) << "many searches had a choice to make";
+}
+
+// Ladders, diamonds in series, chains with loops on and beside the way and
+// grids, as towns lay their mains, small enough to list every path: with
+// lengths that tie, that sum inexactly, or that are 0 now and then; pipes
+// reversed, shuffled, doubled or disabled; a third logger set into the mesh.
+TEST_F(PipeNetworkPaths, MeshesAreSearchedAsListingEveryPath)
+{
+    std::mt19937 random(66);
+    const float lengths[] = {10, 10, 5, 15, 0.1f, 33.3f, 7.77f, 1e7f};
+    int compared = 0;
+    for (const QString& name : CMeshShape::Names()) {
+        const CMeshShape::Kind kind = *CMeshShape::FromName(name);
+        for (int pipes : {10, 16, 24, 30}) {
+            for (int variant = 0; variant < 40; ++variant) {
+                CPipeNetwork local;
+                const int shortest = CMeshShape::Add(local, kind, pipes, "1", "2", 10.0f);
+                if (variant == 0) {
+                    EXPECT_EQ(local.FindPaths(Pair("1", "2")).pair.path.size(), shortest) << name.toStdString();
+                }
+                for (PipeRecord& pipe : local.pipes) {
+                    if (variant % 4 == 1)
+                        pipe.length = 300.0f / float(shortest);
+                    else if (variant % 4 >= 2)
+                        pipe.length = lengths[random() % std::size(lengths)];
+                    if (variant % 4 == 3 && random() % 6 == 0)
+                        pipe.length = 0;
+                    if (variant % 2 == 1)
+                        std::swap(pipe.endA, pipe.endB);
+                }
+                if (variant >= 8) {
+                    const PipeRecord doubled = local.pipes[qsizetype(random() % local.pipes.size())];
+                    local.AddPipe(doubled);
+                    local.pipes[qsizetype(random() % local.pipes.size())].enabled = random() % 3 != 0;
+                    std::shuffle(local.pipes.begin(), local.pipes.end(), random);
+                }
+                if (variant >= 20)
+                    local.pipes[qsizetype(random() % local.pipes.size())].endA = L("3");
+                for (const char* a : {"1", "2", "3"}) {
+                    for (const char* b : {"1", "2", "3"}) {
+                        const CLoggerPair pair = Pair(a, b);
+                        const EveryPath every(local, pair);
+                        ASSERT_TRUE(SearchesAsListingEveryPath(local, pair, every))
+                            << name.toStdString() << " of " << pipes << " pipes, variant " << variant;
+                        compared += every.Count() > 1;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 2000) << "most searches had a choice to make";
 }
 
 TEST_F(PipeNetworkPaths, AFullyMeshedNetworkIsSearchedAtOnce)

@@ -34,6 +34,9 @@ constexpr int kChainSpacing = 150;
 // Far longer than any pipe of the T, so no shortest path crosses the mesh.
 constexpr float kMeshPipeLength = 500.0f;
 
+// A shaped network's pipes and joins stay within what a network can number.
+constexpr int kMostShapePipes = 32000;
+
 // Recordings start an hour apart; a job may hold several days of them.
 constexpr int kMostRecordings = 200;
 
@@ -220,6 +223,10 @@ bool CDemoJobMaker::Check(QString* error) const
         problem = QStringLiteral("the pipes of a main are 1 to 2000 m long");
     else if (m_options.meshJoins > 100)
         problem = QStringLiteral("a mesh holds at most 100 joins");
+    else if (m_options.shape && m_options.chainLoggers != 2)
+        problem = QStringLiteral("a shaped network lies between the two loggers of a main");
+    else if (m_options.shape && (m_options.shapePipes < 10 || m_options.shapePipes > kMostShapePipes))
+        problem = QStringLiteral("a shaped network has 10 to %1 pipes").arg(kMostShapePipes);
     if (!problem.isEmpty() && error)
         *error = problem;
     return problem.isEmpty();
@@ -250,6 +257,23 @@ void CDemoJobMaker::AddMesh(CPipeNetwork& network) const
     const Pipe& first = m_pipes.front();
     network.AddPipe(longPipe(first.endB == kJoin ? PipeEnd(qint16(0)) : PipeEnd(first.endB), mesh(0)));
     network.AddPipe(longPipe(mesh(count - 1), PipeEnd(m_loggerIds.back())));
+}
+
+// The main's pipe laid as the shape, every pipe of the main's material and
+// velocity, so that the leak's sound takes the main's time along the
+// shortest path.
+void CDemoJobMaker::AddShape(CPipeNetwork& network) const
+{
+    const Pipe& main = m_pipes.front();
+    const qsizetype firstPipe = network.pipes.size();
+    const int shortest =
+        CMeshShape::Add(network, *m_options.shape, m_options.shapePipes, m_loggerIds[0], m_loggerIds[1], 1.0f);
+    for (qsizetype i = firstPipe; i < network.pipes.size(); ++i) {
+        PipeRecord& pipe = network.pipes[i];
+        pipe.length = main.length / float(shortest);
+        pipe.soundVelocity = main.velocity;
+        pipe.materialId = main.materialId;
+    }
 }
 
 bool CDemoJobMaker::Write(const QString& path, QString* error) const
@@ -315,7 +339,9 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
         loggers.SynchroniseRecordings(key);
     }
 
-    if (m_options.withLayout) {
+    if (m_options.withLayout && m_options.shape) {
+        AddShape(network);
+    } else if (m_options.withLayout) {
         for (const Pipe& pipe : m_pipes) {
             PipeRecord record;
             record.length = pipe.length;

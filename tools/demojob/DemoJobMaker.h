@@ -6,8 +6,10 @@
 #include <QString>
 
 #include "document/LayoutPoint.h"
+#include "tools/demojob/MeshShape.h"
 
 #include <map>
+#include <optional>
 
 class CPipeNetwork;
 
@@ -58,6 +60,11 @@ public:
         int meshJoins = 0;
         // Recordings whose sample rate says 0: none can be correlated.
         bool rateZero = false;
+        // With a main of two loggers: the main laid as a meshed network of
+        // about shapePipes pipes of this shape (see CMeshShape), its
+        // shortest path between the loggers as long as the main.
+        std::optional<CMeshShape::Kind> shape;
+        int shapePipes = 2000;
     };
 
     struct Pipe
@@ -103,6 +110,7 @@ private:
 
     bool Check(QString* error) const;
     void AddMesh(CPipeNetwork& network) const;
+    void AddShape(CPipeNetwork& network) const;
 
     Options m_options;
     QList<Pipe> m_pipes;

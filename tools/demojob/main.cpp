@@ -45,6 +45,9 @@ int main(int argc, char** argv)
         {QStringLiteral("seed"), QStringLiteral("seed of the noise (default 1)"), QStringLiteral("n")},
         {QStringLiteral("chain"), QStringLiteral("that many loggers along one main instead of the T"), QStringLiteral("n")},
         {QStringLiteral("chain-pipe"), QStringLiteral("metres between the loggers of a main (default 150)"), QStringLiteral("m")},
+        {QStringLiteral("shape"), QStringLiteral("with --chain 2: the main laid as a meshed network of this shape: ")
+                                      + CMeshShape::Names().join(QStringLiteral(", ")), QStringLiteral("name")},
+        {QStringLiteral("shape-pipes"), QStringLiteral("pipes of the shaped network (default 2000)"), QStringLiteral("n")},
         {QStringLiteral("no-layout"), QStringLiteral("leave the loggers off any pipe layout")},
         {QStringLiteral("no-recordings"), QStringLiteral("loggers without recordings")},
     });
@@ -57,15 +60,25 @@ int main(int argc, char** argv)
     CDemoJobMaker::Options options;
     double leakPipe = options.leakPipe, leakOffset = options.leakOffset, recordings = options.recordingCount,
            noise = options.noiseToSignal, seed = options.seed, chain = 0,
-           chainPipe = options.chainPipeLength;
+           chainPipe = options.chainPipeLength, shapePipes = options.shapePipes;
     if (!ReadNumber(parser, QStringLiteral("leak-pipe"), leakPipe)
         || !ReadNumber(parser, QStringLiteral("leak-offset"), leakOffset)
         || !ReadNumber(parser, QStringLiteral("recordings"), recordings)
         || !ReadNumber(parser, QStringLiteral("seconds"), options.seconds)
         || !ReadNumber(parser, QStringLiteral("noise"), noise) || !ReadNumber(parser, QStringLiteral("seed"), seed)
         || !ReadNumber(parser, QStringLiteral("chain"), chain)
-        || !ReadNumber(parser, QStringLiteral("chain-pipe"), chainPipe))
+        || !ReadNumber(parser, QStringLiteral("chain-pipe"), chainPipe)
+        || !ReadNumber(parser, QStringLiteral("shape-pipes"), shapePipes))
         return 2;
+    if (parser.isSet(QStringLiteral("shape"))) {
+        options.shape = CMeshShape::FromName(parser.value(QStringLiteral("shape")));
+        if (!options.shape) {
+            std::fprintf(stderr, "make-demo-job: --shape is one of %s\n",
+                         qPrintable(CMeshShape::Names().join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
+    options.shapePipes = int(shapePipes);
     options.leakPipe = int(leakPipe);
     options.leakOffset = float(leakOffset);
     options.recordingCount = int(recordings);
