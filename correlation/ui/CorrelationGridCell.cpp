@@ -241,14 +241,15 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
     }
 }
 
-// The pair's path is searched now, just before its results are placed on
-// it, so a layout edited during the run places them on the path as it is.
+// The pair's path is taken as it is now, just before its results are placed
+// on it, so a layout edited during the run places them on the path as it
+// is; the run's view searches each pair once while the layout stays.
 void CCorrelationGridCell::AddLeakResults(const PreparedRun& run)
 {
     if (!m_document)
         return;
     CPipeNetwork& network = m_document->GetPipeNetwork();
-    const PathSearchResult search = network.FindPaths(m_pair);
+    const PathSearchResult search = m_notifyView ? m_notifyView->FindPaths(m_pair) : network.FindPaths(m_pair);
     const std::vector<float>& curve = m_result->GetCorrelationCurve();
     // The thumbnail made on the worker's thread, unless the setting it was
     // made for changed since (the network then makes it again).

@@ -111,6 +111,7 @@ void CExhaustiveCorrelationView::Start()
     m_rowsRunning = 0;
     m_commonTimes.clear();
     m_materialBands.clear();
+    m_pathSearches.Clear();
     DropAllAhead();
     m_grid->deleteAllItems();
     ClearLeakResults();
@@ -274,8 +275,8 @@ void CExhaustiveCorrelationView::StartRow(int row, const CLoggerPair& candidate)
         SetUpRefusedRow(row, candidate, prepared.refusal);
 }
 
-// The pair's path searched afresh, its length, velocity and bands; the
-// refusal says why the pair cannot be correlated over it, empty when it can.
+// The pair's path, its length, velocity and bands; the refusal says why the
+// pair cannot be correlated over it, empty when it can.
 CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(const CLoggerPair& candidate)
 {
     PreparedPair prepared;
@@ -287,13 +288,11 @@ CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(co
         }
     }
     CPipeNetwork& network = m_document->GetPipeNetwork();
-    CLoggerPair bare = candidate;
-    bare.path.clear();
-    PathSearchResult search = network.FindPaths(bare);
+    const PathSearchResult& search = FindPaths(candidate);
     prepared.pathCount = search.GetPathCount();
     if (!search.HasPath())
         prepared.refusal = PairRefusal::NoPath();
-    else if (!network.GetPathVelocity(bare, prepared.length, prepared.velocity, prepared.bands, &search,
+    else if (!network.GetPathVelocity(search.pair, prepared.length, prepared.velocity, prepared.bands, nullptr,
                                       &m_materialBands))
         prepared.refusal = PairRefusal::BandTableUnreadable();
     else {
@@ -479,6 +478,11 @@ void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
     next->SetPathCount(cell->GetPathCount());
     const CCorrelationWorker& worker = cell->GetWorker();
     ConfigureAndStart(*next, worker.GetPipeLength(), worker.GetSoundVelocity(), cell->GetBands(), first, second);
+}
+
+const PathSearchResult& CExhaustiveCorrelationView::FindPaths(const CLoggerPair& pair)
+{
+    return m_pathSearches.FindPaths(m_document->GetPipeNetwork(), pair);
 }
 
 void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)

@@ -6,6 +6,7 @@
 #include "correlation/ui/CorrelationRunPool.h"
 #include "document/PipeDatabase.h"
 #include "document/LoggerPair.h"
+#include "document/PathSearchCache.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/docview/View.h"
 
@@ -102,6 +103,9 @@ public:
     void SetUpRefusedRow(int row, const CLoggerPair& pair, const QString& refusal);
     void NextRecording(CCorrelationGridCell* cell);
     void NextPair(CCorrelationGridCell* cell);
+    // The paths between the pair's loggers, searched once a run while the
+    // layout stays as it is.
+    const PathSearchResult& FindPaths(const CLoggerPair& pair);
     void Finish();
     void StopAll();
     // The toolbar's commands.
@@ -208,6 +212,7 @@ private:
     int m_rowsRunning = 0;
     // The band-pass bands of the materials met in the run, read once.
     CPipeNetwork::MaterialBands m_materialBands;
+    PathSearchCache m_pathSearches;
     // The recording times of each pair (first and second logger) of the run.
     std::map<std::pair<QByteArray, QByteArray>, std::shared_ptr<const CCommonRecordingTimes>> m_commonTimes;
     // While the matrix is built, each logger's recording keys in the order
