@@ -460,36 +460,6 @@ BENCHMARK(PathSearchAroundARing)
     ->ArgName("pipes")
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
-BENCHMARK_CAPTURE(PathSearchThroughAShape, ladder, CMeshShape::Kind::Ladder)
-    ->Apply(DoublingTo32000)
-    ->ArgName("pipes")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK_CAPTURE(PathSearchThroughAShape, ladder_across, CMeshShape::Kind::LadderAcross)
-    ->Apply(DoublingTo32000)
-    ->ArgName("pipes")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK_CAPTURE(PathSearchThroughAShape, diamonds, CMeshShape::Kind::Diamonds)
-    ->Apply(DoublingTo32000)
-    ->ArgName("pipes")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK_CAPTURE(PathSearchThroughAShape, loops_on_path, CMeshShape::Kind::LoopsOnPath)
-    ->Apply(DoublingTo32000)
-    ->ArgName("pipes")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK_CAPTURE(PathSearchThroughAShape, loops_beside_path, CMeshShape::Kind::LoopsBesidePath)
-    ->Apply(DoublingTo32000)
-    ->ArgName("pipes")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK_CAPTURE(PathSearchThroughAShape, grid, CMeshShape::Kind::Grid)
-    ->Apply(DoublingTo32000)
-    ->ArgName("pipes")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
 // A ladder of 24000 pipes is run in 2 s at most, and in 3 s with 32
 // recording times: the paths are searched once, not once a recording time.
 BENCHMARK_CAPTURE(UnattendedRunThroughAShape, ladder, CMeshShape::Kind::Ladder)
@@ -508,5 +478,15 @@ BENCHMARK(UnattendedRunOnALoopedChain)
 
 int main(int argc, char** argv)
 {
+    for (const QString& name : CMeshShape::Names()) {
+        const CMeshShape::Kind kind = *CMeshShape::FromName(name);
+        const std::string row = "PathSearchThroughAShape/" + name.toStdString();
+        const auto search = [kind](benchmark::State& state) { PathSearchThroughAShape(state, kind); };
+        benchmark::RegisterBenchmark(row.c_str(), search)
+            ->Apply(DoublingTo32000)
+            ->ArgName("pipes")
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity();
+    }
     return JobBenchProgram::Main(argc, argv);
 }

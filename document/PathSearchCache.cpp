@@ -17,7 +17,8 @@ bool SameEnd(const PipeEnd& first, const PipeEnd& second)
 // The same pipe for a search: enabled, its ends and its length, to the bit.
 bool SamePipe(const PipeRecord& first, const PipeRecord& second)
 {
-    return first.enabled == second.enabled && std::bit_cast<quint32>(first.length) == std::bit_cast<quint32>(second.length)
+    return first.enabled == second.enabled
+        && std::bit_cast<quint32>(first.length) == std::bit_cast<quint32>(second.length)
         && SameEnd(first.endA, second.endA) && SameEnd(first.endB, second.endB);
 }
 

@@ -56,7 +56,10 @@ TEST(PathSearchCache, KeepsASearchUntilThePipesChange)
          10},
         {"a pipe disabled", [](CPipeNetwork& network) { network.pipes[1].enabled = 0; }, true, 40},
         {"an end moved", [](CPipeNetwork& network) { network.pipes[1].endB = PipeEnd(qint16(1)); }, true, 40},
-        {"a pipe added", [](CPipeNetwork& network) { network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(QByteArray("2")), 5)); },
+        {"a pipe added",
+         [](CPipeNetwork& network) {
+             network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(QByteArray("2")), 5));
+         },
          true, 5},
         {"every pipe replaced by the same",
          [](CPipeNetwork& network) {
