@@ -334,7 +334,7 @@ TEST_F(PipeNetworkPaths, MeshesAreSearchedAsListingEveryPath)
                         pipe.length = 300.0f / float(shortest);
                     else if (variant % 4 >= 2)
                         pipe.length = lengths[random() % std::size(lengths)];
-                    if (variant % 4 == 3 && random() % 6 == 0)
+                    if (variant % 4 == 3 && random() % 2 == 0)
                         pipe.length = 0;
                     if (variant % 2 == 1)
                         std::swap(pipe.endA, pipe.endB);
