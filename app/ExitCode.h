@@ -11,6 +11,9 @@ enum ExitCode : int {
     kExitNoJobFile = 2,
     // The named job file could not be opened (missing or damaged).
     kExitJobNotOpened = 3,
+    // The same code for a job that opened: the machine's memory or threads
+    // did not hold a pair of it, and nothing was written.
+    kExitNotEnoughMemory = 3,
     // The run's work failed: the correlation, or the store-latch logger job.
     kExitRunFailed = 4,
     // The run was cancelled before it ended.

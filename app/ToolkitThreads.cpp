@@ -1,11 +1,14 @@
 #include "app/ToolkitThreads.h"
 
-#include "platform/memory/AddressSpace.h"
-
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -13,16 +16,52 @@ namespace {
 // thread that was never made.
 constexpr int kStartMilliseconds = 10000;
 
+// As many threads of the program's own as the toolkit's pool will hold,
+// alive together and then let go: the system says at once whether it makes
+// them, where a thread the pool could not make would only leave its task
+// waiting.
+std::optional<tw::memory::ThreadRefusal> TryThreads(int count)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::optional<tw::memory::ThreadRefusal> refusal;
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        try {
+            threads.emplace_back([&] {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&] { return release; });
+            });
+        } catch (const std::system_error&) {
+            // Asked while the others still hold their stacks.
+            refusal = tw::memory::WhyThreadRefused();
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    return refusal;
 }
 
-bool StartToolkitThreads()
+}
+
+std::optional<tw::memory::ThreadRefusal> StartToolkitThreads()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setExpiryTimeout(-1);
     const int count = pool->maxThreadCount();
     // Threads not even tried leave nothing behind in the pool.
     if (!tw::memory::CanStartThreads(std::size_t(count)))
-        return false;
+        return tw::memory::ThreadRefusal::Memory;
+    if (const auto refusal = TryThreads(count))
+        return refusal;
     // Each task holds its thread until every one has started, so that the
     // pool makes a thread for each instead of handing them to one.
     auto started = std::make_shared<QSemaphore>();
@@ -35,5 +74,7 @@ bool StartToolkitThreads()
     }
     const bool allStarted = started->tryAcquire(count, kStartMilliseconds);
     go->release(count);
-    return allStarted;
+    if (allStarted)
+        return std::nullopt;
+    return tw::memory::WhyThreadRefused();
 }

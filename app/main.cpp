@@ -1,10 +1,9 @@
 #include "app/ExitCode.h"
 #include "app/ToolkitThreads.h"
 #include "app/ui/BellvaneApp.h"
+#include "app/ui/ProgramApplication.h"
 #include "platform/memory/AddressSpace.h"
 #include "platform/settings/Registry.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +28,15 @@ int main(int argc, char** argv)
 #endif
     // Qt takes its own options (-platform, -style, ...) out of argv here, so
     // that the command line below holds only the program's.
-    QApplication application(argc, argv);
+    CProgramApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvek Technologies"));
     QApplication::setApplicationName(QStringLiteral("Tidewhirl"));
-    if (!StartToolkitThreads()) {
-        std::fputs("Tidewhirl: there is not enough memory to start the program.\n", stderr);
+    if (const auto refusal = StartToolkitThreads()) {
+        std::fputs(*refusal == tw::memory::ThreadRefusal::ProcessLimit
+                       ? "Tidewhirl: the system's limit on the user's processes and threads leaves no room for "
+                         "the threads the program needs to start.\n"
+                       : "Tidewhirl: there is not enough memory to start the program.\n",
+                   stderr);
         std::_Exit(kExitStartupFailed);
     }
     // As the system gave them: file names keep the bytes of their encoding.

@@ -30,17 +30,32 @@ std::unique_ptr<CCorrelationThreadPool> g_shared;
 }
 
 CCorrelationThreadPool::CCorrelationThreadPool(int threadCount)
+    : m_wantedThreads(threadCount > 0 ? threadCount : std::max(1, int(std::thread::hardware_concurrency())))
 {
-    const int count = threadCount > 0 ? threadCount : std::max(1, int(std::thread::hardware_concurrency()));
-    // Fewer threads where the memory left holds no more stacks, or the
-    // system makes no more: the loops run on the callers' threads as well.
-    for (int i = 0; i < count && tw::memory::CanStartThreads(); ++i) {
+    StartMissingThreads();
+}
+
+// Fewer threads where the memory left holds no more stacks, or the system
+// makes no more: the loops run on the callers' threads as well.
+bool CCorrelationThreadPool::StartMissingThreads()
+{
+    if (m_threadCount.load() >= m_wantedThreads)
+        return true;
+    std::lock_guard lock(m_startMutex);
+    while (int(m_threads.size()) < m_wantedThreads) {
+        if (!tw::memory::CanStartThreads()) {
+            m_lastRefusal = tw::memory::ThreadRefusal::Memory;
+            break;
+        }
         try {
             m_threads.emplace_back([this] { ThreadProcedure(); });
         } catch (const std::system_error&) {
+            m_lastRefusal = tw::memory::WhyThreadRefused();
             break;
         }
+        m_threadCount = int(m_threads.size());
     }
+    return !m_threads.empty();
 }
 
 CCorrelationThreadPool::~CCorrelationThreadPool()
@@ -72,7 +87,7 @@ void CCorrelationThreadPool::SetSharedThreadCount(int threadCount)
 
 bool CCorrelationThreadPool::Post(std::function<void()> job)
 {
-    if (m_threads.empty())
+    if (!StartMissingThreads())
         return false;
     {
         std::lock_guard lock(m_mutex);
@@ -109,6 +124,7 @@ void CCorrelationThreadPool::ParallelFor(int count, const std::function<void(int
 {
     if (count <= 0)
         return;
+    StartMissingThreads();
     auto loop = std::make_shared<Loop>();
     loop->item = &item;
     loop->count = count;
@@ -181,7 +197,7 @@ void CCorrelationThreadPool::ThreadProcedure()
 int CCorrelationThreadPool::GetThreadsWithoutJob() const
 {
     std::lock_guard lock(m_mutex);
-    return std::max(0, int(m_threads.size()) - m_jobThreads - int(m_jobs.size()));
+    return std::max(0, m_threadCount.load() - m_jobThreads - int(m_jobs.size()));
 }
 
 std::shared_ptr<CCorrelationThreadPool::Loop> CCorrelationThreadPool::OpenLoop() const

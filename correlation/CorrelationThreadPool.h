@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/memory/AddressSpace.h"
+
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -41,7 +44,14 @@ public:
     static void SetSharedThreadCount(int threadCount);
 
     // Threads running, 0 when none could be made.
-    int GetThreadCount() const { return int(m_threads.size()); }
+    int GetThreadCount() const { return m_threadCount.load(); }
+    // Makes the threads that could not be made so far, as far as the system
+    // makes them now: a pool made while memory was short gets its threads
+    // once it is back. Post and ParallelFor call it. Whether the pool has a
+    // thread.
+    bool StartMissingThreads();
+    // Why the last thread the pool asked for was refused.
+    tw::memory::ThreadRefusal GetLastRefusal() const { return m_lastRefusal.load(); }
     // Threads that neither run a job nor have one waiting for them: the
     // most that can help a loop begun now.
     int GetThreadsWithoutJob() const;
@@ -76,5 +86,10 @@ private:
     // Threads waiting for work, and threads running a job.
     int m_idleThreads = 0;
     int m_jobThreads = 0;
+    // The threads wanted and those made; made only under m_startMutex.
+    int m_wantedThreads = 0;
+    std::mutex m_startMutex;
     std::vector<std::thread> m_threads;
+    std::atomic<int> m_threadCount{0};
+    std::atomic<tw::memory::ThreadRefusal> m_lastRefusal{tw::memory::ThreadRefusal::Memory};
 };

@@ -4,6 +4,7 @@
 #include "correlation/CorrelationThreadPool.h"
 
 #include <algorithm>
+#include <new>
 
 CCorrelationWorker::CCorrelationWorker(int mode, int overlap, int windowType, int weighting,
                                        bool midPeakSuppression)
@@ -43,7 +44,14 @@ void CCorrelationWorker::StopThread()
 
 bool CCorrelationWorker::HasThread() const
 {
-    return CCorrelationThreadPool::Shared().GetThreadCount() > 0;
+    return CCorrelationThreadPool::Shared().StartMissingThreads();
+}
+
+CorrelationShortage CCorrelationWorker::WhyNoThread()
+{
+    return CCorrelationThreadPool::Shared().GetLastRefusal() == tw::memory::ThreadRefusal::ProcessLimit
+               ? CorrelationShortage::NoThreadProcessLimit
+               : CorrelationShortage::NoThreadMemory;
 }
 
 void CCorrelationWorker::SetNotifications(ProgressNotice progress, EndNotice end)
@@ -405,8 +413,11 @@ CorrelationRunEnd CCorrelationWorker::RunOwn(const Job& job)
     end.runId = m_currentRunId.load();
     try {
         end.result = Run(job);
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         // Out of memory for the spectra of a long recording, above all.
+        end.result = kCorrelationFailed;
+        end.shortage = CorrelationShortage::Memory;
+    } catch (const std::exception&) {
         end.result = kCorrelationFailed;
     }
     if (end.result == kCorrelationDone)

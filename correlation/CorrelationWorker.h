@@ -108,8 +108,11 @@ public:
     int GetOverlap() const;
     int GetWindowType() const;
     int GetWeighting() const;
-    // Whether runs can be made: the program has correlation threads.
+    // Whether runs can be made: the program has correlation threads, or
+    // makes them now.
     bool HasThread() const;
+    // Why the program has no correlation thread.
+    static CorrelationShortage WhyNoThread();
 
     // CCorrelationHost, for the correlators of a run.
     void SetProgress(int percent) override;

@@ -60,9 +60,18 @@ QString RunFailed()
     return QStringLiteral("the correlation could not be computed");
 }
 
-QString NoThread()
+QString OfShortage(CorrelationShortage shortage)
 {
-    return QStringLiteral("no thread could be started for the correlation: not enough memory");
+    switch (shortage) {
+    case CorrelationShortage::None: break;
+    case CorrelationShortage::Memory: return QStringLiteral("not enough memory");
+    case CorrelationShortage::NoThreadMemory:
+        return QStringLiteral("no thread could be started for the correlation: not enough memory");
+    case CorrelationShortage::NoThreadProcessLimit:
+        return QStringLiteral("no thread could be started for the correlation: the system's limit on the user's "
+                              "processes and threads is reached");
+    }
+    return RunFailed();
 }
 
 }

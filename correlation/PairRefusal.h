@@ -1,5 +1,7 @@
 #pragma once
 
+#include "correlation/CorrelationRunEnd.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,9 +26,11 @@ QString NoCommonRecordingTime();
 QString OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
                      int commonSamples, int segmentLength, int segmentCount);
 
-// The run itself failed (out of memory for a long recording, above all).
+// The run itself failed.
 QString RunFailed();
-// The program could make no correlation thread: the memory left held none.
-QString NoThread();
+// The machine stood in the way: too little memory for the run, or no
+// correlation thread could be made (for memory, or for the system's limit
+// on the user's processes and threads).
+QString OfShortage(CorrelationShortage shortage);
 
 }

@@ -467,6 +467,7 @@ int CBellvaneApp::ExitCodeOf(CBellvaneDoc::UnattendedRunResult result)
     case CBellvaneDoc::UnattendedRunResult::JobDone: return kExitDone;
     case CBellvaneDoc::UnattendedRunResult::JobFailed: return kExitRunFailed;
     case CBellvaneDoc::UnattendedRunResult::OutputNotWritable: return kExitOutputNotWritable;
+    case CBellvaneDoc::UnattendedRunResult::NotEnoughMemory: return kExitNotEnoughMemory;
     case CBellvaneDoc::UnattendedRunResult::NotFinished: break;
     }
     // The run's window went before the run ended.

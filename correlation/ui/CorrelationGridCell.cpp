@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -134,12 +135,18 @@ void CCorrelationGridCell::BeginRun()
     Redraw();
     if (!m_refusal.isEmpty() || m_worker->StartWork() == 0) {
         // Nothing to run, or no thread for the run: it fails as a run would.
-        if (m_refusal.isEmpty() && !m_worker->HasThread())
-            m_refusal = PairRefusal::NoThread();
         CorrelationRunEnd end;
         end.result = kCorrelationFailed;
+        if (m_refusal.isEmpty())
+            end.shortage = CCorrelationWorker::WhyNoThread();
         QMetaObject::invokeMethod(m_receiver.get(), [this, end] { OnRunEnded(end); }, Qt::QueuedConnection);
     }
+}
+
+void CCorrelationGridCell::Retry()
+{
+    m_worker->SetLookAhead({});
+    StartWork();
 }
 
 void CCorrelationGridCell::Stop()
@@ -169,11 +176,20 @@ CCorrelationGridCell::PreparedRun CCorrelationGridCell::Prepare(const Correlatio
     if (end.result != kCorrelationDone || !end.correlator)
         return run;
     const CCrossCorrelator& result = *end.correlator;
-    for (std::size_t j = 0; j < result.GetPeaks().size(); ++j)
-        run.confidences.push_back(result.GetFoundPeakConfidence(int(j)));
-    const std::vector<float>& curve = result.GetCorrelationCurve();
-    run.thumbnail = std::make_shared<const QByteArray>(CPipeNetwork::ReduceWaveform(
-        curve.data(), int(curve.size()), CPipeNetwork::kCurveWidth, CPipeNetwork::kCurveHeight, squaredThumbnail));
+    try {
+        for (std::size_t j = 0; j < result.GetPeaks().size(); ++j)
+            run.confidences.push_back(result.GetFoundPeakConfidence(int(j)));
+        const std::vector<float>& curve = result.GetCorrelationCurve();
+        run.thumbnail = std::make_shared<const QByteArray>(CPipeNetwork::ReduceWaveform(
+            curve.data(), int(curve.size()), CPipeNetwork::kCurveWidth, CPipeNetwork::kCurveHeight, squaredThumbnail));
+    } catch (const std::bad_alloc&) {
+        // The run's end must still reach the cell, or the matrix would wait
+        // for it for ever.
+        PreparedRun failed;
+        failed.end.runId = end.runId;
+        failed.end.shortage = CorrelationShortage::Memory;
+        return failed;
+    }
     return run;
 }
 
@@ -222,10 +238,28 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
                 highlighted = UpdateHighlight();
             }
         } else {
-            shown = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
-            if (m_notifyView)
-                m_notifyView->ReportFailure(shown + QStringLiteral(": ")
-                                            + (m_refusal.isEmpty() ? PairRefusal::RunFailed() : m_refusal));
+            const bool shortage = end.shortage != CorrelationShortage::None;
+            const QString reason = shortage            ? PairRefusal::OfShortage(end.shortage)
+                                   : m_refusal.isEmpty() ? PairRefusal::RunFailed()
+                                                         : m_refusal;
+            if (shortage && m_notifyView && m_notifyView->CanRetryLater()) {
+                // The machine stood in the way, not the job: the cell runs
+                // again once the others have ended, and the walk goes on.
+                setText(QStringLiteral("Waiting: ") + reason);
+                setTextColour(Qt::black);
+                Redraw();
+                m_notifyView->RetryLater(this);
+                return;
+            }
+            const QString failed = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
+            // A shortage is told in the cell as well, as nothing in the
+            // pair's window would say it.
+            shown = shortage ? failed + QStringLiteral(": ") + reason : failed;
+            if (m_notifyView) {
+                if (shortage)
+                    m_notifyView->PairShortOfMemory(*this);
+                m_notifyView->ReportFailure(failed + QStringLiteral(": ") + reason);
+            }
         }
         setText(shown);
         setTextColour(Qt::black);

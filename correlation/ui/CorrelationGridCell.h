@@ -86,6 +86,9 @@ public:
 
     // Asks for the run: through the pool when the cell has one.
     void StartWork();
+    // Runs again a cell whose run the machine's memory or threads stopped,
+    // its own run this time, not one made ahead.
+    void Retry();
     // The run begins: "Correlating" in red, then the worker's run.
     void BeginRun();
     // Asks a run in progress (or waiting in the pool) to stop.

@@ -21,6 +21,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -45,6 +46,11 @@ QString Word(int number)
 const CAppSettings* Settings()
 {
     return GetAppSettings();
+}
+
+QByteArray PairKey(const CLoggerPair& pair)
+{
+    return pair.loggerA + '\n' + pair.loggerB;
 }
 
 // The logger marker drawn at both ends of a pipe cell's path: a logger's
@@ -122,6 +128,11 @@ void CExhaustiveCorrelationView::Start()
     m_minimumColumnWidth = -1;
     m_refusals.RemoveAll();
     m_failuresTold.clear();
+    m_retries.clear();
+    m_retrying = false;
+    m_anyRetried = false;
+    m_shortOfMemory = false;
+    m_pairsShortOfMemory.clear();
     m_databaseMessages.emplace();
     SetStatusStarted(QByteArray(), QByteArray());
     if (BuildMatrix())
@@ -153,8 +164,66 @@ void CExhaustiveCorrelationView::EndRun()
     m_databaseMessages.reset();
     m_refusals.ShowAll();
     m_refusals.RemoveAll();
+    if (m_anyRetried)
+        RestorePairOrder();
     if (m_document)
-        m_document->OnExhaustiveCorrelationDone(anyCorrelated);
+        m_document->OnExhaustiveCorrelationDone(anyCorrelated, m_shortOfMemory);
+}
+
+void CExhaustiveCorrelationView::RestorePairOrder()
+{
+    if (!m_document)
+        return;
+    CPipeNetwork& network = m_document->GetPipeNetwork();
+    QHash<QByteArray, qsizetype> places;
+    for (qsizetype i = 0; i < network.pairList.size(); ++i)
+        places.insert(PairKey(network.pairList[i]), i);
+    const auto place = [&](const LeakResult& result) {
+        return places.value(PairKey(result.pair), network.pairList.size());
+    };
+    std::stable_sort(network.leakResults.begin(), network.leakResults.end(),
+                     [&](const LeakResult& a, const LeakResult& b) { return place(a) < place(b); });
+}
+
+void CExhaustiveCorrelationView::RetryLater(CCorrelationGridCell* cell)
+{
+    m_retries.push_back(cell);
+    m_anyRetried = true;
+    NextPair(cell);
+}
+
+void CExhaustiveCorrelationView::PairShortOfMemory(const CCorrelationGridCell& cell)
+{
+    m_shortOfMemory = true;
+    const QByteArray key = PairKey(cell.GetPair());
+    m_pairsShortOfMemory.insert(key);
+    if (!m_document)
+        return;
+    // Some of a pair's recording times are not a result of the pair: its
+    // leaks would look like the pair's whole answer.
+    m_document->GetPipeNetwork().leakResults.removeIf(
+        [&](const LeakResult& result) { return result.source == 0 && PairKey(result.pair) == key; });
+    m_document->PostLayoutRefresh(false);
+}
+
+void CExhaustiveCorrelationView::EndWalk()
+{
+    if (!m_retrying && !m_retries.empty()) {
+        // Each on its own: the runs made ahead give their memory back.
+        m_retrying = true;
+        DropAllAhead();
+    }
+    const QList<CCorrelationGridCell*> cells = CorrelationCells();
+    while (!m_retries.empty()) {
+        CCorrelationGridCell* cell = m_retries.front();
+        m_retries.pop_front();
+        if (cells.contains(cell)) {
+            cell->Retry();
+            return;
+        }
+    }
+    m_runEnded = true;
+    Finish();
 }
 
 void CExhaustiveCorrelationView::SetStatusStarted(const QByteArray& first, const QByteArray& second)
@@ -447,7 +516,7 @@ void CExhaustiveCorrelationView::EndLookAhead()
 
 QByteArray CExhaustiveCorrelationView::AheadKey(const CLoggerPair& pair, const QByteArray& recordingKey)
 {
-    return pair.loggerA + '\n' + pair.loggerB + '\n' + recordingKey;
+    return PairKey(pair) + '\n' + recordingKey;
 }
 
 void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
@@ -456,8 +525,9 @@ void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
         cell->OpenPairWindow();
     if (m_stopped)
         return;
-    // A cell in the pipe's place stands for a row that could not be set up.
-    if (cell->GetColumn() == 0) {
+    // A cell in the pipe's place stands for a row that could not be set up;
+    // a pair short of memory keeps no result.
+    if (cell->GetColumn() == 0 || m_pairsShortOfMemory.contains(PairKey(cell->GetPair()))) {
         NextPair(cell);
         return;
     }
@@ -491,13 +561,17 @@ void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)
         return;
     if (m_lookAhead)
         DropAhead(cell->GetPair());
+    // A row tried again ends: the next one waiting, or the end.
+    if (m_retrying) {
+        EndWalk();
+        return;
+    }
     const bool multiThread = Settings() && Settings()->useMultiThread;
     if (multiThread) {
         // Every row started at once: the run ends with the last of them.
         if (--m_rowsRunning > 0)
             return;
-        m_runEnded = true;
-        Finish();
+        EndWalk();
         return;
     }
     CLoggerPair next;
@@ -505,8 +579,7 @@ void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)
         StartRow(cell->GetRow() + 1, next);
         return;
     }
-    m_runEnded = true;
-    Finish();
+    EndWalk();
 }
 
 void CExhaustiveCorrelationView::Finish()

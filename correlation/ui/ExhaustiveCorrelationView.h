@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,6 +138,15 @@ public:
     void OpenPairCorrelation(const QByteArray& first, const QByteArray& second);
     void OpenPairWindow(CCorrelationGridCell& cell);
     void RedrawCell(CCorrelationGridCell* cell);
+    // A cell whose run the machine's memory or threads stopped is run again,
+    // alone, once the others have ended: the row waits and the walk goes on
+    // meanwhile. Not once those late runs have begun, nor after a stop.
+    bool CanRetryLater() const { return !m_retrying && !m_stopped; }
+    void RetryLater(CCorrelationGridCell* cell);
+    // A pair that failed for memory or a thread when tried again: it keeps
+    // none of its results, and the run ends short of memory.
+    void PairShortOfMemory(const CCorrelationGridCell& cell);
+    bool IsShortOfMemory() const { return m_shortOfMemory; }
     // A cell's failure with its reason: an unattended run, which has no
     // matrix to look at, names each failed pair once on standard error.
     void ReportFailure(const QString& text);
@@ -189,6 +199,12 @@ private:
     void SetStatusStarted(const QByteArray& first, const QByteArray& second);
     void SetStatusText(const QString& text);
     void ClearLeakResults();
+    // The last row ended: the cells waiting to be tried again run one after
+    // the other, then the run ends.
+    void EndWalk();
+    // The leak results in the order of the pairs, as a run that never
+    // waited gives them.
+    void RestorePairOrder();
     void EndRun();
     void SortRows();
     int RecordingCount() const;
@@ -231,4 +247,11 @@ private:
     std::optional<tw::document::DatabaseMessagesOnce> m_databaseMessages;
     CMessageList m_refusals;
     QSet<QString> m_failuresTold;
+    // Cells to run again once the walk has ended, whether those runs have
+    // begun, whether any cell waited, the pairs that failed for all that.
+    std::deque<CCorrelationGridCell*> m_retries;
+    bool m_retrying = false;
+    bool m_anyRetried = false;
+    bool m_shortOfMemory = false;
+    QSet<QByteArray> m_pairsShortOfMemory;
 };

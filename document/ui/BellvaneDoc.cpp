@@ -285,8 +285,11 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
 
 void CBellvaneDoc::showNotEnoughMemory(const QString& pathName)
 {
-    ShowMessage(tw::text::formatChecked(wordText(kWordNotEnoughMemory), {tw::text::encodeCp1252(pathName)}),
-                tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    // The name is put in after the word text is read, so that any name
+    // shows as it is.
+    const QByteArray text = tw::text::formatChecked(wordText(kWordNotEnoughMemory), {QByteArray("%1")});
+    ShowMessage(tw::text::decodeCp1252(text).arg(QDir::toNativeSeparators(pathName)), tw::ui::MessageButtons::Ok,
+                tw::ui::MessageIcon::Warning);
 }
 
 bool CBellvaneDoc::ConvertUnits(int previousUnit, bool convertLengths)
@@ -469,12 +472,16 @@ void CBellvaneDoc::UpdateCorrelationData()
     RefreshLayoutViews();
 }
 
-void CBellvaneDoc::OnExhaustiveCorrelationDone(bool anyPairCorrelated)
+void CBellvaneDoc::OnExhaustiveCorrelationDone(bool anyPairCorrelated, bool shortOfMemory)
 {
     m_pipeNetwork.CrossCheckResults();
     RefreshLayoutViews();
-    if (!g_correlateExportCloseRun)
+    if (!g_correlateExportCloseRun || g_unattendedRunResult == UnattendedRunResult::NotEnoughMemory)
         return;
+    if (shortOfMemory) {
+        EndUnattendedRun(UnattendedRunResult::NotEnoughMemory);
+        return;
+    }
     const QString topography = TopographyPathFor(GetPathName());
     // A job without a file has no place for its topography; a job that was
     // itself named ".twt", or has a link of that name, is never written over.

@@ -100,6 +100,9 @@ public:
         JobFailed = 1,         // the logger job or the correlation did not do its work
         OutputNotWritable = 2, // the work was done but its files could not be written
         NotFinished = 3,       // the run has not ended (yet)
+        // The machine's memory or threads did not hold work that the job
+        // calls for: nothing was written.
+        NotEnoughMemory = 4,
     };
     static UnattendedRunResult GetUnattendedRunResult();
     static void SetUnattendedRunResult(UnattendedRunResult result);
@@ -166,8 +169,12 @@ public:
     // beside the job (TopographyPathFor) and the run ends with JobDone;
     // with OutputNotWritable when the job has no file or the topography
     // file could not be written, else with JobFailed when not one pair of
-    // the matrix could be correlated (`anyPairCorrelated` false).
-    void OnExhaustiveCorrelationDone(bool anyPairCorrelated = true);
+    // the matrix could be correlated (`anyPairCorrelated` false). A run in
+    // which a pair the job can correlate failed for want of memory or a
+    // thread (`shortOfMemory`) lacks results an unlimited run has: it ends
+    // with NotEnoughMemory and writes nothing, so an older topography file
+    // stays whole; so does a run that ended for want of memory before.
+    void OnExhaustiveCorrelationDone(bool anyPairCorrelated = true, bool shortOfMemory = false);
     // The job's path with its extension replaced by ".twt".
     static QString TopographyPathFor(const QString& jobPath);
 

@@ -72,4 +72,12 @@ bool CanStartThreads(std::size_t count)
     return LeavesReserve(count * ThreadStackBytes());
 }
 
+ThreadRefusal WhyThreadRefused()
+{
+    struct rlimit limit {};
+    const bool processLimit =
+        ::getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && ::geteuid() != 0;
+    return processLimit && CanStartThreads() ? ThreadRefusal::ProcessLimit : ThreadRefusal::Memory;
+}
+
 }

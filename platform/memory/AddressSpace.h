@@ -29,4 +29,10 @@ bool LeavesReserve(std::size_t bytes);
 // Whether the stacks of `count` new threads leave the reserve free.
 bool CanStartThreads(std::size_t count = 1);
 
+// Why the system refused a new thread: for a thread that memory had room
+// for, the limit on the user's processes and threads (RLIMIT_NPROC) is the
+// one left; it binds only users other than the superuser.
+enum class ThreadRefusal { Memory, ProcessLimit };
+ThreadRefusal WhyThreadRefused();
+
 }

@@ -1,16 +1,22 @@
 #include "correlation/CorrelationThreadPool.h"
+#include "platform/memory/AddressSpace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,4 +191,47 @@ TEST(CorrelationThreadPool, AnItemsExceptionReachesTheCallerAfterEveryOtherItem)
     EXPECT_EQ(calls.load(), 20);
 }
 
+}
+
+namespace {
+
+// The address space the process has mapped now, in bytes.
+std::size_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// A pool made under an address-space limit that holds no thread's stack
+// beside the reserve, then given its threads by the first job once the
+// limit is raised: 0 when it went so.
+int ThreadsComeBackOnceMemoryDoes()
+{
+    rlimit previous {};
+    ::getrlimit(RLIMIT_AS, &previous);
+    const rlimit tight{rlim_t(MappedBytes() + tw::memory::kReserve / 2), previous.rlim_max};
+    if (::setrlimit(RLIMIT_AS, &tight) != 0)
+        return 1;
+    CCorrelationThreadPool pool(2);
+    const int threadsUnderTheLimit = pool.GetThreadCount();
+    ::setrlimit(RLIMIT_AS, &previous);
+    if (threadsUnderTheLimit != 0)
+        return 2;
+    std::promise<void> ran;
+    if (!pool.Post([&] { ran.set_value(); }))
+        return 3;
+    if (ran.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        return 4;
+    return pool.GetThreadCount() == 2 ? 0 : 5;
+}
+
+}
+
+// Run in a process of its own, as the limit binds the whole process.
+TEST(CorrelationThreadPool, APoolMadeWhileMemoryWasShortStartsItsThreadsOnceItIsBack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(ThreadsComeBackOnceMemoryDoes()), ::testing::ExitedWithCode(0), "");
 }

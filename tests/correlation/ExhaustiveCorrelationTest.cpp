@@ -16,6 +16,7 @@
 #include "document/ModelTestSupport.h"
 #include "document/PipeDatabaseFixture.h"
 #include "document/ui/BellvaneDoc.h"
+#include "fixtures/Picture.h"
 #include "fixtures/PrintedPage.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
@@ -37,6 +38,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <limits>
 #include <map>
@@ -299,6 +301,46 @@ QString FailedText(const CLoggerPair& pair)
 {
     return tw::text::decodeCp1252(pair.loggerA + " -> " + pair.loggerB + " ")
            + Word(CCorrelationGridCell::kWordFailed);
+}
+
+// A cell whose run the machine's memory or threads stopped says why; a
+// failure of the job's own says only that it failed, its reason going to
+// the pair's window and the unattended run's line.
+TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
+{
+    const struct {
+        CorrelationShortage shortage;
+        const char* reason;
+    } cases[] = {
+        {CorrelationShortage::None, nullptr},
+        {CorrelationShortage::Memory, "not enough memory"},
+        {CorrelationShortage::NoThreadMemory, "no thread could be started for the correlation: not enough memory"},
+        {CorrelationShortage::NoThreadProcessLimit,
+         "no thread could be started for the correlation: the system's limit on the user's processes and threads "
+         "is reached"},
+    };
+    CLoggerPair pair;
+    pair.loggerA = "101";
+    pair.loggerB = "103";
+    CPrintGrid grid(nullptr);
+    grid.setRowCount(int(std::size(cases)));
+    grid.setColumnCount(1);
+    grid.setColumnWidth(0, 760);
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        SCOPED_TRACE(row);
+        auto* cell = grid.setCellType<CCorrelationGridCell>(row, 0);
+        cell->SetPair(pair);
+        cell->BeginRun();
+        CorrelationRunEnd end;
+        end.shortage = cases[row].shortage;
+        cell->OnRunEnded(end);
+        EXPECT_FALSE(cell->IsRunning());
+        EXPECT_EQ(cell->text(), cases[row].reason ? FailedText(pair) + QStringLiteral(": ") + cases[row].reason
+                                                  : FailedText(pair));
+    }
+    grid.resize(780, 40 * int(std::size(cases)));
+    grid.show();
+    EXPECT_TRUE(tw::test::SavePicture(grid, QStringLiteral("exhaustive-cells-short-of-memory")));
 }
 
 class ExhaustiveWindowTest : public CellsTest

@@ -5,6 +5,7 @@
 
 #include "fixtures/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace tw::test {
 namespace {
@@ -37,12 +39,20 @@ protected:
         QProcess program;
         program.setProcessEnvironment(environment);
         // A crash leaves no core in the test's folder or elsewhere.
-        program.setChildProcessModifier([limit = m_addressSpace] {
+        program.setChildProcessModifier([limit = m_addressSpace, processes = m_processLimit] {
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
             if (limit > 0) {
                 const rlimit addressSpace{rlim_t(limit), rlim_t(limit)};
                 ::setrlimit(RLIMIT_AS, &addressSpace);
+            }
+            if (processes > 0) {
+                const rlimit processLimit{rlim_t(processes), rlim_t(processes)};
+                ::setrlimit(RLIMIT_NPROC, &processLimit);
+                // The superuser is above that limit: the program runs as
+                // a user without rights, whose processes it counts.
+                if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                    ::_exit(kChildSetupFailed);
             }
         });
         program.setWorkingDirectory(m_folder.path());
@@ -56,6 +66,11 @@ protected:
     QString m_errors;
     // The program's address-space limit in bytes; none when 0.
     qint64 m_addressSpace = 0;
+    // The limit on the processes and threads of the user the program runs
+    // as; none when 0.
+    int m_processLimit = 0;
+    static constexpr uid_t kNobody = 65534;
+    static constexpr int kChildSetupFailed = 120;
 };
 
 TEST_F(ProgramRun, CorrelateExportCloseWithoutAJobFile)
@@ -97,19 +112,23 @@ TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
     }
 }
 
-// A job read under a real address-space limit: too little for the job is a
-// job that could not be opened; enough for the job but not for the threads
-// of the correlation still ends the run. Where the limit falls between the
-// two depends on the machine (its libraries, its number of cores), so the
-// limit at which the job just fits is searched for first.
+// The program under a real address-space limit, swept from where it does
+// not even start up to where the whole run fits. Every run ends by itself,
+// without a crash, with an exit code and the lines that say why; a run that
+// ends with 0 has written what an unlimited run writes, byte for byte, and
+// any other run leaves an older topography file as it was. The job lies in
+// a folder whose name is not Latin, which every line names whole. Where the
+// limits fall depends on the machine (its libraries, its number of cores),
+// so the limit at which the job just fits is searched for first.
 TEST_F(ProgramRun, CorrelateExportCloseUnderAnAddressSpaceLimit)
 {
     CDemoJobMaker::Options options;
     options.chainLoggers = 4;
-    options.recordingCount = 8;
-    options.seconds = 120;
-    const QString job = m_folder.filePath("Large.twd");
-    const QString topography = m_folder.filePath("Large.twt");
+    options.recordingCount = 4;
+    options.seconds = 60;
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("работа")));
+    const QString job = m_folder.filePath(QStringLiteral("работа/mid.twd"));
+    const QString topography = m_folder.filePath(QStringLiteral("работа/mid.twt"));
     QString error;
     ASSERT_TRUE(CDemoJobMaker(options).Write(job, &error)) << error.toStdString();
     const qint64 jobBytes = QFileInfo(job).size();
@@ -118,15 +137,25 @@ TEST_F(ProgramRun, CorrelateExportCloseUnderAnAddressSpaceLimit)
     // limit does not hold its libraries.
     constexpr int kLoaderFailed = 127;
 
-    bool threadRefused = false;
-    // Every run ends by itself, without a crash, with an exit code and the
-    // lines that say why.
+    ASSERT_EQ(Run({"CorrelateExportClose", job}), kExitDone) << m_errors.toStdString();
+    const QByteArray whole = m_folder.read(QStringLiteral("работа/mid.twt"));
+    ASSERT_TRUE(whole.contains("[Leaks]"));
+    const QByteArray older = "[FileType]\r\nan older topography file\r\n";
+
+    bool shortOfMemory = false;
     const auto runAt = [&](qint64 limit) {
         SCOPED_TRACE(limit / kMiB);
         m_addressSpace = limit;
-        QFile::remove(topography);
+        m_folder.write(QStringLiteral("работа/mid.twt"), older);
         const int code = Run({"CorrelateExportClose", job});
         const QStringList lines = m_errors.split('\n', Qt::SkipEmptyParts);
+        const QByteArray written = m_folder.read(QStringLiteral("работа/mid.twt"));
+        if (code == kExitDone)
+            EXPECT_EQ(written, whole) << "exit 0 is the whole result";
+        else
+            EXPECT_EQ(written, older) << "exit " << code << " leaves the older file whole";
+        const QString notOpened =
+            QStringLiteral("Tidewhirl: The job %1 could not be opened: there is not enough memory to hold it.").arg(job);
         switch (code) {
         case kLoaderFailed:
             EXPECT_TRUE(m_errors.contains("error while loading shared libraries")) << m_errors.toStdString();
@@ -135,39 +164,61 @@ TEST_F(ProgramRun, CorrelateExportCloseUnderAnAddressSpaceLimit)
             EXPECT_EQ(lines, QStringList{"Tidewhirl: there is not enough memory to start the program."});
             break;
         case kExitJobNotOpened:
-            EXPECT_EQ(lines, QStringList{QStringLiteral("Tidewhirl: The job %1 could not be opened: there is not "
-                                                        "enough memory to hold it.")
-                                             .arg(job)});
-            EXPECT_FALSE(QFile::exists(topography)) << "nothing is written";
+            if (lines == QStringList{notOpened})
+                break;
+            // Opened, but pairs of it did not fit: each is named, with the
+            // memory that was lacking.
+            ASSERT_FALSE(lines.isEmpty());
+            for (const QString& line : lines) {
+                EXPECT_TRUE(line.contains(QLatin1String(" failed: ")) || line.contains(QLatin1String("could not go on")))
+                    << line.toStdString();
+                EXPECT_TRUE(line.endsWith(QLatin1String("not enough memory"))
+                            || line.endsWith(QLatin1String("not enough memory; nothing was written")))
+                    << line.toStdString();
+            }
+            shortOfMemory = true;
             break;
-        case kExitRunFailed:
-        case kExitDone:
-            for (const QString& line : lines)
-                threadRefused |= line.endsWith(QLatin1String("no thread could be started for the correlation: not "
-                                                             "enough memory"));
-            break;
+        case kExitDone: EXPECT_TRUE(lines.isEmpty()) << m_errors.toStdString(); break;
         default: ADD_FAILURE() << "exit " << code << ": " << m_errors.toStdString();
         }
-        return code;
+        return std::pair(code, lines);
     };
-    const auto jobFits = [](int code) {
-        return code != kLoaderFailed && code != kExitStartupFailed && code != kExitJobNotOpened;
+    const auto jobFits = [&](const std::pair<int, QStringList>& run) {
+        return run.first == kExitDone || (run.first == kExitJobNotOpened && !run.second.isEmpty()
+                                          && !run.second.front().contains(QLatin1String("could not be opened")));
     };
 
     // The job alone would fill this.
     qint64 tooSmall = jobBytes;
     qint64 enough = jobBytes + 2048 * kMiB;
-    ASSERT_EQ(runAt(enough), kExitDone);
     while (enough - tooSmall > 8 * kMiB) {
         const qint64 middle = (tooSmall + enough) / 2;
         (jobFits(runAt(middle)) ? enough : tooSmall) = middle;
     }
-    EXPECT_EQ(runAt(enough - jobBytes / 2), kExitJobNotOpened);
-    // Just above the job's need the correlation threads find less and less
-    // room: none, then some of them; the run ends either way.
-    for (qint64 limit = enough; limit < enough + 128 * kMiB; limit += 16 * kMiB)
-        EXPECT_TRUE(jobFits(runAt(limit)));
-    EXPECT_TRUE(threadRefused) << "no limit left the correlation without a thread";
+    EXPECT_EQ(runAt(enough - jobBytes / 2).first, kExitJobNotOpened);
+    // From the least limit the job opens in, upwards: the correlation finds
+    // room for less and less of its work, then for all of it. A result that
+    // came out whole only by chance still counts, so the sweep goes on a
+    // good way past the first one.
+    int wholeRuns = 0;
+    for (qint64 limit = enough; wholeRuns < 4 && limit < enough + 1024 * kMiB; limit += 8 * kMiB)
+        wholeRuns += runAt(limit).first == kExitDone ? 1 : 0;
+    EXPECT_EQ(wholeRuns, 4) << "enough memory gives the whole result";
+    EXPECT_TRUE(shortOfMemory) << "no limit left the job's pairs short of memory";
+}
+
+// The system's limit on a user's processes and threads stops the program
+// from starting: the line says so, not that memory ran out.
+TEST_F(ProgramRun, AProcessLimitOnThreadsIsToldAsSuch)
+{
+    m_processLimit = 1;
+    EXPECT_EQ(Run({"CorrelateExportClose", m_folder.filePath("Missing.twd")}), kExitStartupFailed)
+        << m_errors.toStdString();
+    EXPECT_TRUE(m_errors.contains("Tidewhirl: the system's limit on the user's processes and threads leaves no room "
+                                  "for the threads the program needs to start."))
+        << m_errors.toStdString();
+    EXPECT_FALSE(m_errors.contains("not enough memory")) << m_errors.toStdString();
+}
 }
 
 }
