@@ -47,9 +47,9 @@ void CAppCommandLineInfo::ParseParam(const QString& text, bool flag, bool last)
 
 void CAppCommandLineInfo::ParseFrameworkParam(const QString& text, bool flag)
 {
-    // Printing and the Windows shell's exchange switches have no meaning on
-    // this platform; an unknown switch is ignored as before. An empty
-    // argument names no file.
+    // The suite has no printing or desktop-exchange switches: any switch it
+    // does not know is ignored, so that a launcher's extra switches do not
+    // stop a job from opening. An empty argument names no file.
     if (flag || text.isEmpty())
         return;
     if (m_strFileName.isEmpty()) {

@@ -10,7 +10,7 @@ bool MakeFolderFilter(QString& filter, const QString& folder, const QString& ext
 {
     filter.clear();
     QString trimmed = folder;
-    // Old settings may hold Windows separators; either kind may trail.
+    // Stored settings may hold '\' separators; either kind may trail.
     while (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\')))
         trimmed.chop(1);
     if (trimmed.isEmpty() || !QFileInfo(trimmed).isDir())

@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
-// Small file helpers shared by every program. Paths name files as a Windows
-// program did: the file name is found whatever its case.
+// Small file helpers shared by every program. Stored paths name files without
+// regard to case, so the file name is found whatever its case.
 
 // Deletes the file. With `check`, a file that is not there counts as deleted.
 // False when the delete fails (or, without `check`, the file is missing).

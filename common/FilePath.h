@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// A path split into its folder and its file name. Stored paths may come from
-// Windows with '\' between their parts, so both '\' and '/' separate them.
+// A path split into its folder and its file name. Stored paths may have
+// '\' between their parts, so both '\' and '/' separate them.
 class CFilePath
 {
 public:

@@ -30,8 +30,8 @@ void writeLittleEndian32(QByteArray& image, qsizetype offset, quint32 value)
     qToLittleEndian<quint32>(value, image.data() + offset);
 }
 
-// Unsigned 32-bit sum of every byte after the stored sum; wraps as it did on
-// disk.
+// Unsigned 32-bit sum of every byte after the stored sum; it wraps, as the
+// 32-bit field that stores it does.
 quint32 byteSum(QByteArrayView image)
 {
     quint32 sum = 0;

@@ -10,9 +10,9 @@
 // Opening never throws: it answers false, and the caller turns that into its
 // own result code.
 //
-// Text mode behaves like the Windows C library the file formats come from: a
-// LF written becomes CR LF on disk, and CR LF read comes back as LF. Binary
-// mode passes bytes through untouched.
+// Text mode keeps the stored text formats' CR LF line ends out of the
+// callers' way: a LF written becomes CR LF on disk, and CR LF read comes back
+// as LF. Binary mode passes bytes through untouched.
 //
 // A file opened with modeCreate | modeWrite (write-only, truncating) is
 // written to a temporary file beside the target and put in its place by

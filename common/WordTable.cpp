@@ -27,7 +27,7 @@ constexpr int kSelectorSumOffset = 204;
 
 CWordTable* s_wordTable = nullptr;
 
-// Word files come from Windows, where the case of a name does not matter.
+// Settings and installations name the word files without regard to case.
 QString wordFilePath(const QString& folder, const QString& fileName)
 {
     return tw::text::findFileIgnoringCase(folder, fileName);

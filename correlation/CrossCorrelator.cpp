@@ -13,7 +13,7 @@
 
 namespace {
 
-// The window constants as the loggers' analysis has always used them.
+// The window constants to the digits the window formulas are given with.
 constexpr double kTwoPi = 6.28318530717958;
 constexpr double kFourPi = 12.56637061435916;
 

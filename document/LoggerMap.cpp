@@ -17,8 +17,8 @@ constexpr int kChainLoggersPerRow = 6;
 constexpr int kStarCentreX = 200;
 constexpr int kStarCentreY = 175;
 constexpr double kStarRadius = 150;
-// The layout code has always used this rounded two pi; the positions it
-// gives are the ones users' saved layouts hold.
+// A rounded two pi: the positions it gives are the ones users' saved
+// layouts hold, which the exact value would move by a point here and there.
 constexpr double kTwoPi = 6.2832;
 
 }

@@ -11,8 +11,9 @@
 
 namespace {
 
-// The names of the package folders: entries without an extension that do
-// not begin with '.', as a search for "*." gave them on Windows.
+// The names of the package folders: sub-folders whose names have no
+// extension (no dot at all, so none beginning with '.'); a folder with a dot
+// in its name is no package.
 QStringList packageFolderNames(const QString& folder)
 {
     QStringList names;

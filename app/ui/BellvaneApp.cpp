@@ -528,7 +528,8 @@ void CBellvaneApp::OpenRecentFile(int index)
     const QStringList recent = m_docManager.GetRecentFileList().Files();
     if (index < 0 || index >= recent.size())
         return;
-    // A recent file that no longer opens leaves the list, as it did before.
+    // A recent file that no longer opens leaves the list, so it is not
+    // offered again.
     if (!OpenDocumentFile(recent[index]) && !GetCurrentDocument())
         m_docManager.GetRecentFileList().Remove(index);
 }

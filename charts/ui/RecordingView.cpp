@@ -27,7 +27,8 @@
 namespace {
 
 // The file holds the recording as it plays: mono, 16 bits, at the playback
-// rate; its "fact" value is 0, as the suite has always written it.
+// rate; its "fact" value is 0, since a PCM file's sample count is its data
+// size.
 bool WriteWave(const QString& path, const QByteArray& pcm, QString* error = nullptr)
 {
     const WaveFormat format = WaveFormat::Pcm16(1, CWaveformChart::kPlaybackSamplesPerSecond);

@@ -55,7 +55,8 @@ public:
     void OnToolbarCommand(int commandId);
 
     // The length shown for a recording of `samples`: 4800 samples to the
-    // second, in single precision, as the duration has always been given.
+    // second, in single precision: the rounding of the digits shown depends
+    // on it.
     static float DurationSeconds(int samples);
 
 protected:

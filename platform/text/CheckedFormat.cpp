@@ -39,7 +39,7 @@ bool skipNumber(QByteArrayView format, qsizetype& i)
 }
 
 // The bits of an integer argument that a length modifier names; plain and
-// "l" are 32 bits, as long is on Windows.
+// "l" are 32 bits, the width a `long` has in the word files' texts.
 int readLength(QByteArrayView format, qsizetype& i)
 {
     const QByteArrayView rest = format.sliced(i);

@@ -60,11 +60,11 @@ private:
 
 // Fills a printf-style text (typically a translated word text) with the
 // arguments. The conversions understood are %d %i %u %o %x %X (with the
-// lengths hh h l ll I32 I64, where plain and l are 32 bits wide as on
-// Windows), %f %F %e %E %g %G %a %A, %s, %c and %%, with flags, width and
-// precision. When the text's conversions do not match the arguments in number
-// and kind, or the text holds anything else after a '%', the result is the
-// text unchanged followed by each argument after a blank: a faulty
+// lengths hh h l ll I32 I64, where plain and l are 32 bits wide, as the word
+// files' texts mean them), %f %F %e %E %g %G %a %A, %s, %c and %%, with flags,
+// width and precision. When the text's conversions do not match the arguments
+// in number and kind, or the text holds anything else after a '%', the result
+// is the text unchanged followed by each argument after a blank: a faulty
 // translation shows its data and never crashes.
 QByteArray formatChecked(QByteArrayView format, std::initializer_list<FormatArgument> arguments);
 

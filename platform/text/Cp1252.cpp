@@ -7,7 +7,8 @@ namespace {
 
 // 0x80-0x9F are the only bytes where Windows-1252 differs from Latin-1.
 // 0 marks the five bytes that the code page leaves undefined; they map to the
-// C1 control of the same value, as Windows' own converter does.
+// C1 control of the same value, so that every byte decodes to a character
+// and encodes back to itself.
 constexpr std::array<char16_t, 32> kHighControls = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,

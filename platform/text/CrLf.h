@@ -4,8 +4,9 @@
 #include <QByteArrayView>
 #include <QIODevice>
 
-// Text files the suite writes end their lines with CR LF, as the files of the
-// Windows program did; readers accept CR LF or LF.
+// Text files the suite writes end their lines with CR LF, the line end of its
+// stored text formats; readers accept CR LF or LF, so that a file edited with
+// a tool that writes LF still reads.
 namespace tw::text {
 
 inline constexpr char kCrLf[] = "\r\n";

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The suite names its files as a Windows program did, where case does not
-// matter. Every look-up of such a file goes through here.
+// Stored jobs, settings and word files name the suite's files without regard
+// to case, so a stored name finds its file whatever the case of either. Every
+// look-up of such a file goes through here.
 namespace tw::text {
 
 // The path of the file in `folder` whose name equals `name` ignoring case; an

@@ -29,8 +29,8 @@ QString realText(double value, int digits)
     return QString::number(value, 'g', digits);
 }
 
-// A whole number as the suite's fields have always taken it: blanks around it
-// allowed, an optional sign, digits only.
+// A whole number as a field takes it: blanks around it allowed, an optional
+// sign, digits only.
 bool parseInteger(const QString& text, long long& value)
 {
     bool ok = false;

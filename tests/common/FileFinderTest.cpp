@@ -42,7 +42,7 @@ TEST(FileFinder, StepsThroughMatchesInNameOrder)
 
     CFileFinder finder;
     QStringList names, paths, upper;
-    // Windows-style separator in the stored pattern.
+    // A '\' separator, as stored patterns may hold.
     bool more = finder.FindFile(folder.path() + "\\????word.eng");
     EXPECT_TRUE(more);
     while (more) {
