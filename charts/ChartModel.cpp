@@ -1880,21 +1880,22 @@ void CChartModel::PaintNote(ChartTextNote& note, const ChartSeriesData& data, co
     const QSize size = m_dc->MeasureText(font, note.text);
     const int labelX = XToPixel(note.labelX);
     const int labelY = scale.PixelY(note.labelValue);
-    ChartRect box;
-    QPoint origin;
-    if (note.vertical != 0) {
-        // Upward text starts at its bottom end; its height lies along x.
-        box = ChartRect{labelX - size.height() / 2, labelY + 1 - size.width(), labelX - size.height() / 2 + size.height(),
-                        labelY + 1};
-        origin = QPoint(box.left, box.bottom);
-    } else {
-        // Centred over its place, but never past the plot's sides: a peak at
-        // either end of the curve keeps its whole label.
-        const int left = std::clamp(labelX - size.width() / 2, m_plotRect.left,
-                                    std::max(m_plotRect.left, m_plotRect.right - size.width()));
-        box = ChartRect{left, labelY - 1, left + size.width(), labelY - 1 + size.height()};
-        origin = QPoint(box.left, box.top);
+    // The label's box along x and y: upward text has its height along x.
+    const QSize extent = note.vertical != 0 ? size.transposed() : size;
+    // A plot too small for the label would cut it: it is left out whole.
+    if (extent.width() > m_plotRect.Width() || extent.height() > m_plotRect.Height()) {
+        note.hitRect = {-1, -1, -1, -1};
+        return;
     }
+    // Upward text starts at its bottom end, centred on its place; level
+    // text hangs from its place, centred over it. Either never passes the
+    // plot's edges: a peak at an end of the curve keeps its whole label.
+    const int left = std::clamp(note.vertical != 0 ? labelX - size.height() / 2 : labelX - size.width() / 2,
+                                m_plotRect.left, m_plotRect.right - extent.width());
+    const int top = std::clamp(note.vertical != 0 ? labelY + 1 - size.width() : labelY - 1, m_plotRect.top,
+                               m_plotRect.bottom - extent.height());
+    const ChartRect box{left, top, left + extent.width(), top + extent.height()};
+    const QPoint origin = note.vertical != 0 ? QPoint(box.left, box.bottom) : QPoint(box.left, box.top);
     // Notes of several series at one place (each recording's label of the
     // same peak) would run into one another: the first drawn keeps its place.
     if (note.alwaysShown || current) {

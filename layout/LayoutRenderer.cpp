@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tw::layout;
@@ -49,6 +50,23 @@ QString Decode(const QByteArray& bytes)
 QString CommentLines(const QByteArray& text)
 {
     return Decode(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// The box a text drawn at `at`, turned by `escapement` tenths of a degree,
+// covers: its top edge runs through `at`, centred there or starting there.
+QPolygon TurnedTextBox(const QFontMetrics& metrics, const QPoint& at, int escapement, const QString& text,
+                       bool centred)
+{
+    const int width = metrics.horizontalAdvance(text);
+    QTransform turn;
+    turn.translate(at.x(), at.y());
+    turn.rotate(-escapement / 10.0);
+    return turn.mapToPolygon(QRect(centred ? -width / 2 : 0, 0, width, metrics.height()));
+}
+
+bool CoversAny(const QPolygon& box, const QList<QPolygon>& others)
+{
+    return std::any_of(others.begin(), others.end(), [&](const QPolygon& other) { return box.intersects(other); });
 }
 
 QImage MakeSymbol(const QColor& body)
@@ -543,8 +561,7 @@ void CLayoutRenderer::DrawTurnedText(QPainter& painter, const QPoint& at, int es
                                      bool centred, const QColor& colour, const QColor* halo)
 {
     const QFontMetrics metrics(painter.font());
-    const int width = metrics.horizontalAdvance(text);
-    const int x = centred ? -width / 2 : 0;
+    const int x = centred ? -metrics.horizontalAdvance(text) / 2 : 0;
     painter.save();
     painter.translate(at);
     painter.rotate(-escapement / 10.0);
@@ -555,15 +572,51 @@ void CLayoutRenderer::DrawTurnedText(QPainter& painter, const QPoint& at, int es
         painter.drawText(QPoint(x, metrics.ascent()), text);
     }
     painter.restore();
-    QTransform turn;
-    turn.translate(at.x(), at.y());
-    turn.rotate(-escapement / 10.0);
-    AddBounds(turn.mapRect(QRect(x, 0, width, metrics.height())));
+    AddBounds(TurnedTextBox(metrics, at, escapement, text, centred).boundingRect());
+}
+
+QList<QPolygon> CLayoutRenderer::LeakMarkOutlines() const
+{
+    QList<QPolygon> outlines;
+    for (const LeakResult& result : m_network.leakResults) {
+        QPoint leak;
+        QPoint a;
+        QPoint b;
+        if (!IsLeakDrawn(result) || !GetLeakPoint(result, leak, a, b))
+            continue;
+        const bool marked = result.marked != 0;
+        const double bearing = SegmentAngle(a.x(), a.y(), b.x(), b.y());
+        for (const LeakWedge& wedge :
+             LeakWedges(leak, bearing, LeakInnerRadius(result.confidence, marked), LeakOuterRadius(marked)))
+            outlines << wedge.inner << wedge.band;
+    }
+    return outlines;
+}
+
+QPoint CLayoutRenderer::PlaceClearOfMarks(const QFontMetrics& metrics, const QPoint& a, const QPoint& b,
+                                          const QPoint& reference, int escapement, const QString& text,
+                                          const QList<QPolygon>& marks)
+{
+    // A label that would cover a leak mark slides along its pipe, the least
+    // way that clears every mark, but no further than the pipe's ends.
+    constexpr int kStep = 4;
+    const QPointF along = QPointF(b - a);
+    const double length = std::hypot(along.x(), along.y());
+    for (int shift = 0; shift <= length / 2; shift += kStep) {
+        for (int sign : {1, -1}) {
+            const QPoint at = reference + (along * (sign * shift / length)).toPoint();
+            if (!CoversAny(TurnedTextBox(metrics, at, escapement, text, true), marks))
+                return at;
+        }
+    }
+    return reference;
 }
 
 void CLayoutRenderer::DrawPipeLengths(QPainter& painter)
 {
     painter.save();
+    const QList<QPolygon> marks = LeakMarkOutlines();
+    m_lengthLabels.clear();
     for (int index = 0; index < m_network.pipes.size(); ++index) {
         const PipeRecord& pipe = m_network.pipes[index];
         QPoint a;
@@ -575,8 +628,12 @@ void CLayoutRenderer::DrawPipeLengths(QPainter& painter)
         const PipeLabelPlacement place = PlacePipeLabel(a, b);
         const LabelFont font = MakeLabelFont(place.escapement, false);
         painter.setFont(ArialFont(font.height, 400));
+        const QString text = Decode(length);
+        const QFontMetrics metrics(painter.font());
+        const QPoint at = PlaceClearOfMarks(metrics, a, b, place.reference, font.escapement, text, marks);
+        m_lengthLabels << TurnedTextBox(metrics, at, font.escapement, text, true);
         const QColor halo = Qt::white;
-        DrawTurnedText(painter, place.reference, font.escapement, Decode(length), true, Qt::black, &halo);
+        DrawTurnedText(painter, at, font.escapement, text, true, Qt::black, &halo);
     }
     painter.restore();
 }

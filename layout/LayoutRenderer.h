@@ -7,12 +7,14 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QPolygon>
 #include <QRect>
 #include <QSize>
 
 class CLoggerMap;
 class CPicture;
 class CPipeNetwork;
+class QFontMetrics;
 class QPainter;
 struct LeakResult;
 struct PipeEnd;
@@ -91,6 +93,11 @@ public:
     // enabled range, and on the path when there is one.
     bool IsLeakDrawn(const LeakResult& result) const;
 
+    // The wedges of every leak mark a pass draws.
+    QList<QPolygon> LeakMarkOutlines() const;
+    // The boxes of the pipe length labels the last screen pass drew.
+    const QList<QPolygon>& GetLengthLabelBoxes() const { return m_lengthLabels; }
+
 private:
     bool OnPath(int pipeIndex) const;
     bool LoggerOnPath(const QByteArray& name) const;
@@ -99,6 +106,11 @@ private:
     void DrawLeakMark(QPainter& painter, const LeakResult& result, int index, bool labels);
     void DrawTurnedText(QPainter& painter, const QPoint& at, int escapement, const QString& text, bool centred,
                         const QColor& colour, const QColor* halo);
+    // Where a pipe's label centred at `reference` along the pipe from a to
+    // b covers none of `marks`.
+    static QPoint PlaceClearOfMarks(const QFontMetrics& metrics, const QPoint& a, const QPoint& b,
+                                    const QPoint& reference, int escapement, const QString& text,
+                                    const QList<QPolygon>& marks);
     void AddBounds(const QRect& rect);
     QRect FinishBounds() const;
 
@@ -110,4 +122,5 @@ private:
     const CPicture* m_background = nullptr;
     QSize m_backgroundSize;
     QRect m_bounds;
+    QList<QPolygon> m_lengthLabels;
 };

@@ -165,6 +165,12 @@ void CStyledChart::ToggleZoomX() { ToggleTool(ToolZoomX, IdZoomX); }
 void CStyledChart::ToggleZoomY() { ToggleTool(ToolZoomY, IdZoomY); }
 void CStyledChart::ToggleZoomXY() { ToggleTool(ToolZoomXY, IdZoomXY); }
 
+int CStyledChart::MinimumHeight() const
+{
+    // What lies around the plot keeps its height whatever the plot's.
+    return height() - GetPlotRect().Height() + kMinimumPlotHeight;
+}
+
 int CStyledChart::MoveCursor(ChartX value)
 {
     if (IsPainting())

@@ -15,6 +15,8 @@ public:
     // Word-table texts of the context menu, in menu-text order.
     static constexpr int kMenuWords[] = {452, 453, 454, 455, 456, 457, 458, 459, 460,
                                          461, 462, 659, 609, 463, 464, 465, 466};
+    // The least plot height, pixels, that still shows a curve's peaks apart.
+    static constexpr int kMinimumPlotHeight = 120;
     // A series whose units are this word-table text counts as having no units.
     static constexpr int kNoUnitsWord = 423;
     // Cursor resource ids of the zoom tools.
@@ -51,6 +53,10 @@ public:
     void ToggleZoomX();
     void ToggleZoomY();
     void ToggleZoomXY();
+
+    // The least height that leaves the plot kMinimumPlotHeight pixels: the
+    // legend, axis labels and strips as last laid out, plus that plot.
+    int MinimumHeight() const;
 
     // Moves the playback cursor to a chart x; returns its pixel column.
     int MoveCursor(ChartX value);

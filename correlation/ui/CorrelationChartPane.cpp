@@ -29,12 +29,6 @@ double CCorrelationChartPane::PointValue(int pointIndex) const
     return IndexToValue(pointIndex);
 }
 
-int CCorrelationChartPane::MinimumHeight() const
-{
-    // What lies around the plot keeps its height whatever the plot's.
-    return height() - GetPlotRect().Height() + kMinimumPlotHeight;
-}
-
 void CCorrelationChartPane::OnTwin(const std::function<void(CCorrelationChartPane&)>& operation)
 {
     if (m_twin == nullptr || m_repeating || m_twin->m_repeating)

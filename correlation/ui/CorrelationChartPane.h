@@ -19,9 +19,6 @@ class CCorrelationProgressDlg;
 class CCorrelationChartPane : public CStyledChart, public CDataConvert
 {
 public:
-    // The least plot height, pixels, that still shows a curve's peaks apart.
-    static constexpr int kMinimumPlotHeight = 120;
-
     CCorrelationChartPane(CCorrelationProgressDlg* dialog, const ChartOptions& options, QWidget* parent = nullptr);
 
     // The worker's last result; null before one.
@@ -51,10 +48,6 @@ public:
 
     // The real x of a point of the current series.
     double PointValue(int pointIndex) const;
-
-    // The least height that leaves the plot kMinimumPlotHeight pixels: the
-    // legend, axis labels and strips as last laid out, plus that plot.
-    int MinimumHeight() const;
 
 protected:
     // Runs `operation` on the twin once, never back again.

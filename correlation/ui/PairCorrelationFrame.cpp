@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,16 +101,34 @@ bool CPairCorrelationFrame::Create()
     // bars.
     SetView(m_view);
     setWidget(m_client);
-    layout->insertWidget(1, m_view, 1);
-    // The settings bar keeps its labels whole and scrolls sideways in a
-    // narrow window.
-    layout->addWidget(new tw::ui::ScrolledBar(m_settingsBar));
-    layout->addWidget(m_graphTypeBar);
+    layout->addWidget(BuildPage(), 1);
     m_viewCreated = m_view->IsViewCreated();
     m_view->OnCreate(this);
     m_document->AddView(m_view);
     ShowSettingsBar(false);
     return m_viewCreated;
+}
+
+QWidget* CPairCorrelationFrame::BuildPage()
+{
+    // Under the toolbar the view and its bars make one page that scrolls up
+    // and down: the view takes what height the bars leave, down to its
+    // chart's least, and a lower window scrolls to the rest with one bar.
+    auto* pageScroll = new QScrollArea(m_client);
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setWidgetResizable(true);
+    pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(pageScroll);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(m_view, 1);
+    // The settings bar keeps its labels whole and scrolls sideways in a
+    // narrow window.
+    pageLayout->addWidget(new tw::ui::ScrolledBar(m_settingsBar));
+    pageLayout->addWidget(m_graphTypeBar);
+    pageScroll->setWidget(page);
+    return pageScroll;
 }
 
 QWidget* CPairCorrelationFrame::BuildSettingsBar()
@@ -235,8 +254,11 @@ void CPairCorrelationFrame::FillGraphCountList(int count)
 void CPairCorrelationFrame::SetGraphCount(int index)
 {
     m_graphCount = index + 1;
-    if (m_view && m_view->GetChart())
+    if (m_view && m_view->GetChart()) {
         m_view->GetChart()->SetShownCount(index + 1);
+        // The legend has a row per shown series.
+        m_view->UpdateMinimumHeight();
+    }
 }
 
 void CPairCorrelationFrame::SelectLogger(int position)

@@ -72,6 +72,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The scrolling page of the view and the bars under the toolbar.
+    QWidget* BuildPage();
     QWidget* BuildSettingsBar();
     QWidget* BuildSlimBar();
     void ConnectToolBar();

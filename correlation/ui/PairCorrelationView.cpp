@@ -188,5 +188,12 @@ void CPairCorrelationView::resizeEvent(QResizeEvent* event)
     if (m_chart) {
         m_chart->setGeometry(QRect(QPoint(0, 0), event->size()));
         m_chart->show();
+        UpdateMinimumHeight();
     }
+}
+
+void CPairCorrelationView::UpdateMinimumHeight()
+{
+    if (m_chart && m_chart->IsCreated() && m_chart->MinimumHeight() != minimumHeight())
+        setMinimumHeight(m_chart->MinimumHeight());
 }

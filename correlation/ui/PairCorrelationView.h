@@ -52,6 +52,9 @@ public:
     void Recalculate();
     // read true: the bar's settings into the worker; false the other way.
     void ExchangeData(bool read);
+    // The view is never lower than its chart's least height: in a small
+    // window the frame scrolls it instead of squeezing the plot away.
+    void UpdateMinimumHeight();
 
     bool IsViewCreated() const { return m_viewCreated; }
     CPairCorrelationChart* GetChart() const { return m_chart; }

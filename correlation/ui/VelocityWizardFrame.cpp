@@ -143,10 +143,12 @@ void CVelocityWizardFrame::Create()
     if (m_view)
         layout->addWidget(m_view);
     layout->addLayout(graphs);
+    // The pages dock at the bottom, under the graphs: in a large window the
+    // stretch above page 1 takes the room, and page 2's graphs take it.
+    layout->addStretch();
+    m_pageStretchIndex = layout->count() - 1;
     layout->addWidget(m_page1);
     layout->addWidget(m_page2);
-    // Page 1 keeps to the top of a large window; page 2's graphs take the room.
-    layout->addStretch();
     m_graphsLayout = graphs;
     m_page2->hide();
     ShowPage(kPage1);
@@ -469,7 +471,7 @@ void CVelocityWizardFrame::ShowPage(int page)
     m_page2->setVisible(page == kPage2);
     auto* layout = static_cast<QBoxLayout*>(m_client->layout());
     layout->setStretchFactor(m_graphsLayout, page == kPage2 ? 1 : 0);
-    layout->setStretch(layout->count() - 1, page == kPage1 ? 1 : 0);
+    layout->setStretch(m_pageStretchIndex, page == kPage1 ? 1 : 0);
     if (page == kPage2) {
         SetPage2Results();
         return;

@@ -190,6 +190,8 @@ private:
 
     QWidget* m_client = nullptr;
     class QHBoxLayout* m_graphsLayout = nullptr;
+    // The place in the client layout of the stretch above the pages.
+    int m_pageStretchIndex = 0;
     QWidget* m_page1 = nullptr;
     QWidget* m_page2 = nullptr;
 };

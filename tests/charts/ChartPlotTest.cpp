@@ -249,6 +249,50 @@ TEST_F(ChartPlotTest, NoteAboveTheRangeComesBackInside)
     EXPECT_LT(note.hitRect[0], note.hitRect[1]);
 }
 
+// A note's label lies whole inside the plot, whatever the place of its
+// peak: at the plot's right end or its foot it moves in; a plot too small
+// for it leaves it out, never drawn cut at the plot's edge.
+TEST_F(ChartPlotTest, ANoteLabelLiesWholeInsideThePlotOrIsLeftOut)
+{
+    const struct {
+        const char* name;
+        int plotWidth;
+        ChartX x;
+        float value;
+        bool drawn;
+    } rows[] = {
+        {"peak at the right end", 500, 39, 0.0f, true},
+        {"peak at the left end", 500, 0, 0.0f, true},
+        {"peak at the foot", 500, 20, -1.0f, true},
+        {"plot narrower than the label", 40, 39, 0.0f, false},
+    };
+    const QString text = QStringLiteral("179.87 m");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChartOptions options;
+        options.xMode = XKindIndex;
+        options.textNotes = true;
+        PlotChart chart(options);
+        Prepare(chart, row.plotWidth);
+        auto series = MakeWave(40);
+        Attach(chart, series);
+        ASSERT_TRUE(chart.AddTextNote(text, row.x, row.value, -1));
+        const auto canvas = Paint(chart);
+        const ChartTextNote& note = series->Data().notes.front();
+        const ChartRect plot = chart.GetPlotRect();
+        EXPECT_EQ(canvas->FindText(text) != nullptr, row.drawn);
+        if (!row.drawn) {
+            EXPECT_EQ(note.hitRect[0], -1);
+            continue;
+        }
+        EXPECT_GE(note.hitRect[0], plot.left);
+        EXPECT_LE(note.hitRect[1], plot.right);
+        EXPECT_GE(note.hitRect[2], plot.top);
+        EXPECT_LE(note.hitRect[3], plot.bottom);
+        EXPECT_EQ(note.hitRect[1] - note.hitRect[0], m_metrics.MeasureText(ChartFont(), text).width());
+    }
+}
+
 TEST_F(ChartPlotTest, ZoomStackStepsBackAndFullZoomOnlyRedrawsAChange)
 {
     PlotChart chart;

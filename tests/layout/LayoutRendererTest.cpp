@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 QRgb Rgb(const RgbColour& colour)
@@ -179,6 +181,59 @@ TEST_F(LayoutRendererTest, LeakMarksStandAcrossThePipeInTheirCategoryColours)
     EXPECT_EQ(image.pixel(200, 115), qRgb(255, 204, 204));
     EXPECT_EQ(image.pixel(200, 119), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(207, 110), qRgb(255, 255, 255));
+}
+
+// A pipe's length label covers no leak mark: it slides along its pipe, the
+// least way that clears the marks, and stays beside the pipe between its
+// ends; with no mark in its way it keeps its place, 20 units off the middle.
+TEST_F(LayoutRendererTest, LengthLabelsSlideAlongTheirPipeClearOfLeakMarks)
+{
+    const struct {
+        const char* name;
+        int pipe;
+        float offset;
+        int marked;
+    } rows[] = {
+        {"level pipe, leak at the middle", 0, 100, 0},
+        {"level pipe, marked leak at the middle", 0, 100, 1},
+        {"level pipe, leak a little off the middle", 0, 112, 0},
+        {"upright pipe, leak at the middle", 1, 75, 0},
+        {"upright pipe, marked leak off the middle", 1, 68, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LeakResult leak = Leak(90, row.offset);
+        leak.pipe = network.pipes[row.pipe];
+        leak.pathLength = leak.pipe.length;
+        leak.marked = row.marked;
+        network.leakResults = {leak};
+        CLayoutRenderer renderer(network, loggers, style);
+        Screen(renderer);
+        const QList<QPolygon> marks = renderer.LeakMarkOutlines();
+        ASSERT_EQ(marks.size(), 4);
+        const QList<QPolygon>& labels = renderer.GetLengthLabelBoxes();
+        ASSERT_EQ(labels.size(), 2);
+        for (const QPolygon& label : labels) {
+            for (const QPolygon& mark : marks)
+                EXPECT_FALSE(label.intersects(mark)) << label.boundingRect().x() << "," << label.boundingRect().y();
+        }
+        const QPoint centre = labels[row.pipe].boundingRect().center();
+        if (row.pipe == 0) {
+            EXPECT_GT(centre.x(), 100);
+            EXPECT_LT(centre.x(), 300);
+            EXPECT_LT(centre.y(), 100);
+        } else {
+            EXPECT_GT(centre.y(), 100);
+            EXPECT_LT(centre.y(), 250);
+        }
+    }
+
+    network.leakResults.clear();
+    CLayoutRenderer renderer(network, loggers, style);
+    Screen(renderer);
+    const QRect level = renderer.GetLengthLabelBoxes().at(0).boundingRect();
+    EXPECT_EQ(level.top(), 80);
+    EXPECT_LE(std::abs(level.center().x() - 200), 1);
 }
 
 TEST_F(LayoutRendererTest, LeakCategoriesAndRanges)

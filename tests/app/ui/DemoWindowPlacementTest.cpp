@@ -17,14 +17,17 @@
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/PairCorrelationChart.h"
 #include "correlation/ui/VelocityWizardFrame.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/LayoutRenderer.h"
 #include "platform/commands/CommandTable.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
@@ -191,6 +194,7 @@ protected:
         EXPECT_EQ(UnreachableParts(window, room).join("; ").toStdString(), "") << where;
         EXPECT_EQ(ScrollBarFaults(window).join("; ").toStdString(), "") << where;
         EXPECT_EQ(CutBars(window).join("; ").toStdString(), "") << where;
+        EXPECT_EQ(EdgeStrips(window).join("; ").toStdString(), "") << where;
         EXPECT_EQ(CutLabels(window).join("; ").toStdString(), "") << where;
         EXPECT_EQ(HiddenButtonTexts(window).join("; ").toStdString(), "") << where;
         EXPECT_EQ(NarrowFields(window).join("; ").toStdString(), "") << where;
@@ -203,6 +207,11 @@ protected:
             }
         }
         EXPECT_EQ(OverlappingTexts(window, charts).join("; ").toStdString(), "") << where;
+        for (const CPairCorrelationChart* chart : ChildrenOf<CPairCorrelationChart>(window)) {
+            if (chart->isVisibleTo(&window)) {
+                EXPECT_GE(chart->GetPlotRect().Height(), kLeastPlotHeight) << where << " pair chart";
+            }
+        }
         for (const CCorrelationView* view : window.findChildren<CCorrelationView*>()) {
             for (const CCorrelationChartPane* pane : ChildrenOf<CCorrelationChartPane>(*view)) {
                 if (pane->isVisibleTo(&window)) {
@@ -212,6 +221,25 @@ protected:
         }
         if (window.minimumSizeHint().width() > room.width() || window.minimumSizeHint().height() > room.height()) {
             EXPECT_TRUE(ShowsScrollBar(window)) << where;
+        }
+    }
+
+    // The pipe layout's length labels cover none of the leak marks that the
+    // job's correlations put on it.
+    void CheckLengthLabelsClearOfLeakMarks()
+    {
+        CBellvaneDoc& job = *GetCurrentDocument();
+        CLayoutRenderer renderer(job.GetPipeNetwork(), job.GetLoggerMap(), LayoutStyle::FromSettings(GetAppSettings()));
+        QImage image(1600, 1000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        renderer.PaintScreen(painter, image.rect());
+        const QList<QPolygon> marks = renderer.LeakMarkOutlines();
+        EXPECT_FALSE(marks.isEmpty()) << "the demo job's layout shows leak marks";
+        for (const QPolygon& label : renderer.GetLengthLabelBoxes()) {
+            for (const QPolygon& mark : marks) {
+                EXPECT_FALSE(label.intersects(mark)) << "length label at " << label.boundingRect().x() << ", "
+                                                     << label.boundingRect().y();
+            }
         }
     }
 
@@ -318,6 +346,7 @@ TEST_F(DemoWindowPlacement, EveryWindowAndDialogOpensInReach)
 {
     StartIn(0);
     CheckStartingWindows();
+    CheckLengthLabelsClearOfLeakMarks();
     OpenEveryChildWindow();
 
     Run(CBellvaneDoc::kCommandShowNotePad);

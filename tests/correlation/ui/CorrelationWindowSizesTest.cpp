@@ -13,6 +13,7 @@
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/PairCorrelationChart.h"
 #include "correlation/ui/PairCorrelationFrame.h"
 #include "correlation/ui/PairCorrelationView.h"
 #include "correlation/ui/VelocityWizardFrame.h"
@@ -120,7 +121,7 @@ bool IsHalo(const QString& text, const QRect& place, const QString& otherText, c
 
 // What is wrong with a chart pane the window shows: a plot too low to use,
 // texts out of the pane or drawn over one another.
-QStringList PaneFaults(CCorrelationChartPane& pane)
+QStringList PaneFaults(CChartWnd& pane)
 {
     QStringList faults;
     if (pane.GetPlotRect().Height() < kUsablePlotHeight)
@@ -215,8 +216,25 @@ protected:
                 EXPECT_EQ(PaneFaults(*view.GetPane(pane)).join("; ").toStdString(), "")
                     << arrangement.toStdString() << " pane " << pane;
         }
+        CheckPairWindow(arrangement);
         ASSERT_NE(m_wizard, nullptr) << arrangement.toStdString();
         Grab(*m_wizard, arrangement);
+    }
+
+    // The pair window keeps its chart's plot high enough to use, its texts
+    // apart, on one page that scrolls up and down with one bar.
+    void CheckPairWindow(const QString& arrangement)
+    {
+        const std::string where = arrangement.toStdString() + " pair";
+        CPairCorrelationChart* chart = m_pair->GetView()->GetChart();
+        ASSERT_NE(chart, nullptr) << where;
+        EXPECT_EQ(PaneFaults(*chart).join("; ").toStdString(), "") << where;
+        EXPECT_EQ(OverlappingTexts(*m_pair, {chart}).join("; ").toStdString(), "") << where;
+        EXPECT_EQ(ScrollBarFaults(*m_pair).join("; ").toStdString(), "") << where;
+        int upright = 0;
+        for (const QScrollBar* bar : m_pair->findChildren<QScrollBar*>())
+            upright += bar->orientation() == Qt::Vertical && bar->isVisibleTo(m_pair) ? 1 : 0;
+        EXPECT_LE(upright, 1) << where;
     }
 
     void Grab(QWidget& window, const QString& arrangement)
@@ -234,6 +252,24 @@ protected:
     {
         ASSERT_TRUE(Run(command));
         Settle();
+    }
+
+    // What keeps the wizard's first page from lying at the bottom of the
+    // window, under the graphs' room: no more than the layout's margin
+    // between the page's bottom edge and the window's.
+    std::string PageDockFault()
+    {
+        const QWidget* page = m_wizard->GetPageWidget(CVelocityWizardFrame::kPage1);
+        const QWidget* content = m_wizard->widget();
+        const int pageBottom = page->mapTo(m_wizard, QPoint(0, page->height())).y();
+        const int contentBottom = content->geometry().bottom() + 1;
+        const int gap = contentBottom - pageBottom;
+        if (gap < 0 || gap > 16)
+            return QStringLiteral("page ends %1 pixels above the bottom of the window, %2 pixels high")
+                .arg(gap)
+                .arg(content->height())
+                .toStdString();
+        return "";
     }
 
     QPointer<CCorrelationFrame> m_correlation;
@@ -279,8 +315,9 @@ TEST_P(CorrelationWindowSizes, TheCorrelationWindowsStayWholeAloneCascadedAndTil
 }
 
 // The wizard opens as large as its page and buttons need, where the area
-// has the room, with Next in view; maximised, its page stays at the top.
-TEST_P(CorrelationWindowSizes, TheVelocityWizardOpensWholeAndKeepsItsPageAtTheTop)
+// has the room, with Next in view; its page docks at the bottom, opened and
+// maximised.
+TEST_P(CorrelationWindowSizes, TheVelocityWizardOpensWholeAndDocksItsPageAtTheBottom)
 {
     m_wizard = Open<CVelocityWizardFrame>([this] { Run(CBellvaneDoc::kCommandVelocityWizard); });
     ASSERT_NE(m_wizard, nullptr);
@@ -292,12 +329,11 @@ TEST_P(CorrelationWindowSizes, TheVelocityWizardOpensWholeAndKeepsItsPageAtTheTo
             EXPECT_FALSE(bar->isVisible()) << "the wizard had the room it needs";
     }
     Grab(*m_wizard, QStringLiteral("opened"));
+    EXPECT_EQ(PageDockFault(), "");
 
     m_wizard->showMaximized();
     Settle();
-    const QWidget* page = m_wizard->GetPageWidget(CVelocityWizardFrame::kPage1);
-    // No more than the layout's margin and spacing above the page.
-    EXPECT_LE(page->mapTo(m_wizard->widget(), QPoint(0, 0)).y(), 24);
+    EXPECT_EQ(PageDockFault(), "");
     EXPECT_TRUE(WhollyShown(*next, *Area().viewport()));
     Grab(*m_wizard, QStringLiteral("maximised"));
 }
