@@ -1,5 +1,12 @@
 #include "common/TextFile.h"
 
+#include "platform/text/GuardedFile.h"
+#include "platform/text/WriteTarget.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -37,16 +44,8 @@ bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error
     m_flags = openFlags;
     m_writeFailed = false;
     m_error.clear();
-    if (replacesWholeFile(openFlags)) {
-        m_replacement = std::make_unique<tw::text::ReplacementFile>();
-        if (m_replacement->Open(fileName))
-            return true;
-        fail(m_replacement->ErrorString());
-        if (error)
-            *error = m_error;
-        m_replacement.reset();
-        return false;
-    }
+    if (replacesWholeFile(openFlags))
+        return openReplacement(tw::text::WriteTarget(fileName), error);
     const QIODevice::OpenMode mode = toOpenMode(openFlags);
     // Without modeCreate a file that is not there is an error, also for writing.
     if (!(openFlags & modeCreate) && !QFile::exists(fileName)) {
@@ -56,13 +55,56 @@ bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error
         return false;
     }
     m_file = std::make_unique<QFile>(fileName);
-    if (m_file->open(mode))
+    if ((mode & QIODevice::WriteOnly) ? openInPlace(fileName, mode) : (m_file->open(mode) || fail(m_file->errorString())))
         return true;
-    fail(m_file->errorString());
     if (error)
         *error = m_error;
     m_file.reset();
     return false;
+}
+
+bool CTextFile::Create(tw::text::WriteTarget target, unsigned typeFlags, QString* error)
+{
+    Close();
+    m_path = target.IsValid() ? target.Path() : QString();
+    m_flags = modeCreate | modeWrite | (typeFlags & (typeText | typeBinary | shareDenyNone));
+    m_writeFailed = false;
+    m_error.clear();
+    return openReplacement(std::move(target), error);
+}
+
+bool CTextFile::openReplacement(tw::text::WriteTarget target, QString* error)
+{
+    m_replacement = std::make_unique<tw::text::ReplacementFile>();
+    if (m_replacement->Open(std::move(target)))
+        return true;
+    fail(m_replacement->ErrorString());
+    if (error)
+        *error = m_error;
+    m_replacement.reset();
+    return false;
+}
+
+bool CTextFile::openInPlace(const QString& fileName, QIODevice::OpenMode mode)
+{
+    // Written where the system's walk of the path leads, and never over a
+    // guarded file under another name.
+    const tw::text::WriteTarget target(fileName);
+    const QString refusal = target.IsValid() ? tw::text::GuardedFile::RefusalFor(target) : target.ErrorString();
+    if (!refusal.isEmpty())
+        return fail(refusal);
+    int flags = O_CLOEXEC | O_NOFOLLOW | ((mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY);
+    if (m_flags & modeCreate)
+        flags |= O_CREAT;
+    if (mode & QIODevice::Truncate)
+        flags |= O_TRUNC;
+    const int descriptor = ::openat(target.Folder(), target.Name().constData(), flags, 0666);
+    if (descriptor < 0)
+        return fail(qt_error_string(errno));
+    if (m_file->open(descriptor, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(descriptor);
+    return fail(m_file->errorString());
 }
 
 bool CTextFile::Close()

@@ -43,6 +43,9 @@ public:
 
     // `error` (may be null) receives the reason when the open fails.
     virtual bool Open(const QString& fileName, unsigned openFlags, QString* error = nullptr);
+    // Opens a file that replaces the one `target` found, as modeCreate |
+    // modeWrite does; `typeFlags` chooses text or binary.
+    bool Create(tw::text::WriteTarget target, unsigned typeFlags, QString* error = nullptr);
 
     // Closes an open file; a second call does nothing. Returns false when
     // any write failed, and then keeps the old file of one being replaced.
@@ -78,6 +81,10 @@ public:
 
 private:
     QIODevice* device() const;
+    bool openReplacement(tw::text::WriteTarget target, QString* error);
+    // A file written where it is, found as a write finds it; false, with
+    // the reason kept, when it cannot be opened or is a guarded file.
+    bool openInPlace(const QString& fileName, QIODevice::OpenMode mode);
     bool isTextMode() const { return (m_flags & typeBinary) == 0; }
     // Keeps the first reason; always false.
     bool fail(const QString& reason);

@@ -2,6 +2,8 @@
 
 #include "document/FileInput.h"
 #include "document/FreshMemory.h"
+#include "platform/text/ReplacementFile.h"
+#include "platform/text/WriteTarget.h"
 
 #include <QtEndian>
 
@@ -50,12 +52,8 @@ CChunkFile::CChunkFile(bool writing)
 {
 }
 
-CChunkFile::~CChunkFile()
-{
-    // An abandoned save leaves the old file as it was.
-    if (m_output)
-        m_output->cancelWriting();
-}
+// An abandoned save leaves the old file as it was.
+CChunkFile::~CChunkFile() = default;
 
 bool CChunkFile::IsOpen() const
 {
@@ -103,26 +101,49 @@ QByteArray CChunkFile::ReadTextField(const QByteArray& chunk, int offset, int wi
 
 bool CChunkFile::Open(const QString& path)
 {
+    if (IsWriting())
+        return openWriting(tw::text::WriteTarget(path), nullptr);
+    return openReading([&path](CFileInput& input) { return input.Open(path); });
+}
+
+bool CChunkFile::Open(const tw::text::WriteTarget& file, tw::text::GuardedFile* own)
+{
+    if (IsWriting())
+        return openWriting(file.Duplicate(), own);
+    return openReading([&file](CFileInput& input) { return input.Open(file); });
+}
+
+bool CChunkFile::openWriting(tw::text::WriteTarget file, tw::text::GuardedFile* own)
+{
     Close();
     m_error.clear();
     m_outOfMemory = false;
-    if (IsWriting()) {
-        auto output = std::make_unique<QSaveFile>(path);
-        // Unbuffered, so that a full disk shows at the chunk that met it.
-        if (!output->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            m_error = output->errorString();
-            return false;
-        }
-        m_output = std::move(output);
-        m_runningSum = 0;
-        m_writeFailed = false;
-        return true;
+    auto output = std::make_unique<tw::text::ReplacementFile>();
+    if (!output->Open(std::move(file), std::nullopt, own)) {
+        m_error = output->ErrorString();
+        return false;
     }
+    m_output = std::move(output);
+    m_runningSum = 0;
+    m_writeFailed = false;
+    return true;
+}
+
+template <typename OpenInput>
+bool CChunkFile::openReading(OpenInput open)
+{
+    Close();
+    m_error.clear();
+    m_outOfMemory = false;
     // Every chunk's data is kept, so a file larger than the memory left
     // fails here; what was kept goes with the close.
     bool loaded = false;
     try {
-        loaded = load(path);
+        CFileInput input;
+        if (open(input))
+            loaded = load(input);
+        else
+            m_error = input.ErrorString();
     } catch (const std::bad_alloc&) {
         m_outOfMemory = true;
         m_error = QStringLiteral("not enough memory");
@@ -134,13 +155,8 @@ bool CChunkFile::Open(const QString& path)
     return true;
 }
 
-bool CChunkFile::load(const QString& path)
+bool CChunkFile::load(CFileInput& input)
 {
-    CFileInput input;
-    if (!input.Open(path)) {
-        m_error = input.ErrorString();
-        return false;
-    }
     m_loaded = true;
     if (!readChunks(input)) {
         m_error = input.ErrorString();
@@ -224,9 +240,11 @@ bool CChunkFile::writeBytes(QByteArrayView bytes)
 {
     if (!m_output || m_writeFailed)
         return false;
-    if (m_output->write(bytes.data(), bytes.size()) != bytes.size()) {
+    // Each piece goes to the disk at once, so that a full disk shows at the
+    // chunk that met it.
+    if (!m_output->Write(bytes) || !m_output->Flush()) {
         m_writeFailed = true;
-        m_error = m_output->errorString();
+        m_error = m_output->ErrorString();
         return false;
     }
     m_runningSum = ByteSum(bytes, m_runningSum);
@@ -344,8 +362,6 @@ bool CChunkFile::VerifyFileChecksum() const
 
 void CChunkFile::Abandon()
 {
-    if (m_output)
-        m_output->cancelWriting();
     m_output.reset();
 }
 
@@ -367,11 +383,9 @@ bool CChunkFile::Close()
     const bool trailerWritten = WriteFileChecksum();
     bool committed = false;
     if (trailerWritten && !m_writeFailed) {
-        committed = m_output->commit();
+        committed = m_output->Commit();
         if (!committed)
-            m_error = m_output->errorString();
-    } else {
-        m_output->cancelWriting();
+            m_error = m_output->ErrorString();
     }
     m_output.reset();
     return committed;

@@ -2,13 +2,18 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QSaveFile>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 class CFileInput;
+
+namespace tw::text {
+class GuardedFile;
+class ReplacementFile;
+class WriteTarget;
+}
 
 // One chunk as read back from a job file: its head, its data (owned by the
 // chunk) and the sum stored behind the data.
@@ -59,6 +64,10 @@ public:
     // refuses anything but a regular file (a FIFO, a device, a folder)
     // without waiting for it or reading from it.
     bool Open(const QString& path);
+    // The same for a file found before (see tw::text::WriteTarget): read
+    // from, or replaced in, the folder found then. `own`, when writing, is
+    // the guard of the job file this saves (see tw::text::ReplacementFile).
+    bool Open(const tw::text::WriteTarget& file, tw::text::GuardedFile* own = nullptr);
 
     // False, with nothing written, when the chunk file is not open for
     // writing, the type or subtype lies outside 0 to 9, or the write failed.
@@ -144,7 +153,11 @@ private:
     };
 
     bool writeBytes(QByteArrayView bytes);
-    bool load(const QString& path);
+    bool openWriting(tw::text::WriteTarget file, tw::text::GuardedFile* own);
+    // Reads the file `open` opens, keeping a bad allocation's reason.
+    template <typename OpenInput>
+    bool openReading(OpenInput open);
+    bool load(CFileInput& input);
     // Reads every chunk from the file's start up to the first head that is
     // not valid, and checks the trailer, summing each byte once. False when
     // the file ends early or cannot be read.
@@ -162,7 +175,7 @@ private:
     QString m_error;
     bool m_outOfMemory = false;
     // writing
-    std::unique_ptr<QSaveFile> m_output;
+    std::unique_ptr<tw::text::ReplacementFile> m_output;
     quint32 m_runningSum = 0;
     bool m_writeFailed = false;
     // reading

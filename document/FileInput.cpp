@@ -1,6 +1,7 @@
 #include "document/FileInput.h"
 
 #include "platform/text/RegularFile.h"
+#include "platform/text/WriteTarget.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +28,21 @@ CFileInput::~CFileInput()
 
 bool CFileInput::Open(const QString& path)
 {
-    m_descriptor = tw::text::openRegularFile(path, &m_size, &m_error);
+    return opened(tw::text::openRegularFile(path, &m_size, &m_error));
+}
+
+bool CFileInput::Open(const tw::text::WriteTarget& file)
+{
+    if (!file.IsValid()) {
+        m_error = file.ErrorString();
+        return false;
+    }
+    return opened(tw::text::openRegularFileAt(file.Folder(), file.Name(), &m_size, &m_error));
+}
+
+bool CFileInput::opened(int descriptor)
+{
+    m_descriptor = descriptor;
     if (m_descriptor < 0)
         return false;
     m_left = m_size;

@@ -15,6 +15,10 @@
 // before a byte is read: a device such as /dev/zero never ends. Reading
 // stops at the size the file had when it was opened; a file that becomes
 // shorter meanwhile fails the read that misses its bytes.
+namespace tw::text {
+class WriteTarget;
+}
+
 class CFileInput
 {
 public:
@@ -27,6 +31,9 @@ public:
     // False, with the reason in ErrorString, when the file cannot be opened
     // or is not a regular file.
     bool Open(const QString& path);
+    // The same for the file found before (see tw::text::WriteTarget), read
+    // from the folder found then.
+    bool Open(const tw::text::WriteTarget& file);
     qint64 Size() const { return m_size; }
 
     // Hands the next `count` bytes to `take` in the pieces the buffer holds
@@ -53,6 +60,8 @@ private:
     static constexpr qsizetype kBufferSize = 256 * 1024;
 
     bool refill();
+    // Takes the descriptor opened, or -1 with the reason set.
+    bool opened(int descriptor);
 
     int m_descriptor = -1;
     qint64 m_size = 0;

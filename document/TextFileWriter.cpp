@@ -2,12 +2,19 @@
 
 #include "document/Recording.h"
 
+#include <utility>
+
 CTextFileWriter::CTextFileWriter(const QString& path, bool create)
 {
     if (create)
         Create(path);
     else
         OpenForAppending(path);
+}
+
+CTextFileWriter::CTextFileWriter(tw::text::WriteTarget target)
+{
+    CTextFile::Create(std::move(target), shareDenyNone | typeText);
 }
 
 bool CTextFileWriter::Create(const QString& path)

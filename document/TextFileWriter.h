@@ -19,6 +19,8 @@ public:
     // `create` set: a new file (an existing one is replaced); clear: the
     // existing file, written at its end. IsOpen() tells whether it opened.
     CTextFileWriter(const QString& path, bool create);
+    // A new file in place of the one `target` found.
+    explicit CTextFileWriter(tw::text::WriteTarget target);
 
     // Closes the file when it is open and creates it anew; true when open.
     bool Create(const QString& path);

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace tw::document {
 
@@ -310,7 +311,13 @@ QList<QByteArray> PlacedLoggers(const CLoggerMap& loggers, const LoggerRenames& 
 bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network, const QString& path,
                          const LoggerRenames& renames)
 {
-    CTextFileWriter file(path, true);
+    return WriteTopographyFile(loggers, network, tw::text::WriteTarget(path), path, renames);
+}
+
+bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network, tw::text::WriteTarget target,
+                         const QString& path, const LoggerRenames& renames)
+{
+    CTextFileWriter file(std::move(target));
     if (!file.IsOpen()) {
         ShowFileErrorBox(kWordFileCannotBeWritten, path, file.ErrorString());
         return false;

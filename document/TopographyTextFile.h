@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/WriteTarget.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -37,6 +39,10 @@ using LoggerRenames = QList<LoggerRename>;
 // and leaves an older file of that name as it was.
 bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network, const QString& path,
                          const LoggerRenames& renames = {});
+// The same into a file found before (see tw::text::WriteTarget), named
+// `path` in the box.
+bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network, tw::text::WriteTarget target,
+                         const QString& path, const LoggerRenames& renames = {});
 
 enum class TopographyImport {
     NotOpened,    // reported; the job is unchanged

@@ -13,6 +13,7 @@
 #include "platform/docview/View.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/WriteTarget.h"
 #include "platform/ui/HeadlessMessageService.h"
 
 #include <QCoreApplication>
@@ -215,8 +216,11 @@ bool CBellvaneDoc::OnOpenDocument(const QString& pathName)
 
 bool CBellvaneDoc::readJobFile(const QString& pathName)
 {
+    // The job's folder is found here once: its saves and the files written
+    // beside it go there, whatever the links of its path name later.
+    FilePlace job = FindFile(pathName);
     CSavingDataDlg file(false);
-    if (!file.Open(pathName)) {
+    if (!file.Open(job.file)) {
         if (file.IsOutOfMemory())
             showNotEnoughMemory(pathName);
         else
@@ -272,6 +276,7 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     }
     file.Close();
+    HoldFile(pathName, std::move(job));
     if (m_notePad)
         m_notePad->AssembleText();
     m_loggers.SynchroniseAllRecordings();
@@ -318,15 +323,19 @@ bool CBellvaneDoc::OnSaveDocument(const QString& pathName)
 
 bool CBellvaneDoc::writeJobFile(const QString& pathName)
 {
+    FilePlace target = PlaceFor(pathName);
     CSavingDataDlg file(true);
-    const bool written = file.Open(pathName) && tw::document::WriteLoggerChunks(file, m_loggers)
+    const bool written = file.Open(target.file, FileGuard()) && tw::document::WriteLoggerChunks(file, m_loggers)
                       && m_pipeNetwork.WriteChunks(file) && (!m_notePad || m_notePad->WriteChunks(file));
     if (!written) {
         // The job file on disk stays as it was.
         file.Abandon();
         return false;
     }
-    return file.Close();
+    if (!file.Close())
+        return false;
+    HoldFile(pathName, std::move(target));
+    return true;
 }
 
 bool CBellvaneDoc::DoSave(const QString& pathName, bool replace)
@@ -482,11 +491,15 @@ void CBellvaneDoc::OnExhaustiveCorrelationDone(bool anyPairCorrelated, bool shor
         EndUnattendedRun(UnattendedRunResult::NotEnoughMemory);
         return;
     }
+    // The topography goes beside the job's name, into the folder found when
+    // the job was read, whatever its path's links name now; a job without a
+    // name has no place for it. The job's guard keeps it from taking the
+    // job's place under any name.
     const QString topography = TopographyPathFor(GetPathName());
-    // A job without a file has no place for its topography; a job that was
-    // itself named ".twt", or has a link of that name, is never written over.
-    const bool written = !GetPathName().isEmpty() && !tw::document::RefuseOutputOverJob(topography, GetPathName())
-                      && WriteTopographyFile(topography);
+    const bool written = !GetPathName().isEmpty()
+                      && tw::document::WriteTopographyFile(
+                             m_loggers, m_pipeNetwork,
+                             GetBeside(QFile::encodeName(topography.section(QLatin1Char('/'), -1))), topography);
     EndUnattendedRun(!written            ? UnattendedRunResult::OutputNotWritable
                      : anyPairCorrelated ? UnattendedRunResult::JobDone
                                          : UnattendedRunResult::JobFailed);

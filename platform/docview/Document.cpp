@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace tw::docview {
 
 Document::Document() = default;
@@ -26,7 +28,16 @@ Document::~Document()
 
 void Document::SetPathName(const QString& pathName, bool addToRecentFiles)
 {
-    m_pathName = pathName;
+    // The same path keeps the file found for it.
+    const bool samePath = pathName == std::exchange(m_pathName, pathName);
+    if (pathName.isEmpty())
+        m_place = FilePlace();
+    else if (m_held.file.IsValid() && pathName == m_heldPath)
+        m_place = std::move(m_held);
+    else if (!samePath || !m_place.file.IsValid())
+        m_place = FindFile(pathName);
+    m_heldPath.clear();
+    m_held = FilePlace();
     guardFile();
     SetTitle(QFileInfo(pathName).fileName());
     if (addToRecentFiles && m_template && m_template->GetDocManager())
@@ -112,16 +123,38 @@ void Document::PostViewMessage(const ViewMessage& message)
         QMetaObject::invokeMethod(view, [view, message] { view->OnViewMessage(message); }, Qt::QueuedConnection);
 }
 
+Document::FilePlace Document::FindFile(const QString& pathName)
+{
+    FilePlace place;
+    place.named = text::WriteTarget(pathName, text::WriteTarget::LastLink::Kept);
+    place.file = place.named.Beside(place.named.Name());
+    return place;
+}
+
+Document::FilePlace Document::PlaceFor(const QString& pathName) const
+{
+    if (pathName != m_pathName || !m_place.file.IsValid())
+        return FindFile(pathName);
+    return FilePlace {m_place.named.Duplicate(), m_place.file.Duplicate()};
+}
+
+void Document::HoldFile(const QString& pathName, FilePlace place)
+{
+    m_heldPath = pathName;
+    m_held = std::move(place);
+}
+
 void Document::guardFile()
 {
     m_fileGuard.reset();
     if (!m_pathName.isEmpty())
-        m_fileGuard = std::make_unique<text::GuardedFile>(m_pathName);
+        m_fileGuard = std::make_unique<text::GuardedFile>(m_place.file, m_pathName);
 }
 
 bool Document::OnNewDocument()
 {
     m_pathName.clear();
+    m_place = FilePlace();
     guardFile();
     SetModifiedFlag(false);
     return true;
@@ -203,8 +236,9 @@ bool Document::refuseFileOfAnotherDocument(const QString& pathName) const
 {
     if (!m_template)
         return false;
+    const FilePlace target = PlaceFor(pathName);
     for (const Document* other : m_template->GetDocuments()) {
-        if (other == this || !text::writingReplaces(pathName, other->GetPathName()))
+        if (other == this || !other->m_fileGuard || !other->m_fileGuard->Covers(target.file))
             continue;
         ui::messageService().showMessage(
             QCoreApplication::applicationName(),

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/text/WriteTarget.h"
+
 #include <memory>
 
 namespace tw::text {
@@ -33,7 +35,10 @@ struct ViewMessage
 //
 // A document is owned by its views' frames: when its last view goes, the
 // document closes and deletes itself. While it is open, its file is guarded:
-// no writer but its own save replaces it (see tw::text::GuardedFile).
+// no writer but its own save replaces it (see tw::text::GuardedFile). The
+// file is found once, when it is read or saved under a new name; its saves
+// and the files written beside it go to the folder found then, whatever the
+// links of its path come to name later.
 class Document : public QObject
 {
     Q_OBJECT
@@ -43,6 +48,12 @@ public:
     ~Document() override;
 
     QString GetPathName() const { return m_pathName; }
+    // The document's file as it was found when it was read or last saved
+    // under its path; not valid without a path.
+    const text::WriteTarget& GetFile() const { return m_place.file; }
+    // Where a file named `name` beside the document's path goes: into the
+    // folder that held the path's last name when the file was found.
+    text::WriteTarget GetBeside(const QByteArray& name) const { return m_place.named.Beside(name); }
     // Takes the path and the file's name as the title; `addToRecentFiles`
     // also puts the path at the top of the recent-file list.
     virtual void SetPathName(const QString& pathName, bool addToRecentFiles = true);
@@ -89,6 +100,23 @@ public:
     virtual void PreCloseFrame(Frame* frame);
 
 protected:
+    // A path as it was found once: the folder that holds its last name (a
+    // last link kept) and the file that name leads to, from that folder.
+    struct FilePlace
+    {
+        text::WriteTarget named;
+        text::WriteTarget file;
+    };
+    static FilePlace FindFile(const QString& pathName);
+    // Where a save to `pathName` goes: the document's own place for its own
+    // path, else the path as it is found now.
+    FilePlace PlaceFor(const QString& pathName) const;
+    // The place just read or written for `pathName`: a SetPathName of that
+    // path takes it as the document's own instead of finding the path again.
+    void HoldFile(const QString& pathName, FilePlace place);
+    // The guard of the document's file, for its own save; null without a path.
+    text::GuardedFile* FileGuard() const { return m_fileGuard.get(); }
+
     // The framework's save logic, proposing `proposedName` to the user when
     // no path is given.
     bool SaveAsProposing(const QString& pathName, bool replace, const QString& proposedName);
@@ -104,6 +132,9 @@ private:
     void guardFile();
 
     QString m_pathName;
+    FilePlace m_place;
+    QString m_heldPath;
+    FilePlace m_held;
     std::unique_ptr<text::GuardedFile> m_fileGuard;
     QString m_title;
     bool m_modified = false;

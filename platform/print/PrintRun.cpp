@@ -1,12 +1,18 @@
 #include "platform/print/PrintRun.h"
 
 #include "platform/text/SafeSave.h"
+#include "platform/text/WriteTarget.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
+
+#include <utility>
 
 namespace tw::print {
 
@@ -42,7 +48,19 @@ bool printDocument(Printable& printable, QPrinter& printer, bool preview)
 
 bool printToPdf(Printable& printable, const QString& path, std::optional<QPageLayout::Orientation> orientation)
 {
-    const QString partial = path + QStringLiteral(".part");
+    // The printer writes its file by name while it lives: into a folder of
+    // its own, made beside the target with a name nobody knows beforehand
+    // and rights for this user only, so that no link put there leads the
+    // pages elsewhere. Only a whole run then replaces the file the target's
+    // path leads to, as every file of the suite is replaced (never the open
+    // job's).
+    text::WriteTarget target(path);
+    if (!target.IsValid())
+        return false;
+    const QTemporaryDir folder(QFileInfo(target.Path()).dir().filePath(QStringLiteral(".print-XXXXXX")));
+    if (!folder.isValid())
+        return false;
+    const QString partial = folder.filePath(QStringLiteral("print.pdf"));
     bool printed = false;
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -51,15 +69,9 @@ bool printToPdf(Printable& printable, const QString& path, std::optional<QPageLa
         printer.setPageOrientation(orientation ? *orientation : printable.fittingOrientation(printer));
         printed = printDocument(printable, printer);
     }
-    // The printer writes its file while it lives; only a whole run replaces
-    // an earlier file of that name, as every file of the suite is replaced
-    // (never the open job's).
     QFile file(partial);
     const QByteArray pdf = printed && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const bool saved = !pdf.isEmpty() && file.error() == QFileDevice::NoError && text::saveFileAtomically(path, pdf);
-    file.close();
-    QFile::remove(partial);
-    return saved;
+    return !pdf.isEmpty() && file.error() == QFileDevice::NoError && text::saveFileAtomically(std::move(target), pdf);
 }
 
 bool printWithDialog(Printable& printable, QPrinter& printer, QWidget* parent)

@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <atomic>
+#include <sys/stat.h>
 
 namespace tw::text {
 
@@ -21,6 +22,22 @@ GuardedFile::GuardedFile(const QString& path)
     : m_path(path)
     , m_target(path)
 {
+    enrol();
+}
+
+GuardedFile::GuardedFile(const WriteTarget& file, const QString& path)
+    : m_path(path)
+    , m_target(file.Duplicate())
+{
+    enrol();
+}
+
+void GuardedFile::enrol()
+{
+    struct stat status {};
+    m_known = m_target.Status(status) && !S_ISLNK(status.st_mode);
+    m_device = status.st_dev;
+    m_inode = status.st_ino;
     const QMutexLocker lock(&g_guardsMutex);
     g_guards.append(this);
 }
@@ -31,11 +48,33 @@ GuardedFile::~GuardedFile()
     g_guards.removeOne(this);
 }
 
-QString GuardedFile::RefusalFor(const WriteTarget& target)
+bool GuardedFile::covers(const WriteTarget& target) const
+{
+    if (m_target.IsSameFile(target))
+        return true;
+    struct stat status {};
+    return m_known && target.Status(status) && status.st_dev == m_device && status.st_ino == m_inode;
+}
+
+bool GuardedFile::Covers(const WriteTarget& target) const
+{
+    const QMutexLocker lock(&g_guardsMutex);
+    return covers(target);
+}
+
+void GuardedFile::Renew(dev_t device, ino_t inode)
+{
+    const QMutexLocker lock(&g_guardsMutex);
+    m_known = true;
+    m_device = device;
+    m_inode = inode;
+}
+
+QString GuardedFile::RefusalFor(const WriteTarget& target, const GuardedFile* own)
 {
     const QMutexLocker lock(&g_guardsMutex);
     for (const GuardedFile* guard : std::as_const(g_guards)) {
-        if (guard->m_target.IsSameFile(target)) {
+        if (guard != own && guard->covers(target)) {
             ++g_refusedWrites;
             return QStringLiteral("it would take the place of the job file %1").arg(guard->m_path);
         }

@@ -4,34 +4,55 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 namespace tw::text {
 
 // While a GuardedFile lives, no ReplacementFile (and so no writer of the
-// suite but the job's own save, which writes the job file its own way) puts
-// other contents in place of the file it names: the open job's file, under
-// whatever name or link a settings file, a counter or an export leads to it.
-// The file is found once, as it is named when the guard is made; a save that
-// renames a new file into its place keeps it guarded.
+// suite) puts other contents in place of the file it guards: the open job's
+// file, under whatever name or link a settings file, a counter or an export
+// leads to it. The file is found once, when the guard is made, and is known
+// both by its name in the folder found then and by its identity (device and
+// inode): renamed, or reached through a hard link, it stays guarded. Only
+// its own document's save passes its guard (see ReplacementFile), and the
+// file that save puts in its place is guarded from then on; a new file
+// renamed into its name by anything else is guarded by the name.
 class GuardedFile
 {
 public:
+    // `path` is found as a write would find it.
     explicit GuardedFile(const QString& path);
+    // The file `file` names, found before; `path` names it in refusals.
+    GuardedFile(const WriteTarget& file, const QString& path);
     ~GuardedFile();
 
     GuardedFile(const GuardedFile&) = delete;
     GuardedFile& operator=(const GuardedFile&) = delete;
 
     // Why a write to `target` must not go on (it would replace a guarded
-    // file, named as its guard was given), or empty when it may. Each
-    // refusal is counted.
-    static QString RefusalFor(const WriteTarget& target);
+    // file, named as its guard was given), or empty when it may. `own`, the
+    // guard of the file the writer saves, does not refuse it. Each refusal
+    // is counted.
+    static QString RefusalFor(const WriteTarget& target, const GuardedFile* own = nullptr);
     // The writes refused so far in this process: a run that refused one
     // did not write everything it was asked to.
     static int RefusedWrites();
 
+    // Whether a write to `target` would replace the guarded file.
+    bool Covers(const WriteTarget& target) const;
+    // The guarded file has been replaced by its own save with the file of
+    // this device and inode.
+    void Renew(dev_t device, ino_t inode);
+
 private:
+    bool covers(const WriteTarget& target) const;
+    void enrol();
+
     QString m_path;
     WriteTarget m_target;
+    bool m_known = false;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 }

@@ -18,11 +18,11 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-}
-
-int openRegularFile(const QString& path, qint64* size, QString* error)
+// `name` from `folder` (AT_FDCWD: the working folder) with the extra open
+// flags `flags`.
+int openRegular(int folder, const QByteArray& name, int flags, qint64* size, QString* error)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
     QString why;
     struct stat status {};
     if (descriptor < 0 || ::fstat(descriptor, &status) != 0)
@@ -39,6 +39,18 @@ int openRegularFile(const QString& path, qint64* size, QString* error)
     if (error)
         *error = why;
     return -1;
+}
+
+}
+
+int openRegularFile(const QString& path, qint64* size, QString* error)
+{
+    return openRegular(AT_FDCWD, QFile::encodeName(path), 0, size, error);
+}
+
+int openRegularFileAt(int folder, const QByteArray& name, qint64* size, QString* error)
+{
+    return openRegular(folder, name, O_NOFOLLOW, size, error);
 }
 
 bool openRegularFile(QFile& file, const QString& path, QString* error)

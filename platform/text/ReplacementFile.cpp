@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +48,17 @@ ReplacementFile::~ReplacementFile()
 
 bool ReplacementFile::Open(const QString& path, std::optional<mode_t> mode)
 {
+    return Open(WriteTarget(path), mode);
+}
+
+bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, GuardedFile* own)
+{
     Cancel();
     m_error.clear();
     m_buffer.clear();
     m_size = 0;
-    m_target = WriteTarget(path);
+    m_target = std::move(target);
+    m_own = own && own->Covers(m_target) ? own : nullptr;
     if (!m_target.IsValid())
         return fail(m_target.ErrorString());
     if (!mayReplaceTarget())
@@ -90,6 +97,11 @@ bool ReplacementFile::Write(QByteArrayView bytes)
     return m_buffer.size() < kBufferSize || flushBuffer();
 }
 
+bool ReplacementFile::Flush()
+{
+    return IsOpen() && m_error.isEmpty() && flushBuffer();
+}
+
 bool ReplacementFile::flushBuffer()
 {
     qsizetype done = 0;
@@ -115,6 +127,8 @@ bool ReplacementFile::Commit()
     // fsync() that a file system cannot do (EINVAL) is no failure of ours.
     bool written = m_error.isEmpty() && flushBuffer();
     written = written && (::fsync(m_descriptor) == 0 || errno == EINVAL || fail(systemReason()));
+    struct stat identity {};
+    written = written && (::fstat(m_descriptor, &identity) == 0 || fail(systemReason()));
     const int descriptor = m_descriptor;
     m_descriptor = -1;
     written = (::close(descriptor) == 0 || fail(systemReason())) && written;
@@ -136,6 +150,8 @@ bool ReplacementFile::Commit()
         ::close(folder);
     }
     m_temporary.clear();
+    if (m_own)
+        m_own->Renew(identity.st_dev, identity.st_ino);
     return true;
 }
 
@@ -152,7 +168,7 @@ void ReplacementFile::Cancel()
 
 bool ReplacementFile::mayReplaceTarget()
 {
-    const QString refusal = GuardedFile::RefusalFor(m_target);
+    const QString refusal = GuardedFile::RefusalFor(m_target, m_own);
     return refusal.isEmpty() || fail(refusal);
 }
 

@@ -11,6 +11,8 @@
 
 namespace tw::text {
 
+class GuardedFile;
+
 // A file written beside its target under a temporary name and put in the
 // target's place by Commit() only when every byte reached the disk: each
 // write() is checked, the last buffered bytes are written and checked, the
@@ -38,10 +40,17 @@ public:
     // names); refused when that is a guarded file. The new file takes `mode` when given, else the old file's
     // permissions, else those a new file gets under the umask.
     bool Open(const QString& path, std::optional<mode_t> mode = std::nullopt);
+    // The same for a target found before. `own` is the guard of the file a
+    // document saves as its own: that guard lets the write through, and
+    // guards the new file once it is in place.
+    bool Open(WriteTarget target, std::optional<mode_t> mode = std::nullopt, GuardedFile* own = nullptr);
     bool IsOpen() const { return m_descriptor >= 0; }
 
     // False once any write failed; later writes are then refused too.
     bool Write(QByteArrayView bytes);
+    // Sends the bytes gathered so far to the file at once, so that a full
+    // disk shows at the write that met it; false once any write failed.
+    bool Flush();
     // Bytes written so far.
     qint64 Size() const { return m_size; }
 
@@ -61,6 +70,7 @@ private:
     bool fail(const QString& what);
 
     WriteTarget m_target;
+    GuardedFile* m_own = nullptr;
     QByteArray m_temporary;
     int m_descriptor = -1;
     QByteArray m_buffer;

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "platform/text/WriteTarget.h"
+
 #include <optional>
 #include <sys/types.h>
 
@@ -13,6 +15,9 @@ namespace tw::text {
 // the disk (see ReplacementFile). On failure the old file is left whole and
 // `error` says why. `mode`, when given, is the new file's permissions.
 bool saveFileAtomically(const QString& path, QByteArrayView bytes, QString* error = nullptr,
+                        std::optional<mode_t> mode = std::nullopt);
+// The same for a file found before.
+bool saveFileAtomically(WriteTarget target, QByteArrayView bytes, QString* error = nullptr,
                         std::optional<mode_t> mode = std::nullopt);
 
 }

@@ -58,13 +58,18 @@ bool sameInode(const struct stat& one, const struct stat& other)
 
 }
 
-WriteTarget::WriteTarget(const QString& path)
+WriteTarget::WriteTarget(const QString& path, LastLink last)
 {
-    if (const int reason = resolve(QFile::encodeName(path)); reason != 0) {
-        close();
-        m_name.clear();
-        m_error = qt_error_string(reason);
-    }
+    fail(resolve(QFile::encodeName(path), last));
+}
+
+void WriteTarget::fail(int reason)
+{
+    if (reason == 0)
+        return;
+    close();
+    m_name.clear();
+    m_error = qt_error_string(reason);
 }
 
 WriteTarget::~WriteTarget()
@@ -102,7 +107,7 @@ void WriteTarget::close()
 // Name by name from the folder reached so far, each step an *at() call on
 // the folder held open: the system's own walk, with the last name left
 // unopened. Answers 0 or the system's reason.
-int WriteTarget::resolve(const QByteArray& path)
+int WriteTarget::resolve(const QByteArray& path, LastLink last)
 {
     if (path.isEmpty())
         return ENOENT;
@@ -110,7 +115,12 @@ int WriteTarget::resolve(const QByteArray& path)
     m_folder = openFolder(AT_FDCWD, absolute ? "/" : ".");
     if (m_folder < 0)
         return errno;
-    QByteArrayList folders = absolute ? QByteArrayList() : namesOf(QFile::encodeName(QDir::currentPath()));
+    return walk(namesOf(path), absolute ? QByteArrayList() : namesOf(QFile::encodeName(QDir::currentPath())), last);
+}
+
+// From the folder held, whose path is `folders`, along `pending`.
+int WriteTarget::walk(QByteArrayList pending, QByteArrayList folders, LastLink last)
+{
     const auto enter = [this](const char* name) {
         const int folder = openFolder(m_folder, name);
         if (folder < 0)
@@ -119,8 +129,6 @@ int WriteTarget::resolve(const QByteArray& path)
         m_folder = folder;
         return true;
     };
-
-    QByteArrayList pending = namesOf(path);
     int links = 0;
     while (!pending.isEmpty()) {
         const QByteArray name = pending.takeFirst();
@@ -132,7 +140,8 @@ int WriteTarget::resolve(const QByteArray& path)
             continue;
         }
         QByteArray text;
-        if (readLink(m_folder, name, text)) {
+        const bool kept = pending.isEmpty() && last == LastLink::Kept;
+        if (!kept && readLink(m_folder, name, text)) {
             if (++links > kMaxLinks)
                 return ELOOP;
             if (text.isEmpty())
@@ -145,6 +154,8 @@ int WriteTarget::resolve(const QByteArray& path)
             pending = namesOf(text) + pending;
             continue;
         }
+        if (kept)
+            errno = EINVAL;
         const bool missing = errno == ENOENT;
         if (errno != EINVAL && !missing)
             return errno;
@@ -184,6 +195,42 @@ bool WriteTarget::IsSameFile(const WriteTarget& other) const
         && sameInode(mine, theirs))
         return true;
     return Status(mine) && other.Status(theirs) && sameInode(mine, theirs);
+}
+
+WriteTarget WriteTarget::Duplicate() const
+{
+    WriteTarget copy;
+    copy.m_error = m_error;
+    if (!IsValid())
+        return copy;
+    copy.m_folder = ::fcntl(m_folder, F_DUPFD_CLOEXEC, 0);
+    if (copy.m_folder < 0) {
+        copy.fail(errno);
+        return copy;
+    }
+    copy.m_folderPath = m_folderPath;
+    copy.m_name = m_name;
+    return copy;
+}
+
+WriteTarget WriteTarget::Beside(const QByteArray& name) const
+{
+    WriteTarget beside;
+    if (!IsValid()) {
+        beside.m_error = m_error;
+        return beside;
+    }
+    if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
+        beside.fail(EINVAL);
+        return beside;
+    }
+    beside.m_folder = ::fcntl(m_folder, F_DUPFD_CLOEXEC, 0);
+    if (beside.m_folder < 0) {
+        beside.fail(errno);
+        return beside;
+    }
+    beside.fail(beside.walk({name}, namesOf(m_folderPath), LastLink::Followed));
+    return beside;
 }
 
 bool writingReplaces(const QString& output, const QString& file)

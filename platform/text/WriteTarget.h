@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <sys/stat.h>
@@ -17,8 +18,12 @@ namespace tw::text {
 class WriteTarget
 {
 public:
+    // Whether a last name that is a symbolic link is followed, as a write
+    // follows it, or kept, to find the folder that holds that name.
+    enum class LastLink { Followed, Kept };
+
     WriteTarget() = default;
-    explicit WriteTarget(const QString& path);
+    explicit WriteTarget(const QString& path, LastLink last = LastLink::Followed);
     ~WriteTarget();
 
     WriteTarget(WriteTarget&& other) noexcept;
@@ -47,8 +52,20 @@ public:
     // the same device and inode (a hard link).
     bool IsSameFile(const WriteTarget& other) const;
 
+    // Another target for the same file in the same folder.
+    WriteTarget Duplicate() const;
+    // Where a write to `name` in this target's folder lands, the folder as
+    // it was found for this target: a file written beside another goes
+    // from that folder whatever the links on the way have come to name
+    // since. A link of that name is followed, as a write follows it. `name`
+    // is one name, no path.
+    WriteTarget Beside(const QByteArray& name) const;
+
 private:
-    int resolve(const QByteArray& path);
+    int resolve(const QByteArray& path, LastLink last);
+    int walk(QByteArrayList pending, QByteArrayList folders, LastLink last);
+    // Leaves the target not valid with the system's reason, unless 0.
+    void fail(int reason);
     void close();
 
     int m_folder = -1;

@@ -22,6 +22,8 @@
 
 #include <optional>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,8 +90,10 @@ public:
     // The program with these arguments, byte for byte: a shell's printf
     // makes each word of the command, so that names in any encoding reach
     // the program as they are.
+    // `whileRunning`, when given, is called with the started program.
     Run Start(const QList<QByteArray>& arguments, const QString& workingFolder = {},
-              std::optional<qint64> maxFileSize = std::nullopt) const
+              std::optional<qint64> maxFileSize = std::nullopt,
+              const std::function<void(QProcess&)>& whileRunning = {}) const
     {
         QList<QByteArray> words{QFile::encodeName(filePath(QStringLiteral("Tidewhirl")))};
         words += arguments;
@@ -112,6 +116,8 @@ public:
         environment.insert(QStringLiteral("HOME"), m_folder.path());
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(command)});
+        if (whileRunning && process.waitForStarted())
+            whileRunning(process);
         Run run;
         run.finished = process.waitForFinished(kRunTimeoutMs);
         if (!run.finished)
@@ -527,6 +533,124 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              "sub/real/job.twd"}),
     [](const ::testing::TestParamInfo<LinkedTopographyCase>& info) { return std::string(info.param.name); });
+
+// Waits until the file `name` in `folder` has been read and closed by a
+// process, while `process` runs: the kernel reports each close of a file
+// opened for reading. False when the process ended first.
+class ReadWatch
+{
+public:
+    explicit ReadWatch(const QString& folder)
+        : m_watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        EXPECT_GE(m_watch, 0);
+        EXPECT_GE(::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE), 0);
+    }
+    ~ReadWatch() { ::close(m_watch); }
+
+    bool WaitForRead(const QByteArray& name, QProcess& process) const
+    {
+        while (process.state() == QProcess::Running) {
+            pollfd watch {m_watch, POLLIN, 0};
+            if (::poll(&watch, 1, 100) <= 0)
+                continue;
+            alignas(inotify_event) char events[4096];
+            const ssize_t length = ::read(m_watch, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && name == event->name)
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_watch;
+};
+
+struct ChangeWhileRunningCase
+{
+    const char* name;
+    // Done in the program folder once the run has read day1/job.twd.
+    std::function<void(const ProgramFolder&)> change;
+    int exitCode;
+    // The file of day1 the job's bytes are found in afterwards.
+    const char* job;
+};
+
+class ChangesWhileRunning : public CorrelateExportClose, public ::testing::WithParamInterface<ChangeWhileRunningCase>
+{
+};
+
+// The job is named through current/, a link to day1/. Once the run has read
+// it, the link is switched to day2/, or the job renamed and its topography's
+// name made a link onto it. The run writes into the folder it read the job
+// from and never over the job under any name: day2/ and the job keep every
+// byte.
+TEST_P(ChangesWhileRunning, LeaveTheJobAndTheOtherFolderWhole)
+{
+    const ChangeWhileRunningCase& row = GetParam();
+    m_program.WriteSettings(false);
+    ASSERT_TRUE(QDir(m_program.filePath(QString())).mkpath(QStringLiteral("day2")));
+    ASSERT_TRUE(QDir(m_program.filePath(QString())).mkpath(QStringLiteral("day1")));
+    const QString job = MakeJob(ShortJob(), QStringLiteral("day1/job.twd"));
+    const QByteArray saved = ReadAll(job);
+    QFile otherJob(m_program.filePath(QStringLiteral("day2/job.twd")));
+    ASSERT_TRUE(otherJob.open(QIODevice::WriteOnly));
+    otherJob.write("the job of day two");
+    otherJob.close();
+    LinkIn(m_program, "day1", "current");
+    const ReadWatch watch(m_program.filePath(QStringLiteral("day1")));
+    bool exportedBeforeTheChange = true;
+    const ProgramFolder::Run run = m_program.Start(
+        {QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(m_program.filePath(QStringLiteral("current/job.twd")))},
+        {}, std::nullopt, [&](QProcess& process) {
+            ASSERT_TRUE(watch.WaitForRead("job.twd", process)) << "the run read the job";
+            row.change(m_program);
+            // Correlating takes far longer than the change; were the export
+            // there already, the run would prove nothing.
+            exportedBeforeTheChange = QFileInfo::exists(m_program.filePath(QStringLiteral("day1/job.twt")))
+                                   && !QFileInfo(m_program.filePath(QStringLiteral("day1/job.twt"))).isSymLink();
+        });
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    ASSERT_FALSE(exportedBeforeTheChange);
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.errors.toStdString();
+    EXPECT_EQ(ReadAll(m_program.filePath(QLatin1String(row.job))), saved);
+    EXPECT_EQ(QDir(m_program.filePath(QStringLiteral("day2"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList {"job.twd"});
+    EXPECT_EQ(ReadAll(m_program.filePath(QStringLiteral("day2/job.twd"))), QByteArray("the job of day two"));
+    if (row.exitCode == kExitDone)
+        EXPECT_FALSE(ReadLeaks(m_program.filePath(QStringLiteral("day1/job.twt"))).isEmpty()) << run.errors.toStdString();
+    else
+        EXPECT_EQ(run.errors.count("it would take the place of the job file"), 1) << run.errors.toStdString();
+}
+
+// Replaces the link at `link` with one to `target`, in one step.
+void SwitchLink(const ProgramFolder& program, const char* target, const char* link)
+{
+    const QByteArray next = QFile::encodeName(program.filePath(QStringLiteral("next.link")));
+    EXPECT_EQ(::symlink(target, next.constData()), 0);
+    EXPECT_EQ(::rename(next.constData(), QFile::encodeName(program.filePath(QLatin1String(link))).constData()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnceTheJobIsRead, ChangesWhileRunning,
+    ::testing::Values(
+        ChangeWhileRunningCase{"TheJobsFolderLinkSwitchedToAnotherDay",
+                               [](const ProgramFolder& program) { SwitchLink(program, "day2", "current"); }, kExitDone,
+                               "day1/job.twd"},
+        ChangeWhileRunningCase{"TheJobRenamedAndItsTopographyNameLinkedOntoIt",
+                               [](const ProgramFolder& program) {
+                                   EXPECT_EQ(::rename(QFile::encodeName(program.filePath(QStringLiteral("day1/job.twd"))).constData(),
+                                                      QFile::encodeName(program.filePath(QStringLiteral("day1/job2.twd"))).constData()),
+                                             0);
+                                   LinkIn(program, "job2.twd", "day1/job.twt");
+                               },
+                               kExitOutputNotWritable, "day1/job2.twd"}),
+    [](const ::testing::TestParamInfo<ChangeWhileRunningCase>& info) { return std::string(info.param.name); });
 
 struct CommandLineCase
 {

@@ -17,13 +17,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -618,6 +621,64 @@ TEST_F(JobDocumentTest, AFailedSaveKeepsTheOldFileAndTheModifiedMark)
     EXPECT_TRUE(job.IsModified());
     EXPECT_EQ(readFile(path()), old);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"job.twd"});
+}
+
+// The x of logger 12 in the job file at `path`, or -1 when it does not open.
+static int savedX(const QString& path)
+{
+    CBellvaneDoc job;
+    return job.OnOpenDocument(path) && job.GetLoggerMap().FindLogger("12") ? job.GetLoggerMap().FindLogger("12")->x : -1;
+}
+
+// A job opened through a link whose text has ".." after a linked folder, as
+// the open command opens it: Save replaces the file the system reaches by
+// that name, Save As to another such link writes the file that link leads
+// to, and nothing appears where the links' texts lead when read as text
+// (above work/), nor beside the files.
+TEST_F(JobDocumentTest, SaveAndSaveAsThroughLinksWriteTheFilesTheSystemReaches)
+{
+    // work/s is work/x/y, so s/../../job.twd in work/ is work/job.twd.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("work/x/y"));
+    for (const auto& [target, link] : {std::pair {"x/y", "work/s"}, std::pair {"s/../../job.twd", "work/link.twd"},
+                                       std::pair {"s/../../copy.twd", "work/other.twd"}})
+        ASSERT_EQ(::symlink(target, QFile::encodeName(path(link)).constData()), 0) << link;
+    {
+        CBellvaneDoc first;
+        fillJob(first);
+        ASSERT_TRUE(first.OnSaveDocument(path("work/job.twd")));
+    }
+    const QStringList made = QDir(path("work")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+
+    CBellvaneDoc job;
+    ASSERT_TRUE(job.OnOpenDocument(path("work/link.twd")));
+    job.SetPathName(path("work/link.twd"), false);
+    job.GetLoggerMap().FindLogger("12")->x = 77;
+    job.SetModifiedFlag(true);
+    ASSERT_TRUE(job.DoFileSave());
+    EXPECT_EQ(savedX(path("work/job.twd")), 77);
+
+    job.GetLoggerMap().FindLogger("12")->x = 88;
+    messages.expectFileChoice(tw::ui::FileRequest::SaveFile, path("work/other.twd"));
+    ASSERT_TRUE(job.DoSave(QString()));
+    EXPECT_EQ(job.GetPathName(), path("work/other.twd"));
+    EXPECT_EQ(savedX(path("work/copy.twd")), 88);
+    EXPECT_EQ(savedX(path("work/job.twd")), 77);
+    // Saved again under its new name, it replaces the file Save As wrote.
+    job.GetLoggerMap().FindLogger("12")->x = 99;
+    ASSERT_TRUE(job.DoFileSave());
+    EXPECT_EQ(savedX(path("work/copy.twd")), 99);
+
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+              QStringList {"work"});
+    QStringList expected = made;
+    expected.append("copy.twd");
+    expected.sort();
+    EXPECT_EQ(QDir(path("work")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                                           QDir::Name),
+              expected)
+        << "links kept, no temporary file left";
+    EXPECT_TRUE(QFileInfo(path("work/link.twd")).isSymLink());
+    EXPECT_TRUE(QFileInfo(path("work/other.twd")).isSymLink());
 }
 
 TEST_F(JobDocumentTest, AutomaticSaveSavesANamedJobWhenItIsModified)

@@ -1,5 +1,6 @@
 #include "platform/text/GuardedFile.h"
 
+#include "platform/text/ReplacementFile.h"
 #include "platform/text/SafeSave.h"
 
 #include "fixtures/TempFolder.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -97,6 +99,43 @@ TEST(GuardedFile, AJobSavedUnderItsNameStaysGuarded)
     symlinkOrFail(folder, "job.twd", "job.twt");
     EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export"));
     EXPECT_EQ(folder.read("job.twd"), QByteArray("saved job"));
+}
+
+// The job is known by its file, not only by its name: renamed while it is
+// open, with job.twt then made a link onto its new name, it is not replaced.
+TEST(GuardedFile, AJobRenamedWhileGuardedStaysGuarded)
+{
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    ASSERT_EQ(::rename(nameOf(folder, "job.twd").constData(), nameOf(folder, "job2.twd").constData()), 0);
+    symlinkOrFail(folder, "job2.twd", "job.twt");
+    QString error;
+    EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export", &error));
+    EXPECT_EQ(error, "it would take the place of the job file " + folder.filePath("job.twd"));
+    EXPECT_EQ(folder.read("job2.twd"), QByteArray("job"));
+}
+
+// The job's own save passes its guard, and only its own: the file it puts
+// in place is the one guarded from then on, under any later name.
+TEST(GuardedFile, OnlyTheJobsOwnSavePassesAndWhatItSavedStaysGuarded)
+{
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    tw::text::GuardedFile other(folder.filePath("other.twd"));
+    tw::text::ReplacementFile save;
+    ASSERT_TRUE(save.Open(tw::text::WriteTarget(folder.filePath("job.twd")), std::nullopt, &guard))
+        << save.ErrorString().toStdString();
+    ASSERT_TRUE(save.Write("saved job") && save.Commit()) << save.ErrorString().toStdString();
+    EXPECT_EQ(folder.read("job.twd"), QByteArray("saved job"));
+
+    tw::text::ReplacementFile stranger;
+    EXPECT_FALSE(stranger.Open(tw::text::WriteTarget(folder.filePath("job.twd")), std::nullopt, &other));
+    ASSERT_EQ(::rename(nameOf(folder, "job.twd").constData(), nameOf(folder, "moved.twd").constData()), 0);
+    symlinkOrFail(folder, "moved.twd", "job.twt");
+    EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export"));
+    EXPECT_EQ(folder.read("moved.twd"), QByteArray("saved job"));
 }
 
 // Another process turns job.twt into a link onto the job and back into a

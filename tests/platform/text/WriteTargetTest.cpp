@@ -252,4 +252,35 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"NoName", [](const tw::test::TempFolder&) { return QString(); }, "", ENOENT}),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
 
+
+// Found once, a file's folder stays the one found: a file beside it lands
+// there after the link the path went through was switched elsewhere, and
+// a link of that name is followed from there. A last link kept names the
+// folder that holds the link.
+TEST(WriteTarget, FilesBesideOneFoundLandInItsFolderWhateverItsPathNamesLater)
+{
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("x/y"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath("z"));
+    folder.write("x/y/real.twd", "job");
+    symlinkOrFail("x", folder.filePath("current"));
+    symlinkOrFail("y/real.twd", folder.filePath("x/job.twd"));
+    symlinkOrFail("y/out.twt", folder.filePath("x/out.twt"));
+    const QString real = QFileInfo(folder.path()).canonicalFilePath();
+    const tw::text::WriteTarget named(folder.filePath("current/job.twd"), tw::text::WriteTarget::LastLink::Kept);
+    const tw::text::WriteTarget followed(folder.filePath("current/job.twd"));
+    EXPECT_EQ(named.Path(), real + "/x/job.twd");
+    EXPECT_EQ(followed.Path(), real + "/x/y/real.twd");
+
+    symlinkOrFail("z", folder.filePath("next"));
+    ASSERT_EQ(::rename(QFile::encodeName(folder.filePath("next")).constData(),
+                       QFile::encodeName(folder.filePath("current")).constData()),
+              0);
+    EXPECT_EQ(named.Beside("job.twt").Path(), real + "/x/job.twt");
+    EXPECT_EQ(named.Beside("out.twt").Path(), real + "/x/y/out.twt");
+    EXPECT_EQ(followed.Beside("job.twt").Path(), real + "/x/y/job.twt");
+    EXPECT_FALSE(named.Beside("../job.twt").IsValid());
+    EXPECT_TRUE(followed.Duplicate().IsSameFile(followed));
+}
+
 }
