@@ -41,7 +41,7 @@ public:
         m_pipeEnds.reserve(std::size_t(pipes.size()));
         // A network of joins has about as many ends as pipes.
         m_endPlaces.reserve(std::size_t(pipes.size()));
-        m_joins.reserve(pipes.size());
+        MakeJoinTable(pipes);
         m_firstPipe.reserve(std::size_t(pipes.size()));
         for (qsizetype index = 0; index < pipes.size(); ++index) {
             const PipeRecord& pipe = pipes[index];
@@ -76,8 +76,10 @@ public:
     {
         if (end.type == PipeEnd::kLogger)
             return m_loggers.value(end.loggerName, kNone);
-        if (end.type == PipeEnd::kJoin)
-            return m_joins.value(end.joinId, kNone);
+        if (end.type == PipeEnd::kJoin) {
+            const std::size_t place = std::size_t(end.joinId - m_lowestJoin);
+            return place < m_joins.size() ? m_joins[place] : kNone;
+        }
         return kNone;
     }
 
@@ -110,15 +112,36 @@ private:
         if (end.type == PipeEnd::kLogger)
             m_loggers.insert(end.loggerName, id);
         else if (end.type == PipeEnd::kJoin)
-            m_joins.insert(end.joinId, id);
+            m_joins[std::size_t(end.joinId - m_lowestJoin)] = id;
         return id;
+    }
+
+    // Join ids are 16-bit numbers, mostly close together: a table over the
+    // ids the enabled pipes use finds each join's number at once.
+    void MakeJoinTable(const QList<PipeRecord>& pipes)
+    {
+        int lowest = std::numeric_limits<int>::max();
+        int highest = std::numeric_limits<int>::min();
+        for (const PipeRecord& pipe : pipes) {
+            for (const PipeEnd* end : {&pipe.endA, &pipe.endB}) {
+                if (pipe.enabled && end->type == PipeEnd::kJoin) {
+                    lowest = std::min(lowest, int(end->joinId));
+                    highest = std::max(highest, int(end->joinId));
+                }
+            }
+        }
+        if (lowest > highest)
+            return;
+        m_lowestJoin = lowest;
+        m_joins.assign(std::size_t(highest - lowest + 1), kNone);
     }
 
     const QList<PipeRecord>& m_pipes;
     std::vector<qsizetype> m_endPlaces; // by end number
     std::vector<std::pair<int, int>> m_pipeEnds; // by pipe index
     QHash<QByteArray, int> m_loggers;
-    QHash<qint16, int> m_joins;
+    int m_lowestJoin = 0;
+    std::vector<int> m_joins; // by join id from the lowest
     std::unordered_map<quint64, qsizetype> m_firstPipe;
 };
 
