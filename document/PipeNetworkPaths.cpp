@@ -17,8 +17,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <queue>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -39,7 +41,7 @@ public:
         m_pipeEnds.reserve(std::size_t(pipes.size()));
         // A network of joins has about as many ends as pipes.
         m_endPlaces.reserve(std::size_t(pipes.size()));
-        m_joins.reserve(pipes.size());
+        MakeJoinTable(pipes);
         m_firstPipe.reserve(std::size_t(pipes.size()));
         for (qsizetype index = 0; index < pipes.size(); ++index) {
             const PipeRecord& pipe = pipes[index];
@@ -74,8 +76,10 @@ public:
     {
         if (end.type == PipeEnd::kLogger)
             return m_loggers.value(end.loggerName, kNone);
-        if (end.type == PipeEnd::kJoin)
-            return m_joins.value(end.joinId, kNone);
+        if (end.type == PipeEnd::kJoin) {
+            const std::size_t place = std::size_t(end.joinId - m_lowestJoin);
+            return place < m_joins.size() ? m_joins[place] : kNone;
+        }
         return kNone;
     }
 
@@ -108,15 +112,36 @@ private:
         if (end.type == PipeEnd::kLogger)
             m_loggers.insert(end.loggerName, id);
         else if (end.type == PipeEnd::kJoin)
-            m_joins.insert(end.joinId, id);
+            m_joins[std::size_t(end.joinId - m_lowestJoin)] = id;
         return id;
+    }
+
+    // Join ids are 16-bit numbers, mostly close together: a table over the
+    // ids the enabled pipes use finds each join's number at once.
+    void MakeJoinTable(const QList<PipeRecord>& pipes)
+    {
+        int lowest = std::numeric_limits<int>::max();
+        int highest = std::numeric_limits<int>::min();
+        for (const PipeRecord& pipe : pipes) {
+            for (const PipeEnd* end : {&pipe.endA, &pipe.endB}) {
+                if (pipe.enabled && end->type == PipeEnd::kJoin) {
+                    lowest = std::min(lowest, int(end->joinId));
+                    highest = std::max(highest, int(end->joinId));
+                }
+            }
+        }
+        if (lowest > highest)
+            return;
+        m_lowestJoin = lowest;
+        m_joins.assign(std::size_t(highest - lowest + 1), kNone);
     }
 
     const QList<PipeRecord>& m_pipes;
     std::vector<qsizetype> m_endPlaces; // by end number
     std::vector<std::pair<int, int>> m_pipeEnds; // by pipe index
     QHash<QByteArray, int> m_loggers;
-    QHash<qint16, int> m_joins;
+    int m_lowestJoin = 0;
+    std::vector<int> m_joins; // by join id from the lowest
     std::unordered_map<quint64, qsizetype> m_firstPipe;
 };
 
@@ -129,47 +154,48 @@ public:
     static constexpr int kNone = PipeLookup::kNone;
 
     explicit EndGraph(const QList<PipeRecord>& pipes)
-        : m_lookup(pipes), m_neighbours(std::size_t(m_lookup.Count())), m_neighbourPipes(m_neighbours.size())
+        : m_lookup(pipes), m_firstNeighbour(std::size_t(m_lookup.Count()) + 1, 0)
     {
+        // Each end's neighbours lie in a run of their own in one array: the
+        // ends are counted first, then each run filled in pipe order.
         m_lengths.reserve(std::size_t(pipes.size()));
         for (qsizetype index = 0; index < pipes.size(); ++index) {
-            const PipeRecord& pipe = pipes[index];
             // A length that is no length counts as a pipe without one, so
             // that a sum along a path never shrinks as it grows.
-            m_lengths.push_back(CPipeNetwork::UsableMeasure(pipe.length));
-            if (!pipe.enabled)
-                continue;
-            const auto [a, b] = m_lookup.PipeEnds(index);
-            // An unconnected end is reached, but nothing goes on from it.
-            if (PipeLookup::Comparable(pipe.endA)) {
-                m_neighbours[std::size_t(a)].push_back(b);
-                m_neighbourPipes[std::size_t(a)].push_back(index);
-            }
-            if (PipeLookup::Comparable(pipe.endB)) {
-                m_neighbours[std::size_t(b)].push_back(a);
-                m_neighbourPipes[std::size_t(b)].push_back(index);
-            }
+            m_lengths.push_back(CPipeNetwork::UsableMeasure(pipes[index].length));
+            ForEachWay(pipes, index, [this](int from, int, qsizetype) { ++m_firstNeighbour[std::size_t(from) + 1]; });
         }
-        m_steps.resize(m_neighbours.size());
-        for (std::size_t node = 0; node < m_neighbours.size(); ++node) {
-            for (int neighbour : m_neighbours[node]) {
-                const qsizetype pipe = FirstPipe(int(node), neighbour);
-                m_steps[node].push_back(pipe < 0 ? kNoPipe : PipeLength(pipe));
+        std::partial_sum(m_firstNeighbour.begin(), m_firstNeighbour.end(), m_firstNeighbour.begin());
+        m_neighbours.resize(m_firstNeighbour.back());
+        m_neighbourPipes.resize(m_neighbours.size());
+        std::vector<std::size_t> filled(m_firstNeighbour.begin(), m_firstNeighbour.end() - 1);
+        for (qsizetype index = 0; index < pipes.size(); ++index) {
+            ForEachWay(pipes, index, [&](int from, int to, qsizetype pipe) {
+                const std::size_t place = filled[std::size_t(from)]++;
+                m_neighbours[place] = to;
+                m_neighbourPipes[place] = pipe;
+            });
+        }
+        m_steps.reserve(m_neighbours.size());
+        for (int node = 0; node < Count(); ++node) {
+            for (int neighbour : Neighbours(node)) {
+                const qsizetype pipe = FirstPipe(node, neighbour);
+                m_steps.push_back(pipe < 0 ? kNoPipe : PipeLength(pipe));
             }
         }
     }
 
     int Count() const { return m_lookup.Count(); }
     const PipeEnd& End(int id) const { return m_lookup.End(id); }
-    const std::vector<int>& Neighbours(int id) const { return m_neighbours[std::size_t(id)]; }
+    std::span<const int> Neighbours(int id) const { return Run(m_neighbours, id); }
     // The index of the pipe that gives each neighbour, in the order listed:
     // two pipes between the same ends are two ways.
-    const std::vector<qsizetype>& NeighbourPipes(int id) const { return m_neighbourPipes[std::size_t(id)]; }
+    std::span<const qsizetype> NeighbourPipes(int id) const { return Run(m_neighbourPipes, id); }
 
     // The step to each neighbour in the order listed: its length, or
     // kNoPipe towards an unconnected end.
     static constexpr float kNoPipe = -1;
-    const std::vector<float>& Steps(int id) const { return m_steps[std::size_t(id)]; }
+    std::span<const float> Steps(int id) const { return Run(m_steps, id); }
 
     // The logger's number; kNone when no enabled pipe reaches it.
     int FindLogger(const QByteArray& name) const { return m_lookup.Find(PipeEnd(name)); }
@@ -190,11 +216,36 @@ public:
     }
 
 private:
+    // The ways an enabled pipe gives, as (from, to, pipe): from end A to
+    // end B, then from B to A. An unconnected end is reached, but nothing
+    // goes on from it.
+    template <typename Way>
+    void ForEachWay(const QList<PipeRecord>& pipes, qsizetype index, Way way) const
+    {
+        const PipeRecord& pipe = pipes[index];
+        if (!pipe.enabled)
+            return;
+        const auto [a, b] = m_lookup.PipeEnds(index);
+        if (PipeLookup::Comparable(pipe.endA))
+            way(a, b, index);
+        if (PipeLookup::Comparable(pipe.endB))
+            way(b, a, index);
+    }
+
+    template <typename T>
+    std::span<const T> Run(const std::vector<T>& values, int id) const
+    {
+        const std::size_t first = m_firstNeighbour[std::size_t(id)];
+        return {values.data() + first, m_firstNeighbour[std::size_t(id) + 1] - first};
+    }
+
     PipeLookup m_lookup;
-    std::vector<std::vector<int>> m_neighbours;
-    std::vector<std::vector<qsizetype>> m_neighbourPipes;
+    // Where each end's neighbours start, and after the last end their end.
+    std::vector<std::size_t> m_firstNeighbour;
+    std::vector<int> m_neighbours;
+    std::vector<qsizetype> m_neighbourPipes;
     std::vector<float> m_lengths; // by pipe index
-    std::vector<std::vector<float>> m_steps;
+    std::vector<float> m_steps;
 };
 
 // The shortest lengths from logger A to every end reached without entering
@@ -226,8 +277,8 @@ public:
                 continue;
             settled[state] = true;
             const int node = int(state / 2);
-            const std::vector<int>& neighbours = graph.Neighbours(node);
-            const std::vector<float>& steps = graph.Steps(node);
+            const std::span<const int> neighbours = graph.Neighbours(node);
+            const std::span<const float> steps = graph.Steps(node);
             for (std::size_t i = 0; i < neighbours.size(); ++i) {
                 ++m_work;
                 const int neighbour = neighbours[i];
@@ -339,7 +390,7 @@ private:
         while (!stack.empty()) {
             const int node = stack.back().node;
             const std::size_t at = std::size_t(node);
-            const std::vector<int>& neighbours = graph.Neighbours(node);
+            const std::span<const int> neighbours = graph.Neighbours(node);
             if (stack.back().next == neighbours.size()) {
                 stack.pop_back();
                 Leave(node);
@@ -442,8 +493,8 @@ public:
         long long work = 0;
         while (!branch.empty() && work <= m_workLimit) {
             const int node = branch.back();
-            const std::vector<int>& neighbours = m_graph.Neighbours(node);
-            const std::vector<float>& steps = m_graph.Steps(node);
+            const std::span<const int> neighbours = m_graph.Neighbours(node);
+            const std::span<const float> steps = m_graph.Steps(node);
             if (expand && EndsAtTarget(node, allowance.back())) {
                 branch.push_back(m_target);
                 return true;
@@ -485,7 +536,7 @@ private:
     // every pipe from the node to A has the first one's length.
     bool EndsAtTarget(int node, float allowance) const
     {
-        const std::vector<int>& neighbours = m_graph.Neighbours(node);
+        const std::span<const int> neighbours = m_graph.Neighbours(node);
         const auto found = std::find(neighbours.begin(), neighbours.end(), m_target);
         return found != neighbours.end() && m_graph.Steps(node)[std::size_t(found - neighbours.begin())] <= allowance;
     }
