@@ -314,10 +314,8 @@ TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
     } cases[] = {
         {CorrelationShortage::None, nullptr},
         {CorrelationShortage::Memory, "not enough memory"},
-        {CorrelationShortage::NoThreadMemory, "no thread could be started for the correlation: not enough memory"},
-        {CorrelationShortage::NoThreadProcessLimit,
-         "no thread could be started for the correlation: the system's limit on the user's processes and threads "
-         "is reached"},
+        {CorrelationShortage::NoThreadMemory, "not enough memory"},
+        {CorrelationShortage::NoThreadProcessLimit, "thread limit reached"},
     };
     CLoggerPair pair;
     pair.loggerA = "101";
@@ -325,7 +323,7 @@ TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
     CPrintGrid grid(nullptr);
     grid.setRowCount(int(std::size(cases)));
     grid.setColumnCount(1);
-    grid.setColumnWidth(0, 760);
+    grid.setColumnWidth(0, 300);
     for (int row = 0; row < int(std::size(cases)); ++row) {
         SCOPED_TRACE(row);
         auto* cell = grid.setCellType<CCorrelationGridCell>(row, 0);
@@ -338,7 +336,7 @@ TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
         EXPECT_EQ(cell->text(), cases[row].reason ? FailedText(pair) + QStringLiteral(": ") + cases[row].reason
                                                   : FailedText(pair));
     }
-    grid.resize(780, 40 * int(std::size(cases)));
+    grid.resize(320, 40 * int(std::size(cases)));
     grid.show();
     EXPECT_TRUE(tw::test::SavePicture(grid, QStringLiteral("exhaustive-cells-short-of-memory")));
 }

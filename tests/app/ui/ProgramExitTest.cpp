@@ -151,9 +151,10 @@ TEST_F(ProgramRun, CorrelateExportCloseUnderAnAddressSpaceLimit)
         const QStringList lines = m_errors.split('\n', Qt::SkipEmptyParts);
         const QByteArray written = m_folder.read(QStringLiteral("работа/mid.twt"));
         if (code == kExitDone)
-            EXPECT_EQ(written, whole) << "exit 0 is the whole result";
+            EXPECT_TRUE(written == whole) << "exit 0 is the whole result, not " << written.count('\n') << " of its "
+                                          << whole.count('\n') << " lines";
         else
-            EXPECT_EQ(written, older) << "exit " << code << " leaves the older file whole";
+            EXPECT_TRUE(written == older) << "exit " << code << " leaves the older file whole";
         const QString notOpened =
             QStringLiteral("Tidewhirl: The job %1 could not be opened: there is not enough memory to hold it.").arg(job);
         switch (code) {
@@ -168,7 +169,7 @@ TEST_F(ProgramRun, CorrelateExportCloseUnderAnAddressSpaceLimit)
                 break;
             // Opened, but pairs of it did not fit: each is named, with the
             // memory that was lacking.
-            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_FALSE(lines.isEmpty());
             for (const QString& line : lines) {
                 EXPECT_TRUE(line.contains(QLatin1String(" failed: ")) || line.contains(QLatin1String("could not go on")))
                     << line.toStdString();
@@ -218,7 +219,6 @@ TEST_F(ProgramRun, AProcessLimitOnThreadsIsToldAsSuch)
                                   "for the threads the program needs to start."))
         << m_errors.toStdString();
     EXPECT_FALSE(m_errors.contains("not enough memory")) << m_errors.toStdString();
-}
 }
 
 }
