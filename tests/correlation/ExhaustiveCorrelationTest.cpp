@@ -452,6 +452,38 @@ TEST_F(ExhaustiveWindowTest, FindsTheLeakRowByRowAndSortsTheRows)
     EXPECT_NEAR(offset, 90.0f, LagTolerance(CDemoJobMaker::Pipes()[1], 4800));
 }
 
+// A pair whose cell failed for want of memory when it was tried again keeps
+// none of its recording times: its other times' leaks would look like the
+// pair's whole answer. The other pairs keep theirs.
+TEST_F(ExhaustiveWindowTest, APairShortOfMemoryKeepsNoResultAndItsCellSaysWhy)
+{
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob();
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    WaitForTheEnd();
+    auto* cell = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(1, 3));
+    ASSERT_NE(cell, nullptr);
+    const CLoggerPair pair = cell->GetPair();
+    const QList<LeakResult>& results = m_document->GetPipeNetwork().leakResults;
+    const auto ofPair = [&](const LeakResult& result) {
+        return result.pair.loggerA == pair.loggerA && result.pair.loggerB == pair.loggerB;
+    };
+    const qsizetype pairResults = std::count_if(results.begin(), results.end(), ofPair);
+    const qsizetype allResults = results.size();
+    ASSERT_GT(pairResults, 0);
+    ASSERT_LT(pairResults, allResults);
+    EXPECT_FALSE(view->IsShortOfMemory());
+
+    cell->BeginRun();
+    CorrelationRunEnd end;
+    end.shortage = CorrelationShortage::Memory;
+    cell->OnRunEnded(end);
+    EXPECT_EQ(cell->text(), FailedText(pair) + QStringLiteral(": not enough memory"));
+    EXPECT_TRUE(view->IsShortOfMemory());
+    EXPECT_EQ(std::count_if(results.begin(), results.end(), ofPair), 0);
+    EXPECT_EQ(results.size(), allResults - pairResults);
+}
+
 TEST_F(ExhaustiveWindowTest, MultiThreadStartsEveryRowAndEndsWithTheLastRow)
 {
     GetAppSettings()->useMultiThread = 1;
