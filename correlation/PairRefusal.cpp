@@ -74,4 +74,10 @@ QString OfShortage(CorrelationShortage shortage)
     return RunFailed();
 }
 
+QString OfShortageInBrief(CorrelationShortage shortage)
+{
+    return shortage == CorrelationShortage::NoThreadProcessLimit ? QStringLiteral("thread limit reached")
+                                                                 : OfShortage(CorrelationShortage::Memory);
+}
+
 }

@@ -32,5 +32,7 @@ QString RunFailed();
 // correlation thread could be made (for memory, or for the system's limit
 // on the user's processes and threads).
 QString OfShortage(CorrelationShortage shortage);
+// The same in a few words, for a cell of the matrix.
+QString OfShortageInBrief(CorrelationShortage shortage);
 
 }

@@ -245,7 +245,7 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
             if (shortage && m_notifyView && m_notifyView->CanRetryLater()) {
                 // The machine stood in the way, not the job: the cell runs
                 // again once the others have ended, and the walk goes on.
-                setText(QStringLiteral("Waiting: ") + reason);
+                setText(QStringLiteral("Waiting: ") + PairRefusal::OfShortageInBrief(end.shortage));
                 setTextColour(Qt::black);
                 Redraw();
                 m_notifyView->RetryLater(this);
@@ -254,7 +254,7 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
             const QString failed = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
             // A shortage is told in the cell as well, as nothing in the
             // pair's window would say it.
-            shown = shortage ? failed + QStringLiteral(": ") + reason : failed;
+            shown = shortage ? failed + QStringLiteral(": ") + PairRefusal::OfShortageInBrief(end.shortage) : failed;
             if (m_notifyView) {
                 if (shortage)
                     m_notifyView->PairShortOfMemory(*this);

@@ -314,10 +314,8 @@ TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
     } cases[] = {
         {CorrelationShortage::None, nullptr},
         {CorrelationShortage::Memory, "not enough memory"},
-        {CorrelationShortage::NoThreadMemory, "no thread could be started for the correlation: not enough memory"},
-        {CorrelationShortage::NoThreadProcessLimit,
-         "no thread could be started for the correlation: the system's limit on the user's processes and threads "
-         "is reached"},
+        {CorrelationShortage::NoThreadMemory, "not enough memory"},
+        {CorrelationShortage::NoThreadProcessLimit, "thread limit reached"},
     };
     CLoggerPair pair;
     pair.loggerA = "101";
@@ -325,7 +323,7 @@ TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
     CPrintGrid grid(nullptr);
     grid.setRowCount(int(std::size(cases)));
     grid.setColumnCount(1);
-    grid.setColumnWidth(0, 760);
+    grid.setColumnWidth(0, 300);
     for (int row = 0; row < int(std::size(cases)); ++row) {
         SCOPED_TRACE(row);
         auto* cell = grid.setCellType<CCorrelationGridCell>(row, 0);
@@ -338,7 +336,7 @@ TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
         EXPECT_EQ(cell->text(), cases[row].reason ? FailedText(pair) + QStringLiteral(": ") + cases[row].reason
                                                   : FailedText(pair));
     }
-    grid.resize(780, 40 * int(std::size(cases)));
+    grid.resize(320, 40 * int(std::size(cases)));
     grid.show();
     EXPECT_TRUE(tw::test::SavePicture(grid, QStringLiteral("exhaustive-cells-short-of-memory")));
 }
@@ -452,6 +450,38 @@ TEST_F(ExhaustiveWindowTest, FindsTheLeakRowByRowAndSortsTheRows)
     float offset = 0.0f, confidence = 0.0f;
     ASSERT_TRUE(LeakOnPipe(1, offset, confidence));
     EXPECT_NEAR(offset, 90.0f, LagTolerance(CDemoJobMaker::Pipes()[1], 4800));
+}
+
+// A pair whose cell failed for want of memory when it was tried again keeps
+// none of its recording times: its other times' leaks would look like the
+// pair's whole answer. The other pairs keep theirs.
+TEST_F(ExhaustiveWindowTest, APairShortOfMemoryKeepsNoResultAndItsCellSaysWhy)
+{
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob();
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    WaitForTheEnd();
+    auto* cell = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(1, 3));
+    ASSERT_NE(cell, nullptr);
+    const CLoggerPair pair = cell->GetPair();
+    const QList<LeakResult>& results = m_document->GetPipeNetwork().leakResults;
+    const auto ofPair = [&](const LeakResult& result) {
+        return result.pair.loggerA == pair.loggerA && result.pair.loggerB == pair.loggerB;
+    };
+    const qsizetype pairResults = std::count_if(results.begin(), results.end(), ofPair);
+    const qsizetype allResults = results.size();
+    ASSERT_GT(pairResults, 0);
+    ASSERT_LT(pairResults, allResults);
+    EXPECT_FALSE(view->IsShortOfMemory());
+
+    cell->BeginRun();
+    CorrelationRunEnd end;
+    end.shortage = CorrelationShortage::Memory;
+    cell->OnRunEnded(end);
+    EXPECT_EQ(cell->text(), FailedText(pair) + QStringLiteral(": not enough memory"));
+    EXPECT_TRUE(view->IsShortOfMemory());
+    EXPECT_EQ(std::count_if(results.begin(), results.end(), ofPair), 0);
+    EXPECT_EQ(results.size(), allResults - pairResults);
 }
 
 TEST_F(ExhaustiveWindowTest, MultiThreadStartsEveryRowAndEndsWithTheLastRow)

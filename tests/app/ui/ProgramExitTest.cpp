@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tw::test {
@@ -36,6 +37,8 @@ protected:
         // Without one the toolkit's note that it is missing comes before
         // anything the program says.
         environment.insert("XDG_RUNTIME_DIR", m_folder.path());
+        if (m_processLimit > 0 && ::geteuid() == 0)
+            environment.insert("XDG_RUNTIME_DIR", RuntimeFolderOfNobody());
         QProcess program;
         program.setProcessEnvironment(environment);
         // A crash leaves no core in the test's folder or elsewhere.
@@ -60,6 +63,19 @@ protected:
         EXPECT_TRUE(program.waitForFinished(60000)) << "the unattended run must never wait";
         m_errors = QString::fromLocal8Bit(program.readAllStandardError());
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
+    // One the user without rights owns, in the test's folder: without it
+    // the toolkit makes one of its own outside.
+    QString RuntimeFolderOfNobody() const
+    {
+        const QString runtime = m_folder.filePath("runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(m_folder.path(), QFile::permissions(m_folder.path()) | QFile::ExeOther);
+        const QByteArray path = QFile::encodeName(runtime);
+        EXPECT_EQ(::chown(path.constData(), kNobody, kNobody), 0);
+        EXPECT_EQ(::chmod(path.constData(), 0700), 0);
+        return runtime;
     }
 
     TempFolder m_folder;
@@ -151,9 +167,10 @@ TEST_F(ProgramRun, CorrelateExportCloseUnderAnAddressSpaceLimit)
         const QStringList lines = m_errors.split('\n', Qt::SkipEmptyParts);
         const QByteArray written = m_folder.read(QStringLiteral("работа/mid.twt"));
         if (code == kExitDone)
-            EXPECT_EQ(written, whole) << "exit 0 is the whole result";
+            EXPECT_TRUE(written == whole) << "exit 0 is the whole result, not " << written.count('\n') << " of its "
+                                          << whole.count('\n') << " lines";
         else
-            EXPECT_EQ(written, older) << "exit " << code << " leaves the older file whole";
+            EXPECT_TRUE(written == older) << "exit " << code << " leaves the older file whole";
         const QString notOpened =
             QStringLiteral("Tidewhirl: The job %1 could not be opened: there is not enough memory to hold it.").arg(job);
         switch (code) {
@@ -168,7 +185,7 @@ TEST_F(ProgramRun, CorrelateExportCloseUnderAnAddressSpaceLimit)
                 break;
             // Opened, but pairs of it did not fit: each is named, with the
             // memory that was lacking.
-            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_FALSE(lines.isEmpty());
             for (const QString& line : lines) {
                 EXPECT_TRUE(line.contains(QLatin1String(" failed: ")) || line.contains(QLatin1String("could not go on")))
                     << line.toStdString();
@@ -207,6 +224,42 @@ TEST_F(ProgramRun, CorrelateExportCloseUnderAnAddressSpaceLimit)
     EXPECT_TRUE(shortOfMemory) << "no limit left the job's pairs short of memory";
 }
 
+// A limit on the user's processes and threads that lets the program start
+// but leaves no thread for the correlation: each pair is named with that
+// limit, the run ends as one short of memory and writes nothing. The least
+// limit the program starts in is searched for, counting from 1.
+TEST_F(ProgramRun, CorrelateExportCloseUnderAProcessLimit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the limit counts every process of the user running the tests, a number that changes "
+                        "while they run; as the superuser the program runs as a user of its own";
+    const QString job = m_folder.filePath("Job.twd");
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker().Write(job, &error)) << error.toStdString();
+    const QByteArray older = "[FileType]\r\nan older topography file\r\n";
+    m_folder.write("Job.twt", older);
+    // Open to the user the program runs as.
+    for (const QString& name : {QString(), QStringLiteral("Job.twd"), QStringLiteral("Job.twt"),
+                                QStringLiteral("twhlword.eng")})
+        ASSERT_TRUE(QFile::setPermissions(m_folder.filePath(name), QFile::Permissions(0x7777)));
+
+    int code = kExitStartupFailed;
+    for (m_processLimit = 1; code == kExitStartupFailed && m_processLimit < 256; ++m_processLimit)
+        code = Run({"CorrelateExportClose", job});
+    ASSERT_EQ(code, kExitNotEnoughMemory) << m_errors.toStdString();
+    int pairLines = 0;
+    for (const QString& line : m_errors.split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("QStandardPaths:")))
+            continue;
+        EXPECT_TRUE(line.endsWith(QLatin1String(" failed: no thread could be started for the correlation: the "
+                                                "system's limit on the user's processes and threads is reached")))
+            << line.toStdString();
+        ++pairLines;
+    }
+    EXPECT_GT(pairLines, 0);
+    EXPECT_EQ(m_folder.read("Job.twt"), older) << "nothing is written";
+}
+
 // The system's limit on a user's processes and threads stops the program
 // from starting: the line says so, not that memory ran out.
 TEST_F(ProgramRun, AProcessLimitOnThreadsIsToldAsSuch)
@@ -218,7 +271,6 @@ TEST_F(ProgramRun, AProcessLimitOnThreadsIsToldAsSuch)
                                   "for the threads the program needs to start."))
         << m_errors.toStdString();
     EXPECT_FALSE(m_errors.contains("not enough memory")) << m_errors.toStdString();
-}
 }
 
 }
