@@ -3,11 +3,11 @@
 #include "common/AppSettings.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "platform/ui/MessageService.h"
+#include "fixtures/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -37,13 +37,20 @@ struct Environment
     SilentMessages messages;
     tw::settings::MemoryRegistry registry;
     std::unique_ptr<CAppSettings> settings;
-    QTemporaryDir scratch;
+    std::unique_ptr<tw::test::TempFolder> scratch = std::make_unique<tw::test::TempFolder>();
 };
 
 Environment& environment()
 {
     static Environment* shared = new Environment;
     return *shared;
+}
+
+// The environment is never destroyed; its scratch folder goes at every
+// normal exit: the replay's end, and the fuzzer's when its time is up.
+void removeScratch()
+{
+    environment().scratch.reset();
 }
 
 }
@@ -66,12 +73,13 @@ void SetUp()
     shared.settings->LoadDefaultsAndConfig();
     SetAppSettings(shared.settings.get());
     // Loading the words may have made the program's folder current.
-    QDir::setCurrent(shared.scratch.path());
+    QDir::setCurrent(shared.scratch->path());
+    std::atexit(removeScratch);
 }
 
 QString ScratchPath(const QString& name)
 {
-    return QDir(environment().scratch.path()).filePath(name);
+    return QDir(environment().scratch->path()).filePath(name);
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)

@@ -18,9 +18,12 @@
 #include <QDir>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <optional>
+#include <cstring>
+#include <iterator>
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,45 +35,122 @@ namespace {
 // program.
 constexpr qsizetype kLineLimit = 4 * CUserLogon::kPasswordLimit;
 
-// The first line of standard input without its line end; every byte counts,
-// a NUL too. None when the line is longer than kLineLimit bytes.
-std::optional<QByteArray> readLine()
+// The password line as read, or why it was not taken.
+struct PasswordLine
 {
-    QByteArray line;
+    QByteArray bytes;
+    QString problem; // empty when the line was read whole
+};
+
+PasswordLine refusedLine(PasswordLine& line, const QString& problem)
+{
+    line.bytes.fill('\0');
+    return {QByteArray(), problem};
+}
+
+// Reads and drops what is left of a typed line, its line end too, so that
+// the shell after us is not given the rest of a password as a command. Only
+// that line goes: what was typed after it is left for the shell.
+void discardRestOfLine()
+{
     char byte = 0;
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0 || byte == '\n')
-            break;
-        if (line.size() == kLineLimit) {
-            line.fill('\0');
-            return std::nullopt;
-        }
-        line.append(byte);
+            return;
     }
-    if (line.endsWith('\r'))
-        line.chop(1);
+}
+
+// The first line of standard input without its line end; every byte counts,
+// a NUL too. At a terminal a line is whole only with its line end: an input
+// that ends before it (a hang-up, or Ctrl-D typed within the line) has not
+// given the password. From a pipe or a file the end of input also ends the
+// last line. A read error is never taken for the end of the password.
+PasswordLine readLine(bool terminal)
+{
+    PasswordLine line;
+    line.bytes.reserve(kLineLimit); // no copies of a part of it left behind by growing
+    char byte = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return refusedLine(line, QStringLiteral("the password could not be read (%1); nothing was written")
+                                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (got == 0 && terminal)
+            return refusedLine(line, QStringLiteral("the input ended before the password line did; nothing was "
+                                                    "written"));
+        if (got == 0 || byte == '\n')
+            break;
+        if (line.bytes.size() == kLineLimit) {
+            if (terminal)
+                discardRestOfLine();
+            return refusedLine(line, QStringLiteral("the password is longer than the logon's password field takes "
+                                                    "(at most %1 characters); nothing was written")
+                                         .arg(CUserLogon::kPasswordLimit));
+        }
+        line.bytes.append(byte);
+    }
+    if (line.bytes.endsWith('\r'))
+        line.bytes.chop(1);
     return line;
 }
 
-std::optional<QByteArray> readPassword()
+// The terminal's settings from before the prompt. A signal that ends the
+// program while echo is off puts them back first, so that the shell is not
+// left with a terminal that shows nothing typed.
+termios g_terminalBefore{};
+volatile sig_atomic_t g_echoIsOff = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restoreTerminalAndEnd(int signalNumber)
 {
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        std::fputs("Password: ", stderr);
-        tcgetattr(STDIN_FILENO, &saved);
-        termios silent = saved;
-        silent.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    if (g_echoIsOff)
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBefore);
+    // The handler was reset to the default on entry (SA_RESETHAND): the
+    // signal ends the program as it would have without us.
+    raise(signalNumber);
+}
+
+// Puts the terminal back before any of kEndingSignals ends the program; a
+// signal the program was started to ignore stays ignored.
+void restoreTerminalOnSignals(struct sigaction (&previous)[std::size(kEndingSignals)])
+{
+    struct sigaction action{};
+    action.sa_handler = restoreTerminalAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signalNumber : kEndingSignals)
+        sigaddset(&action.sa_mask, signalNumber);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        sigaction(kEndingSignals[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN)
+            sigaction(kEndingSignals[i], &action, nullptr);
     }
-    std::optional<QByteArray> password = readLine();
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputs("\n", stderr);
-    }
+}
+
+PasswordLine readPassword()
+{
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_terminalBefore) == 0;
+    if (!terminal)
+        return readLine(false);
+    struct sigaction previous[std::size(kEndingSignals)]{};
+    restoreTerminalOnSignals(previous);
+    termios silent = g_terminalBefore;
+    silent.c_lflag &= ~tcflag_t(ECHO);
+    g_echoIsOff = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    // The prompt comes once nothing typed is shown any more.
+    std::fputs("Password: ", stderr);
+    PasswordLine password = readLine(true);
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBefore);
+    g_echoIsOff = 0;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &previous[i], nullptr);
+    std::fputs("\n", stderr);
     return password;
 }
 
@@ -176,12 +256,10 @@ int main(int argc, char** argv)
     if (const QString problem = userNameProblem(name); !problem.isEmpty())
         return fail(problem);
 
-    std::optional<QByteArray> typed = readPassword();
-    if (!typed)
-        return fail(QStringLiteral("the password is longer than the logon's password field takes (at most %1 "
-                                   "characters); nothing was written")
-                        .arg(CUserLogon::kPasswordLimit));
-    QByteArray& password = *typed;
+    PasswordLine typed = readPassword();
+    if (!typed.problem.isEmpty())
+        return fail(typed.problem);
+    QByteArray& password = typed.bytes;
     if (const QString problem = passwordProblem(password); !problem.isEmpty()) {
         password.fill('\0');
         return fail(problem);
