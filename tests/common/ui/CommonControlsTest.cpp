@@ -11,7 +11,9 @@
 
 #include "common/WordFileFixtures.h"
 #include "fixtures/ScriptedMessages.h"
+#include "fixtures/Picture.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/WindowChecks.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -142,15 +144,22 @@ TEST(SplashLogonDlg, TimedSplashClosesItselfAndEveryWayOutIsOk)
     QTimer::singleShot(0, &cancelled, [&] { cancelled.reject(); });
     EXPECT_EQ(cancelled.ShowSplash(), IDOK);
 
-    // The About box has no timer and waits for the user.
+    // The About box has no timer and waits for the user; nothing shows a
+    // thin strip along its edges.
     CSplashLogonDlg about("Tidewhirl", "Leak Noise Correlation", "V3.6");
+    about.SetNoticeText("This program is protected by copyright law and international treaties.");
     bool aboutTimed = true;
+    QString strips;
     QTimer::singleShot(0, &about, [&] {
         aboutTimed = about.Timers().isActive(CSplashLogonDlg::kSplashTimer);
+        tw::test::SettleLayouts();
+        strips = tw::test::EdgeStrips(about).join("; ");
+        tw::test::SavePicture(about, QStringLiteral("about-box"));
         about.accept();
     });
     EXPECT_EQ(about.DoModal(), IDOK);
     EXPECT_FALSE(aboutTimed);
+    EXPECT_EQ(strips.toStdString(), "");
 }
 
 TEST(TechSupportDlg, ReadsTheSupportTextAndLinksTheAddresses)

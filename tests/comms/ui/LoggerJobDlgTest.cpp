@@ -1,5 +1,6 @@
 #include "comms/ui/LoggerJobDlg.h"
 #include "fixtures/Picture.h"
+#include "fixtures/WindowChecks.h"
 
 #include "LoggerJobFixture.h"
 #include "comms/SlotMap.h"
@@ -220,11 +221,13 @@ TEST_F(LoggerJobTest, TheWindowShowsWhatTheJobDoes)
     bool animating = false;
     QRect animation;
     QRect statusLine;
+    QString strips;
     QTimer::singleShot(400, job.get(), [&] {
         status = job->GetStatusText();
         animating = job->TransferAnimation()->isVisible() && job->TransferAnimation()->IsPlaying();
         animation = job->TransferAnimation()->geometry();
         statusLine = job->findChild<QLabel*>(QString::number(CCommsProgressDlg::kStatusId))->geometry();
+        strips = tw::test::EdgeStrips(*job).join("; ");
         tw::test::SavePicture(*job, QStringLiteral("comms-progress"));
     });
     EXPECT_EQ(job->RunJob(0), CLoggerJob::kJobDone) << Log(*job);
@@ -232,6 +235,7 @@ TEST_F(LoggerJobTest, TheWindowShowsWhatTheJobDoes)
     EXPECT_TRUE(animating) << "the transfer animation plays while the job runs";
     EXPECT_EQ(animation.topLeft(), QPoint(CCommsProgressDlg::kAnimationX, CCommsProgressDlg::kAnimationY));
     EXPECT_LT(animation.bottom(), statusLine.top()) << "the strip covers none of the status line";
+    EXPECT_EQ(strips.toStdString(), "") << "no widget shows a thin strip along the window's edge";
     EXPECT_TRUE(job->GetTimeRemainingText().startsWith(QStringLiteral("Time remaining:")));
     EXPECT_EQ(job->CancelButton()->text(), QStringLiteral("Cancel"));
 }
