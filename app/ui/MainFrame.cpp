@@ -134,6 +134,8 @@ CMainFrame::CMainFrame(CBellvaneApp& app)
     });
     CreateSeriesImages();
     RegisterCommands();
+    // A click anywhere on a child window brings it to the front.
+    qApp->installEventFilter(this);
     // Windows pause the watch around playback and correlation runs.
     m_previousWatchHooks = tw::sound::SetDeviceWatchHooks({[this](const void* holder) { SuspendDeviceWatch(holder); },
                                                            [this](const void* holder) { ResumeDeviceWatch(holder); }});
@@ -141,6 +143,7 @@ CMainFrame::CMainFrame(CBellvaneApp& app)
 
 CMainFrame::~CMainFrame()
 {
+    qApp->removeEventFilter(this);
     tw::sound::SetDeviceWatchHooks(m_previousWatchHooks);
 }
 
@@ -504,6 +507,7 @@ void CMainFrame::OnWindowListItem(int command)
         QMdiSubWindow* frame = FrameWindowOf(view);
         if (frame && frame->windowTitle() == title) {
             m_mdiArea->setActiveSubWindow(frame);
+            BringChildToFront(*frame);
             return;
         }
     }
@@ -530,11 +534,35 @@ QString CMainFrame::OnToolTipText(int id) const
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+        BringClickedChildToFront(*static_cast<QWidget*>(watched));
     // A help bar control's tooltip is asked for as it is about to show, so
     // that the width button's follows the bar's width.
     if (event->type() == QEvent::ToolTip && m_toolTipControls.contains(watched))
         static_cast<QWidget*>(watched)->setToolTip(OnToolTipText(m_toolTipControls.value(watched)));
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::BringClickedChildToFront(QWidget& clicked)
+{
+    // Its title or its body: the child window it lies on, in this frame's
+    // area, and not in a window of its own opened from there.
+    for (QWidget* widget = &clicked; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        auto* child = qobject_cast<QMdiSubWindow*>(widget);
+        if (child && child->mdiArea() == m_mdiArea) {
+            BringChildToFront(*child);
+            return;
+        }
+    }
+}
+
+void CMainFrame::BringChildToFront(QMdiSubWindow& child)
+{
+    // The area raises a window as it becomes active, but not one that is
+    // active already and yet lies behind others.
+    const QList<QMdiSubWindow*> stacking = m_mdiArea->subWindowList(QMdiArea::StackingOrder);
+    if (!stacking.isEmpty() && stacking.last() != &child)
+        child.raise();
 }
 
 void CMainFrame::ArrangeIcons()
@@ -630,10 +658,10 @@ bool CMainFrame::RunOneTaskStep(int step)
     }
 }
 
-QList<QMdiSubWindow*> CMainFrame::ShownChildWindows() const
+QList<QMdiSubWindow*> CMainFrame::ShownChildWindows(QMdiArea::WindowOrder order) const
 {
     QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(order)) {
         if (window->isVisible() && !window->isMinimized())
             windows.append(window);
     }
@@ -653,18 +681,22 @@ void CMainFrame::ArrangeChildWindows(const QList<QMdiSubWindow*>& windows, const
 
 void CMainFrame::TileChildWindows()
 {
-    const QList<QMdiSubWindow*> windows = ShownChildWindows();
+    const QList<QMdiSubWindow*> windows = ShownChildWindows(QMdiArea::CreationOrder);
     ArrangeChildWindows(windows, TileRects(m_mdiArea->viewport()->rect(), int(windows.size())));
 }
 
 void CMainFrame::CascadeChildWindows()
 {
-    const QList<QMdiSubWindow*> windows = ShownChildWindows();
+    // The windows keep the order they stand in, the active one in front of
+    // all: each later window over the one before, so that every title bar
+    // shows and the active window shows whole.
+    QList<QMdiSubWindow*> windows = ShownChildWindows(QMdiArea::StackingOrder);
     if (windows.isEmpty())
         return;
+    if (QMdiSubWindow* active = m_mdiArea->activeSubWindow(); windows.removeOne(active))
+        windows.append(active);
     const int step = tw::ui::WindowPlacement::cascadeStep(*windows.first());
     ArrangeChildWindows(windows, CascadeRects(m_mdiArea->viewport()->rect(), int(windows.size()), step));
-    // Each later window over the one before, so that every title bar shows.
     for (QMdiSubWindow* window : windows)
         window->raise();
 }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QPointer>
 #include <QRect>
 
@@ -20,7 +21,6 @@ class CWizardBar;
 class CRuntimeMenuBar;
 class QMenu;
 class CPortScanner;
-class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
 
@@ -185,11 +185,15 @@ private:
     void SetBarCheck(int command, bool checked);
     void OnWindowListItem(int command);
     void ArrangeIcons();
-    QList<QMdiSubWindow*> ShownChildWindows() const;
+    QList<QMdiSubWindow*> ShownChildWindows(QMdiArea::WindowOrder order) const;
     void ArrangeChildWindows(const QList<QMdiSubWindow*>& windows, const QList<QRect>& places);
     // A task step's tile, put off until this window shows when it does not yet.
     void TileWhenShown();
     void BringToFront();
+    // A child window of this frame's area in front of the others, whether
+    // it was active already or not.
+    void BringChildToFront(QMdiSubWindow& child);
+    void BringClickedChildToFront(QWidget& clicked);
     void OnHelp();
     bool CloseFrame();
 

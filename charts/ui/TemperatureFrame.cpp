@@ -93,8 +93,8 @@ CTemperatureFrame::~CTemperatureFrame()
 {
     // The view and the lists go only when the base class deletes its
     // children, when this frame is no longer one: they must not call back.
-    m_seriesList->Detach();
-    m_paneCountList->Detach();
+    m_seriesList->detach();
+    m_paneCountList->detach();
     if (m_view)
         m_view->SetFrame(nullptr);
 }
@@ -154,7 +154,7 @@ void CTemperatureFrame::CreateToolBar()
             chart->EnableDrawing(!dropped);
     };
     const auto addList = [&](int chars, int lines, int toolTipWord) {
-        auto* list = new CDrawingPauseCombo(pauseDrawing, m_toolBar);
+        auto* list = new tw::ui::DropDownList(pauseDrawing, m_toolBar);
         list->setFont(listFont);
         list->setMaxVisibleItems(lines);
         list->setToolTip(Word(toolTipWord));

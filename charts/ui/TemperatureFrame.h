@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/commands/CommandTarget.h"
-#include "charts/ui/DrawingPauseCombo.h"
+#include "platform/ui/DropDownList.h"
 #include "charts/ui/JobViewerFrame.h"
 
 #include <QPointer>
@@ -80,8 +80,8 @@ private:
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panes[3] = {};
     QToolBar* m_toolBar = nullptr;
-    CDrawingPauseCombo* m_seriesList = nullptr;
-    CDrawingPauseCombo* m_paneCountList = nullptr;
+    tw::ui::DropDownList* m_seriesList = nullptr;
+    tw::ui::DropDownList* m_paneCountList = nullptr;
     tw::commands::CommandTable* m_commands;
     // Series shown at once; the pane-count list's entry n shows n + 1.
     int m_paneCount = 1;

@@ -28,8 +28,8 @@ int CWaveformToolBar::TooltipWord(int commandId)
 CWaveformToolBar::CWaveformToolBar(QWidget* parent)
     : QToolBar(parent),
       m_font(QStringLiteral("MS Sans Serif"), 8),
-      m_seriesCombo(new CDrawingPauseCombo([this](bool dropped) { Dropped(dropped); }, this)),
-      m_countCombo(new CDrawingPauseCombo([this](bool dropped) { Dropped(dropped); }, this))
+      m_seriesCombo(new tw::ui::DropDownList([this](bool dropped) { Dropped(dropped); }, this)),
+      m_countCombo(new tw::ui::DropDownList([this](bool dropped) { Dropped(dropped); }, this))
 {
     setMovable(false);
     m_font.setStyleHint(QFont::SansSerif);
@@ -68,8 +68,8 @@ CWaveformToolBar::~CWaveformToolBar()
 {
     // The combos hide, and so report a closed list, while the base class
     // deletes them; by then this toolbar's handlers are gone.
-    m_seriesCombo->Detach();
-    m_countCombo->Detach();
+    m_seriesCombo->detach();
+    m_countCombo->detach();
 }
 
 QAction* CWaveformToolBar::AddCommand(int commandId, const QIcon& icon, const QString& text, bool checkable)

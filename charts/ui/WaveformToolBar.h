@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/ui/DrawingPauseCombo.h"
+#include "platform/ui/DropDownList.h"
 
 #include <QFont>
 #include <QToolBar>
@@ -57,7 +57,7 @@ private:
 
     Handlers m_handlers;
     QFont m_font;
-    CDrawingPauseCombo* m_seriesCombo;
-    CDrawingPauseCombo* m_countCombo;
+    tw::ui::DropDownList* m_seriesCombo;
+    tw::ui::DropDownList* m_countCombo;
     std::map<int, QAction*> m_actions;
 };

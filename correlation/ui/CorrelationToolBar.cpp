@@ -2,7 +2,7 @@
 
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
-#include "correlation/ui/DropDownList.h"
+#include "platform/ui/DropDownList.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/ui/ToolBarList.h"
 
@@ -55,7 +55,7 @@ void CCorrelationToolBar::AddCommand(int id, const QString& text)
 
 QComboBox* CCorrelationToolBar::AddList(int id, int widthInCharacters)
 {
-    auto* list = new CDropDownList([this](bool open) { m_frame.SetDrawing(!open); }, this);
+    auto* list = new tw::ui::DropDownList([this](bool open) { m_frame.SetDrawing(!open); }, this);
     list->setObjectName(QString::number(id));
     list->setMaxVisibleItems(16);
     list->setMinimumContentsLength(widthInCharacters);

@@ -1,7 +1,7 @@
 #include "correlation/ui/LoggerToolBar.h"
 
 #include "common/WordTable.h"
-#include "correlation/ui/DropDownList.h"
+#include "platform/ui/DropDownList.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/ui/ToolBarList.h"
 
@@ -49,7 +49,7 @@ CLoggerToolBar::CLoggerToolBar(const CommandIds& ids, QWidget* parent)
 
 QComboBox* CLoggerToolBar::AddList(int commandId, int widthInCharacters, int visibleEntries)
 {
-    auto* list = new CDropDownList([this](bool open) { emit listPopup(open); }, this);
+    auto* list = new tw::ui::DropDownList([this](bool open) { emit listPopup(open); }, this);
     list->setFont(m_font);
     list->setMaxVisibleItems(visibleEntries);
     list->setToolTip(ToolTipText(commandId));

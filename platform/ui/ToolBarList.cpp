@@ -1,18 +1,20 @@
 #include "platform/ui/ToolBarList.h"
 
+#include "platform/ui/DropDownList.h"
+
 #include <QComboBox>
 #include <QMenu>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QToolBar>
 
 namespace tw::ui {
 
 namespace {
 
-// What a squeezed list still shows of its current entry, in average
-// characters: enough to tell the entries apart by their numbers.
-constexpr int kLeastCharacters = 6;
+// What a squeezed list still shows of its current entry, in widths of a
+// capital X; the list keeps room of its own for some more beside them, and
+// about six average characters show: enough to tell the entries apart by
+// their numbers.
+constexpr int kLeastCharacters = 2;
 
 }
 
@@ -26,25 +28,18 @@ ToolBarList* ToolBarList::add(QToolBar& toolBar, QComboBox* list, int width)
 ToolBarList::ToolBarList(QToolBar& toolBar, QComboBox* list, int width)
     : QWidgetAction(&toolBar), m_list(list), m_width(width)
 {
-    const bool first = toolBar.actions().isEmpty();
     list->setParent(&toolBar);
     list->hide();
     // As wide as asked, however few its entries: the toolbar grows the list
-    // up to its width where it has room.
+    // up to its width where it has room. Where it has not, the list asks
+    // for its arrow and a few characters, but as a wish rather than a hard
+    // minimum: the toolbar may give it a pixel or two less beside the
+    // overflow button, and a list held wider would lie under its neighbour.
     list->setSizePolicy(QSizePolicy::Expanding, list->sizePolicy().verticalPolicy());
+    list->setMinimumContentsLength(kLeastCharacters);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMaximumWidth(width);
-    list->setMinimumWidth(first ? LeastWidth() : width);
     setToolTip(list->toolTip());
-}
-
-int ToolBarList::LeastWidth() const
-{
-    // The list's frame and arrow as its style draws them, around the characters.
-    QStyleOptionComboBox option;
-    option.initFrom(m_list);
-    option.frame = m_list->hasFrame();
-    const int chrome = m_list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(0, 0), m_list).width();
-    return std::min(m_width, chrome + kLeastCharacters * m_list->fontMetrics().averageCharWidth());
 }
 
 QWidget* ToolBarList::createWidget(QWidget* parent)
@@ -59,9 +54,24 @@ QWidget* ToolBarList::createWidget(QWidget* parent)
     return m_list ? MakeTwin(parent) : nullptr;
 }
 
+QComboBox* ToolBarList::NewTwin(QWidget* menu) const
+{
+    // Its owner hears of the twin dropping down as of the list itself, and
+    // stops drawing under it alike.
+    if (const auto* reporting = qobject_cast<const DropDownList*>(m_list.data())) {
+        return new DropDownList(
+            [source = QPointer(reporting)](bool open) {
+                if (source)
+                    source->report(open);
+            },
+            menu);
+    }
+    return new QComboBox(menu);
+}
+
 QComboBox* ToolBarList::MakeTwin(QWidget* menu) const
 {
-    auto* twin = new QComboBox(menu);
+    QComboBox* twin = NewTwin(menu);
     twin->setFont(m_list->font());
     twin->setIconSize(m_list->iconSize());
     twin->setMaxVisibleItems(m_list->maxVisibleItems());

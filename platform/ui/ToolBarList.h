@@ -10,13 +10,16 @@ namespace tw::ui {
 
 // A drop-down list on a toolbar that stays in reach at any width of the
 // toolbar. A toolbar moves what does not fit into its overflow menu, save
-// its first item, which it always shows: a list that comes first gives up
-// width in a narrow toolbar, down to a few characters, so that the overflow
-// button always finds room beside it; any other list keeps its width. When
-// the overflow takes a list, the overflow menu shows a twin of it over the
-// same entries: choosing there chooses on the toolbar's list, which reports
-// it as its own choice. (A list added with QToolBar::addWidget has no place
-// in that menu: the menu would leave it out and the user could not reach it.)
+// its first item, which it always shows. Every list gives up width in a
+// narrow toolbar, down to its arrow and a few characters, before the
+// toolbar moves it into that menu: wherever the list stands, the toolbar
+// never shows an empty stretch where the list could have stood. When the
+// overflow takes a list, the overflow menu shows a twin of it over the same
+// entries: choosing there chooses on the toolbar's list, which reports it as
+// its own choice, and the twin of a list that tells when it drops down
+// (DropDownList) tells it through that list. (A list added with
+// QToolBar::addWidget has no place in that menu: the menu would leave it out
+// and the user could not reach it.)
 //
 //     ToolBarList::add(*toolBar, new QComboBox, 26 * averageCharWidth);
 class ToolBarList : public QWidgetAction
@@ -35,9 +38,8 @@ protected:
 
 private:
     ToolBarList(QToolBar& toolBar, QComboBox* list, int width);
-    // The least width a toolbar may squeeze a first list to.
-    int LeastWidth() const;
     QComboBox* MakeTwin(QWidget* menu) const;
+    QComboBox* NewTwin(QWidget* menu) const;
 
     QPointer<QComboBox> m_list;
     bool m_listPlaced = false;

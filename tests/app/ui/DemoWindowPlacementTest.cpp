@@ -199,6 +199,7 @@ protected:
         EXPECT_EQ(HiddenButtonTexts(window).join("; ").toStdString(), "") << where;
         EXPECT_EQ(NarrowFields(window).join("; ").toStdString(), "") << where;
         EXPECT_EQ(UnreachableToolBarCommands(window).join("; ").toStdString(), "") << where;
+        EXPECT_EQ(IdleToolBarRoom(window).join("; ").toStdString(), "") << where;
         QList<const QWidget*> charts;
         for (CChartWnd* chart : ChildrenOf<CChartWnd>(window)) {
             charts << chart;
@@ -334,6 +335,9 @@ protected:
                 CheckReachable(*window, Area()->viewport()->rect(), name + " " + window->windowTitle());
             }
             EXPECT_FALSE(Area()->horizontalScrollBar()->isVisible()) << arrangement.name;
+            if (arrangement.command == CMainFrame::kCommandCascade) {
+                EXPECT_EQ(NotInFront(*Area()->activeSubWindow()).join("; ").toStdString(), "") << arrangement.name;
+            }
             Grab(*mainFrame, name);
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/ui/ToolBarList.h"
 
+#include "platform/ui/DropDownList.h"
+
 #include "fixtures/WindowChecks.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using tw::ui::ToolBarList;
 
@@ -22,16 +25,20 @@ namespace {
 constexpr int kLoggerListWidth = 180;
 constexpr int kCountListWidth = 70;
 
-// A chart window's toolbar: the logger list first, a button, the graph-count
-// list and the zoom buttons.
+// A chart window's toolbar: the buttons that come first, if any, the logger
+// list, a button, the graph-count list and the zoom buttons. The count list
+// tells when it drops down, as a list over a chart does.
 struct ChartToolBar
 {
     QToolBar* toolBar = new QToolBar;
     QComboBox* loggers = new QComboBox;
-    QComboBox* counts = new QComboBox;
+    QComboBox* counts = new tw::ui::DropDownList([this](bool open) { countsDropped.push_back(open); }, nullptr);
+    std::vector<bool> countsDropped;
 
-    ChartToolBar()
+    explicit ChartToolBar(const QStringList& leadingButtons = {})
     {
+        for (const QString& button : leadingButtons)
+            toolBar->addAction(button);
         for (int logger = 1; logger <= 8; ++logger)
             loggers->addItem(QStringLiteral("%1 - Logger 10%1").arg(logger));
         for (int count = 1; count <= 8; ++count)
@@ -69,18 +76,30 @@ std::unique_ptr<QWidget> WindowWith(QToolBar* toolBar, bool mainWindow, int widt
     return window;
 }
 
+// Whatever comes before them, the lists give up width before the toolbar
+// moves them into its overflow menu, and the toolbar is never left empty
+// where a list could have stood.
 TEST(ToolBarList, EveryCommandStaysInReachAtAnyWidth)
 {
-    for (const bool mainWindow : {false, true}) {
-        for (const int width : {100, 164, 250, 400, 1000}) {
-            const std::string row = (mainWindow ? "main window " : "plain window ") + std::to_string(width);
-            ChartToolBar bar;
-            const std::unique_ptr<QWidget> window = WindowWith(bar.toolBar, mainWindow, width);
-            EXPECT_EQ(window->width(), width) << row << ": the toolbar keeps the window wide";
-            EXPECT_EQ(tw::test::UnreachableToolBarCommands(*window).join("; ").toStdString(), "") << row;
-            // Only the first list, which the toolbar always shows, gives up width.
-            if (bar.counts->isVisible()) {
-                EXPECT_EQ(bar.counts->width(), kCountListWidth) << row;
+    const struct
+    {
+        const char* name;
+        QStringList leadingButtons;
+    } bars[] = {
+        {"a list first", {}},
+        {"a button first", {QStringLiteral("X")}},
+        {"two buttons first", {QStringLiteral("Stop"), QStringLiteral("Restart")}},
+    };
+    for (const auto& kind : bars) {
+        for (const bool mainWindow : {false, true}) {
+            for (int width = 100; width <= 1000; width += 20) {
+                const std::string row = std::string(kind.name) + (mainWindow ? ", main window " : ", plain window ") +
+                                        std::to_string(width);
+                ChartToolBar bar(kind.leadingButtons);
+                const std::unique_ptr<QWidget> window = WindowWith(bar.toolBar, mainWindow, width);
+                EXPECT_EQ(window->width(), width) << row << ": the toolbar keeps the window wide";
+                EXPECT_EQ(tw::test::UnreachableToolBarCommands(*window).join("; ").toStdString(), "") << row;
+                EXPECT_EQ(tw::test::IdleToolBarRoom(*window).join("; ").toStdString(), "") << row;
             }
         }
     }
@@ -122,6 +141,29 @@ TEST(ToolBarList, TheOverflowMenusTwinChoosesOnTheToolbarsList)
     EXPECT_EQ(chosen.first().first().toInt(), 5);
     EXPECT_EQ(bar.counts->currentIndex(), 5);
     EXPECT_FALSE(overflow->isVisible()) << "a choice closes the menu";
+}
+
+// The twin of a list that tells when it drops down tells it through that
+// list, as the list itself would: its owner stops drawing either way.
+TEST(ToolBarList, TheOverflowMenusTwinDropsDownAsTheToolbarsListDoes)
+{
+    ChartToolBar bar;
+    const std::unique_ptr<QWidget> window = WindowWith(bar.toolBar, false, 164);
+    ASSERT_FALSE(bar.counts->isVisible());
+    QMenu* overflow = bar.toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))->menu();
+    overflow->popup(window->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overflow));
+    auto* twin = overflow->findChild<QComboBox*>();
+    ASSERT_NE(twin, nullptr);
+    twin->showPopup();
+    EXPECT_EQ(bar.countsDropped, std::vector<bool>{true});
+    twin->hidePopup();
+    EXPECT_EQ(bar.countsDropped, (std::vector<bool>{true, false}));
+
+    // The menu closing over an open list closes the list too.
+    twin->showPopup();
+    overflow->close();
+    EXPECT_EQ(bar.countsDropped, (std::vector<bool>{true, false, true, false}));
 }
 
 }
