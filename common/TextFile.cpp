@@ -1,5 +1,6 @@
 #include "common/TextFile.h"
 
+#include "platform/text/RegularFile.h"
 
 namespace {
 
@@ -55,10 +56,13 @@ bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error
             *error = m_error;
         return false;
     }
+    QString why;
     m_file = std::make_unique<QFile>(fileName);
-    if (m_file->open(mode))
+    // A file opened only to be read never holds the reader: a FIFO or a
+    // device is refused before a byte is read.
+    if (mode == QIODevice::ReadOnly ? tw::text::openRegularFile(*m_file, fileName, &why) : m_file->open(mode))
         return true;
-    fail(m_file->errorString());
+    fail(why.isEmpty() ? m_file->errorString() : why);
     if (error)
         *error = m_error;
     m_file.reset();
