@@ -33,11 +33,7 @@ SettingsFile::SettingsFile(const QString& path) : m_path(path), m_copy(m_folder.
     m_settings = std::make_unique<QSettings>(m_copy, QSettings::IniFormat);
 }
 
-SettingsFile::~SettingsFile()
-{
-    // Whatever was not saved stays in the private copy, which goes with it.
-    m_settings.reset();
-}
+SettingsFile::~SettingsFile() = default;
 
 std::optional<QByteArray> SettingsFile::readFile(const QString& path, QString* error)
 {

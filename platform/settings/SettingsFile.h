@@ -59,6 +59,7 @@ private:
     bool fail(const QString& why);
 
     QString m_path;
+    // Goes after the store that works in it, with whatever was not saved.
     QTemporaryDir m_folder;
     QString m_copy;
     // The file's bytes as last read or written.
