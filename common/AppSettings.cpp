@@ -5,7 +5,10 @@
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
+#include "platform/text/GuardedFile.h"
+#include "platform/text/RegularFile.h"
 #include "platform/text/SafeSave.h"
+#include "platform/text/WriteTarget.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCoreApplication>
@@ -296,12 +299,8 @@ void correctLines(GraphStyleBlock& block)
 }
 
 // Sound, and with records up to its end: nothing a patch could land behind.
-bool isSoundConfigFile(const QString& path)
+bool isSoundConfigFile(const QByteArray& image)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray image = file.readAll();
     return CTaggedFile::CheckSum(image) == CTaggedFile::checkSound && CTaggedFile::EndOfRecords(image) == image.size();
 }
 
@@ -405,13 +404,17 @@ int CAppSettings::SaveConfig()
         m_configNotSavedShown = true;
         // The file and the system's reason, so that a full disk or a folder
         // without rights can be told apart.
-        const QString where = QStringLiteral("%1 (%2)").arg(QFileInfo(kConfigFileName).absoluteFilePath(), error);
-        const QByteArray text =
-            tw::text::formatChecked(m_wordTable->GetString(kWordConfigNotSaved), {QFile::encodeName(where)});
-        tw::ui::messageService().showMessage(QString::fromLatin1(m_productName), tw::text::decodeCp1252(text),
-                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        ShowNotSaved(QStringLiteral("%1 (%2)").arg(QFileInfo(kConfigFileName).absoluteFilePath(), error));
     }
     return 1;
+}
+
+void CAppSettings::ShowNotSaved(const QString& where)
+{
+    const QByteArray text =
+        tw::text::formatChecked(m_wordTable->GetString(kWordConfigNotSaved), {QFile::encodeName(where)});
+    tw::ui::messageService().showMessage(QString::fromLatin1(m_productName), tw::text::decodeCp1252(text),
+                                         tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
 }
 
 int CAppSettings::SerializeConfig(int write)
@@ -426,7 +429,18 @@ int CAppSettings::SerializeConfig(int write)
 bool CAppSettings::WriteConfigFile(QString& error)
 {
     const QString existing = tw::text::resolvePathIgnoringCase(kConfigFileName);
-    if (existing.isEmpty() || isSoundConfigFile(existing))
+    if (existing.isEmpty())
+        return SerializeConfigIn(kConfigFileName, 1, &error) != 0;
+    // A file that leads onto the open job is refused as such before it is
+    // read, however large the job; one that is no regular file, or far too
+    // large for settings, is left as it is.
+    error = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(existing));
+    if (!error.isEmpty())
+        return false;
+    const std::optional<QByteArray> image = tw::text::readRegularFile(existing, CTaggedFile::kMaxFileSize, &error);
+    if (!image)
+        return false;
+    if (isSoundConfigFile(*image))
         return SerializeConfigIn(kConfigFileName, 1, &error) != 0;
 
     // A damaged file is never patched: records would land behind whatever
@@ -436,12 +450,8 @@ bool CAppSettings::WriteConfigFile(QString& error)
     const QString fresh = scratch.filePath(kConfigFileName);
     if (!scratch.isValid() || !SerializeConfigIn(fresh, 1, &error))
         return false;
-    QFile file(fresh);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    return tw::text::saveFileAtomically(existing, file.readAll(), &error);
+    const std::optional<QByteArray> written = tw::text::readRegularFile(fresh, CTaggedFile::kMaxFileSize, &error);
+    return written && tw::text::saveFileAtomically(existing, *written, &error);
 }
 
 int CAppSettings::SerializeConfigIn(const QString& fileName, int write, QString* error)

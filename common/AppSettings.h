@@ -47,6 +47,9 @@ public:
     // settings stay in force and the user is told, once a run.
     int SaveConfig();
     static constexpr int kWordConfigNotSaved = 710;
+    // Tells the user that the settings file named in `where` (with the
+    // reason) keeps nothing of this run.
+    void ShowNotSaved(const QString& where) override;
     // Makes the folder of "Default Open Path" when the setting holds its
     // default and the folder is missing, as an installation would have; a
     // folder the user chose is never made. A folder that cannot be made

@@ -2,21 +2,22 @@
 
 #include "common/DibData.h"
 #include "platform/text/FileLookup.h"
+#include "platform/text/RegularFile.h"
 
-#include <QFile>
 #include <QPainter>
 
 bool CBitmapFile::Load(const QString& path)
 {
     m_image = QImage();
     const QString found = tw::text::resolvePathIgnoringCase(path);
-    QFile file(found.isEmpty() ? path : found);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString name = found.isEmpty() ? path : found;
+    const std::optional<QByteArray> bytes = tw::text::readRegularFile(name, kMaxFileSize, nullptr);
+    if (!bytes) {
         m_image = MissingPicture();
         return false;
     }
-    m_path = CFilePath(file.fileName(), CFilePath::splitPath);
-    m_image = DecodeFile(file.readAll());
+    m_path = CFilePath(name, CFilePath::splitPath);
+    m_image = DecodeFile(*bytes);
     return !m_image.isNull();
 }
 

@@ -10,6 +10,9 @@
 class CBitmapFile
 {
 public:
+    // The largest picture the suite paints (the toolkit's limit of 256 MB
+    // of pixels) comes in a file well below this; a larger one is not read.
+    static constexpr qint64 kMaxFileSize = 256 * 1024 * 1024;
     CBitmapFile() = default;
 
     // Loads the file (its name found whatever its case). A file that cannot

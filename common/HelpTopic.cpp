@@ -2,8 +2,8 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
+#include "platform/text/RegularFile.h"
 
-#include <QFile>
 
 namespace {
 
@@ -43,10 +43,11 @@ bool CHelpTopic::Load(const QStringList& folders, const QString& topic, const QS
     for (const QString& name : names) {
         for (const QString& folder : folders) {
             const QString path = tw::text::findFileIgnoringCase(folder, name);
-            QFile file(path);
-            if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            const std::optional<QByteArray> contents =
+                path.isEmpty() ? std::nullopt : tw::text::readRegularFile(path, kMaxFileSize, nullptr);
+            if (!contents)
                 continue;
-            if (Parse(file.readAll())) {
+            if (Parse(*contents)) {
                 m_fileName = path;
                 return true;
             }

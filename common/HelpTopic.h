@@ -11,6 +11,8 @@
 class CHelpTopic
 {
 public:
+    // A help text is some pages of text; a larger file is not read.
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
     // The first line of every topic file carries this marker.
     static constexpr char kMarker[] = "<TARVEK HELP FILE>";
     // Lines are read in pieces of at most this many characters.

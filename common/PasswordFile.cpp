@@ -210,11 +210,11 @@ bool WriteUser(const QString& folder, const UserRecord& user, QString* error)
         path = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).filePath(QString::fromLatin1(kFileName));
         image = BuildHeader(true);
     } else {
-        QFile file;
         QString why;
-        if (!tw::text::openRegularFile(file, path, &why))
+        std::optional<QByteArray> existing = tw::text::readRegularFile(path, kMaxFileSize, &why);
+        if (!existing)
             return fail(QStringLiteral("Cannot read %1: %2").arg(path, why));
-        image = file.readAll();
+        image = std::move(*existing);
         const QByteArray expected(kHeaderText, sizeof kHeaderText);
         if (image.size() < kHeaderSize || image.left(expected.size()) != expected ||
             (image.size() - kHeaderSize) % kRecordSize != 0)

@@ -24,6 +24,9 @@ inline constexpr char kHeaderText[] = "Brisca For Windows";
 inline constexpr int kHeaderSize = 54;
 inline constexpr int kNoLogonValueOffset = 46;
 inline constexpr int kRecordSize = 206;
+// Some eighty thousand users; a larger file is no password file and is
+// not read.
+inline constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
 inline constexpr int kUserKind = 0;
 inline constexpr int kRightsProfileKind = 2;

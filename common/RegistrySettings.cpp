@@ -73,7 +73,19 @@ QByteArray CRegistrySettings::ValuePath(const QByteArray& section, const QByteAr
 
 bool CRegistrySettings::SetValue(const QByteArray& section, const QByteArray& name, const RegistryValue& value)
 {
-    return m_key && m_key->setValue(toName(section), toName(name), value);
+    if (!m_key || !m_key->setValue(toName(section), toName(name), value))
+        return false;
+    const QString unsaved = m_key->unsavedReason();
+    if (!unsaved.isEmpty() && !m_unsavedShown) {
+        m_unsavedShown = true;
+        ShowNotSaved(unsaved);
+    }
+    return true;
+}
+
+void CRegistrySettings::ShowNotSaved(const QString& where)
+{
+    showError("Cannot save registry values (" + tw::text::encodeCp1252(where) + ")", kNumberCaption);
 }
 
 bool CRegistrySettings::StringValue(bool write, QByteArray& value, const QByteArray& name,

@@ -12,7 +12,9 @@
 // A value missing from a key opened for writing is created with the caller's
 // default, so after one run every setting exists in the registry. Texts are
 // Windows-1252 bytes; names and values keep CR LF and TAB as "<CR>" and
-// "<TAB>" in the registry. Failures are reported one message box per value.
+// "<TAB>" in the registry. Failures are reported one message box per value,
+// except values the registry took but could not keep on disk: those stay in
+// force for the run, and one message says so.
 //
 // The class holds no settings itself: a derived class lists its values in
 // ExchangeValues.
@@ -58,6 +60,10 @@ public:
     const QByteArray& GetCompanyName() const { return m_companyName; }
 
 protected:
+    // Tells the user once that settings are kept for this run only; `where`
+    // names the file and the reason.
+    virtual void ShowNotSaved(const QString& where);
+
     QByteArray m_productName;
     QByteArray m_companyName;
 
@@ -71,4 +77,5 @@ private:
     std::unique_ptr<tw::settings::RegistryKey> m_key;
     int m_openMode = 0;
     int m_keyOpen = 0;
+    bool m_unsavedShown = false;
 };

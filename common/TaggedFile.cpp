@@ -1,9 +1,9 @@
 #include "common/TaggedFile.h"
 
 #include "platform/text/FileLookup.h"
+#include "platform/text/RegularFile.h"
 #include "platform/text/SafeSave.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -48,16 +48,15 @@ QString existingOrNewPath(const QString& fileName)
     return existing.isEmpty() ? fileName : existing;
 }
 
-std::optional<QByteArray> readWholeFile(const QString& fileName)
+std::optional<QByteArray> readWholeFile(const QString& fileName, QString* error = nullptr)
 {
-    QFile file(tw::text::resolvePathIgnoringCase(fileName));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QString path = tw::text::resolvePathIgnoringCase(fileName);
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the file is missing");
         return std::nullopt;
-    const qint64 expected = file.size();
-    QByteArray image = file.readAll();
-    if (image.size() != expected)
-        return std::nullopt;
-    return image;
+    }
+    return tw::text::readRegularFile(path, CTaggedFile::kMaxFileSize, error);
 }
 
 bool isWritable(const TaggedField& field)
@@ -184,10 +183,11 @@ bool CTaggedFile::WriteRecords(const QString& fileName, TaggedField* fields, boo
     const QString path = existingOrNewPath(fileName);
     QByteArray image;
     if (QFileInfo::exists(path)) {
-        const auto existing = readWholeFile(path);
+        QString why;
+        const auto existing = readWholeFile(path, &why);
         if (!existing) {
             if (error)
-                *error = QStringLiteral("the file cannot be read whole");
+                *error = QStringLiteral("the file cannot be read whole: %1").arg(why);
             return false;
         }
         image = *existing;
@@ -213,11 +213,13 @@ bool CTaggedFile::WriteRecords(const QString& fileName, TaggedField* fields, boo
     return tw::text::saveFileAtomically(path, image, error) && everyFieldWritten;
 }
 
-bool CTaggedFile::CanUpdate(const QString& fileName)
+bool CTaggedFile::CanUpdate(const QString& fileName, QString* error)
 {
     if (tw::text::resolvePathIgnoringCase(fileName).isEmpty())
         return true;
-    const auto image = readWholeFile(fileName);
+    const auto image = readWholeFile(fileName, error);
+    if (image && CheckSum(*image) != checkSound && error)
+        *error = QStringLiteral("the file is damaged");
     return image && CheckSum(*image) == checkSound;
 }
 

@@ -40,12 +40,18 @@ struct TaggedRecord
 // only grows.
 //
 // Every operation takes the file name and keeps nothing between calls. The
-// file is worked on as one memory image: it is read whole, and a changed
+// file is worked on as one memory image: it is read whole (only a regular
+// file, opened without waiting, of at most kMaxFileSize bytes), and a changed
 // image replaces the file only when all of it was written, so a failed write
 // leaves the old file as it was.
 class CTaggedFile
 {
 public:
+    // The settings kept in such files take kilobytes, and a profile of
+    // every user level some 300 KB: a larger file is no file of the suite's
+    // and is not read (a file is always read whole).
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+
     enum CheckResult { checkSound = 0, checkLengthDiffers = 1, checkSumDiffers = 2, checkNoHeader = 3 };
 
     // Fills every field whose record is found; 0 when the file passed its
@@ -83,8 +89,9 @@ public:
 
     // Whether a write may go to the file: true when it is missing or passes
     // its check. A damaged file holds other programs' records that a
-    // rewrite would seal as sound, so callers leave it alone.
-    static bool CanUpdate(const QString& fileName);
+    // rewrite would seal as sound, so callers leave it alone; so is a file
+    // that cannot be read. `error` (may be null) then says why.
+    static bool CanUpdate(const QString& fileName, QString* error = nullptr);
 
     // The check of a file image: see CheckResult. A file of 4 bytes or less
     // has no sum to compare and gives checkSumDiffers.

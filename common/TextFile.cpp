@@ -1,6 +1,7 @@
 #include "common/TextFile.h"
 
 #include "platform/text/GuardedFile.h"
+#include "platform/text/RegularFile.h"
 #include "platform/text/WriteTarget.h"
 
 #include <cerrno>
@@ -54,8 +55,13 @@ bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error
             *error = m_error;
         return false;
     }
+    QString why;
     m_file = std::make_unique<QFile>(fileName);
-    if ((mode & QIODevice::WriteOnly) ? openInPlace(fileName, mode) : (m_file->open(mode) || fail(m_file->errorString())))
+    // A file opened only to be read never holds the reader: a FIFO or a
+    // device is refused before a byte is read.
+    if ((mode & QIODevice::WriteOnly) ? openInPlace(fileName, mode)
+                                      : (tw::text::openRegularFile(*m_file, fileName, &why)
+                                         || fail(why.isEmpty() ? m_file->errorString() : why)))
         return true;
     if (error)
         *error = m_error;

@@ -196,7 +196,7 @@ bool CUserLogon::WriteModuleRight(const QString& folder, int profile, int level,
         index >= kProfileRecordSize - kProfileHeadingSize)
         return false;
     const QString path = fileInFolder(folder, name);
-    if (!CTaggedFile::CanUpdate(path))
+    if (!CanWriteModuleRight(folder, profile, nullptr))
         return false;
     QByteArray record(kProfileRecordSize, '\0');
     CTaggedFile::ReadRecord(path, kProfileRecordType, quint8(level), record.data(), kProfileRecordSize, 1, true);
@@ -204,6 +204,23 @@ bool CUserLogon::WriteModuleRight(const QString& folder, int profile, int level,
     TaggedFieldList fields;
     fields.add(kProfileRecordType, quint8(level), record.data(), kProfileRecordSize, 1);
     return CTaggedFile::WriteRecords(path, fields, true);
+}
+
+bool CUserLogon::CanWriteModuleRight(const QString& folder, int profile, QString* error)
+{
+    const QString name = GetModuleProfileName(profile);
+    if (name.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("there is no module profile %1").arg(profile);
+        return false;
+    }
+    const QString path = fileInFolder(folder, name);
+    QString why;
+    if (CTaggedFile::CanUpdate(path, &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(path, why);
+    return false;
 }
 
 bool CUserLogon::LoadModuleRights(const QString& folder, int level)

@@ -121,6 +121,11 @@ public:
     // keeping the record's other bytes. A damaged profile file is left alone
     // (false).
     static bool WriteModuleRight(const QString& folder, int profile, int level, int index, quint8 value);
+    // Whether WriteModuleRight may change profile `profile` of `folder`:
+    // false, with the file and the reason in `error` (may be null), for a
+    // profile outside 0-11 or a file that is damaged or cannot be read (no
+    // regular file, far too large for a profile).
+    static bool CanWriteModuleRight(const QString& folder, int profile, QString* error);
     // Clears every right and reads all twelve profiles; true when at least
     // one was read.
     bool LoadModuleRights(const QString& folder, int level);

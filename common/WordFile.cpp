@@ -1,5 +1,6 @@
 #include "common/WordFile.h"
 
+#include "platform/text/RegularFile.h"
 #include "platform/text/SafeSave.h"
 
 #include <QFile>
@@ -129,8 +130,8 @@ void BuildWordFileHeader(WordFileHeader& header, QByteArrayView languageName, QB
 
 std::optional<WordFileHeader> ReadSoundWordFileHeader(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!tw::text::openRegularFile(file, path, kMaxWordFileSize, nullptr))
         return std::nullopt;
     WordFileHeader header;
     if (file.read(header.bytes.data(), WordFileHeader::kSize) != WordFileHeader::kSize || !header.IsSound())
@@ -186,8 +187,8 @@ std::optional<WordFileRecord> readRecord(QFile& file, qint64 number, QString& da
 WordFileContents ReadWordFileRecords(const QString& path)
 {
     WordFileContents contents;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!tw::text::openRegularFile(file, path, kMaxWordFileSize, nullptr))
         return contents;
     contents.opened = true;
     if (file.read(contents.header.bytes.data(), WordFileHeader::kSize) != WordFileHeader::kSize ||

@@ -63,6 +63,10 @@ struct WordFileRecord
 // A key or text longer than this does not fit its signed 16-bit length.
 inline constexpr int kMaxWordStringLength = 32767;
 
+// A language's texts take some hundred kilobytes; a larger file is no word
+// file and is not read.
+inline constexpr qint64 kMaxWordFileSize = 16 * 1024 * 1024;
+
 // Sum of the bytes with each byte taken as a signed value (-128..127), kept to
 // 16 bits: the check of the word-file header and of the language selector.
 // Bytes of 128 and above therefore count as negative.

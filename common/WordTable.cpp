@@ -3,6 +3,7 @@
 #include "common/WordFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
+#include "platform/text/RegularFile.h"
 #include "platform/text/SafeSave.h"
 
 #include <QCoreApplication>
@@ -141,8 +142,8 @@ std::optional<QByteArray> CWordTable::CheckWordFile(const QString& path)
 bool CWordTable::ReadDefaultLanguage(QByteArray* languageName, QByteArray* extension) const
 {
     const QString path = wordFilePath(m_folder, QLatin1String(kSelectorFileName));
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (path.isEmpty() || !tw::text::openRegularFile(file, path, nullptr))
         return false;
     std::array<char, kSelectorSize> bytes{};
     if (file.read(bytes.data(), kSelectorSize) != kSelectorSize)
@@ -217,8 +218,8 @@ int CWordTable::readPass(const QString& path, int first, int count)
 {
     if (path.isEmpty() || !CheckWordFile(path))
         return kMissingOrDamaged;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(WordFileHeader::kSize))
+    QFile file;
+    if (!tw::text::openRegularFile(file, path, kMaxWordFileSize, nullptr) || !file.seek(WordFileHeader::kSize))
         return kMissingOrDamaged;
     const qint64 fileSize = file.size();
     int result = kRead;

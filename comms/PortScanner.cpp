@@ -1,6 +1,7 @@
 #include "comms/PortScanner.h"
 
 #include "platform/serial/PortHandle.h"
+#include "platform/text/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,8 @@ namespace {
 // attribute reads as a null text.
 QString readAttribute(const QDir& folder, const QString& name)
 {
-    QFile file(folder.filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!tw::text::openRegularFile(file, folder.filePath(name), nullptr))
         return {};
     return QString::fromUtf8(file.read(4096)).trimmed();
 }

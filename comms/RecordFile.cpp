@@ -1,6 +1,7 @@
 #include "comms/RecordFile.h"
 
 #include "comms/FrameCodec.h"
+#include "platform/text/RegularFile.h"
 
 #include <QtEndian>
 
@@ -100,8 +101,8 @@ bool ReadNextBlockRecord(BlockRecord& record, QIODevice& file)
 
 int ReadBlockData(std::span<std::uint8_t> destination, bool strict, const QString& path, bool skipHeader)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!tw::text::openRegularFile(file, path, nullptr))
         return kReadFailed;
     const qint64 skip = skipHeader ? kReplyPreamble : 0;
     const qint64 wanted = skip + static_cast<qint64>(destination.size());

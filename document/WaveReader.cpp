@@ -1,5 +1,6 @@
 #include "document/WaveReader.h"
 
+#include "platform/text/RegularFile.h"
 #include "platform/ui/MessageService.h"
 
 #include <QFile>
@@ -38,8 +39,10 @@ bool CWaveReader::Fail(const QString& text)
 
 bool CWaveReader::Read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A RIFF file holds at most 4 GiB after its first 8 bytes.
+    constexpr qint64 kMaxRiffFileSize = 0xFFFFFFFFLL + 8;
+    QFile file;
+    if (!tw::text::openRegularFile(file, path, kMaxRiffFileSize, nullptr))
         return Fail(QStringLiteral("Can't open %1\n").arg(path));
     quint16 channels = 0;
     if (!ReadHeader(file, channels) || !CheckFormat(channels))

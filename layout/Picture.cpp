@@ -1,10 +1,9 @@
 #include "layout/Picture.h"
 
 #include "common/BitmapFile.h"
+#include "platform/text/RegularFile.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -13,16 +12,8 @@ bool CPicture::LoadFromFile(const QString& path)
     Clear();
     // A FIFO or a device named as a picture would block the window or read
     // without end: only regular files of a sane size are opened.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= 0 || info.size() > kMaxFileBytes)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.read(kMaxFileBytes);
-    if (bytes.isEmpty())
-        return false;
-    return LoadFromBuffer(bytes);
+    const std::optional<QByteArray> bytes = tw::text::readRegularFile(path, kMaxFileBytes, nullptr);
+    return bytes && LoadFromBuffer(*bytes);
 }
 
 bool CPicture::LoadFromBuffer(const QByteArray& bytes)

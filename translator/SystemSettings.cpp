@@ -5,6 +5,7 @@
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
+#include "platform/text/RegularFile.h"
 #include "platform/ui/MessageService.h"
 #include "translator/ComPortList.h"
 #include "translator/DaylightSavingTable.h"
@@ -322,8 +323,8 @@ bool CSystemSettings::CheckDatabaseVersion(QWidget* window)
     float version = -1.0f;
     QByteArray header;
     if (!indexPath.isEmpty()) {
-        QFile index(indexPath);
-        if (index.open(QIODevice::ReadOnly))
+        QFile index;
+        if (tw::text::openRegularFile(index, indexPath, nullptr))
             header = index.read(kIndexHeaderSize);
     }
     if (header.size() == kIndexHeaderSize) {

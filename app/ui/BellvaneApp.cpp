@@ -30,6 +30,7 @@
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
+#include "platform/settings/SettingsFile.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/WriteTarget.h"
 #include "platform/ui/HeadlessMessageService.h"
@@ -43,7 +44,6 @@
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -115,10 +115,7 @@ CBellvaneApp::CBellvaneApp(tw::settings::Registry& registry, const QString& prof
 
 CBellvaneApp::~CBellvaneApp()
 {
-    if (m_settings) {
-        std::unique_ptr<QSettings> profile = OpenProfile();
-        m_docManager.GetRecentFileList().WriteList(*profile);
-    }
+    m_docManager.GetRecentFileList().SetChangeHandler({});
     SetLoggerJobMaker({});
     m_commands->router().setApplication(nullptr);
     m_commands->router().setMainFrame(nullptr);
@@ -141,11 +138,23 @@ CBellvaneApp::~CBellvaneApp()
         g_application = nullptr;
 }
 
-std::unique_ptr<QSettings> CBellvaneApp::OpenProfile() const
+std::unique_ptr<tw::settings::SettingsFile> CBellvaneApp::OpenProfile() const
 {
-    if (!m_profilePath.isEmpty())
-        return std::make_unique<QSettings>(m_profilePath, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QLatin1String(kProfileName), QStringLiteral("Tidewhirl"));
+    return std::make_unique<tw::settings::SettingsFile>(
+        !m_profilePath.isEmpty()
+            ? m_profilePath
+            : tw::settings::SettingsFile::UserFileName(QLatin1String(kProfileName), QStringLiteral("Tidewhirl"),
+                                                       QStringLiteral("conf")));
+}
+
+void CBellvaneApp::SaveRecentFileList()
+{
+    const std::unique_ptr<tw::settings::SettingsFile> profile = OpenProfile();
+    m_docManager.GetRecentFileList().WriteList(profile->Settings());
+    if (profile->Save() || m_recentFilesNotSavedShown)
+        return;
+    m_recentFilesNotSavedShown = true;
+    m_settings->ShowNotSaved(QStringLiteral("%1 (%2)").arg(profile->FileName(), profile->ErrorString()));
 }
 
 bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
@@ -178,8 +187,10 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
     m_settings->MakeDefaultJobFolder();
     tw::document::LoadPipeDatabaseLogin(m_registry);
 
-    std::unique_ptr<QSettings> profile = OpenProfile();
-    m_docManager.GetRecentFileList().ReadList(*profile);
+    // The list is written as it changes: a job is added to it while it is
+    // open, so that the list's file can never take the job's place.
+    m_docManager.GetRecentFileList().ReadList(OpenProfile()->Settings());
+    m_docManager.GetRecentFileList().SetChangeHandler([this] { SaveRecentFileList(); });
 
     CreateTemplates();
 

@@ -21,7 +21,6 @@ class QPrinter;
 class CMainFrame;
 class CMainMenu;
 class CNoDocMenu;
-class QSettings;
 class QWidget;
 
 namespace tw::commands {
@@ -35,6 +34,7 @@ class DocTemplate;
 }
 namespace tw::settings {
 class Registry;
+class SettingsFile;
 }
 namespace tw::ui {
 class HeadlessMessageService;
@@ -152,7 +152,9 @@ private:
     void OpenRecentFile(int index);
     void WatchDocument(CBellvaneDoc* document);
     void OnDocumentDestroyed();
-    std::unique_ptr<QSettings> OpenProfile() const;
+    // The file of the recent-file list.
+    std::unique_ptr<tw::settings::SettingsFile> OpenProfile() const;
+    void SaveRecentFileList();
 
     tw::settings::Registry& m_registry;
     QString m_profilePath;
@@ -183,6 +185,7 @@ private:
     int m_jobFileRefusal = kExitDone;
     bool m_ended = false;
     bool m_exitCodeSet = false;
+    bool m_recentFilesNotSavedShown = false;
 };
 
 // The running application object; null outside its lifetime.

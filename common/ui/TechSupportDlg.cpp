@@ -3,9 +3,9 @@
 #include "common/ui/LinkStatic.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
+#include "platform/text/RegularFile.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -55,11 +55,14 @@ CTechSupportDlg::CTechSupportDlg(const QString& title, const QString& webLabel, 
 QString CTechSupportDlg::ReadSupportText(const QString& folder)
 {
     const QString path = tw::text::findFileIgnoringCase(folder, QLatin1String(kSupportFileName));
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A few lines of addresses; anything far larger is no such text.
+    constexpr qint64 kMaxSupportTextSize = 1024 * 1024;
+    const std::optional<QByteArray> bytes =
+        path.isEmpty() ? std::nullopt : tw::text::readRegularFile(path, kMaxSupportTextSize, nullptr);
+    if (!bytes)
         return QString();
     QString text;
-    const QString contents = tw::text::decodeCp1252(file.readAll());
+    const QString contents = tw::text::decodeCp1252(*bytes);
     QStringList lines = contents.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

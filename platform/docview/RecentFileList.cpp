@@ -14,18 +14,27 @@ QString entryName(int index)
 
 void RecentFileList::Add(const QString& pathName)
 {
-    if (pathName.isEmpty())
+    if (pathName.isEmpty() || (!m_files.isEmpty() && m_files.first() == pathName))
         return;
     m_files.removeAll(pathName);
     m_files.prepend(pathName);
     while (m_files.size() > m_capacity)
         m_files.removeLast();
+    changed();
 }
 
 void RecentFileList::Remove(int index)
 {
-    if (index >= 0 && index < m_files.size())
-        m_files.removeAt(index);
+    if (index < 0 || index >= m_files.size())
+        return;
+    m_files.removeAt(index);
+    changed();
+}
+
+void RecentFileList::changed() const
+{
+    if (m_changed)
+        m_changed();
 }
 
 void RecentFileList::ReadList(QSettings& settings)

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QSettings;
 
 namespace tw::docview {
@@ -14,6 +16,9 @@ public:
 
     void Add(const QString& pathName);
     void Remove(int index);
+    // Called after Add or Remove changed the list, so that its store can be
+    // written while the file just added is still open.
+    void SetChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
     QStringList Files() const { return m_files; }
     int GetSize() const { return int(m_files.size()); }
 
@@ -22,8 +27,11 @@ public:
     void WriteList(QSettings& settings) const;
 
 private:
+    void changed() const;
+
     int m_capacity;
     QStringList m_files;
+    std::function<void()> m_changed;
 };
 
 }

@@ -1,11 +1,11 @@
 #include "platform/settings/IniRegistry.h"
 
+#include "platform/settings/SettingsFile.h"
 #include "platform/text/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
 
 namespace tw::settings {
@@ -60,14 +60,11 @@ RegistryValue decodeValue(const QString& stored)
 class IniRegistryKey : public RegistryKey
 {
 public:
-    IniRegistryKey(const QString& fileName, bool readOnly)
-        : m_settings(fileName, QSettings::IniFormat), m_readOnly(readOnly)
-    {
-    }
+    IniRegistryKey(const QString& fileName, bool readOnly) : m_file(fileName), m_readOnly(readOnly) {}
 
     std::optional<RegistryValue> value(const QString& section, const QString& name) const override
     {
-        const QVariant stored = m_settings.value(path(section, name));
+        const QVariant stored = m_file.Settings().value(path(section, name));
         if (!stored.isValid())
             return std::nullopt;
         // An unquoted text with commas, typed in by hand, comes back as a list.
@@ -80,10 +77,16 @@ public:
     {
         if (m_readOnly)
             return false;
-        m_settings.setValue(path(section, name), encodeValue(value));
-        m_settings.sync();
-        return m_settings.status() == QSettings::NoError;
+        m_file.Settings().setValue(path(section, name), encodeValue(value));
+        // A file that does not take it leaves the value held for this run.
+        if (m_file.Save())
+            m_unsaved.clear();
+        else
+            m_unsaved = QStringLiteral("%1 (%2)").arg(m_file.FileName(), m_file.ErrorString());
+        return true;
     }
+
+    QString unsavedReason() const override { return m_unsaved; }
 
 private:
     static QString path(const QString& section, const QString& name)
@@ -91,8 +94,9 @@ private:
         return section.isEmpty() ? encodeName(name) : encodeName(section) + u'/' + encodeName(name);
     }
 
-    mutable QSettings m_settings;
+    mutable SettingsFile m_file;
     bool m_readOnly;
+    QString m_unsaved;
 };
 
 }
@@ -104,7 +108,7 @@ QString IniRegistry::fileName(const QString& company, const QString& product) co
     const QString base = product.isEmpty() ? company : company + u'/' + product;
     if (!m_folder.isEmpty())
         return QDir(m_folder).filePath(base + QStringLiteral(".ini"));
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, company, product).fileName();
+    return SettingsFile::UserFileName(company, product, QStringLiteral("ini"));
 }
 
 std::unique_ptr<RegistryKey> IniRegistry::openKey(const QString& company, const QString& product, bool readOnly)

@@ -43,6 +43,11 @@ public:
     // Creates the section when missing and sets the value; false when the
     // key was opened for reading only or the store refused the write.
     virtual bool setValue(const QString& section, const QString& name, const RegistryValue& value) = 0;
+
+    // Why the values set last are held by this key for the run only: the
+    // store took them but could not keep them (its file cannot be written,
+    // or would take the place of the open job). Empty while it keeps them.
+    virtual QString unsavedReason() const { return {}; }
 };
 
 // Where the keys live: the user's settings file in the program, memory in

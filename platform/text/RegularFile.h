@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class QFile;
 
 namespace tw::text {
@@ -18,7 +20,16 @@ int openRegularFile(const QString& path, qint64* size, QString* error);
 // that folder holds under that name, whatever a path to it leads to now.
 int openRegularFileAt(int folder, const QByteArray& name, qint64* size, QString* error);
 
-// The same for a reader through QFile, which then owns the descriptor.
+// The same for a reader through QFile, which then owns the descriptor. With
+// `maxSize` (bytes), a larger file is refused too: a reader that goes through
+// a file of a known kind never needs more than its kind can hold.
 bool openRegularFile(QFile& file, const QString& path, QString* error);
+bool openRegularFile(QFile& file, const QString& path, qint64 maxSize, QString* error);
+
+// The whole of a regular file of at most `maxSize` bytes, opened as above;
+// nothing, with the reason in `error`, otherwise. A file larger than that is
+// refused before it is read, and one that grows past it while it is read is
+// refused as soon as it does.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxSize, QString* error);
 
 }

@@ -439,25 +439,87 @@ TEST_F(CorrelateExportClose, ASettingsFileThatCannotBeWrittenIsOneLineAndTheRunG
     EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
 }
 
-// The settings file of the working folder, a link onto the job: the job
-// keeps its bytes, the settings' line names it, the run goes on with the
-// settings it has and its code says that a file was not written.
-TEST_F(CorrelateExportClose, ASettingsFileLinkedOntoTheJobLeavesTheJobWhole)
+// A settings file of any of the program's three kinds, a link onto the job:
+// the job keeps its bytes, the settings' one line names it, the run goes on
+// with the settings it has and its code says that a file was not written.
+// The configuration record is written at start-up, the registry file when
+// its values are imported (no configuration record is there yet), the
+// recent-file list when the job joins it.
+struct LinkedSettingsCase
+{
+    const char* name;
+    // The settings file, within the program folder.
+    const char* file;
+};
+
+class SettingsLinkedOntoTheJob : public CorrelateExportClose, public ::testing::WithParamInterface<LinkedSettingsCase>
+{
+};
+
+TEST_P(SettingsLinkedOntoTheJob, LeavesTheJobWhole)
 {
     const QString job = MakeJob(ShortJob());
     const QByteArray saved = ReadAll(job);
-    const QString settings = m_program.filePath(QString::fromLatin1(CAppSettings::kConfigFileName));
-    ASSERT_EQ(::symlink("job.twd", QFile::encodeName(settings).constData()), 0);
+    const QString settings = m_program.filePath(QLatin1String(GetParam().file));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    ASSERT_EQ(::symlink(QFile::encodeName(job).constData(), QFile::encodeName(settings).constData()), 0);
     const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
-    EXPECT_EQ(run.errors.count("could not be saved"), 1) << run.errors.toStdString();
-    EXPECT_EQ(run.errors.count("it would take the place of the job file " + QFile::encodeName(job)), 1)
+    // The program's one line; the toolkit may add notes of its own.
+    EXPECT_EQ(run.errors.count("Tidewhirl: "), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("could not be saved in " + QFile::encodeName(settings)
+                                  + " (it would take the place of the job file " + QFile::encodeName(job) + ")"))
         << run.errors.toStdString();
     EXPECT_EQ(ReadAll(job), saved);
     EXPECT_TRUE(QFileInfo(settings).isSymLink());
     EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsLinkedOntoTheJob,
+    ::testing::Values(LinkedSettingsCase{"ConfigurationRecord", "Tidewhirl.cfg"},
+                      LinkedSettingsCase{"RegistryFile", "config/Tarvek Technologies/Tidewhirl.ini"},
+                      LinkedSettingsCase{"RecentFileList",
+                                         "config/Local AppWizard-Generated Applications/Tidewhirl.conf"}),
+    [](const ::testing::TestParamInfo<LinkedSettingsCase>& info) { return std::string(info.param.name); });
+
+// The configuration record a FIFO without a writer, or a link to /dev/zero:
+// neither holds the run nor is read without end. The record is not read,
+// the settings come from the registry, the one line says that they could
+// not be saved there, and the run goes on; the name is left as it was.
+TEST_F(CorrelateExportClose, ASettingsRecordThatIsNoRegularFileIsOneLineAndTheRunGoesOn)
+{
+    const QString job = MakeJob(ShortJob());
+    const QString settings = m_program.filePath(QString::fromLatin1(CAppSettings::kConfigFileName));
+    const QByteArray name = QFile::encodeName(settings);
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+        mode_t type;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(name.constData(), 0600) == 0; }, S_IFIFO},
+        {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", name.constData()) == 0; }, S_IFLNK},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.make());
+        QFile::remove(CBellvaneDocTopographyPath(job));
+        const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(run.errors.count("Tidewhirl: "), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains("could not be saved in " + name + " (not a regular file)"))
+            << run.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
+        struct stat left {};
+        ASSERT_EQ(::lstat(name.constData(), &left), 0);
+        EXPECT_EQ(left.st_mode & S_IFMT, row.type) << "it was replaced";
+        ASSERT_EQ(::unlink(name.constData()), 0);
+    }
 }
 
 struct LinkedTopographyCase

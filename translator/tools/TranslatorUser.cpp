@@ -265,6 +265,15 @@ int main(int argc, char** argv)
         return fail(problem);
     }
 
+    // The rights file is looked at first: a user written without the right
+    // the command grants would be half a job.
+    QString rightsProblem;
+    if (!parser.isSet(noRight) &&
+        !CUserLogon::CanWriteModuleRight(logonFolder, CUserLogon::kTranslatorModule, &rightsProblem)) {
+        password.fill('\0');
+        return fail(rightsProblem + QStringLiteral("; nothing was written"));
+    }
+
     password_file::UserRecord user;
     user.userName = tw::text::encodeCp1252(name);
     user.level = quint8(userLevel);

@@ -4,6 +4,7 @@
 #include "common/ui/HelpBar.h"
 #include "common/ui/TechSupportDlg.h"
 #include "platform/print/PrintRun.h"
+#include "platform/settings/SettingsFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 #include "translator/LanguageChoice.h"
@@ -15,6 +16,7 @@
 #include "translator/ui/TranslatorView.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -352,7 +354,9 @@ void CMainFrame::OnPrintPreview()
 void CMainFrame::OnTechnicalSupport()
 {
     // The maker's addresses are settings, so that a reseller can put its own.
-    QSettings settings;
+    tw::settings::SettingsFile file(tw::settings::SettingsFile::UserFileName(
+        QCoreApplication::organizationName(), QCoreApplication::applicationName(), QStringLiteral("conf")));
+    QSettings& settings = file.Settings();
     settings.beginGroup(QStringLiteral("Technical Support"));
     CTechSupportDlg dialog(
         QStringLiteral("Technical Support"), QStringLiteral("Web:"), QStringLiteral("Help:"), QStringLiteral("Sales:"),

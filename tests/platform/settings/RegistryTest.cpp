@@ -1,11 +1,14 @@
 #include "platform/settings/IniRegistry.h"
 #include "platform/settings/MemoryRegistry.h"
+#include "platform/text/GuardedFile.h"
 
 #include "fixtures/TempFolder.h"
 
 #include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace tw::settings;
 
@@ -113,6 +116,28 @@ TEST(IniRegistry, HandTypedNumbersAreStrings)
     ASSERT_TRUE(key);
     EXPECT_EQ(*key->value("Comms", "Baud Rate"), RegistryValue::string("9600"));
     EXPECT_EQ(key->value("Comms", "Port Number")->toDword(), 3u);
+}
+
+// A file that cannot keep a value (here: it leads onto the open job) leaves
+// the value held by the key for the run, and the key names the file and why.
+TEST(IniRegistry, AValueItsFileCannotKeepIsHeldForTheRun)
+{
+    tw::test::TempFolder folder;
+    IniRegistry registry(folder.path());
+    const QString file = registry.fileName(kCompany, kProduct);
+    folder.write("job.twd", "job");
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_EQ(::symlink(QFile::encodeName(folder.filePath("job.twd")).constData(), QFile::encodeName(file).constData()),
+              0);
+    auto key = registry.openKey(kCompany, kProduct, false);
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->unsavedReason().isEmpty());
+    EXPECT_TRUE(key->setValue("Comms", "Port Number", RegistryValue::dword(2)));
+    EXPECT_EQ(key->value("Comms", "Port Number")->toDword(), 2u);
+    EXPECT_TRUE(key->unsavedReason().startsWith(file + " (it would take the place of the job file"))
+        << key->unsavedReason().toStdString();
+    EXPECT_EQ(folder.read("job.twd"), "job");
 }
 
 TEST(IniRegistry, TheUserRegistryLiesUnderTheConfigurationFolder)

@@ -501,6 +501,57 @@ TEST_F(TranslatorStartup, APasswordFileThatIsNoRegularFileIsRefusedWithoutWaitin
     }
 }
 
+// A rights file that is no regular file, or far larger than a profile can
+// be, is refused at once: by the tool before it writes the user, and by the
+// logon, which reads it as a missing profile and so refuses the user. It
+// is left as it is.
+TEST_F(TranslatorStartup, ARightsFileThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    const QString path = folder.filePath("translator.prf");
+    const QByteArray name = QFile::encodeName(path);
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO without a writer", [&] { return ::mkfifo(name.constData(), 0600) == 0; }, "not a regular file"},
+        {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", name.constData()) == 0; }, "not a regular file"},
+        {"a file far larger than a profile",
+         [&] {
+             // Sparse: it takes no room on the disk.
+             QFile large(path);
+             return large.open(QIODevice::WriteOnly) && large.resize(CTaggedFile::kMaxFileSize + 1);
+         },
+         "too large"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(name.constData(), &before), 0);
+        const ToolRun run = runTranslatorUser(folder.path(), "anna", "pw");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(path + ": " + row.reason)) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains("nothing was written")) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.filePath("fenmor.pwd"))) << "the user was written";
+
+        addUser("anna", "pw", 4);
+        CTranslatorApp app;
+        ScriptedMessages messages;
+        messages.expectMessage("You do not have the right to use the translator.");
+        logOnWhenAsked("anna", "pw");
+        EXPECT_FALSE(app.InitInstance());
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(name.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "it was replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::remove(folder.filePath("fenmor.pwd")));
+    }
+}
+
 TEST_F(TranslatorStartup, TheLogonStaysInTheStartFolderWhenTheWordsComeFromTheProgramFolder)
 {
     const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath("gnrlword.eng");
