@@ -21,11 +21,57 @@
 #include <optional>
 #include <queue>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// The first pipe between each two ends, by a key of the two end numbers:
+// one flat table, at most half full, probed from a place the key's bits
+// scatter, so a lookup mostly reads a single entry.
+class PipesBetweenEnds
+{
+public:
+    explicit PipesBetweenEnds(qsizetype pipes)
+    {
+        std::size_t size = 16;
+        while (size < 2 * std::size_t(pipes))
+            size *= 2;
+        m_entries.assign(size, Entry{kEmpty, -1});
+        m_shift = 64 - std::countr_zero(size);
+    }
+
+    // Keeps the pipe already held for the two ends.
+    void AddFirst(quint64 key, qsizetype pipe)
+    {
+        Entry& entry = m_entries[Place(key)];
+        if (entry.key == kEmpty)
+            entry = Entry{key, pipe};
+    }
+    // -1 when no pipe joins the two ends.
+    qsizetype Find(quint64 key) const { return m_entries[Place(key)].pipe; }
+
+private:
+    static constexpr quint64 kEmpty = ~quint64(0);
+    struct Entry
+    {
+        quint64 key;
+        qsizetype pipe;
+    };
+
+    // The entry of the key, or the empty one where it would go.
+    std::size_t Place(quint64 key) const
+    {
+        const std::size_t mask = m_entries.size() - 1;
+        std::size_t place = std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift);
+        while (m_entries[place].key != key && m_entries[place].key != kEmpty)
+            place = (place + 1) & mask;
+        return place;
+    }
+
+    std::vector<Entry> m_entries;
+    int m_shift = 0;
+};
 
 // The ends of the enabled pipes as numbers, and the first enabled pipe
 // between each two ends in either direction: what a scan of the pipes in
@@ -36,13 +82,12 @@ class PipeLookup
 public:
     static constexpr int kNone = -1;
 
-    explicit PipeLookup(const QList<PipeRecord>& pipes) : m_pipes(pipes)
+    explicit PipeLookup(const QList<PipeRecord>& pipes) : m_pipes(pipes), m_firstPipe(pipes.size())
     {
         m_pipeEnds.reserve(std::size_t(pipes.size()));
         // A network of joins has about as many ends as pipes.
         m_endPlaces.reserve(std::size_t(pipes.size()));
         MakeJoinTable(pipes);
-        m_firstPipe.reserve(std::size_t(pipes.size()));
         for (qsizetype index = 0; index < pipes.size(); ++index) {
             const PipeRecord& pipe = pipes[index];
             if (!pipe.enabled) {
@@ -55,7 +100,7 @@ public:
             // An unconnected end equals nothing: no pipe is found between it
             // and another end.
             if (Comparable(pipe.endA) && Comparable(pipe.endB))
-                m_firstPipe.try_emplace(StepKey(a, b), index);
+                m_firstPipe.AddFirst(StepKey(a, b), index);
         }
     }
 
@@ -87,8 +132,7 @@ public:
     // direction; -1 when none joins them.
     qsizetype FirstPipe(int a, int b) const
     {
-        const auto found = m_firstPipe.find(StepKey(a, b));
-        return found == m_firstPipe.end() ? -1 : found->second;
+        return m_firstPipe.Find(StepKey(a, b));
     }
     qsizetype FirstPipe(const PipeEnd& first, const PipeEnd& second) const
     {
@@ -142,7 +186,7 @@ private:
     QHash<QByteArray, int> m_loggers;
     int m_lowestJoin = 0;
     std::vector<int> m_joins; // by join id from the lowest
-    std::unordered_map<quint64, qsizetype> m_firstPipe;
+    PipesBetweenEnds m_firstPipe;
 };
 
 // The ends of the enabled pipes as numbers, each with its neighbours in the
