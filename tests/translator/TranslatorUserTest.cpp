@@ -31,9 +31,9 @@ constexpr int kWaitMs = 30000;
 
 // The built translator-user with the terminal's slave side as its standard
 // input; standard error stays a pipe, so that its lines can be read even
-// after the terminal has hung up. As the leader of a session of its own with
-// the terminal as its controlling one, it gets the signals of the keys typed
-// there, as at a shell.
+// after the terminal has hung up. With `controlling` it leads a session of
+// its own with the terminal as its controlling one, and so gets the signals
+// of the keys typed there, as at a shell.
 class TerminalRun
 {
 public:
@@ -69,8 +69,10 @@ public:
     {
         const QDeadlineTimer deadline(kWaitMs);
         while (!m_errors.contains("Password: ") && !deadline.hasExpired()) {
-            m_process.waitForReadyRead(int(deadline.remainingTime()));
+            const bool more = m_process.waitForReadyRead(int(deadline.remainingTime()));
             m_errors += m_process.readAllStandardError();
+            if (!more && m_process.state() == QProcess::NotRunning)
+                break;
         }
         return m_errors.contains("Password: ");
     }
