@@ -117,6 +117,7 @@ bool CChunkFile::openWriting(tw::text::WriteTarget file, tw::text::GuardedFile* 
 {
     Close();
     m_error.clear();
+    m_identity.reset();
     m_outOfMemory = false;
     auto output = std::make_unique<tw::text::ReplacementFile>();
     if (!output->Open(std::move(file), std::nullopt, own)) {
@@ -134,14 +135,17 @@ bool CChunkFile::openReading(OpenInput open)
 {
     Close();
     m_error.clear();
+    m_identity.reset();
     m_outOfMemory = false;
     // Every chunk's data is kept, so a file larger than the memory left
     // fails here; what was kept goes with the close.
     bool loaded = false;
     try {
         CFileInput input;
-        if (open(input))
+        if (open(input)) {
+            m_identity = input.Identity();
             loaded = load(input);
+        }
         else
             m_error = input.ErrorString();
     } catch (const std::bad_alloc&) {
@@ -384,6 +388,7 @@ bool CChunkFile::Close()
     bool committed = false;
     if (trailerWritten && !m_writeFailed) {
         committed = m_output->Commit();
+        m_identity = m_output->Committed();
         if (!committed)
             m_error = m_output->ErrorString();
     }

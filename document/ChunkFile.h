@@ -4,7 +4,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "platform/text/WriteTarget.h"
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CFileInput;
@@ -12,7 +15,6 @@ class CFileInput;
 namespace tw::text {
 class GuardedFile;
 class ReplacementFile;
-class WriteTarget;
 }
 
 // One chunk as read back from a job file: its head, its data (owned by the
@@ -119,6 +121,8 @@ public:
     qint64 NextChunkNumber() const { return qint64(m_next) + 1; }
 
     QString ErrorString() const { return m_error; }
+    // Reading: the file read. Writing: the file put in place by Close().
+    std::optional<tw::text::FileIdentity> Identity() const { return m_identity; }
     // Reading: whether the last Open failed for want of memory to keep the
     // file's data, rather than for the file.
     bool IsOutOfMemory() const { return m_outOfMemory; }
@@ -174,6 +178,7 @@ private:
     Mode m_mode;
     QString m_error;
     bool m_outOfMemory = false;
+    std::optional<tw::text::FileIdentity> m_identity;
     // writing
     std::unique_ptr<tw::text::ReplacementFile> m_output;
     quint32 m_runningSum = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +46,9 @@ bool CFileInput::opened(int descriptor)
     m_descriptor = descriptor;
     if (m_descriptor < 0)
         return false;
+    struct stat status {};
+    if (::fstat(m_descriptor, &status) == 0)
+        m_identity = tw::text::FileIdentity {status.st_dev, status.st_ino};
     m_left = m_size;
     m_buffer.resize(size_t(kBufferSize));
     return true;

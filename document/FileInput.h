@@ -15,9 +15,9 @@
 // before a byte is read: a device such as /dev/zero never ends. Reading
 // stops at the size the file had when it was opened; a file that becomes
 // shorter meanwhile fails the read that misses its bytes.
-namespace tw::text {
-class WriteTarget;
-}
+#include "platform/text/WriteTarget.h"
+
+#include <optional>
 
 class CFileInput
 {
@@ -35,6 +35,8 @@ public:
     // from the folder found then.
     bool Open(const tw::text::WriteTarget& file);
     qint64 Size() const { return m_size; }
+    // The file opened, as the system knows it.
+    std::optional<tw::text::FileIdentity> Identity() const { return m_identity; }
 
     // Hands the next `count` bytes to `take` in the pieces the buffer holds
     // them in; false when the file ends before them or a read fails.
@@ -64,6 +66,7 @@ private:
     bool opened(int descriptor);
 
     int m_descriptor = -1;
+    std::optional<tw::text::FileIdentity> m_identity;
     qint64 m_size = 0;
     qint64 m_left = 0;
     std::vector<char> m_buffer;

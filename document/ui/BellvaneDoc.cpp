@@ -275,6 +275,7 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         }
         ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     }
+    job.identity = file.Identity();
     file.Close();
     HoldFile(pathName, std::move(job));
     if (m_notePad)
@@ -334,6 +335,7 @@ bool CBellvaneDoc::writeJobFile(const QString& pathName)
     }
     if (!file.Close())
         return false;
+    target.identity = file.Identity();
     HoldFile(pathName, std::move(target));
     return true;
 }

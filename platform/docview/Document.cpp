@@ -135,7 +135,7 @@ Document::FilePlace Document::PlaceFor(const QString& pathName) const
 {
     if (pathName != m_pathName || !m_place.file.IsValid())
         return FindFile(pathName);
-    return FilePlace {m_place.named.Duplicate(), m_place.file.Duplicate()};
+    return FilePlace {m_place.named.Duplicate(), m_place.file.Duplicate(), std::nullopt};
 }
 
 void Document::HoldFile(const QString& pathName, FilePlace place)
@@ -148,7 +148,7 @@ void Document::guardFile()
 {
     m_fileGuard.reset();
     if (!m_pathName.isEmpty())
-        m_fileGuard = std::make_unique<text::GuardedFile>(m_place.file, m_pathName);
+        m_fileGuard = std::make_unique<text::GuardedFile>(m_place.file, m_pathName, m_place.identity);
 }
 
 bool Document::OnNewDocument()

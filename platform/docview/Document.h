@@ -8,6 +8,7 @@
 #include "platform/text/WriteTarget.h"
 
 #include <memory>
+#include <optional>
 
 namespace tw::text {
 class GuardedFile;
@@ -106,6 +107,8 @@ protected:
     {
         text::WriteTarget named;
         text::WriteTarget file;
+        // The file as it was read or written there, when known.
+        std::optional<text::FileIdentity> identity;
     };
     static FilePlace FindFile(const QString& pathName);
     // Where a save to `pathName` goes: the document's own place for its own

@@ -22,22 +22,24 @@ GuardedFile::GuardedFile(const QString& path)
     : m_path(path)
     , m_target(path)
 {
-    enrol();
+    enrol(std::nullopt);
 }
 
-GuardedFile::GuardedFile(const WriteTarget& file, const QString& path)
+GuardedFile::GuardedFile(const WriteTarget& file, const QString& path, std::optional<FileIdentity> identity)
     : m_path(path)
     , m_target(file.Duplicate())
 {
-    enrol();
+    enrol(identity);
 }
 
-void GuardedFile::enrol()
+void GuardedFile::enrol(std::optional<FileIdentity> identity)
 {
     struct stat status {};
-    m_known = m_target.Status(status) && !S_ISLNK(status.st_mode);
-    m_device = status.st_dev;
-    m_inode = status.st_ino;
+    if (!identity && m_target.Status(status) && !S_ISLNK(status.st_mode))
+        identity = FileIdentity {status.st_dev, status.st_ino};
+    m_known = identity.has_value();
+    m_device = identity ? identity->device : 0;
+    m_inode = identity ? identity->inode : 0;
     const QMutexLocker lock(&g_guardsMutex);
     g_guards.append(this);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <sys/types.h>
 
 namespace tw::text {
@@ -23,7 +24,9 @@ public:
     // `path` is found as a write would find it.
     explicit GuardedFile(const QString& path);
     // The file `file` names, found before; `path` names it in refusals.
-    GuardedFile(const WriteTarget& file, const QString& path);
+    // `identity`, when given, is the file's as it was read, which may have
+    // been renamed since.
+    GuardedFile(const WriteTarget& file, const QString& path, std::optional<FileIdentity> identity = std::nullopt);
     ~GuardedFile();
 
     GuardedFile(const GuardedFile&) = delete;
@@ -46,7 +49,7 @@ public:
 
 private:
     bool covers(const WriteTarget& target) const;
-    void enrol();
+    void enrol(std::optional<FileIdentity> identity);
 
     QString m_path;
     WriteTarget m_target;

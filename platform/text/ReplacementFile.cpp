@@ -58,6 +58,7 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
     m_buffer.clear();
     m_size = 0;
     m_target = std::move(target);
+    m_committed.reset();
     m_own = own && own->Covers(m_target) ? own : nullptr;
     if (!m_target.IsValid())
         return fail(m_target.ErrorString());
@@ -150,6 +151,7 @@ bool ReplacementFile::Commit()
         ::close(folder);
     }
     m_temporary.clear();
+    m_committed = FileIdentity {identity.st_dev, identity.st_ino};
     if (m_own)
         m_own->Renew(identity.st_dev, identity.st_ino);
     return true;

@@ -60,6 +60,9 @@ public:
     // Drops everything written; the old file stays.
     void Cancel();
 
+    // The file put in place by the last Commit(), until the next Open().
+    std::optional<FileIdentity> Committed() const { return m_committed; }
+
     // The system's reason for the first failure, empty while there is none.
     QString ErrorString() const { return m_error; }
 
@@ -71,6 +74,7 @@ private:
 
     WriteTarget m_target;
     GuardedFile* m_own = nullptr;
+    std::optional<FileIdentity> m_committed;
     QByteArray m_temporary;
     int m_descriptor = -1;
     QByteArray m_buffer;

@@ -8,6 +8,13 @@
 
 namespace tw::text {
 
+// A file as the system knows it, whatever its names.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 // Where a write to a path lands, found once and the way the system finds
 // it: a symbolic link's text is read from the folder that really holds the
 // link, ".." leads to the real parent of the folder reached so far, and a
