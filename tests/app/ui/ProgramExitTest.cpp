@@ -38,11 +38,11 @@ protected:
         // anything the program says.
         environment.insert("XDG_RUNTIME_DIR", m_folder.path());
         if (m_processLimit > 0 && ::geteuid() == 0)
-            environment.insert("XDG_RUNTIME_DIR", RuntimeFolderOfNobody());
+            environment.insert("XDG_RUNTIME_DIR", RuntimeFolderOfLimitedUser());
         QProcess program;
         program.setProcessEnvironment(environment);
         // A crash leaves no core in the test's folder or elsewhere.
-        program.setChildProcessModifier([limit = m_addressSpace, processes = m_processLimit] {
+        program.setChildProcessModifier([limit = m_addressSpace, processes = m_processLimit, user = m_limitedUser] {
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
             if (limit > 0) {
@@ -54,7 +54,7 @@ protected:
                 ::setrlimit(RLIMIT_NPROC, &processLimit);
                 // The superuser is above that limit: the program runs as
                 // a user without rights, whose processes it counts.
-                if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0))
                     ::_exit(kChildSetupFailed);
             }
         });
@@ -67,13 +67,13 @@ protected:
 
     // One the user without rights owns, in the test's folder: without it
     // the toolkit makes one of its own outside.
-    QString RuntimeFolderOfNobody() const
+    QString RuntimeFolderOfLimitedUser() const
     {
         const QString runtime = m_folder.filePath("runtime");
         QDir().mkpath(runtime);
         QFile::setPermissions(m_folder.path(), QFile::permissions(m_folder.path()) | QFile::ExeOther);
         const QByteArray path = QFile::encodeName(runtime);
-        EXPECT_EQ(::chown(path.constData(), kNobody, kNobody), 0);
+        EXPECT_EQ(::chown(path.constData(), m_limitedUser, m_limitedUser), 0);
         EXPECT_EQ(::chmod(path.constData(), 0700), 0);
         return runtime;
     }
@@ -85,7 +85,10 @@ protected:
     // The limit on the processes and threads of the user the program runs
     // as; none when 0.
     int m_processLimit = 0;
-    static constexpr uid_t kNobody = 65534;
+    // The user without rights a limited program runs as when the tests run
+    // as the superuser. The limit counts every process of that user, so
+    // tests that may run at once each take a user no other process has.
+    uid_t m_limitedUser = 65534;
     static constexpr int kChildSetupFailed = 120;
 };
 
@@ -243,6 +246,7 @@ TEST_F(ProgramRun, CorrelateExportCloseUnderAProcessLimit)
                                 QStringLiteral("twhlword.eng")})
         ASSERT_TRUE(QFile::setPermissions(m_folder.filePath(name), QFile::Permissions(0x7777)));
 
+    m_limitedUser = 65533;
     int code = kExitStartupFailed;
     for (m_processLimit = 1; code == kExitStartupFailed && m_processLimit < 256; ++m_processLimit)
         code = Run({"CorrelateExportClose", job});
