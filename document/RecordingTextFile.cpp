@@ -120,8 +120,11 @@ QList<QByteArray> SplitNames(const QByteArray& line)
     QByteArray text = line;
     QByteArray head;
     QByteArray tail;
+    // Blanks after a comma ("1001, 1002") belong to no name: the line's own
+    // leading blanks are skipped when it is read, so a name kept with them
+    // would not be the name its export reads back.
     while (CStringTokenizer(text).SplitFirst(head, tail, ',')) {
-        names.append(head);
+        names.append(head.trimmed());
         text = tail;
     }
     return names;

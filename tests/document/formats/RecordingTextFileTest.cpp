@@ -132,6 +132,27 @@ TEST_F(RecordingTextFile, ReadingReplacesAndCreatesLoggersAndIgnoresExtraNames)
     EXPECT_EQ(loggers.FindLogger("3003"), nullptr);
 }
 
+// Blanks after a comma are no part of a name: "01002" with a blank before it
+// is logger 1002, and the file written from what was read reads back with
+// the same loggers.
+TEST_F(RecordingTextFile, BlanksAroundANameOnTheDataLineBelongToNoLogger)
+{
+    Logger("1001").SetRecording(kKey, MakeRecording({1, 2, 3}, 1));
+    Logger("1002").SetRecording(kKey, MakeRecording({4, 5, 6}, 2));
+    ASSERT_TRUE(WriteRecordingFile(loggers, kKey, Path()));
+    QByteArray text = folder.read("job.twr");
+    text.replace("[Data]\r\n1001,1002\r\n", "[Data]\r\n1001, 01002 \r\n");
+    folder.write("job.twr", text);
+
+    CLoggerMap read;
+    ASSERT_EQ(ReadRecordingFile(read, Path()), RecordingImport::Imported);
+    EXPECT_EQ(read.GetStoredIds(), (QList<QByteArray> {"1001", "1002"}));
+    ASSERT_TRUE(WriteRecordingFile(read, kKey, Path()));
+    CLoggerMap again;
+    ASSERT_EQ(ReadRecordingFile(again, Path()), RecordingImport::Imported);
+    EXPECT_EQ(again.GetStoredIds(), read.GetStoredIds());
+}
+
 TEST_F(RecordingTextFile, ShortFileEndsTheSamplesAndVersionIsComparedAsANumber)
 {
     Logger("1001").SetRecording(kKey, MakeRecording({1, 2, 3}, 1));
