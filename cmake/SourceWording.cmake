@@ -5,20 +5,22 @@
 # each line that holds it. Phrases are matched without regard to case.
 cmake_minimum_required(VERSION 3.21)
 
+# Written as patterns, one word apart from the next by " +", so that the
+# list does not hold the phrases it looks for.
 set(phrases
-  "windows program"
-  "windows c library"
-  "windows' own converter"
-  "on windows([^-]|$)"
-  "from windows([^-]|$)"
-  "as windows does"
-  "as windows did"
-  "the original program"
-  "the original suite"
-  "has always"
-  "have always"
-  "as before"
-  "did before")
+  "windows +program"
+  "windows +c +library"
+  "windows' +own +converter"
+  "on +windows([^-]|$)"
+  "from +windows([^-]|$)"
+  "as +windows +does"
+  "as +windows +did"
+  "the +original +program"
+  "the +original +suite"
+  "has +always"
+  "have +always"
+  "as +before"
+  "did +before")
 list(JOIN phrases "|" alternatives)
 # A phrase counts only from the start of a word ("was before" is no "as before");
 # the code page's name "Windows-1252" is no program.

@@ -140,7 +140,7 @@ public:
     qint32 repeatSeriesMode = 0;
     qint32 leakLocationRangeFrom = 0; // confidence percent
     qint32 leakLocationRangeTo = 0;
-    qint32 leakLocationRangeRgb = 0; // Windows colour value: red in the low byte
+    qint32 leakLocationRangeRgb = 0; // red in the low byte, then green, then blue
     qint32 leakLocationRangeEnable = 0;
     qint32 outOfBracketsPercent = 0;
     qint32 outOfBracketsRgb = 0;

@@ -22,7 +22,7 @@ public:
     void SetText(const QString& text);
     void SetPickerEnabled(bool enabled) { m_pickerEnabled = enabled; }
 
-    // Settings keep colours as Windows colour values: red in the low byte.
+    // Settings keep colours as 32-bit values with red in the low byte.
     void SetColourValue(qint32 value);
     qint32 GetColourValue() const;
 

@@ -33,7 +33,8 @@ struct PeakMarkerRules
 
     // From the program's settings.
     static PeakMarkerRules FromSettings(float pathLength);
-    // A colour setting stored as a Windows colour value: red in the low byte.
+    // A colour setting stored as a 32-bit value with red in the low byte,
+    // then green, then blue.
     static QRgb FromColourValue(qint32 value);
 };
 
