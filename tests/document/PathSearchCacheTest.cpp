@@ -1,3 +1,5 @@
+#include "PipeRecords.h"
+
 #include "document/PathSearchCache.h"
 #include "document/PipeNetwork.h"
 
@@ -6,24 +8,10 @@
 #include <functional>
 #include <limits>
 
+using tw::test::Pair;
+using tw::test::Pipe;
+
 namespace {
-
-PipeRecord Pipe(const PipeEnd& a, const PipeEnd& b, float length)
-{
-    PipeRecord pipe;
-    pipe.endA = a;
-    pipe.endB = b;
-    pipe.length = length;
-    return pipe;
-}
-
-CLoggerPair Pair(const char* a, const char* b)
-{
-    CLoggerPair pair;
-    pair.loggerA = a;
-    pair.loggerB = b;
-    return pair;
-}
 
 // Loggers 1 and 2 round a loop: 30 through join 0, 40 through join 1; a
 // spur to an unconnected end, which equals no other end.

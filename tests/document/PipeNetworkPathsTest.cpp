@@ -1,4 +1,5 @@
 #include "PipeDatabaseFixture.h"
+#include "PipeRecords.h"
 #include "StreetNetworks.h"
 #include "fixtures/TempFolder.h"
 
@@ -15,29 +16,13 @@
 #include <random>
 #include <vector>
 
+using tw::test::Pair;
+using tw::test::Pipe;
+
 namespace {
 
 PipeEnd L(const char* name) { return PipeEnd(QByteArray(name)); }
 PipeEnd J(qint16 id) { return PipeEnd(id); }
-
-PipeRecord Pipe(const PipeEnd& a, const PipeEnd& b, float length, float velocity = 1000, qint32 material = 1)
-{
-    PipeRecord pipe;
-    pipe.endA = a;
-    pipe.endB = b;
-    pipe.length = length;
-    pipe.soundVelocity = velocity;
-    pipe.materialId = material;
-    return pipe;
-}
-
-CLoggerPair Pair(const char* a, const char* b)
-{
-    CLoggerPair pair;
-    pair.loggerA = a;
-    pair.loggerB = b;
-    return pair;
-}
 
 class PipeNetworkPaths : public ::testing::Test
 {
