@@ -42,7 +42,7 @@ bool CCorrelationThreadPool::StartMissingThreads()
     if (m_threadCount.load() >= m_wantedThreads)
         return true;
     std::lock_guard lock(m_startMutex);
-    while (int(m_threads.size()) < m_wantedThreads) {
+    while (!m_closed && int(m_threads.size()) < m_wantedThreads) {
         if (!tw::memory::CanStartThreads()) {
             m_lastRefusal = tw::memory::ThreadRefusal::Memory;
             break;
@@ -58,8 +58,16 @@ bool CCorrelationThreadPool::StartMissingThreads()
     return !m_threads.empty();
 }
 
+// A job still running may enter a loop and ask for the threads that are
+// missing: once closed, the pool makes none, so the threads joined are all
+// it ever made. They are joined outside the start mutex, which that job may
+// be waiting for.
 CCorrelationThreadPool::~CCorrelationThreadPool()
 {
+    {
+        std::lock_guard lock(m_startMutex);
+        m_closed = true;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;

@@ -86,9 +86,12 @@ private:
     // Threads waiting for work, and threads running a job.
     int m_idleThreads = 0;
     int m_jobThreads = 0;
-    // The threads wanted and those made; made only under m_startMutex.
+    // The threads wanted and those made: made only under m_startMutex and
+    // while the pool is not closed, which the destructor does under it
+    // before it joins them.
     int m_wantedThreads = 0;
     std::mutex m_startMutex;
+    bool m_closed = false;
     std::vector<std::thread> m_threads;
     std::atomic<int> m_threadCount{0};
     std::atomic<tw::memory::ThreadRefusal> m_lastRefusal{tw::memory::ThreadRefusal::Memory};
