@@ -8,10 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,18 +55,64 @@ double ProcessCpuSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-// A thread that comes free sleeps until work comes. Between short jobs a
-// millisecond apart, as a matrix's window hands out its cells, a thread
-// that looked for work in a loop before it slept would burn a large part
-// of every gap; sleeping threads use next to nothing.
-// The processor time of one round of short jobs a millisecond apart.
-double CpuSecondsForJobsAMillisecondApart(CCorrelationThreadPool& pool)
+// Threads that look for work in a loop between jobs, as the pool's threads
+// must not: what the pool's threads would cost if they did.
+class ThreadsLookingForWork
 {
-    constexpr int kJobs = 300;
+public:
+    explicit ThreadsLookingForWork(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { LookForWork(); });
+    }
+
+    ~ThreadsLookingForWork()
+    {
+        m_quit = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    bool Post(std::function<void()> job)
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        return true;
+    }
+
+private:
+    void LookForWork()
+    {
+        while (!m_quit.load()) {
+            std::function<void()> job;
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_jobs.empty()) {
+                    job = std::move(m_jobs.front());
+                    m_jobs.pop_front();
+                }
+            }
+            if (job)
+                job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_jobs;
+    std::atomic<bool> m_quit{false};
+    std::vector<std::thread> m_threads;
+};
+
+// The processor time of the whole process for a round of short jobs a
+// millisecond apart, as a matrix's window hands out its cells.
+template <typename Threads>
+double CpuSecondsForJobsAMillisecondApart(Threads& threads)
+{
+    constexpr int kJobs = 100;
     std::atomic<int> jobsDone{0};
     const double before = ProcessCpuSeconds();
     for (int i = 0; i < kJobs; ++i) {
-        EXPECT_TRUE(pool.Post([&] { ++jobsDone; }));
+        EXPECT_TRUE(threads.Post([&] { ++jobsDone; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     while (jobsDone.load() < kJobs)
@@ -70,19 +120,28 @@ double CpuSecondsForJobsAMillisecondApart(CCorrelationThreadPool& pool)
     return ProcessCpuSeconds() - before;
 }
 
+// A thread that comes free sleeps until work comes. Waking it for a job
+// costs some tens of microseconds, more the busier the machine is; threads
+// that looked for work would burn the gaps between the jobs, and on a busy
+// machine still their share of the cores. Both are measured by turns in
+// this run, so that both meet the same load; of each, the round the rest of
+// the machine disturbed least counts. The pool took a twentieth of theirs
+// or less, on a quiet machine and with every core kept busy.
 TEST(CorrelationThreadPool, ThreadsWithoutWorkUseNoProcessorTimeBetweenJobs)
 {
-    CCorrelationThreadPool pool(8);
-    // Waking a thread for each job costs some tens of microseconds: a round
-    // takes about 0.02 s of processor time on a quiet machine and up to
-    // 0.05 s while the rest of the test suite keeps every core busy. Threads
-    // that look for work between jobs take 0.11 s or more in every round,
-    // so the least of three rounds stays below 0.07 s only without them.
-    constexpr double kMostSeconds = 0.07;
-    double least = CpuSecondsForJobsAMillisecondApart(pool);
-    for (int round = 1; round < 3 && least >= kMostSeconds; ++round)
-        least = std::min(least, CpuSecondsForJobsAMillisecondApart(pool));
-    EXPECT_LT(least, kMostSeconds);
+    constexpr int kThreads = 8;
+    double sleeping = std::numeric_limits<double>::max();
+    double lookingForWork = std::numeric_limits<double>::max();
+    for (int round = 0; round < 3; ++round) {
+        {
+            CCorrelationThreadPool pool(kThreads);
+            sleeping = std::min(sleeping, CpuSecondsForJobsAMillisecondApart(pool));
+        }
+        ThreadsLookingForWork looking(kThreads);
+        lookingForWork = std::min(lookingForWork, CpuSecondsForJobsAMillisecondApart(looking));
+    }
+    EXPECT_LT(sleeping, lookingForWork / 4) << "the pool's threads took " << sleeping << " s, threads looking for work "
+                                            << lookingForWork << " s";
 }
 
 TEST(CorrelationThreadPool, ThreadsWithoutJobLeaveOutJobsRunningAndWaiting)
@@ -234,4 +293,66 @@ TEST(CorrelationThreadPool, APoolMadeWhileMemoryWasShortStartsItsThreadsOnceItIs
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(ThreadsComeBackOnceMemoryDoes()), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Threads of this process, from the kernel's own list.
+int ProcessThreads()
+{
+    int threads = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0)
+            threads = std::stoi(line.substr(8));
+    }
+    return threads;
+}
+
+// A pool that got two of its three threads while memory was short is
+// destroyed while a job of it runs. The pool's idle thread ends when the
+// destruction begins; the job then finds memory back and enters a loop,
+// which would make the missing thread. The loop runs on the job's own
+// thread, and once the pool is gone every thread it made is joined: 0 when
+// it went so.
+int ALoopBegunWhileThePoolIsDestroyedMakesNoThread()
+{
+    rlimit previous{};
+    ::getrlimit(RLIMIT_AS, &previous);
+    rlimit stack{};
+    ::getrlimit(RLIMIT_STACK, &stack);
+    const std::size_t stackBytes = stack.rlim_cur == RLIM_INFINITY ? std::size_t(8) << 20 : stack.rlim_cur;
+    const rlimit tight{rlim_t(MappedBytes() + tw::memory::kReserve + 5 * stackBytes / 2), previous.rlim_max};
+    const int threadsBefore = ProcessThreads();
+    if (::setrlimit(RLIMIT_AS, &tight) != 0)
+        return 1;
+    auto pool = std::make_unique<CCorrelationThreadPool>(3);
+    if (pool->GetThreadCount() != 2)
+        return 2;
+    std::promise<void> running;
+    std::atomic<int> items{0};
+    // The pool's destructor waits for this job, so the job may use it.
+    CCorrelationThreadPool* const destroyed = pool.get();
+    const bool posted = pool->Post([&] {
+        running.set_value();
+        while (ProcessThreads() > threadsBefore + 1)
+            std::this_thread::yield();
+        ::setrlimit(RLIMIT_AS, &previous);
+        destroyed->ParallelFor(8, [&](int) { ++items; });
+    });
+    if (!posted)
+        return 3;
+    running.get_future().wait();
+    pool.reset();
+    if (items.load() != 8)
+        return 4;
+    return ProcessThreads() == threadsBefore ? 0 : 5;
+}
+
+}
+
+TEST(CorrelationThreadPool, ALoopBegunWhileThePoolIsDestroyedLeavesNoThreadUnjoined)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(ALoopBegunWhileThePoolIsDestroyedMakesNoThread()), ::testing::ExitedWithCode(0), "");
 }
