@@ -116,6 +116,7 @@ void CExhaustiveCorrelationView::Start()
     m_runEnded = false;
     m_rowsRunning = 0;
     m_commonTimes.clear();
+    m_pairPlaces.clear();
     m_materialBands.clear();
     m_pathSearches.Clear();
     DropAllAhead();
@@ -130,7 +131,6 @@ void CExhaustiveCorrelationView::Start()
     m_failuresTold.clear();
     m_retries.clear();
     m_retrying = false;
-    m_anyRetried = false;
     m_shortOfMemory = false;
     m_pairsShortOfMemory.clear();
     m_databaseMessages.emplace();
@@ -164,31 +164,51 @@ void CExhaustiveCorrelationView::EndRun()
     m_databaseMessages.reset();
     m_refusals.ShowAll();
     m_refusals.RemoveAll();
-    if (m_anyRetried)
-        RestorePairOrder();
+    PutLeakResultsInWalkOrder();
     if (m_document)
         m_document->OnExhaustiveCorrelationDone(anyCorrelated, m_shortOfMemory);
 }
 
-void CExhaustiveCorrelationView::RestorePairOrder()
+// Rows run side by side, cells tried again late and cells that end after a
+// stop add their leaks whenever their runs end; the list, its cross-check
+// and the topography export are those of one thread's walk all the same.
+void CExhaustiveCorrelationView::PutLeakResultsInWalkOrder()
 {
     if (!m_document)
         return;
-    CPipeNetwork& network = m_document->GetPipeNetwork();
-    QHash<QByteArray, qsizetype> places;
-    for (qsizetype i = 0; i < network.pairList.size(); ++i)
-        places.insert(PairKey(network.pairList[i]), i);
-    const auto place = [&](const LeakResult& result) {
-        return places.value(PairKey(result.pair), network.pairList.size());
-    };
-    std::stable_sort(network.leakResults.begin(), network.leakResults.end(),
-                     [&](const LeakResult& a, const LeakResult& b) { return place(a) < place(b); });
+    QList<LeakResult>& results = m_document->GetPipeNetwork().leakResults;
+    std::vector<std::pair<WalkPlace, qsizetype>> places;
+    places.reserve(std::size_t(results.size()));
+    for (qsizetype i = 0; i < results.size(); ++i)
+        places.emplace_back(WalkPlaceOf(results[i]), i);
+    if (std::is_sorted(places.begin(), places.end()))
+        return;
+    std::sort(places.begin(), places.end());
+    QList<LeakResult> ordered;
+    ordered.reserve(results.size());
+    for (const auto& place : places)
+        ordered.append(std::move(results[place.second]));
+    results = std::move(ordered);
+}
+
+// A pair's row and a recording time's place along it; a result of no pair
+// of this run comes after them.
+CExhaustiveCorrelationView::WalkPlace CExhaustiveCorrelationView::WalkPlaceOf(const LeakResult& result) const
+{
+    constexpr qsizetype kAfterTheRun = std::numeric_limits<qsizetype>::max();
+    const qsizetype pairPlace = m_pairPlaces.value(PairKey(result.pair), kAfterTheRun);
+    const auto times = m_commonTimes.find({result.pair.loggerA, result.pair.loggerB});
+    if (times == m_commonTimes.end() || !times->second)
+        return {pairPlace, kAfterTheRun};
+    const std::vector<CCommonRecordingTimes::Entry>& entries = times->second->GetEntries();
+    const auto time = std::find_if(entries.begin(), entries.end(),
+                                   [&](const CCommonRecordingTimes::Entry& entry) { return entry.key == result.label; });
+    return {pairPlace, time == entries.end() ? kAfterTheRun : qsizetype(time - entries.begin())};
 }
 
 void CExhaustiveCorrelationView::RetryLater(CCorrelationGridCell* cell)
 {
     m_retries.push_back(cell);
-    m_anyRetried = true;
     NextPair(cell);
 }
 
@@ -298,6 +318,8 @@ bool CExhaustiveCorrelationView::BuildMatrix()
     const QList<CLoggerPair> pairs = network.pairList;
     if (pairs.isEmpty())
         return false;
+    for (qsizetype i = pairs.size() - 1; i >= 0; --i)
+        m_pairPlaces.insert(PairKey(pairs[i]), i);
     const bool multiThread = Settings() && Settings()->useMultiThread;
     if (AllPairsRuleInForce() && pairs.size() > kPairsWithoutQuestion) {
         const QByteArray question =
@@ -523,8 +545,12 @@ void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
 {
     if (Settings() && Settings()->popupSignificantCorrelations)
         cell->OpenPairWindow();
-    if (m_stopped)
+    // A cell whose run was too far on to notice the stop has added its
+    // leaks at the end of the list.
+    if (m_stopped) {
+        PutLeakResultsInWalkOrder();
         return;
+    }
     // A cell in the pipe's place stands for a row that could not be set up;
     // a pair short of memory keeps no result.
     if (cell->GetColumn() == 0 || m_pairsShortOfMemory.contains(PairKey(cell->GetPair()))) {
@@ -557,8 +583,10 @@ const PathSearchResult& CExhaustiveCorrelationView::FindPaths(const CLoggerPair&
 
 void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)
 {
-    if (m_stopped)
+    if (m_stopped) {
+        PutLeakResultsInWalkOrder();
         return;
+    }
     if (m_lookAhead)
         DropAhead(cell->GetPair());
     // A row tried again ends: the next one waiting, or the end.
@@ -618,6 +646,7 @@ void CExhaustiveCorrelationView::StopAll()
 {
     m_databaseMessages.reset();
     SetStatusText(Word(kWordStoppedStatus));
+    PutLeakResultsInWalkOrder();
     // A run that ended cross-checked its results then, and no cell has
     // added any since.
     if (m_document && !m_runEnded)

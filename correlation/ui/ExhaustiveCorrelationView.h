@@ -11,6 +11,7 @@
 #include "platform/docview/View.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -202,9 +203,11 @@ private:
     // The last row ended: the cells waiting to be tried again run one after
     // the other, then the run ends.
     void EndWalk();
-    // The leak results in the order of the pairs, as a run that never
-    // waited gives them.
-    void RestorePairOrder();
+    // The leak results in the order of one thread's walk: pair by pair as
+    // the pair list has them, each pair's recording times along its row.
+    using WalkPlace = std::pair<qsizetype, qsizetype>;
+    void PutLeakResultsInWalkOrder();
+    WalkPlace WalkPlaceOf(const LeakResult& result) const;
     void EndRun();
     void SortRows();
     int RecordingCount() const;
@@ -231,6 +234,9 @@ private:
     PathSearchCache m_pathSearches;
     // The recording times of each pair (first and second logger) of the run.
     std::map<std::pair<QByteArray, QByteArray>, std::shared_ptr<const CCommonRecordingTimes>> m_commonTimes;
+    // Each pair's place in the run's pair list (the first, for a pair listed
+    // twice).
+    QHash<QByteArray, qsizetype> m_pairPlaces;
     // While the matrix is built, each logger's recording keys in the order
     // of its walk, read once for all the pairs it belongs to.
     std::optional<std::map<QByteArray, std::vector<QByteArray>>> m_walkOrders;
@@ -251,7 +257,6 @@ private:
     // begun, whether any cell waited, the pairs that failed for all that.
     std::deque<CCorrelationGridCell*> m_retries;
     bool m_retrying = false;
-    bool m_anyRetried = false;
     bool m_shortOfMemory = false;
     QSet<QByteArray> m_pairsShortOfMemory;
 };

@@ -654,6 +654,30 @@ TEST_F(ExhaustiveWindowTest, AfterStopsAndRestartsTheExportIsThatOfOneWholeRun)
     }
 }
 
+// Rows that run side by side end in any order: with one correlation thread
+// taking the runs as they come, every row's first recording time ends
+// before any row's second. The export is still that of one thread's walk,
+// pair after pair, each pair's times along its row.
+TEST_F(ExhaustiveWindowTest, RowsEndingInAnyOrderExportTheLeaksOfOneThreadsWalk)
+{
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob();
+    const auto exported = [this](bool multiThread, const QString& name) {
+        GetAppSettings()->useMultiThread = multiThread ? 1 : 0;
+        OpenWindow();
+        WaitForTheEnd();
+        EXPECT_TRUE(m_document->WriteTopographyFile(m_folder.filePath(name)));
+        m_frame.reset();
+        return m_folder.read(name);
+    };
+    const QByteArray walked = exported(false, QStringLiteral("walked.twt"));
+    ASSERT_TRUE(walked.contains("[Leaks]"));
+    CCorrelationThreadPool::SetSharedThreadCount(1);
+    const QByteArray sideBySide = exported(true, QStringLiteral("side-by-side.twt"));
+    CCorrelationThreadPool::SetSharedThreadCount(0);
+    EXPECT_EQ(sideBySide.toStdString(), walked.toStdString());
+}
+
 TEST_F(ExhaustiveWindowTest, TheDeviceWatchRestsWhileCellsRun)
 {
     bool watching = true;
