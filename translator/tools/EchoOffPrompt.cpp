@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
