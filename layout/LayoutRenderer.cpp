@@ -6,6 +6,7 @@
 #include "document/LoggerMap.h"
 #include "document/PipeNetwork.h"
 #include "layout/LayoutGeometry.h"
+#include "layout/LeakMarkGrid.h"
 #include "layout/Picture.h"
 #include "platform/text/Cp1252.h"
 
@@ -52,21 +53,26 @@ QString CommentLines(const QByteArray& text)
     return Decode(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// The box a text drawn at `at`, turned by `escapement` tenths of a degree,
-// covers: its top edge runs through `at`, centred there or starting there.
-QPolygon TurnedTextBox(const QFontMetrics& metrics, const QPoint& at, int escapement, const QString& text,
-                       bool centred)
+// The box a text of `size` drawn at `at`, turned by `escapement` tenths of
+// a degree, covers: its top edge runs through `at`, centred there or
+// starting there.
+QPolygon TurnedBox(const QPoint& at, int escapement, const QSize& size, bool centred)
 {
-    const int width = metrics.horizontalAdvance(text);
     QTransform turn;
     turn.translate(at.x(), at.y());
     turn.rotate(-escapement / 10.0);
-    return turn.mapToPolygon(QRect(centred ? -width / 2 : 0, 0, width, metrics.height()));
+    return turn.mapToPolygon(QRect(QPoint(centred ? -size.width() / 2 : 0, 0), size));
 }
 
-bool CoversAny(const QPolygon& box, const QList<QPolygon>& others)
+QSize TextSize(const QFontMetrics& metrics, const QString& text)
 {
-    return std::any_of(others.begin(), others.end(), [&](const QPolygon& other) { return box.intersects(other); });
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+QPolygon TurnedTextBox(const QFontMetrics& metrics, const QPoint& at, int escapement, const QString& text,
+                       bool centred)
+{
+    return TurnedBox(at, escapement, TextSize(metrics, text), centred);
 }
 
 QImage MakeSymbol(const QColor& body)
@@ -595,17 +601,22 @@ QList<QPolygon> CLayoutRenderer::LeakMarkOutlines() const
 
 QPoint CLayoutRenderer::PlaceClearOfMarks(const QFontMetrics& metrics, const QPoint& a, const QPoint& b,
                                           const QPoint& reference, int escapement, const QString& text,
-                                          const QList<QPolygon>& marks)
+                                          const CLeakMarkGrid& marks)
 {
     // A label that would cover a leak mark slides along its pipe, the least
     // way that clears every mark, but no further than the pipe's ends.
+    // A pipe whose ends are drawn at one point has no way to slide along.
     constexpr int kStep = 4;
     const QPointF along = QPointF(b - a);
     const double length = std::hypot(along.x(), along.y());
+    if (length == 0)
+        return reference;
+    // Measured once: the text is shaped anew at every measuring.
+    const QSize size = TextSize(metrics, text);
     for (int shift = 0; shift <= length / 2; shift += kStep) {
         for (int sign : {1, -1}) {
             const QPoint at = reference + (along * (sign * shift / length)).toPoint();
-            if (!CoversAny(TurnedTextBox(metrics, at, escapement, text, true), marks))
+            if (!marks.Covers(TurnedBox(at, escapement, size, true)))
                 return at;
         }
     }
@@ -615,7 +626,7 @@ QPoint CLayoutRenderer::PlaceClearOfMarks(const QFontMetrics& metrics, const QPo
 void CLayoutRenderer::DrawPipeLengths(QPainter& painter)
 {
     painter.save();
-    const QList<QPolygon> marks = LeakMarkOutlines();
+    const CLeakMarkGrid marks(LeakMarkOutlines());
     m_lengthLabels.clear();
     for (int index = 0; index < m_network.pipes.size(); ++index) {
         const PipeRecord& pipe = m_network.pipes[index];

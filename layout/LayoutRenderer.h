@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 
+class CLeakMarkGrid;
 class CLoggerMap;
 class CPicture;
 class CPipeNetwork;
@@ -110,7 +111,7 @@ private:
     // b covers none of `marks`.
     static QPoint PlaceClearOfMarks(const QFontMetrics& metrics, const QPoint& a, const QPoint& b,
                                     const QPoint& reference, int escapement, const QString& text,
-                                    const QList<QPolygon>& marks);
+                                    const CLeakMarkGrid& marks);
     void AddBounds(const QRect& rect);
     QRect FinishBounds() const;
 

@@ -236,6 +236,35 @@ TEST_F(LayoutRendererTest, LengthLabelsSlideAlongTheirPipeClearOfLeakMarks)
     EXPECT_LE(std::abs(level.center().x() - 200), 1);
 }
 
+// A pipe whose two ends are drawn at one point has no way to slide its
+// label along: the label keeps its place 20 units above the point, as a
+// level pipe's does, under a leak mark too, and the measured bounds stay
+// those of the rest of the layout, which holds that place.
+TEST_F(LayoutRendererTest, APipeDrawnAtOnePointKeepsItsLengthLabelInPlace)
+{
+    const QRect withoutIt = CLayoutRenderer(network, loggers, style).MeasureBounds(true);
+    network.joins[2] = CLayoutPoint{200, 200};
+    network.joins[3] = CLayoutPoint{200, 200};
+    network.AddPipe(Pipe(PipeEnd(qint16(2)), PipeEnd(qint16(3)), 30));
+    for (const bool underAMark : {false, true}) {
+        SCOPED_TRACE(underAMark ? "under a leak mark" : "alone");
+        network.leakResults.clear();
+        if (underAMark) {
+            LeakResult leak = Leak(90, 15);
+            leak.pipe = network.pipes[2];
+            leak.pathLength = 30;
+            network.leakResults = {leak};
+        }
+        CLayoutRenderer renderer(network, loggers, style);
+        EXPECT_EQ(renderer.MeasureBounds(true), withoutIt);
+        Screen(renderer);
+        ASSERT_EQ(renderer.GetLengthLabelBoxes().size(), 3);
+        const QRect label = renderer.GetLengthLabelBoxes().at(2).boundingRect();
+        EXPECT_EQ(label.top(), 180);
+        EXPECT_LE(std::abs(label.center().x() - 200), 1);
+    }
+}
+
 TEST_F(LayoutRendererTest, LeakCategoriesAndRanges)
 {
     const struct {

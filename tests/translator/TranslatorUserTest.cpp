@@ -9,13 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -135,6 +139,65 @@ private:
     int m_descriptor;
 };
 
+constexpr char kShellPrompt[] = "shell> ";
+
+// An interactive shell with job control on the terminal, as a user has
+// one: it leads a session of its own with the terminal as its controlling
+// one. It keeps no history and reads no start-up files.
+class InteractiveShell
+{
+public:
+    InteractiveShell(const PseudoTerminal& terminal, const QString& home)
+    {
+        const QByteArray slave = QFile::encodeName(terminal.slavePath());
+        m_process.setChildProcessModifier([slave] {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::setsid();
+            const int descriptor = ::open(slave.constData(), O_RDWR);
+            ::ioctl(descriptor, TIOCSCTTY, 0);
+            for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                ::dup2(descriptor, standard);
+            ::close(descriptor);
+        });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PS1"), QString::fromLatin1(kShellPrompt));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("HISTFILE"), QString());
+        environment.remove(QStringLiteral("PROMPT_COMMAND"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setWorkingDirectory(home);
+        m_process.start(QStringLiteral("bash"), {"--norc", "--noprofile", "--noediting", "-i"});
+    }
+
+    ~InteractiveShell()
+    {
+        m_process.kill();
+        m_process.waitForFinished(kWaitMs);
+    }
+
+    // Reads what the terminal shows until `text` stands in it after what
+    // the last wait found.
+    bool waitFor(const PseudoTerminal& terminal, const QByteArray& text)
+    {
+        const QDeadlineTimer deadline(kWaitMs);
+        while (m_screen.indexOf(text, m_seen) < 0 && !deadline.hasExpired())
+            m_screen += terminal.read(int(deadline.remainingTime()));
+        const qsizetype found = m_screen.indexOf(text, m_seen);
+        if (found < 0)
+            return false;
+        m_seen = found + text.size();
+        return true;
+    }
+
+    std::string screen() const { return m_screen.toStdString(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_screen;
+    qsizetype m_seen = 0;
+};
+
 bool folderIsEmpty(const TempFolder& folder)
 {
     return QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -165,20 +228,22 @@ TEST(TranslatorUserAtATerminal, TheRestOfAnOverLongLineIsNotLeftForTheShell)
 }
 
 // However a signal ends the program at the prompt, typed or sent, the
-// terminal shows what is typed again and nothing is written.
+// terminal shows what is typed again and nothing is written: every signal
+// that can be caught and ends a program by default.
 TEST(TranslatorUserAtATerminal, ASignalAtThePromptGivesTheTerminalBackAsItWas)
 {
-    const struct
+    struct Ending
     {
-        const char* what;
-        std::function<void(const PseudoTerminal&, qint64 processId)> end;
-    } cases[] = {
-        {"Ctrl-C typed", [](const PseudoTerminal& terminal, qint64) { terminal.write("sec\x03"); }},
-        {"Ctrl-\\ typed", [](const PseudoTerminal& terminal, qint64) { terminal.write("sec\x1c"); }},
-        {"SIGTERM sent", [](const PseudoTerminal&, qint64 processId) { ::kill(pid_t(processId), SIGTERM); }},
-        {"SIGHUP sent", [](const PseudoTerminal&, qint64 processId) { ::kill(pid_t(processId), SIGHUP); }},
+        std::string what;
+        QByteArray typed; // sent as a signal when empty
+        int signal;
     };
-    for (const auto& row : cases) {
+    std::vector<Ending> cases = {{"Ctrl-C typed", "sec\x03", SIGINT}, {"Ctrl-\\ typed", "sec\x1c", SIGQUIT}};
+    for (const int signal : {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,   SIGFPE,
+                             SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMAX})
+        cases.push_back({std::string(strsignal(signal)) + " sent", {}, signal});
+    for (const Ending& row : cases) {
         SCOPED_TRACE(row.what);
         PseudoTerminal terminal;
         const ShellSide shell(terminal);
@@ -187,12 +252,46 @@ TEST(TranslatorUserAtATerminal, ASignalAtThePromptGivesTheTerminalBackAsItWas)
         ASSERT_TRUE(run.waitForPrompt()) << run.errors();
         ASSERT_TRUE(shell.waitForSilence());
 
-        row.end(terminal, run.processId());
+        if (row.typed.isEmpty())
+            ::kill(pid_t(run.processId()), row.signal);
+        else
+            terminal.write(row.typed);
         ASSERT_TRUE(run.waitForEnd());
         EXPECT_TRUE(run.endedBySignal()) << run.errors();
+        EXPECT_EQ(run.exitCode(), row.signal) << "ended by another signal";
         EXPECT_TRUE(shell.echoes()) << "the terminal was left without echo";
         EXPECT_TRUE(folderIsEmpty(folder));
     }
+}
+
+// Ctrl-Z at the prompt of a job-control shell, then fg: the shell shows
+// what is typed while it has the terminal, and the program, going on,
+// turns echo off again and asks anew. The password typed then never
+// appears, and the shell shows what is typed again once the program ended.
+TEST(TranslatorUserAtATerminal, ThePasswordStaysHiddenAfterCtrlZAndFg)
+{
+    PseudoTerminal terminal;
+    const TempFolder folder;
+    InteractiveShell shell(terminal, folder.path());
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+
+    terminal.write("'" TW_PROGRAM_DIR "/translator-user' --folder '" + QFile::encodeName(folder.path()) +
+                   "' anna\n");
+    ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
+    terminal.write("\x1a");
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    terminal.write("echo shown\n");
+    ASSERT_TRUE(shell.waitFor(terminal, "echo shown")) << "the shell has no echo: " << shell.screen();
+
+    terminal.write("fg\n");
+    ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
+    terminal.write("hidden-word\n");
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    EXPECT_NE(shell.screen().find("anna can log on"), std::string::npos) << shell.screen();
+    EXPECT_EQ(shell.screen().find("hidden-word"), std::string::npos) << shell.screen();
+
+    terminal.write("echo again\n");
+    EXPECT_TRUE(shell.waitFor(terminal, "echo again")) << "the shell was left without echo: " << shell.screen();
 }
 
 // A password line is whole at a terminal only with its line end: when the

@@ -12,19 +12,16 @@
 #include "common/PasswordFile.h"
 #include "common/UserLogon.h"
 #include "platform/text/Cp1252.h"
+#include "translator/tools/EchoOffPrompt.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -99,57 +96,12 @@ PasswordLine readLine(bool terminal)
     return line;
 }
 
-// The terminal's settings from before the prompt. A signal that ends the
-// program while echo is off puts them back first, so that the shell is not
-// left with a terminal that shows nothing typed.
-termios g_terminalBefore{};
-volatile sig_atomic_t g_echoIsOff = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-extern "C" void restoreTerminalAndEnd(int signalNumber)
-{
-    if (g_echoIsOff)
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBefore);
-    // The handler was reset to the default on entry (SA_RESETHAND): the
-    // signal ends the program as it would have without us.
-    raise(signalNumber);
-}
-
-// Puts the terminal back before any of kEndingSignals ends the program; a
-// signal the program was started to ignore stays ignored.
-void restoreTerminalOnSignals(struct sigaction (&previous)[std::size(kEndingSignals)])
-{
-    struct sigaction action{};
-    action.sa_handler = restoreTerminalAndEnd;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : kEndingSignals)
-        sigaddset(&action.sa_mask, signalNumber);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        sigaction(kEndingSignals[i], nullptr, &previous[i]);
-        if (previous[i].sa_handler != SIG_IGN)
-            sigaction(kEndingSignals[i], &action, nullptr);
-    }
-}
-
 PasswordLine readPassword()
 {
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_terminalBefore) == 0;
-    if (!terminal)
+    const CEchoOffPrompt prompt("Password: ");
+    if (!prompt.AtTerminal())
         return readLine(false);
-    struct sigaction previous[std::size(kEndingSignals)]{};
-    restoreTerminalOnSignals(previous);
-    termios silent = g_terminalBefore;
-    silent.c_lflag &= ~tcflag_t(ECHO);
-    g_echoIsOff = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &silent);
-    // The prompt comes once nothing typed is shown any more.
-    std::fputs("Password: ", stderr);
     PasswordLine password = readLine(true);
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBefore);
-    g_echoIsOff = 0;
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-        sigaction(kEndingSignals[i], &previous[i], nullptr);
     std::fputs("\n", stderr);
     return password;
 }
