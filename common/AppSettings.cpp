@@ -340,6 +340,12 @@ CAppSettings::CAppSettings(tw::settings::Registry& registry)
     OpenKey(0);
     m_wordTable->Load({{QStringLiteral("twhlword"), 0, kWordCount}});
     ::SetWordTable(m_wordTable.get());
+    // The texts may be what could not be read, so the sentence is not one of them.
+    for (const QString& refusal : m_wordTable->Refusals())
+        tw::ui::messageService().showMessage(QString::fromLatin1(m_productName),
+                                             QStringLiteral("A file of the program's texts could not be read. ")
+                                                 + refusal,
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
 }
 
 CAppSettings::~CAppSettings()

@@ -92,7 +92,7 @@ CUserLogon::LogonArguments CUserLogon::ParseLogonArguments(const QStringList& ar
 }
 
 int CUserLogon::FindUser(const QString& folder, const QByteArray& userName, password_file::UserRecord* user,
-                         password_file::RecordBytes* rightsProfile) const
+                         password_file::RecordBytes* rightsProfile, QString* refusal) const
 {
     using namespace password_file;
     if (rightsProfile)
@@ -101,8 +101,12 @@ int CUserLogon::FindUser(const QString& folder, const QByteArray& userName, pass
     if (!QFileInfo::exists(path))
         return kNoPasswordFile;
     QFile file;
-    if (!tw::text::openRegularFile(file, path, nullptr))
+    QString why;
+    if (!tw::text::openRegularFile(file, path, kMaxFileSize, &why)) {
+        if (refusal)
+            *refusal = QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") + why;
         return kOpenError;
+    }
     const QByteArray header = file.read(kHeaderSize);
     if (header.size() < kHeaderSize)
         return kFileShort;
@@ -132,7 +136,8 @@ int CUserLogon::Logon(const QString& folder, const QByteArray& userName, const Q
 {
     password_file::UserRecord user;
     password_file::RecordBytes rightsProfile{};
-    const int found = FindUser(folder, userName, &user, &rightsProfile);
+    m_fileRefusal.clear();
+    const int found = FindUser(folder, userName, &user, &rightsProfile, &m_fileRefusal);
     if (found != kFound)
         return found;
     if (!password_file::PasswordMatches(user.passwordField, password))

@@ -91,14 +91,20 @@ public:
     // Looks the user up in the password file of `folder`: kFound with the
     // last user record of that name (and the last rights-profile record of
     // that name, else all zero), or one of kNoPasswordFile to kUserNotFound.
+    // A file that is there but no regular file, or larger than any password
+    // file (password_file::kMaxFileSize), is kOpenError before a record is
+    // read, with "<path>: <reason>" in `refusal` (may be null).
     int FindUser(const QString& folder, const QByteArray& userName, password_file::UserRecord* user,
-                 password_file::RecordBytes* rightsProfile) const;
+                 password_file::RecordBytes* rightsProfile, QString* refusal = nullptr) const;
 
     // Checks name and password against the password file of `folder`; on
     // success takes the user's data and settings and returns kFound, else
     // kWrongPassword or FindUser's code. Nothing is taken on failure. A
     // password value of an older work factor is rewritten under today's.
     int Logon(const QString& folder, const QByteArray& userName, const QByteArray& password);
+    // Why the last Logon could not read the password file, as FindUser
+    // gives it; empty when it could.
+    const QString& GetFileRefusal() const { return m_fileRefusal; }
 
     // Reads the user settings record of `folder` into the settings block:
     // 0 when read, -1 otherwise (the block is then all zero).
@@ -142,6 +148,7 @@ private:
     quint32 m_userRights = 0;
     password_file::RecordBytes m_rightsProfile{};
     QByteArray m_userSettings;
+    QString m_fileRefusal;
     std::unique_ptr<std::array<char, kModuleCount * kModuleBlockSize>> m_moduleRights;
 };
 

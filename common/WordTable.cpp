@@ -126,7 +126,11 @@ int CWordTable::ReadWordFile(const QString& folder, const QString& baseName, int
     if (result != kRead)
         return result;
     QByteArray extension;
-    if (!ReadDefaultLanguage(nullptr, &extension))
+    QString refusal;
+    const bool selected = readSelector(nullptr, &extension, &refusal);
+    if (!refusal.isEmpty())
+        refuse(wordFilePath(m_folder, QLatin1String(kSelectorFileName)), refusal);
+    if (!selected)
         return kNoLanguageSelected;
     return readPass(wordFilePath(folder, baseName + QLatin1Char('.') + QString::fromLatin1(extension)), first, count);
 }
@@ -141,9 +145,14 @@ std::optional<QByteArray> CWordTable::CheckWordFile(const QString& path)
 
 bool CWordTable::ReadDefaultLanguage(QByteArray* languageName, QByteArray* extension) const
 {
+    return readSelector(languageName, extension, nullptr);
+}
+
+bool CWordTable::readSelector(QByteArray* languageName, QByteArray* extension, QString* refusal) const
+{
     const QString path = wordFilePath(m_folder, QLatin1String(kSelectorFileName));
     QFile file;
-    if (path.isEmpty() || !tw::text::openRegularFile(file, path, nullptr))
+    if (path.isEmpty() || !tw::text::openRegularFile(file, path, kMaxSelectorFileSize, refusal))
         return false;
     std::array<char, kSelectorSize> bytes{};
     if (file.read(bytes.data(), kSelectorSize) != kSelectorSize)
@@ -214,12 +223,24 @@ QString CWordTable::GetProgramFolder() const
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
+void CWordTable::refuse(const QString& path, const QString& why)
+{
+    const QString line = QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") + why;
+    if (!m_refusals.contains(line))
+        m_refusals.append(line);
+}
+
 int CWordTable::readPass(const QString& path, int first, int count)
 {
-    if (path.isEmpty() || !CheckWordFile(path))
+    if (path.isEmpty())
         return kMissingOrDamaged;
     QFile file;
-    if (!tw::text::openRegularFile(file, path, kMaxWordFileSize, nullptr) || !file.seek(WordFileHeader::kSize))
+    QString why;
+    if (!tw::text::openRegularFile(file, path, kMaxWordFileSize, &why)) {
+        refuse(path, why);
+        return kMissingOrDamaged;
+    }
+    if (!CheckWordFile(path) || !file.seek(WordFileHeader::kSize))
         return kMissingOrDamaged;
     const qint64 fileSize = file.size();
     int result = kRead;

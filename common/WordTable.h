@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -46,9 +47,15 @@ public:
     // Sizes the table to cover every file listed, then reads each file from
     // the first place that has it whole: the table's folder, the current
     // folder, the program's folder (which then becomes the current folder).
-    // Nothing is reported to the user; entries not loaded stay without text.
-    // Returns the last file's result.
+    // Entries not loaded stay without text; files passed over because they
+    // could not be read at all are kept in Refusals(). Returns the last
+    // file's result.
     int Load(const QList<WordFileSpec>& files);
+    // The word files and selectors met that could not be read at all (no
+    // regular file, far too large for their kind, no right to read them),
+    // each once, as "<path>: <reason>", in the order met. A damaged file's
+    // contents are not among them: those are passed over as missing.
+    const QStringList& Refusals() const { return m_refusals; }
 
     // Reads the English file and then the selected translation over it from
     // `folder` (empty: the current folder). kRead, kNoLanguageSelected or
@@ -100,14 +107,22 @@ public:
     void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
     QString GetProgramFolder() const;
 
+    // A selector holds 206 bytes; a file far larger is none.
+    static constexpr qint64 kMaxSelectorFileSize = 64 * 1024;
+
 private:
     int readPass(const QString& path, int first, int count);
+    // ReadDefaultLanguage, with why a selector that is there was not read at
+    // all in `refusal` (may be null).
+    bool readSelector(QByteArray* languageName, QByteArray* extension, QString* refusal) const;
+    void refuse(const QString& path, const QString& why);
 
     std::vector<std::optional<QByteArray>> m_texts;
     // Parallel to m_texts: GetAccelerator's answer for each text.
     std::vector<int> m_accelerators;
     QString m_folder;
     QString m_programFolder;
+    QStringList m_refusals;
 };
 
 // The program's one word table, set once right after it was loaded; null

@@ -163,7 +163,8 @@ bool CChunkFile::load(CFileInput& input)
 {
     m_loaded = true;
     if (!readChunks(input)) {
-        m_error = input.ErrorString();
+        if (m_error.isEmpty())
+            m_error = input.ErrorString();
         return false;
     }
     if (!m_trailerMatches) {
@@ -195,17 +196,24 @@ bool CChunkFile::readChunks(CFileInput& input)
         offset += kHeadSize;
         ChunkPlace place;
         place.fileOffset = m_chainEnd;
-        if (!parseHead(head, m_chunkEnd - offset, place.head))
+        if (!parseHead(head, m_chunkEnd - offset, place)) {
+            // Damage after good chunks still leaves them to read; a file
+            // without one is no job, whatever its trailer says.
+            if (m_places.empty())
+                return refuseAt(place.fileOffset);
             break;
+        }
+        if (place.length == 0 && !mayBeEmpty(place.type, place.subtype))
+            return refuseAt(place.fileOffset);
         quint32 dataSum = 0;
         uchar stored[kSumSize];
         if (!readData(input, place, dataSum) || !input.ReadInto(stored, kSumSize))
             return false;
-        place.head.sum = qFromLittleEndian<quint32>(stored);
-        place.sumMatches = dataSum == place.head.sum;
+        place.sum = qFromLittleEndian<quint32>(stored);
+        place.sumMatches = dataSum == place.sum;
         fileSum = ByteSum(QByteArrayView(stored, kSumSize), fileSum + dataSum);
-        offset += qint64(place.head.length) + kSumSize;
-        m_places.push_back(std::move(place));
+        offset += qint64(place.length) + kSumSize;
+        m_places.push_back(place);
     }
     uchar trailer[kSumSize];
     if (!input.Read(m_chunkEnd - offset, [&fileSum](QByteArrayView piece) { fileSum = ByteSum(piece, fileSum); })
@@ -215,15 +223,21 @@ bool CChunkFile::readChunks(CFileInput& input)
     return true;
 }
 
+bool CChunkFile::refuseAt(qint64 offset)
+{
+    m_error = QStringLiteral("chunk %1 at byte %2 cannot be part of a job").arg(m_places.size() + 1).arg(offset);
+    return false;
+}
+
 bool CChunkFile::readData(CFileInput& input, ChunkPlace& place, quint32& dataSum)
 {
-    const quint32 length = place.head.length;
+    const quint32 length = place.length;
     if (length < kLargeChunk) {
-        place.dataOffset = m_smallData.size();
+        place.data = m_smallData.size();
         m_smallData.resize(m_smallData.size() + qsizetype(length));
-        if (!input.ReadInto(m_smallData.data() + place.dataOffset, qsizetype(length)))
+        if (!input.ReadInto(m_smallData.data() + place.data, qsizetype(length)))
             return false;
-        dataSum = ByteSum(QByteArrayView(m_smallData.constData() + place.dataOffset, qsizetype(length)));
+        dataSum = ByteSum(QByteArrayView(m_smallData.constData() + place.data, qsizetype(length)));
         return true;
     }
     std::vector<qint16> values;
@@ -235,7 +249,8 @@ bool CChunkFile::readData(CFileInput& input, ChunkPlace& place, quint32& dataSum
             appendBytes(values, piece, halfFilled);
         }))
         return false;
-    place.largeData = m_largeData.size();
+    place.large = true;
+    place.data = qint64(m_largeData.size());
     m_largeData.push_back(std::move(values));
     return true;
 }
@@ -257,7 +272,8 @@ bool CChunkFile::writeBytes(QByteArrayView bytes)
 
 bool CChunkFile::WriteChunk(qint32 type, qint32 subtype, QByteArrayView data)
 {
-    if (!IsWriting() || !isKnownTypeAndSubtype(type, subtype) || data.size() > qsizetype(0xFFFFFFFFu))
+    if (!IsWriting() || !isKnownTypeAndSubtype(type, subtype) || data.size() > qsizetype(0xFFFFFFFFu)
+        || (data.isEmpty() && !mayBeEmpty(type, subtype)))
         return false;
     QByteArray framed(kHeadSize + data.size() + kSumSize, '\0');
     auto* bytes = reinterpret_cast<uchar*>(framed.data());
@@ -270,13 +286,23 @@ bool CChunkFile::WriteChunk(qint32 type, qint32 subtype, QByteArrayView data)
     return writeBytes(framed);
 }
 
-bool CChunkFile::parseHead(const uchar* bytes, qint64 left, FileChunk& chunk)
+bool CChunkFile::parseHead(const uchar* bytes, qint64 left, ChunkPlace& place)
 {
-    chunk.type = qFromLittleEndian<qint32>(bytes);
-    chunk.subtype = qFromLittleEndian<qint32>(bytes + 4);
-    chunk.length = qFromLittleEndian<quint32>(bytes + 8);
+    const qint32 type = qFromLittleEndian<qint32>(bytes);
+    const qint32 subtype = qFromLittleEndian<qint32>(bytes + 4);
+    const quint32 length = qFromLittleEndian<quint32>(bytes + 8);
     // The length is checked against what is left before anything is read.
-    return isKnownTypeAndSubtype(chunk.type, chunk.subtype) && qint64(chunk.length) + kSumSize <= left;
+    if (!isKnownTypeAndSubtype(type, subtype) || qint64(length) + kSumSize > left)
+        return false;
+    place.type = qint8(type);
+    place.subtype = qint8(subtype);
+    place.length = length;
+    return true;
+}
+
+bool CChunkFile::mayBeEmpty(qint32 type, qint32 subtype)
+{
+    return type == kSamplesType && subtype == kSamplesSubtype;
 }
 
 bool CChunkFile::CanReadNextChunk() const
@@ -286,12 +312,12 @@ bool CChunkFile::CanReadNextChunk() const
 
 QByteArrayView CChunkFile::dataOf(const ChunkPlace& place) const
 {
-    if (place.largeData == kSmall)
-        return QByteArrayView(m_smallData.constData() + place.dataOffset, qsizetype(place.head.length));
+    if (!place.large)
+        return QByteArrayView(m_smallData.constData() + place.data, qsizetype(place.length));
     // A large chunk whose values were handed over has none left.
-    const std::vector<qint16>& values = m_largeData[place.largeData];
+    const std::vector<qint16>& values = m_largeData[size_t(place.data)];
     return QByteArrayView(reinterpret_cast<const char*>(values.data()),
-                          qsizetype(std::min<size_t>(place.head.length, 2 * values.size())));
+                          qsizetype(std::min<size_t>(place.length, 2 * values.size())));
 }
 
 bool CChunkFile::ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data)
@@ -299,7 +325,7 @@ bool CChunkFile::ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data)
     if (!CanReadNextChunk())
         return false;
     const ChunkPlace& place = m_places[m_next++];
-    head = place.head;
+    head = place.Head();
     data = dataOf(place);
     return true;
 }
@@ -309,13 +335,13 @@ bool CChunkFile::FindChunkValues(qint32 type, qint32 subtype, FileChunk& head, s
     if (!skipTo(type, subtype) || !CanReadNextChunk())
         return false;
     const ChunkPlace& place = m_places[m_next++];
-    head = place.head;
-    if (place.largeData == kSmall) {
+    head = place.Head();
+    if (!place.large) {
         const QByteArrayView data = dataOf(place);
         values.resize(size_t(data.size() / 2));
         std::memcpy(values.data(), data.data(), values.size() * sizeof(qint16));
     } else {
-        values = std::exchange(m_largeData[place.largeData], {});
+        values = std::exchange(m_largeData[size_t(place.data)], {});
         values.resize(std::min<size_t>(values.size(), head.length / 2));
     }
     // The values hold the file's bytes, little-endian.
@@ -335,8 +361,8 @@ bool CChunkFile::ReadNextChunk(FileChunk& chunk)
 bool CChunkFile::skipTo(qint32 type, qint32 subtype)
 {
     for (; !IsWriting() && m_next < m_places.size(); ++m_next) {
-        const FileChunk& head = m_places[m_next].head;
-        if (head.type == type && head.subtype == subtype)
+        const ChunkPlace& place = m_places[m_next];
+        if (place.type == type && place.subtype == subtype)
             return true;
     }
     return false;

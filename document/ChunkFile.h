@@ -6,6 +6,7 @@
 
 #include "platform/text/WriteTarget.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +45,12 @@ struct FileChunk
 // anything is read. Small chunks are kept one after another in one buffer;
 // each large chunk (a recording's samples) is kept in an array of 16-bit
 // values of its own, which a reader can take over as it stands.
+//
+// Every chunk of a job holds data, but for the samples of a recording
+// without samples. A head of any other chunk without data is no job's (a
+// file of zero bytes is made of such heads), and a file whose first head
+// cannot be read holds no chunk at all: either refuses the file at once,
+// before another byte is read, however large it is.
 class CChunkFile
 {
 public:
@@ -51,6 +58,9 @@ public:
     static constexpr qint32 kLastSubtype = 9;
     static constexpr int kHeadSize = 12;
     static constexpr int kSumSize = 4;
+    // The recording samples' chunk, the one chunk that may hold no data.
+    static constexpr qint32 kSamplesType = 1;
+    static constexpr qint32 kSamplesSubtype = 3;
 
     explicit CChunkFile(bool writing);
     virtual ~CChunkFile();
@@ -64,7 +74,8 @@ public:
     // Writing: starts the replacement of the file at `path`. Reading: loads
     // the file and verifies its trailer. False when either fails; reading
     // refuses anything but a regular file (a FIFO, a device, a folder)
-    // without waiting for it or reading from it.
+    // without waiting for it or reading from it, and a file that cannot be
+    // a job at the first chunk that shows it (see above).
     bool Open(const QString& path);
     // The same for a file found before (see tw::text::WriteTarget): read
     // from, or replaced in, the folder found then. `own`, when writing, is
@@ -72,7 +83,8 @@ public:
     bool Open(const tw::text::WriteTarget& file, tw::text::GuardedFile* own = nullptr);
 
     // False, with nothing written, when the chunk file is not open for
-    // writing, the type or subtype lies outside 0 to 9, or the write failed.
+    // writing, the type or subtype lies outside 0 to 9, a chunk other than
+    // the samples has no data, or the write failed.
     bool WriteChunk(qint32 type, qint32 subtype, QByteArrayView data);
     bool WriteChunk(qint32 type, qint32 subtype, const void* data, quint32 length)
     {
@@ -141,20 +153,27 @@ private:
     enum Mode { kWriting = 1, kReading = 2 };
 
     static constexpr quint32 kLargeChunk = 64 * 1024;
-    static constexpr size_t kSmall = size_t(-1);
 
     // A chunk read: its head and stored sum, where its head lies in the
     // file, whether its data matches that sum, and where its data is kept:
-    // in the small chunks' buffer at `dataOffset`, or in the large chunk
-    // array `largeData`.
+    // in the small chunks' buffer at `data`, or, when `large`, in the large
+    // chunk array of that number. A file of many small chunks keeps one
+    // place for each, so a place takes no more room than twice the smallest
+    // chunk does in the file.
     struct ChunkPlace
     {
-        FileChunk head;
         qint64 fileOffset = 0;
+        qint64 data = 0;
+        quint32 length = 0;
+        quint32 sum = 0;
+        qint8 type = 0;
+        qint8 subtype = 0;
         bool sumMatches = false;
-        qsizetype dataOffset = 0;
-        size_t largeData = kSmall;
+        bool large = false;
+
+        FileChunk Head() const { return {type, subtype, length, {}, sum}; }
     };
+    static_assert(sizeof(ChunkPlace) <= 2 * (kHeadSize + kSumSize));
 
     bool writeBytes(QByteArrayView bytes);
     bool openWriting(tw::text::WriteTarget file, tw::text::GuardedFile* own);
@@ -164,12 +183,16 @@ private:
     bool load(CFileInput& input);
     // Reads every chunk from the file's start up to the first head that is
     // not valid, and checks the trailer, summing each byte once. False when
-    // the file ends early or cannot be read.
+    // the file ends early, cannot be read, or cannot be a job.
     bool readChunks(CFileInput& input);
+    // Refuses the file at the chunk whose head begins at `offset`.
+    bool refuseAt(qint64 offset);
     bool readData(CFileInput& input, ChunkPlace& place, quint32& dataSum);
     // The head in `bytes`; false when its type or subtype is not known or its
     // data and sum would run past the `left` bytes before the trailer.
-    static bool parseHead(const uchar* bytes, qint64 left, FileChunk& chunk);
+    static bool parseHead(const uchar* bytes, qint64 left, ChunkPlace& place);
+    // Whether a chunk of this type and subtype may hold no data.
+    static bool mayBeEmpty(qint32 type, qint32 subtype);
     // The data of a chunk read, where the file keeps it.
     QByteArrayView dataOf(const ChunkPlace& place) const;
     // Moves to the next chunk of the type and subtype; false when none is left.
@@ -186,7 +209,8 @@ private:
     // reading
     QByteArray m_smallData;
     std::vector<std::vector<qint16>> m_largeData;
-    std::vector<ChunkPlace> m_places;
+    // A deque grows without copying what it holds.
+    std::deque<ChunkPlace> m_places;
     // Where the trailer starts.
     qint64 m_chunkEnd = 0;
     // Where the chunks end: at the trailer, unless a head that is not valid

@@ -191,8 +191,12 @@ void CSplashLogonDlg::OnLogon()
         done(tw::ui::IDOK);
         return;
     }
-    tw::ui::messageService().showMessage(windowTitle(), logonFailureText(result), tw::ui::MessageButtons::Ok,
-                                         tw::ui::MessageIcon::Error, this);
+    // A password file that could not be read at all is named, with why.
+    QString text = logonFailureText(result);
+    if (!store->GetFileRefusal().isEmpty())
+        text += QLatin1Char(' ') + store->GetFileRefusal();
+    tw::ui::messageService().showMessage(windowTitle(), text, tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error,
+                                         this);
 }
 
 QString CSplashLogonDlg::logonFailureText(int result) const

@@ -71,6 +71,13 @@ QString damagedNotOpenedText(const QString& path, const CChunkFile& file)
     return tw::text::decodeCp1252(text).arg(QDir::toNativeSeparators(path));
 }
 
+// As every refused file is reported: the file and why, after the sentence.
+QString notOpenedText(const QString& path, const QString& reason)
+{
+    return tw::text::decodeCp1252(wordText(CBellvaneDoc::kWordFileDamaged)) + QLatin1Char(' ')
+         + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+}
+
 bool automaticSaveIsOn()
 {
     const CAppSettings* settings = GetAppSettings();
@@ -224,7 +231,8 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         if (file.IsOutOfMemory())
             showNotEnoughMemory(pathName);
         else
-            ShowMessage(wordText(kWordFileDamaged), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+            ShowMessage(notOpenedText(pathName, file.ErrorString()), tw::ui::MessageButtons::Ok,
+                        tw::ui::MessageIcon::Warning);
         return false;
     }
     // The unit chunk, when the file has one, then says what unit it was saved in.

@@ -3,8 +3,10 @@
 #include "common/TaggedFile.h"
 #include "common/WordTable.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 #include "platform/settings/IniRegistry.h"
 #include "platform/settings/MemoryRegistry.h"
+#include "platform/ui/HeadlessMessageService.h"
 #include "platform/ui/ScriptedMessageService.h"
 
 #include <QCoreApplication>
@@ -520,4 +522,33 @@ TEST_F(AppSettingsTest, UserRegistryFileTypesItsNumbers)
     EXPECT_EQ(settings->baudRate, 115200);
     ASSERT_TRUE(iniFile.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_TRUE(iniFile.readAll().contains("Baud%20Rate=dword:0001c200"));
+}
+
+// A word file or language selector that cannot be read at all is named with
+// why: in a box where somebody is at the screen, on standard error in a run
+// that nobody watches.
+TEST_F(AppSettingsTest, AWordFileThatCannotBeReadIsNamedWithWhy)
+{
+    const QString words = QDir::current().absoluteFilePath(QStringLiteral("twhlword.eng"));
+    ASSERT_TRUE(tw::test::MakeUnreadableFile(tw::test::UnreadableKind::Fifo, words, 0));
+    const QString line = "A file of the program's texts could not be read. " + words + ": not a regular file";
+    boxes.expectMessage(line);
+    EXPECT_TRUE(tw::test::RunWithoutWaitingOn<bool>(words, std::function<bool()>([this] {
+                    CAppSettings settings(registry);
+                    return true;
+                })).has_value())
+        << "start-up waited";
+    EXPECT_TRUE(boxes.allShown());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().icon, tw::ui::MessageIcon::Warning);
+
+    // Texts found in the program's folder make that folder current.
+    QDir::setCurrent(folder.path());
+    tw::ui::HeadlessMessageService unattended;
+    tw::ui::MessageService* previous = tw::ui::setMessageService(&unattended);
+    ::testing::internal::CaptureStderr();
+    { CAppSettings settings(registry); }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    tw::ui::setMessageService(previous);
+    EXPECT_EQ(errors, "Tidewhirl: " + line.toStdString() + "\n");
 }

@@ -4,8 +4,11 @@
 #include "common/WordTable.h"
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPasswordDigestor>
 
 #include <cstring>
@@ -350,4 +353,43 @@ TEST(WordTable, TheLanguageSelectorWrittenIsTheOneRead)
     EXPECT_FALSE(CWordTable::WriteDefaultLanguage(folder.path(), "Evil", "../"));
     EXPECT_FALSE(CWordTable::WriteDefaultLanguage(folder.path(), "Long", "FRAN"));
     EXPECT_FALSE(CWordTable::WriteDefaultLanguage(folder.path(), QByteArray(100, 'n'), "FRA"));
+}
+
+// The logon reads a password file no larger than the tool that writes users
+// does; one that is larger, or no regular file, is refused before a record
+// is read, and named with why.
+TEST(UserLogon, APasswordFileThatCannotBeOneIsRefusedAtOnceWithItsName)
+{
+    const QByteArray anna = headerBytes("Brisca For Windows", 1) + userBytes("anna", pf::HashPassword("pw"), 1, 0);
+    {
+        TempFolder folder;
+        QFile largest(folder.filePath("fenmor.pwd"));
+        ASSERT_TRUE(largest.open(QIODevice::WriteOnly));
+        ASSERT_EQ(largest.write(anna), anna.size());
+        // Sparse: records of zero bytes, which hold no user.
+        ASSERT_TRUE(largest.resize(pf::kMaxFileSize));
+        largest.close();
+        CUserLogon logon;
+        EXPECT_EQ(logon.Logon(folder.path(), "anna", "pw"), CUserLogon::kFound) << "the largest file is read";
+        EXPECT_TRUE(logon.GetFileRefusal().isEmpty());
+    }
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
+        SCOPED_TRACE(row.what);
+        TempFolder folder;
+        const QString path = folder.filePath("fenmor.pwd");
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, qint64(8) << 30));
+        if (row.kind == tw::test::UnreadableKind::TooLarge) {
+            QFile large(path);
+            ASSERT_TRUE(large.open(QIODevice::ReadWrite));
+            ASSERT_EQ(large.write(anna), anna.size());
+        }
+        CUserLogon logon;
+        const auto result = tw::test::RunWithoutWaitingOn<int>(
+            path, std::function<int()>([&] { return logon.Logon(folder.path(), "anna", "pw"); }));
+        ASSERT_TRUE(result) << "the logon waited";
+        EXPECT_EQ(*result, CUserLogon::kOpenError);
+        EXPECT_TRUE(logon.GetFileRefusal().startsWith(QFileInfo(path).absoluteFilePath() + ": " + row.reason))
+            << logon.GetFileRefusal().toStdString();
+        EXPECT_EQ(logon.GetUserName(), QByteArray()) << "nothing is taken";
+    }
 }

@@ -1,9 +1,11 @@
 #include "common/WordTable.h"
 
 #include "common/AppSettings.h"
+#include "common/WordFile.h"
 
 #include "common/WordFileFixtures.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -334,4 +336,41 @@ TEST(WordTable, EnglishMasterOfTheBuildLoadsEveryText)
     wider.Load({{"twhlword", 0, count + 1}});
     EXPECT_NE(wider.GetString(count - 1), "*****");
     EXPECT_EQ(wider.GetString(count), "*****");
+}
+
+// A word file or selector that is there but cannot be read at all is passed
+// over as a missing one, and named with why: the texts come from the next
+// place as before.
+TEST(WordTable, FilesThatCannotBeReadAtAllAreNamedWithWhy)
+{
+    const struct
+    {
+        const char* name;
+        qint64 tooLarge;
+    } files[] = {
+        {"words.eng", kMaxWordFileSize + 1},
+        {"default.lan", CWordTable::kMaxSelectorFileSize + 1},
+    };
+    for (const auto& file : files) {
+        for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
+            SCOPED_TRACE(std::string(file.name) + ", " + row.what);
+            TempFolder current(true);
+            TempFolder program;
+            program.write("words.eng", wordFileBytes(kEnglish));
+            if (QLatin1String(file.name) != QLatin1String("words.eng"))
+                current.write("words.eng", wordFileBytes({"Current"}));
+            const QString path = QDir::current().absoluteFilePath(QLatin1String(file.name));
+            ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, file.tooLarge));
+            CWordTable table;
+            table.SetProgramFolder(program.path());
+            const auto refusals = tw::test::RunWithoutWaitingOn<QStringList>(path, std::function<QStringList()>([&] {
+                table.Load({{"words", 0, 4}});
+                return table.Refusals();
+            }));
+            ASSERT_TRUE(refusals) << "the table waited";
+            ASSERT_EQ(refusals->size(), 1) << refusals->join('\n').toStdString();
+            EXPECT_TRUE(refusals->first().startsWith(path + ": " + row.reason)) << refusals->first().toStdString();
+            EXPECT_NE(table.GetString(0), "*****") << "the texts come from where they can be read";
+        }
+    }
 }

@@ -1,22 +1,36 @@
 #include "document/ChunkFile.h"
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <future>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Bytes this process has read through the system so far, from any file.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A reader that stops at a file's first chunk reads one buffer of it.
+constexpr qint64 kNoMoreThanAFewReads = 4 << 20;
 
 QByteArray le32(quint32 value)
 {
@@ -62,8 +76,8 @@ TEST(ChunkFileTest, WritesChunksFramedWithTheirSumsAndTheFileTrailer)
     tw::test::TempFolder folder;
     const QByteArray highBytes("\xff\x80\x01", 3);
     const QByteArray bytes = writeChunks(folder.filePath("job.twd"),
-                                         {{3, 0, 0, QByteArray("abc"), 0}, {6, 9, 0, highBytes, 0}, {8, 0, 0, {}, 0}});
-    EXPECT_EQ(bytes, withTrailer(framed(3, 0, "abc") + framed(6, 9, highBytes) + framed(8, 0, {})));
+                                         {{3, 0, 0, QByteArray("abc"), 0}, {6, 9, 0, highBytes, 0}, {1, 3, 0, {}, 0}});
+    EXPECT_EQ(bytes, withTrailer(framed(3, 0, "abc") + framed(6, 9, highBytes) + framed(1, 3, {})));
     // Sums take bytes unsigned: 0xff + 0x80 + 0x01.
     EXPECT_EQ(bytes.mid(12 + 3 + 4 + 12 + 3, 4), le32(0x180));
 }
@@ -185,29 +199,95 @@ TEST(ChunkFileTest, ByteSumsAreTheSumsOfTheBytesTakenUnsigned)
     }
 }
 
-// A FIFO without a writer would wait for ever, and /dev/zero never ends:
-// neither is read, nor is a folder.
-TEST(ChunkFileTest, AnythingButARegularFileIsRefusedWithoutWaitingForIt)
+// Every file a reader must refuse at once: a FIFO without a writer, a device
+// that never ends, a folder, and a sparse file of 8 GiB of zero bytes, whose
+// first head already cannot be a job's. None is read beyond its first head.
+TEST(ChunkFileTest, AnythingButAJobIsRefusedAtOnce)
+{
+    constexpr qint64 kGiB = qint64(1) << 30;
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
+        SCOPED_TRACE(row.what);
+        tw::test::TempFolder folder;
+        const QString path = folder.filePath("job.twd");
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, 8 * kGiB));
+        const qint64 readBefore = bytesReadSoFar();
+        const auto refusal = tw::test::RunWithoutWaitingOn<QString>(path, std::function<QString()>([path] {
+            CChunkFile reader(false);
+            return reader.Open(path) ? QString() : reader.ErrorString();
+        }));
+        ASSERT_TRUE(refusal) << "the reader waited";
+        const QString reason = row.kind == tw::test::UnreadableKind::TooLarge
+                                   ? QStringLiteral("chunk 1 at byte 0 cannot be part of a job")
+                                   : QString::fromLatin1(row.reason);
+        EXPECT_TRUE(refusal->startsWith(reason)) << refusal->toStdString();
+        EXPECT_LT(bytesReadSoFar() - readBefore, kNoMoreThanAFewReads);
+    }
+}
+
+// A file of zero bytes, as a crash leaves one on some file systems, is made
+// of heads of empty chunks that no job holds: it is refused at the first,
+// before the rest is read or a place is kept for each. So is a job that
+// runs into zeros, at the first zero head after its chunks, and a file whose
+// first head belongs to no chunk at all.
+TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
+{
+    constexpr qint64 kMiB = qint64(1) << 20;
+    const QByteArray chunks = framed(0, 1, "00000007") + framed(6, 0, "note");
+    const struct
+    {
+        const char* what;
+        QByteArray start;
+        qint64 size;
+        QString reason;
+    } cases[] = {
+        {"256 MiB of zero bytes", {}, 256 * kMiB, QStringLiteral("chunk 1 at byte 0")},
+        {"a job's chunks, then zero bytes", chunks, 256 * kMiB,
+         QStringLiteral("chunk 3 at byte %1").arg(chunks.size())},
+        {"a head of no chunk, then zero bytes", framed(0, 10, "x"), 256 * kMiB, QStringLiteral("chunk 1 at byte 0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tw::test::TempFolder folder;
+        const QString path = folder.filePath("job.twd");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(c.start), c.start.size());
+        // Sparse: the zeros take no room on the disk, and read as any zeros do.
+        ASSERT_TRUE(file.resize(c.size));
+        file.close();
+        const qint64 readBefore = bytesReadSoFar();
+        CChunkFile reader(false);
+        EXPECT_FALSE(reader.Open(path));
+        EXPECT_EQ(reader.ErrorString(), c.reason + QStringLiteral(" cannot be part of a job"));
+        EXPECT_LT(bytesReadSoFar() - readBefore, kNoMoreThanAFewReads) << "read on past the chunk";
+        EXPECT_FALSE(reader.IsOpen());
+    }
+}
+
+// Only a recording's samples may hold nothing (a recording without
+// samples); the writer writes no other empty chunk, and the reader reads
+// an empty samples chunk back as it always did.
+TEST(ChunkFileTest, OnlyTheSamplesMayBeAnEmptyChunk)
 {
     tw::test::TempFolder folder;
-    const QByteArray fifo = QFile::encodeName(folder.filePath("fifo.twd"));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    for (const QString& path : {QString::fromLocal8Bit(fifo), QStringLiteral("/dev/zero"), folder.path()}) {
-        SCOPED_TRACE(path.toStdString());
-        auto opened = std::async(std::launch::async, [path] {
-            CChunkFile reader(false);
-            return reader.Open(path) || !reader.ErrorString().contains("not a regular file");
-        });
-        const bool waited = opened.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
-        if (waited) {
-            // Lets a reader that waits on the FIFO go on, so the test ends.
-            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
-                ::close(writer);
-        }
-        EXPECT_FALSE(waited) << "the reader waited";
-        EXPECT_FALSE(opened.get()) << "refused as not a regular file";
-    }
+    const QString path = folder.filePath("job.twd");
+    CChunkFile writer(true);
+    ASSERT_TRUE(writer.Open(path));
+    EXPECT_FALSE(writer.WriteChunk(6, 0, QByteArrayView()));
+    EXPECT_FALSE(writer.WriteChunk(0, 0, QByteArrayView()));
+    ASSERT_TRUE(writer.WriteChunk(1, 1, "key"));
+    ASSERT_TRUE(writer.WriteChunk(CChunkFile::kSamplesType, CChunkFile::kSamplesSubtype, QByteArrayView()));
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(folder.read("job.twd"), withTrailer(framed(1, 1, "key") + framed(1, 3, {})));
+
+    CChunkFile reader(false);
+    ASSERT_TRUE(reader.Open(path));
+    FileChunk head;
+    std::vector<qint16> values{1, 2};
+    ASSERT_TRUE(reader.FindChunkValues(1, 3, head, values));
+    EXPECT_EQ(head.length, 0u);
+    EXPECT_TRUE(values.empty());
+    EXPECT_TRUE(reader.AtEnd());
 }
 
 TEST(ChunkFileTest, RefusesTypesAndSubtypesOutsideZeroToNine)
@@ -219,10 +299,11 @@ TEST(ChunkFileTest, RefusesTypesAndSubtypesOutsideZeroToNine)
     EXPECT_FALSE(writer.WriteChunk(0, -1, "x"));
     EXPECT_TRUE(writer.Close());
 
-    folder.write("bad.twd", withTrailer(framed(0, 10, "x")));
+    folder.write("bad.twd", withTrailer(framed(6, 0, "note") + framed(0, 10, "x")));
     CChunkFile reader(false);
     ASSERT_TRUE(reader.Open(folder.filePath("bad.twd")));
     FileChunk chunk;
+    ASSERT_TRUE(reader.ReadNextChunk(chunk));
     EXPECT_FALSE(reader.ReadNextChunk(chunk));
     EXPECT_FALSE(reader.FindChunk(0, 10, chunk));
 }
@@ -252,7 +333,8 @@ TEST(ChunkFileTest, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
         {"good file", withTrailer(good), true, 2, good.size(), 3},
         {"truncated file", withTrailer(good).chopped(3), false, 0, 0, 1},
         {"shorter than a trailer", QByteArray("\0\0\0", 3), false, 0, 0, 1},
-        {"length past the end (sums made good)", withTrailer(oversized), true, 0, 0, 1},
+        // Not even a first head can be read: no job, whatever the trailer says.
+        {"length past the end (sums made good)", withTrailer(oversized), false, 0, 0, 1},
         {"length one byte too long", withTrailer(shortByOne), true, 0, 0, 1},
         {"data sum does not match", withTrailer(badDataSum), true, 0, 0, 1},
         {"second chunk's data sum does not match", withTrailer(badSecondSum), true, 1, second, 2},

@@ -7,6 +7,7 @@
 #include "document/PipeEnd.h"
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "tools/demojob/DemoJobMaker.h"
 
@@ -388,22 +389,31 @@ TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsThe
     }
 }
 
-// A FIFO without a writer would hold the run for ever, and /dev/zero would
-// be read until memory ran out: both are refused as jobs that cannot be
-// opened, at once.
+// A FIFO without a writer would hold the run for ever, /dev/zero would be
+// read until memory ran out, and 8 GiB of zero bytes were once read whole
+// before they were refused: each is refused as a job that cannot be opened,
+// at once, with the one line that names it and says why.
 TEST_F(CorrelateExportClose, AJobThatIsNotAFileEndsTheRunAsNotOpened)
 {
     m_program.WriteSettings(false);
-    const QString fifo = m_program.filePath(QStringLiteral("fifo.twd"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& job : {fifo, QStringLiteral("/dev/zero")}) {
-        SCOPED_TRACE(job.toStdString());
-        const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
-        ASSERT_TRUE(run.finished) << "the run ends by itself";
-        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
-        EXPECT_EQ(run.exitCode, kExitJobNotOpened) << run.errors.toStdString();
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
+        SCOPED_TRACE(row.what);
+        const QString job = m_program.filePath(QStringLiteral("job.twd"));
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, job, qint64(8) << 30));
+        const auto run = tw::test::RunWithoutWaitingOn<ProgramFolder::Run>(
+            job, std::function<ProgramFolder::Run()>([&] { return m_program.CorrelateExportClose(job); }));
+        ASSERT_TRUE(run && run->finished) << "the run ends by itself";
+        EXPECT_EQ(run->status, QProcess::NormalExit) << run->errors.toStdString();
+        EXPECT_EQ(run->exitCode, kExitJobNotOpened) << run->errors.toStdString();
+        const QByteArray reason = row.kind == tw::test::UnreadableKind::TooLarge
+                                      ? QByteArray("chunk 1 at byte 0 cannot be part of a job")
+                                      : QByteArray(row.reason);
+        EXPECT_TRUE(run->errors.contains("The job file could not be opened or is damaged. " + QFile::encodeName(job)
+                                         + ": " + reason + "\n"))
+            << run->errors.toStdString();
+        EXPECT_FALSE(QFile::exists(CBellvaneDocTopographyPath(job))) << "nothing is written";
+        ASSERT_TRUE(QFile::remove(job) || QDir().rmdir(job));
     }
-    EXPECT_FALSE(QFile::exists(CBellvaneDocTopographyPath(fifo))) << "nothing is written";
 }
 
 TEST_F(CorrelateExportClose, AnExportThatCannotBeWrittenEndsWithItsOwnCode)

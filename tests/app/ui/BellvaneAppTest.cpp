@@ -186,7 +186,9 @@ TEST_F(ShellTest, CorrelateExportCloseWithADamagedJobEndsQuietly)
     EXPECT_FALSE(QFile::exists(m_folder.filePath("damaged.twt")));
     const QStringList lines = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << "the reason is the one line: " << errors.toStdString();
-    EXPECT_TRUE(lines[0].contains("could not be opened or is damaged")) << errors.toStdString();
+    EXPECT_TRUE(lines[0].contains("could not be opened or is damaged. " + m_folder.filePath("damaged.twd")
+                                  + ": the file's byte sum does not match"))
+        << errors.toStdString();
 }
 
 // A job damaged part of the way through opens with what came before the

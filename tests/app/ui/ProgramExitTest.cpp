@@ -109,8 +109,11 @@ TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
         const char* job;
         QString reason;
     } cases[] = {
-        {"Damaged", "The job file could not be opened or is damaged."},
-        {"Missing", "The job file could not be opened or is damaged."},
+        // The file and why, after the sentence, as for every file refused.
+        {"Damaged", "The job file could not be opened or is damaged. " + m_folder.filePath("Damaged.twd")
+                        + ": the file's byte sum does not match"},
+        {"Missing", "The job file could not be opened or is damaged. " + m_folder.filePath("Missing.twd")
+                        + ": No such file or directory"},
         // What came before the damage would give results that look whole:
         // the line says where the damage is and that nothing was opened.
         {"Part", QStringLiteral("The job file %1 is damaged at byte %2 (chunk %3) and was not opened.")

@@ -1,4 +1,6 @@
 #include "common/MessageList.h"
+#include "common/PasswordFile.h"
+#include "common/UserLogon.h"
 #include "common/WordTable.h"
 #include "common/ui/AppStatusBar.h"
 #include "common/ui/CellIndicator.h"
@@ -16,6 +18,7 @@
 #include "fixtures/WindowChecks.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -160,6 +163,35 @@ TEST(SplashLogonDlg, TimedSplashClosesItselfAndEveryWayOutIsOk)
     EXPECT_EQ(about.DoModal(), IDOK);
     EXPECT_FALSE(aboutTimed);
     EXPECT_EQ(strips.toStdString(), "");
+}
+
+// A password file far larger than any is refused at the logon, and the box
+// names it and says why.
+TEST(SplashLogonDlg, ThePasswordFileThatCannotBeReadIsNamedInTheLogonBox)
+{
+    TempFolder folder(true);
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("fenmor.pwd"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(password_file::BuildHeader(true)), password_file::kHeaderSize);
+    // Sparse: it takes no room on the disk.
+    ASSERT_TRUE(file.resize(password_file::kMaxFileSize + 1));
+    file.close();
+    CUserLogon store;
+    SetUserLogon(&store);
+    ScriptedMessages messages;
+    messages.expectMessage("The password file could not be opened. " + path + ": too large");
+    CSplashLogonDlg splash("Translator", "", "");
+    splash.SetPasswordFileOpenErrorText("The password file could not be opened.");
+    QTimer::singleShot(0, &splash, [&] {
+        splash.NameEdit()->setText("anna");
+        splash.PasswordEdit()->setText("pw");
+        splash.accept();
+        splash.reject();
+    });
+    EXPECT_EQ(splash.ShowSplash(), IDCANCEL);
+    EXPECT_TRUE(messages.allShown());
+    SetUserLogon(nullptr);
 }
 
 TEST(TechSupportDlg, ReadsTheSupportTextAndLinksTheAddresses)
