@@ -106,8 +106,9 @@ public:
     };
     static UnattendedRunResult GetUnattendedRunResult();
     static void SetUnattendedRunResult(UnattendedRunResult result);
-    // Records the result and closes the main window once the event loop is
-    // back, so an unattended run never waits on anybody. Also for the
+    // Records the result, unless one was recorded before, and closes the
+    // main window once the event loop is back, so an unattended run never
+    // waits on anybody. Also for the
     // application and the exhaustive correlation window when a
     // "CorrelateExportClose" run cannot start or go on.
     static void EndUnattendedRun(UnattendedRunResult result);
