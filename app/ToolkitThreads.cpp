@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,18 +28,20 @@ std::optional<tw::memory::ThreadRefusal> TryThreads(int count)
     bool release = false;
     std::optional<tw::memory::ThreadRefusal> refusal;
     std::vector<std::thread> threads;
-    threads.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        try {
+    try {
+        threads.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
             threads.emplace_back([&] {
                 std::unique_lock lock(mutex);
                 released.wait(lock, [&] { return release; });
             });
-        } catch (const std::system_error&) {
-            // Asked while the others still hold their stacks.
-            refusal = tw::memory::WhyThreadRefused();
-            break;
         }
+    } catch (const std::system_error&) {
+        // Asked while the others still hold their stacks.
+        refusal = tw::memory::WhyThreadRefused();
+    } catch (const std::bad_alloc&) {
+        // The thread's own record did not fit in the heap.
+        refusal = tw::memory::ThreadRefusal::Memory;
     }
     {
         std::lock_guard lock(mutex);
@@ -50,9 +53,7 @@ std::optional<tw::memory::ThreadRefusal> TryThreads(int count)
     return refusal;
 }
 
-}
-
-std::optional<tw::memory::ThreadRefusal> StartToolkitThreads()
+std::optional<tw::memory::ThreadRefusal> StartPoolThreads()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setExpiryTimeout(-1);
@@ -77,4 +78,17 @@ std::optional<tw::memory::ThreadRefusal> StartToolkitThreads()
     if (allStarted)
         return std::nullopt;
     return tw::memory::WhyThreadRefused();
+}
+
+}
+
+std::optional<tw::memory::ThreadRefusal> StartToolkitThreads()
+{
+    // The pool's tasks and threads are records of the heap as well: one it
+    // cannot hold is as much a thread that was not made.
+    try {
+        return StartPoolThreads();
+    } catch (const std::bad_alloc&) {
+        return tw::memory::ThreadRefusal::Memory;
+    }
 }

@@ -466,10 +466,20 @@ void CBellvaneApp::EndUnattendedRun(int exitCode, bool reasonShown)
 
 int CBellvaneApp::ExitCode() const
 {
+    return WithRefusedWrites(m_exitCode);
+}
+
+int CBellvaneApp::UnattendedExitCode() const
+{
+    return WithRefusedWrites(m_exitCodeSet ? m_exitCode : ExitCodeOf(CBellvaneDoc::GetUnattendedRunResult()));
+}
+
+int CBellvaneApp::WithRefusedWrites(int exitCode) const
+{
     const bool unattended = m_cmdInfo.m_bStoreLatch || m_cmdInfo.m_bCorrelateExportClose;
-    if (unattended && m_exitCode == kExitDone && tw::text::GuardedFile::RefusedWrites() > m_refusedWritesAtStart)
+    if (unattended && exitCode == kExitDone && tw::text::GuardedFile::RefusedWrites() > m_refusedWritesAtStart)
         return kExitOutputNotWritable;
-    return m_exitCode;
+    return exitCode;
 }
 
 int CBellvaneApp::ExitCodeOf(CBellvaneDoc::UnattendedRunResult result)

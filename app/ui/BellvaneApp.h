@@ -82,6 +82,9 @@ public:
     // file (a settings file or an export linked onto it) ends with the code
     // of an output that could not be written.
     int ExitCode() const;
+    // The code an unattended run ends with when it ends now: the outcome
+    // recorded first. Takes no memory.
+    int UnattendedExitCode() const;
     // Records the unattended run's outcome and closes the main window, which
     // then asks nothing. A failed run's code goes to standard error unless
     // its reason was shown there already.
@@ -149,6 +152,9 @@ private:
     void ShowMainWindow();
     void StartCorrelateExportClose();
     static int ExitCodeOf(CBellvaneDoc::UnattendedRunResult result);
+    // kExitDone becomes kExitOutputNotWritable once a write onto a guarded
+    // file was refused during an unattended run.
+    int WithRefusedWrites(int exitCode) const;
     void OpenRecentFile(int index);
     void WatchDocument(CBellvaneDoc* document);
     void OnDocumentDestroyed();

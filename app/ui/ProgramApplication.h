@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QTimer>
+
+class CBellvaneApp;
 
 // The program's application object. An allocation refused on the
 // user-interface thread (the address-space limit reached while a path is
 // walked or a chart's buffer is made) would otherwise end the program on
-// the spot: here it is told, and an unattended run ends cleanly with its
-// exit code, leaving the files it would have written as they were.
+// the spot: here it is told, and an unattended run ends with the exit code
+// and a line that say what it left on disk.
 class CProgramApplication : public QApplication
 {
 public:
@@ -15,5 +18,15 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    void ReportNotEnoughMemory();
+    // Ends the process at once: the run goes no further than its files are
+    // now. A run that had not ended yet has written nothing; one that had
+    // keeps the code of what it wrote. Takes no memory.
+    [[noreturn]] static void EndUnattendedRunShortOfMemory(const CBellvaneApp& program);
+    // The box is shown from the event loop, once the window that failed is
+    // out of the way; one box for a burst of failures.
+    void TellNotEnoughMemory();
+    void ShowNotEnoughMemory();
+
+    QTimer m_notEnoughMemoryBox;
+    bool m_notEnoughMemoryDue = false;
 };

@@ -156,7 +156,9 @@ void CBellvaneDoc::SetUnattendedRunResult(UnattendedRunResult result)
 
 void CBellvaneDoc::EndUnattendedRun(UnattendedRunResult result)
 {
-    SetUnattendedRunResult(result);
+    // The first outcome stands: it says what the run left on disk.
+    if (g_unattendedRunResult == UnattendedRunResult::NotFinished)
+        SetUnattendedRunResult(result);
     // Posted, as the caller is still inside the window that ended the run.
     if (QWidget* window = mainWindow())
         QTimer::singleShot(0, window, &QWidget::close);

@@ -106,10 +106,11 @@ public:
     };
     static UnattendedRunResult GetUnattendedRunResult();
     static void SetUnattendedRunResult(UnattendedRunResult result);
-    // Records the result and closes the main window once the event loop is
-    // back, so an unattended run never waits on anybody. Also for the
-    // application and the exhaustive correlation window when a
-    // "CorrelateExportClose" run cannot start or go on.
+    // Records the result, unless one was recorded before, and closes the
+    // main window once the event loop is back, so an unattended run never
+    // waits on anybody. Also for the application and the exhaustive
+    // correlation window when a "CorrelateExportClose" run cannot start or
+    // go on.
     static void EndUnattendedRun(UnattendedRunResult result);
     // The window closed at the end of an unattended run; without one the
     // event loop is left instead.
