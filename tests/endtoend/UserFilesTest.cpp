@@ -285,34 +285,39 @@ TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
 
 // A first run takes the registry's values into the configuration record,
 // whatever the temporary folder: with none to be had, the values asked for
-// are kept and correlated with, as with one; and each settings file is
-// written a few times, not once per value.
+// are kept and correlated with, as with one. Each settings file is written
+// a few times, not once per value.
 TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
 {
-    UserFiles user;
-    user.SetRegistryValue(QStringLiteral("Graph"), QStringLiteral("Peak Detection Method"),
-                          tw::settings::RegistryValue::dword(1));
-    user.SetRegistryValue(QStringLiteral("Graph"), QStringLiteral("Peak Detection Number of Peaks"),
-                          tw::settings::RegistryValue::dword(3));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(user.ProfileFile()).path()));
-    FolderEvents registryFolder(QFileInfo(user.RegistryFile()).path());
-    FolderEvents profileFolder(QFileInfo(user.ProfileFile()).path());
-    const QString job = user.MakeJob(QStringLiteral("work"));
-    const ProgramRun run = user.CorrelateExportClose(job, {{QStringLiteral("TMPDIR"), QStringLiteral("/proc")}});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
-    EXPECT_FALSE(run.errors.contains("could not be saved")) << run.errors.toStdString();
-    EXPECT_LE(registryFolder.Replacements("Tidewhirl.ini"), 3);
-    EXPECT_LE(profileFolder.Replacements("Tidewhirl.conf"), 3);
-    user.WithConfig([](CAppSettings& settings) {
-        EXPECT_EQ(settings.peakDetectionMethod, 1);
-        EXPECT_EQ(settings.peakDetectionNumberOfPeaks, 3);
-    });
-    const QByteArray exported = ReadAll(TopographyOf(job));
-    ASSERT_TRUE(QFile::remove(TopographyOf(job)));
-    const ProgramRun again = user.CorrelateExportClose(job);
-    EXPECT_EQ(again.exitCode, kExitDone) << again.errors.toStdString();
-    EXPECT_EQ(ReadAll(TopographyOf(job)), exported);
+    QByteArray exported[2];
+    for (const bool temporaryFolder : {false, true}) {
+        SCOPED_TRACE(temporaryFolder ? "with a temporary folder" : "without");
+        UserFiles user;
+        user.SetRegistryValue(QStringLiteral("Graph"), QStringLiteral("Peak Detection Method"),
+                              tw::settings::RegistryValue::dword(1));
+        user.SetRegistryValue(QStringLiteral("Graph"), QStringLiteral("Peak Detection Number of Peaks"),
+                              tw::settings::RegistryValue::dword(3));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(user.ProfileFile()).path()));
+        FolderEvents registryFolder(QFileInfo(user.RegistryFile()).path());
+        FolderEvents profileFolder(QFileInfo(user.ProfileFile()).path());
+        const QString job = user.MakeJob(QStringLiteral("work"));
+        QMap<QString, QString> changes;
+        if (!temporaryFolder)
+            changes.insert(QStringLiteral("TMPDIR"), QStringLiteral("/proc"));
+        const ProgramRun run = user.CorrelateExportClose(job, changes);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains("could not be saved")) << run.errors.toStdString();
+        EXPECT_LE(registryFolder.Replacements("Tidewhirl.ini"), 3);
+        EXPECT_LE(profileFolder.Replacements("Tidewhirl.conf"), 3);
+        user.WithConfig([](CAppSettings& settings) {
+            EXPECT_EQ(settings.peakDetectionMethod, 1);
+            EXPECT_EQ(settings.peakDetectionNumberOfPeaks, 3);
+        });
+        exported[temporaryFolder] = ReadAll(TopographyOf(job));
+    }
+    EXPECT_FALSE(exported[0].isEmpty());
+    EXPECT_EQ(exported[0], exported[1]);
 }
 
 // A run killed or terminated while it works leaves nothing of the settings
