@@ -115,6 +115,15 @@ QByteArray withDataSource(const QByteArray& text, const QByteArray& section, con
     return out;
 }
 
+// The library keeps what it read of its files for twenty seconds, and
+// forgets it only once it has written a file itself. A write to the null
+// device makes it forget without touching any file, so that this process
+// reads the data source as it was just written.
+void forgetWhatTheLibraryRead()
+{
+    SQLWritePrivateProfileString("Tidewhirl", "Data Source", "", "/dev/null");
+}
+
 }
 
 QString UserDataSourceFile()
@@ -163,7 +172,12 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
     if (!text)
         return failWith(errorText, file, why);
     const QByteArray updated = withDataSource(*text, section, dataSource);
-    return updated == *text || tw::text::saveFileAtomically(file, updated, &why) || failWith(errorText, file, why);
+    if (updated == *text)
+        return true;
+    if (!tw::text::saveFileAtomically(file, updated, &why))
+        return failWith(errorText, file, why);
+    forgetWhatTheLibraryRead();
+    return true;
 }
 
 QString UserDataSourceAttribute(const QString& name, const QString& attribute)
