@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 namespace tw::settings {
 
 // A settings file in the toolkit's INI text, read and written by the suite
