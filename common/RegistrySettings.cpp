@@ -54,8 +54,14 @@ void CRegistrySettings::OpenKey(int mode)
 
 int CRegistrySettings::Load(bool showErrorBox)
 {
-    if (m_keyOpen)
-        return ExchangeValues(0);
+    if (m_keyOpen) {
+        // Every default written back goes into the store at once.
+        m_key->holdWrites();
+        const int result = ExchangeValues(0);
+        m_key->writeHeld();
+        ReportUnsaved();
+        return result;
+    }
     if (showErrorBox)
         showError("Error occured retrieving registry keys", kStringCaption);
     return 0;
@@ -75,12 +81,17 @@ bool CRegistrySettings::SetValue(const QByteArray& section, const QByteArray& na
 {
     if (!m_key || !m_key->setValue(toName(section), toName(name), value))
         return false;
+    ReportUnsaved();
+    return true;
+}
+
+void CRegistrySettings::ReportUnsaved()
+{
     const QString unsaved = m_key->unsavedReason();
     if (!unsaved.isEmpty() && !m_unsavedShown) {
         m_unsavedShown = true;
         ShowNotSaved(unsaved);
     }
-    return true;
 }
 
 void CRegistrySettings::ShowNotSaved(const QString& where)

@@ -71,6 +71,8 @@ private:
     bool NumberValue(bool write, quint32& bits, const QByteArray& name, quint32 defaultBits,
                      const QByteArray& section);
     bool SetValue(const QByteArray& section, const QByteArray& name, const tw::settings::RegistryValue& value);
+    // Tells once that values are held for the run only, when they are.
+    void ReportUnsaved();
     QByteArray ValuePath(const QByteArray& section, const QByteArray& name) const;
 
     tw::settings::Registry& m_registry;

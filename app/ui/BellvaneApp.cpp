@@ -30,6 +30,7 @@
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
+#include "platform/odbc/DataSourceInstaller.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/WriteTarget.h"
@@ -585,8 +586,10 @@ QPrinter& CBellvaneApp::Printer()
 
 bool CBellvaneApp::SetupOdbcDataSource(const QString& databasePath)
 {
-    QString error;
-    if (tw::document::RegisterPipeMaterialsDataSource(databasePath, &error))
+    // Nothing of the ODBC library may read a configuration file that would
+    // hold the start.
+    QString error = tw::odbc::UnreadableConfigurationFile();
+    if (error.isEmpty() && tw::document::RegisterPipeMaterialsDataSource(databasePath, &error))
         return true;
     tw::ui::messageService().showMessage(productName(),
                                          QStringLiteral("Unable to setup ODBC Data Source ( %1 )").arg(error),

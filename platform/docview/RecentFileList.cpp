@@ -1,6 +1,6 @@
 #include "platform/docview/RecentFileList.h"
 
-#include <QSettings>
+#include "platform/settings/IniSettings.h"
 
 namespace tw::docview {
 
@@ -37,7 +37,7 @@ void RecentFileList::changed() const
         m_changed();
 }
 
-void RecentFileList::ReadList(QSettings& settings)
+void RecentFileList::ReadList(tw::settings::IniSettings& settings)
 {
     m_files.clear();
     settings.beginGroup(kGroup);
@@ -49,7 +49,7 @@ void RecentFileList::ReadList(QSettings& settings)
     settings.endGroup();
 }
 
-void RecentFileList::WriteList(QSettings& settings) const
+void RecentFileList::WriteList(tw::settings::IniSettings& settings) const
 {
     settings.beginGroup(kGroup);
     settings.remove(QString());

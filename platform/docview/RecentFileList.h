@@ -4,7 +4,9 @@
 
 #include <functional>
 
-class QSettings;
+namespace tw::settings {
+class IniSettings;
+}
 
 namespace tw::docview {
 
@@ -23,8 +25,8 @@ public:
     int GetSize() const { return int(m_files.size()); }
 
     // Kept as values "File1" to "FileN" of the group "Recent File List".
-    void ReadList(QSettings& settings);
-    void WriteList(QSettings& settings) const;
+    void ReadList(tw::settings::IniSettings& settings);
+    void WriteList(tw::settings::IniSettings& settings) const;
 
 private:
     void changed() const;

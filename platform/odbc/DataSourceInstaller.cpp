@@ -1,22 +1,24 @@
 #include "platform/odbc/DataSourceInstaller.h"
 
+#include "platform/settings/FileLock.h"
+#include "platform/settings/SettingsFile.h"
+#include "platform/text/RegularFile.h"
+#include "platform/text/SafeSave.h"
+
 #include <odbcinst.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace tw::odbc {
 
 namespace {
-
-QString installerError()
-{
-    DWORD errorCode = 0;
-    char message[SQL_MAX_MESSAGE_LENGTH] = {};
-    WORD length = 0;
-    if (SQLInstallerError(1, &errorCode, message, sizeof message, &length) == SQL_NO_DATA)
-        return QStringLiteral("unknown ODBC installer error");
-    return QString::fromLocal8Bit(message);
-}
 
 // The installer's calls work on the user file only in user mode; the mode is
 // process-wide, so it is set for the one call and put back after it.
@@ -37,29 +39,151 @@ private:
     UWORD m_previous = ODBC_BOTH_DSN;
 };
 
+QString environmentPath(const char* name)
+{
+    return QFile::decodeName(qgetenv(name));
+}
+
+// The library finds the user's data-source file in the home folder the
+// system's user list gives, its driver file in HOME. Record sets are opened
+// on worker threads too: the list is read into a buffer of the caller's.
+QString accountHome()
+{
+    passwd entry{};
+    passwd* account = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &account) != 0 || !account || !account->pw_dir)
+        return QDir::homePath();
+    return QFile::decodeName(account->pw_dir);
+}
+
+bool failWith(QString* errorText, const QString& file, const QString& why)
+{
+    if (errorText)
+        *errorText = QStringLiteral("%1: %2").arg(file, why);
+    return false;
+}
+
+// The file's text; empty for a missing file, nothing (with the reason) when
+// it cannot be read as a configuration file.
+std::optional<QByteArray> readConfiguration(const QString& file, QString* why)
+{
+    std::optional<QByteArray> text = tw::text::readRegularFile(file, tw::settings::SettingsFile::kMaxSize, why);
+    if (!text && !QFileInfo::exists(file))
+        return QByteArray();
+    return text;
+}
+
+QByteArray sectionName(const QByteArray& header)
+{
+    const qsizetype end = header.indexOf(']');
+    return header.mid(1, end < 0 ? -1 : end - 1).trimmed();
+}
+
+// `text` with the data source's section put in place of the old one, or
+// after everything else; the rest of the file as it was.
+QByteArray withDataSource(const QByteArray& text, const QByteArray& section, const QByteArray& name)
+{
+    QList<QByteArray> lines = text.split('\n');
+    if (text.endsWith('\n'))
+        lines.removeLast();
+    QByteArray out;
+    bool inOurs = false;
+    bool written = false;
+    const auto separate = [&out] {
+        if (!out.isEmpty() && !out.endsWith("\n\n"))
+            out += out.endsWith('\n') ? "\n" : "\n\n";
+    };
+    for (const QByteArray& line : std::as_const(lines)) {
+        if (line.trimmed().startsWith('[')) {
+            const bool ours = sectionName(line.trimmed()).compare(name, Qt::CaseInsensitive) == 0;
+            if (ours && !written) {
+                out += section;
+                written = true;
+            } else if (!ours && inOurs) {
+                separate();
+            }
+            inOurs = ours;
+        }
+        if (!inOurs)
+            out += line + '\n';
+    }
+    if (!written) {
+        separate();
+        out += section;
+    }
+    return out;
+}
+
+// The library keeps what it read of its files for twenty seconds, and
+// forgets it only once it has written a file itself. A write to the null
+// device makes it forget without touching any file, so that this process
+// reads the data source as it was just written.
+void forgetWhatTheLibraryRead()
+{
+    SQLWritePrivateProfileString("Tidewhirl", "Data Source", "", "/dev/null");
+}
+
+}
+
+QString UserDataSourceFile()
+{
+    const QString named = environmentPath("ODBCINI");
+    return named.isEmpty() ? accountHome() + QStringLiteral("/.odbc.ini") : named;
+}
+
+QStringList ConfigurationFiles()
+{
+    QString system = environmentPath("ODBCSYSINI");
+    if (system.isEmpty())
+        system = QStringLiteral("/etc");
+    QString drivers = environmentPath("ODBCINSTINI");
+    if (drivers.isEmpty())
+        drivers = QStringLiteral("odbcinst.ini");
+    return {UserDataSourceFile(), QDir(system).filePath(QStringLiteral("odbc.ini")), QDir(system).filePath(drivers),
+            QDir::homePath() + QStringLiteral("/.odbcinst.ini")};
+}
+
+QString UnreadableConfigurationFile()
+{
+    for (const QString& file : ConfigurationFiles()) {
+        QString why;
+        QFile opened;
+        if (QFileInfo::exists(file)
+            && !tw::text::openRegularFile(opened, file, tw::settings::SettingsFile::kMaxSize, &why))
+            return QStringLiteral("%1: %2").arg(file, why);
+    }
+    return QString();
 }
 
 bool RegisterUserDataSource(const QString& name, const QString& driver,
                             const QList<QPair<QString, QString>>& attributes, QString* errorText)
 {
-    const UserConfigMode mode;
+    const QString file = UserDataSourceFile();
     const QByteArray dataSource = name.toLocal8Bit();
-    // Writing the data source replaces an older entry of the same name whole,
-    // so no attribute of a previous database is left behind.
-    bool ok = SQLWriteDSNToIni(dataSource.constData(), driver.toLocal8Bit().constData());
-    for (const auto& attribute : attributes) {
-        if (!ok)
-            break;
-        ok = SQLWritePrivateProfileString(dataSource.constData(), attribute.first.toLocal8Bit().constData(),
-                                          attribute.second.toLocal8Bit().constData(), "odbc.ini");
-    }
-    if (!ok && errorText)
-        *errorText = installerError();
-    return ok;
+    QByteArray section = '[' + dataSource + "]\nDriver=" + driver.toLocal8Bit() + '\n';
+    for (const auto& attribute : attributes)
+        section += attribute.first.toLocal8Bit() + '=' + attribute.second.toLocal8Bit() + '\n';
+    const tw::settings::FileLock lock(file);
+    if (!lock.IsLocked())
+        return failWith(errorText, file, lock.ErrorString());
+    QString why;
+    const std::optional<QByteArray> text = readConfiguration(file, &why);
+    if (!text)
+        return failWith(errorText, file, why);
+    const QByteArray updated = withDataSource(*text, section, dataSource);
+    if (updated == *text)
+        return true;
+    if (!tw::text::saveFileAtomically(file, updated, &why))
+        return failWith(errorText, file, why);
+    forgetWhatTheLibraryRead();
+    return true;
 }
 
 QString UserDataSourceAttribute(const QString& name, const QString& attribute)
 {
+    if (!UnreadableConfigurationFile().isEmpty())
+        return QString();
     const UserConfigMode mode;
     char value[4096] = {};
     const int length = SQLGetPrivateProfileString(name.toLocal8Bit().constData(), attribute.toLocal8Bit().constData(),
@@ -69,6 +193,8 @@ QString UserDataSourceAttribute(const QString& name, const QString& attribute)
 
 bool IsDriverInstalled(const QString& driver)
 {
+    if (!UnreadableConfigurationFile().isEmpty())
+        return false;
     char value[512] = {};
     const int length = SQLGetPrivateProfileString(driver.toLocal8Bit().constData(), "Driver", "", value,
                                                   sizeof value, "odbcinst.ini");

@@ -1,5 +1,6 @@
 #include "platform/odbc/RecordSet.h"
 
+#include "platform/odbc/DataSourceInstaller.h"
 #include "platform/odbc/DatabaseException.h"
 
 #include <QSqlDatabase>
@@ -73,6 +74,9 @@ QString readRows(const QSqlDatabase& database, const QString& queryText, int col
 // table and column names, never of values from outside.
 QList<QVariantList> readAllRows(const QString& connect, const QString& queryText, int columnCount)
 {
+    // The driver manager reads its configuration files before it connects.
+    if (const QString unreadable = UnreadableConfigurationFile(); !unreadable.isEmpty())
+        throw DatabaseException(unreadable);
     const QString name = uniqueConnectionName();
     QList<QVariantList> rows;
     QString failure;

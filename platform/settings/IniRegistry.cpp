@@ -18,7 +18,7 @@ const QString kStringPrefix = QStringLiteral("sz:");
 // The registry's unnamed value, as registry exports name it.
 const QString kUnnamedValue = QStringLiteral("@");
 
-// QSettings takes '/' and '\' as group separators; registry names may hold
+// The INI text takes '/' and '\' as group separators; registry names may hold
 // both, so they (and the escape character itself) are percent-encoded.
 QString encodeName(const QString& name)
 {
@@ -78,17 +78,31 @@ public:
         if (m_readOnly)
             return false;
         m_file.Settings().setValue(path(section, name), encodeValue(value));
-        // A file that does not take it leaves the value held for this run.
-        if (m_file.Save())
-            m_unsaved.clear();
-        else
-            m_unsaved = QStringLiteral("%1 (%2)").arg(m_file.FileName(), m_file.ErrorString());
+        if (!m_holding)
+            save();
         return true;
     }
 
     QString unsavedReason() const override { return m_unsaved; }
 
+    void holdWrites() override { m_holding = true; }
+
+    void writeHeld() override
+    {
+        m_holding = false;
+        save();
+    }
+
 private:
+    // A file that does not take the values leaves them held for this run.
+    void save()
+    {
+        if (m_file.Save())
+            m_unsaved.clear();
+        else
+            m_unsaved = QStringLiteral("%1 (%2)").arg(m_file.FileName(), m_file.ErrorString());
+    }
+
     static QString path(const QString& section, const QString& name)
     {
         return section.isEmpty() ? encodeName(name) : encodeName(section) + u'/' + encodeName(name);
@@ -96,6 +110,7 @@ private:
 
     mutable SettingsFile m_file;
     bool m_readOnly;
+    bool m_holding = false;
     QString m_unsaved;
 };
 

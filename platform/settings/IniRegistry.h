@@ -4,7 +4,7 @@
 
 namespace tw::settings {
 
-// The registry over QSettings INI files: one file per product key, one INI
+// The registry over INI files in the toolkit's text: one file per product key, one INI
 // group per section. Strings are written as plain text, dwords as
 // "dword:xxxxxxxx" (eight hex digits, as registry exports write them), so a
 // number typed into the file by hand without that prefix stays a string,

@@ -48,6 +48,12 @@ public:
     // store took them but could not keep them (its file cannot be written,
     // or would take the place of the open job). Empty while it keeps them.
     virtual QString unsavedReason() const { return {}; }
+
+    // Values set from holdWrites() on are stored together by writeHeld():
+    // a store that keeps them in a file writes it once for all of them.
+    // unsavedReason() tells about them once they are written.
+    virtual void holdWrites() {}
+    virtual void writeHeld() {}
 };
 
 // Where the keys live: the user's settings file in the program, memory in
@@ -63,7 +69,7 @@ public:
     virtual std::unique_ptr<RegistryKey> openKey(const QString& company, const QString& product, bool readOnly) = 0;
 };
 
-// The registry of the running program: QSettings files under the user's
+// The registry of the running program: INI files under the user's
 // configuration folder.
 Registry& userRegistry();
 

@@ -1,5 +1,6 @@
 #include "platform/settings/SettingsFile.h"
 
+#include "platform/settings/FileLock.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/RegularFile.h"
 #include "platform/text/SafeSave.h"
@@ -10,48 +11,29 @@
 
 namespace tw::settings {
 
-namespace {
-
-// The copy keeps the file's name, so that QSettings' messages name it too.
-QString copyName(const QString& path)
+SettingsFile::SettingsFile(const QString& path) : m_path(path)
 {
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? QStringLiteral("settings") : name;
+    readSettings(m_path, m_settings, nullptr, &m_readError);
 }
 
-}
-
-SettingsFile::SettingsFile(const QString& path) : m_path(path), m_copy(m_folder.filePath(copyName(path)))
-{
-    if (!m_folder.isValid()) {
-        m_readError = QStringLiteral("no private folder for its working copy: %1").arg(m_folder.errorString());
-    } else if (const auto bytes = readFile(m_path, &m_readError)) {
-        m_known = *bytes;
-        if (!putIntoCopy(m_known))
-            m_readError = m_error;
-    }
-    m_settings = std::make_unique<QSettings>(m_copy, QSettings::IniFormat);
-}
-
-SettingsFile::~SettingsFile() = default;
-
-std::optional<QByteArray> SettingsFile::readFile(const QString& path, QString* error)
+bool SettingsFile::readSettings(const QString& path, IniSettings& settings, QByteArray* bytes, QString* error)
 {
     QString why;
-    if (auto bytes = tw::text::readRegularFile(path, kMaxSize, &why))
-        return bytes;
+    std::optional<QByteArray> text = tw::text::readRegularFile(path, kMaxSize, &why);
     // A link that leads nowhere yet is a file still to be made.
-    if (!QFileInfo::exists(path))
-        return QByteArray();
-    if (error)
+    if (!text && !QFileInfo::exists(path))
+        text = QByteArray();
+    if (!text) {
         *error = why;
-    return std::nullopt;
-}
-
-bool SettingsFile::putIntoCopy(const QByteArray& bytes)
-{
-    QString why;
-    return tw::text::saveFileAtomically(m_copy, bytes, &why) || fail(why);
+        return false;
+    }
+    if (bytes)
+        *bytes = *text;
+    if (const std::optional<IniDamage> damage = settings.Read(*text)) {
+        *error = QStringLiteral("it is damaged at line %1: %2").arg(damage->line).arg(damage->what);
+        return false;
+    }
+    return true;
 }
 
 bool SettingsFile::Save()
@@ -64,28 +46,28 @@ bool SettingsFile::Save()
         return fail(refusal);
     if (!m_readError.isEmpty())
         return fail(m_readError);
-    QString why;
-    const std::optional<QByteArray> current = readFile(m_path, &why);
-    if (!current)
-        return fail(why);
-    // Changed by another program since: QSettings sees the copy change and
-    // merges the changes made here into what it now holds.
-    if (*current != m_known && !putIntoCopy(*current))
-        return false;
-    m_known = *current;
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
-        return fail(QStringLiteral("its working copy could not be written"));
-    const std::optional<QByteArray> written = tw::text::readRegularFile(m_copy, kMaxSize, &why);
-    if (!written)
-        return fail(why);
-    if (*written == m_known)
+    if (!m_settings.HasChanges())
         return true;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return fail(QStringLiteral("its folder cannot be made"));
-    if (!tw::text::saveFileAtomically(m_path, *written, &why))
+    const FileLock lock(m_path);
+    if (!lock.IsLocked())
+        return fail(lock.ErrorString());
+    return writeMerged();
+}
+
+bool SettingsFile::writeMerged()
+{
+    IniSettings current;
+    QByteArray known;
+    QString why;
+    if (!readSettings(m_path, current, &known, &why))
         return fail(why);
-    m_known = *written;
+    m_settings.ApplyChangesTo(current);
+    const QByteArray text = current.Text();
+    if (text != known && !tw::text::saveFileAtomically(m_path, text, &why))
+        return fail(why);
+    m_settings.Read(text);
     return true;
 }
 

@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -356,7 +355,7 @@ void CMainFrame::OnTechnicalSupport()
     // The maker's addresses are settings, so that a reseller can put its own.
     tw::settings::SettingsFile file(tw::settings::SettingsFile::UserFileName(
         QCoreApplication::organizationName(), QCoreApplication::applicationName(), QStringLiteral("conf")));
-    QSettings& settings = file.Settings();
+    tw::settings::IniSettings& settings = file.Settings();
     settings.beginGroup(QStringLiteral("Technical Support"));
     CTechSupportDlg dialog(
         QStringLiteral("Technical Support"), QStringLiteral("Web:"), QStringLiteral("Help:"), QStringLiteral("Sales:"),

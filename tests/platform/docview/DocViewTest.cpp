@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
-#include <QSettings>
+#include "platform/settings/IniSettings.h"
 #include <gtest/gtest.h>
 
 using namespace tw::docview;
@@ -242,8 +242,7 @@ TEST(RecentFileListTest, KeepsTheEightNewestWithoutRepeatsAndStoresThem)
     EXPECT_EQ(list.Files(), QStringList({"/jobs/5.twd", "/jobs/10.twd", "/jobs/9.twd", "/jobs/8.twd", "/jobs/7.twd",
                                          "/jobs/6.twd", "/jobs/4.twd", "/jobs/3.twd"}));
 
-    tw::test::TempFolder folder;
-    QSettings settings(folder.filePath("recent.ini"), QSettings::IniFormat);
+    tw::settings::IniSettings settings;
     list.WriteList(settings);
     EXPECT_EQ(settings.value("Recent File List/File1").toString(), "/jobs/5.twd");
     RecentFileList readBack;

@@ -162,3 +162,22 @@ TEST(MemoryRegistry, FailuresCanBeForced)
     EXPECT_FALSE(key->value("", "Software Mode"));
     EXPECT_EQ(registry.accessCount(), 2);
 }
+
+// Values set while writes are held reach the file together, in one write.
+TEST(IniRegistry, HeldValuesAreWrittenTogether)
+{
+    tw::test::TempFolder folder;
+    IniRegistry registry(folder.path());
+    auto key = registry.openKey(kCompany, kProduct, false);
+    ASSERT_TRUE(key);
+    key->holdWrites();
+    for (const StoredCase& c : kStoredCases)
+        ASSERT_TRUE(key->setValue(c.section, c.valueName, c.value)) << c.name;
+    EXPECT_FALSE(QFile::exists(registry.fileName(kCompany, kProduct))) << "written before the last value";
+    key->writeHeld();
+    EXPECT_TRUE(key->unsavedReason().isEmpty()) << key->unsavedReason().toStdString();
+    auto reopened = IniRegistry(folder.path()).openKey(kCompany, kProduct, true);
+    ASSERT_TRUE(reopened);
+    for (const StoredCase& c : kStoredCases)
+        EXPECT_EQ(reopened->value(c.section, c.valueName), c.value) << c.name;
+}

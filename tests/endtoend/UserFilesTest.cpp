@@ -1,0 +1,430 @@
+// The real program's unattended runs on one user's files: many at once, with
+// no usable temporary folder, ended from outside, with data-source files
+// that are no files, and with a damaged settings file.
+
+#include "app/ExitCode.h"
+#include "common/AppSettings.h"
+#include "document/PipeDatabase.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
+#include "platform/settings/IniRegistry.h"
+#include "platform/settings/MemoryRegistry.h"
+#include "platform/settings/SettingsFile.h"
+#include "tools/demojob/DemoJobMaker.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// Far beyond a run's time on a busy machine; a run still going then waits
+// on something it must not.
+constexpr int kRunTimeoutMs = 600000;
+
+const QString kCompany = QStringLiteral("Tarvek Technologies");
+const QString kProduct = QStringLiteral("Tidewhirl");
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString TopographyOf(const QString& job)
+{
+    return job.left(job.size() - 4) + QStringLiteral(".twt");
+}
+
+struct ProgramRun
+{
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+ProgramRun Finish(QProcess& process)
+{
+    ProgramRun run;
+    run.finished = process.waitForFinished(kRunTimeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.status = process.exitStatus();
+    run.exitCode = process.exitCode();
+    run.errors = process.readAllStandardError();
+    return run;
+}
+
+// One user's home (with its configuration folder and data-source file) and
+// temporary folder, and one installation of the program, whose folder holds
+// the configuration record: every run of a test shares them.
+class UserFiles
+{
+public:
+    UserFiles()
+    {
+        for (const char* folder : {"program", "home/.config", "tmp", "runtime"})
+            EXPECT_TRUE(QDir(m_folder.path()).mkpath(QLatin1String(folder)));
+        // The toolkit's runtime folder is the user's own, not in the temporary folder.
+        EXPECT_TRUE(QFile::setPermissions(Path(QStringLiteral("runtime")),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        for (const char* name : {"Tidewhirl", "twhlword.eng", "PipeMaterials.db"}) {
+            const QString source = QStringLiteral(TW_PROGRAM_DIR "/") + QLatin1String(name);
+            const QString target = Path(QStringLiteral("program/") + QLatin1String(name));
+            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+                EXPECT_TRUE(QFile::copy(source, target)) << name;
+            }
+        }
+    }
+
+    QString Path(const QString& name) const { return m_folder.filePath(name); }
+    QString ConfigFolder() const { return Path(QStringLiteral("home/.config")); }
+    QString RegistryFile() const { return tw::settings::IniRegistry(ConfigFolder()).fileName(kCompany, kProduct); }
+    QString ProfileFile() const
+    {
+        return ConfigFolder() + QStringLiteral("/Local AppWizard-Generated Applications/Tidewhirl.conf");
+    }
+    QString DataSourceFile() const { return Path(QStringLiteral("home/.odbc.ini")); }
+
+    // The settings of the configuration record, where the program keeps it.
+    void WithConfig(const std::function<void(CAppSettings&)>& use) const
+    {
+        tw::settings::MemoryRegistry registry;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(Path(QStringLiteral("program")));
+        {
+            CAppSettings settings(registry);
+            settings.LoadDefaultsAndConfig();
+            use(settings);
+        }
+        QDir::setCurrent(previous);
+    }
+
+    // The configuration record from the defaults, which name the
+    // installation's database.
+    void WriteConfig() const
+    {
+        WithConfig([this](CAppSettings& settings) {
+            settings.pipeMaterialsDatabaseFilename = QFile::encodeName(Path(QStringLiteral("program/PipeMaterials.db")));
+            settings.SaveConfig();
+        });
+    }
+
+    void SetRegistryValue(const QString& section, const QString& name, const tw::settings::RegistryValue& value) const
+    {
+        const auto key = tw::settings::IniRegistry(ConfigFolder()).openKey(kCompany, kProduct, false);
+        ASSERT_TRUE(key && key->setValue(section, name, value));
+    }
+
+    // A short job, job.twd in a folder of its own.
+    QString MakeJob(const QString& folder) const
+    {
+        EXPECT_TRUE(QDir(m_folder.path()).mkpath(folder));
+        CDemoJobMaker::Options options;
+        options.recordingCount = 1;
+        options.seconds = 2.0;
+        const QString job = Path(folder + QStringLiteral("/job.twd"));
+        QString error;
+        EXPECT_TRUE(CDemoJobMaker(options).Write(job, &error)) << error.toStdString();
+        return job;
+    }
+
+    // The unattended run on `job`, started; `changes` set (or, when empty,
+    // remove) variables of the user's environment.
+    std::unique_ptr<QProcess> Start(const QString& job, const QMap<QString, QString>& changes = {}) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigFolder());
+        environment.insert(QStringLiteral("ODBCINI"), DataSourceFile());
+        environment.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
+        environment.remove(QStringLiteral("ODBCSYSINI"));
+        for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+            if (change.value().isEmpty())
+                environment.remove(change.key());
+            else
+                environment.insert(change.key(), change.value());
+        }
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(QFileInfo(job).absolutePath());
+        process->start(Path(QStringLiteral("program/Tidewhirl")), {QStringLiteral("CorrelateExportClose"), job});
+        EXPECT_TRUE(process->waitForStarted()) << process->errorString().toStdString();
+        return process;
+    }
+
+    ProgramRun CorrelateExportClose(const QString& job, const QMap<QString, QString>& changes = {}) const
+    {
+        return Finish(*Start(job, changes));
+    }
+
+    // The regular files under the user's files that hold `text`.
+    QStringList FilesHolding(const QByteArray& text) const
+    {
+        QStringList holding;
+        QDirIterator files(m_folder.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            // Settings are small; the program is not searched.
+            if (QFileInfo(file).size() <= tw::settings::SettingsFile::kMaxSize && ReadAll(file).contains(text))
+                holding.append(file);
+        }
+        return holding;
+    }
+
+private:
+    tw::test::TempFolder m_folder;
+};
+
+// What the kernel tells of the files of one folder: each file closed after
+// reading, each file renamed into the folder.
+class FolderEvents
+{
+public:
+    explicit FolderEvents(const QString& folder) : m_watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        EXPECT_GE(::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE | IN_MOVED_TO),
+                  0);
+    }
+    ~FolderEvents() { ::close(m_watch); }
+
+    FolderEvents(const FolderEvents&) = delete;
+    FolderEvents& operator=(const FolderEvents&) = delete;
+
+    // Waits until `process` has read the file `name`; false when it ended first.
+    bool WaitForRead(const QByteArray& name, const QProcess& process)
+    {
+        while (process.state() == QProcess::Running) {
+            pollfd ready{m_watch, POLLIN, 0};
+            if (::poll(&ready, 1, 100) > 0 && Take(IN_CLOSE_NOWRITE, name) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    // The files renamed into the folder as `name` since the last call.
+    int Replacements(const QByteArray& name) { return Take(IN_MOVED_TO, name); }
+
+private:
+    int Take(uint32_t mask, const QByteArray& name)
+    {
+        int count = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t length; (length = ::read(m_watch, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if ((event->mask & mask) && event->len > 0 && name == event->name)
+                    ++count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    }
+
+    int m_watch;
+};
+
+int RunsAtOnce()
+{
+    // 32 on a machine of its own: TW_RUNS_AT_ONCE=32.
+    const int asked = qEnvironmentVariableIntValue("TW_RUNS_AT_ONCE");
+    return asked > 0 ? asked : 8;
+}
+
+}
+
+// Runs side by side, each on a job of its own folder, all finding the data
+// source still to be registered: each ends as a lone run does, with the same
+// export.
+TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
+{
+    UserFiles user;
+    user.WriteConfig();
+    const QString lone = user.MakeJob(QStringLiteral("lone"));
+    const ProgramRun first = user.CorrelateExportClose(lone);
+    ASSERT_TRUE(first.finished);
+    ASSERT_EQ(first.exitCode, kExitDone) << first.errors.toStdString();
+    const QByteArray expected = ReadAll(TopographyOf(lone));
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(QFile::remove(user.DataSourceFile()));
+
+    std::vector<QString> jobs;
+    for (int i = 0; i < RunsAtOnce(); ++i)
+        jobs.push_back(user.MakeJob(QStringLiteral("job%1").arg(i)));
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString& job : jobs)
+        runs.push_back(user.Start(job));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(jobs[i].toStdString());
+        const ProgramRun run = Finish(*runs[i]);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_EQ(ReadAll(TopographyOf(jobs[i])), expected) << run.errors.toStdString();
+    }
+}
+
+// A first run takes the registry's values into the configuration record,
+// whatever the temporary folder: with none to be had, the values asked for
+// are kept and correlated with, as with one. Each settings file is written
+// a few times, not once per value.
+TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
+{
+    QByteArray exported[2];
+    for (const bool temporaryFolder : {false, true}) {
+        SCOPED_TRACE(temporaryFolder ? "with a temporary folder" : "without");
+        UserFiles user;
+        user.SetRegistryValue(QStringLiteral("Graph"), QStringLiteral("Peak Detection Method"),
+                              tw::settings::RegistryValue::dword(1));
+        user.SetRegistryValue(QStringLiteral("Graph"), QStringLiteral("Peak Detection Number of Peaks"),
+                              tw::settings::RegistryValue::dword(3));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(user.ProfileFile()).path()));
+        FolderEvents registryFolder(QFileInfo(user.RegistryFile()).path());
+        FolderEvents profileFolder(QFileInfo(user.ProfileFile()).path());
+        const QString job = user.MakeJob(QStringLiteral("work"));
+        QMap<QString, QString> changes;
+        if (!temporaryFolder)
+            changes.insert(QStringLiteral("TMPDIR"), QStringLiteral("/proc"));
+        const ProgramRun run = user.CorrelateExportClose(job, changes);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains("could not be saved")) << run.errors.toStdString();
+        EXPECT_LE(registryFolder.Replacements("Tidewhirl.ini"), 3);
+        EXPECT_LE(profileFolder.Replacements("Tidewhirl.conf"), 3);
+        user.WithConfig([](CAppSettings& settings) {
+            EXPECT_EQ(settings.peakDetectionMethod, 1);
+            EXPECT_EQ(settings.peakDetectionNumberOfPeaks, 3);
+        });
+        exported[temporaryFolder] = ReadAll(TopographyOf(job));
+    }
+    EXPECT_FALSE(exported[0].isEmpty());
+    EXPECT_EQ(exported[0], exported[1]);
+}
+
+// A run killed or terminated while it works leaves nothing of the settings
+// anywhere but in the settings files, the database's password included.
+TEST(UserFiles, ARunEndedFromOutsideLeavesNoSettingsBehind)
+{
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        UserFiles user;
+        user.WriteConfig();
+        const QByteArray secret = "kept-out-of-sight-7Qx";
+        user.SetRegistryValue(QLatin1String(tw::document::kPipeDatabaseLoginSection),
+                              QLatin1String(tw::document::kPipeDatabasePasswordValue),
+                              tw::settings::RegistryValue::string(secret));
+        const QString job = user.MakeJob(QStringLiteral("work"));
+        FolderEvents jobFolder(QFileInfo(job).path());
+        const std::unique_ptr<QProcess> process = user.Start(job);
+        ASSERT_TRUE(jobFolder.WaitForRead("job.twd", *process)) << "the run read its job";
+        ::kill(pid_t(process->processId()), signal);
+        const ProgramRun run = Finish(*process);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(QDir(user.Path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+        EXPECT_EQ(user.FilesHolding(secret), QStringList{user.RegistryFile()});
+    }
+}
+
+// The files the ODBC library reads, each a FIFO, a device, a folder or far
+// too large: the run neither waits nor reads without end, one line names
+// the file, and the run goes on as without its data source.
+TEST(UserFiles, DataSourceFilesThatAreNoFilesAreOneLineAndTheRunGoesOn)
+{
+    const struct
+    {
+        const char* what;
+        const char* file;
+        bool systemFolder;
+    } roles[] = {
+        {"the user's data sources", "home/.odbc.ini", false},
+        {"the user's drivers", "home/.odbcinst.ini", false},
+        {"the system's drivers", "system/odbcinst.ini", true},
+    };
+    for (const auto& role : roles) {
+        for (const tw::test::UnreadableFile& kind : tw::test::kUnreadableFiles) {
+            SCOPED_TRACE(std::string(role.what) + " as " + kind.what);
+            UserFiles user;
+            user.WriteConfig();
+            const QString file = user.Path(QLatin1String(role.file));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+            ASSERT_TRUE(tw::test::MakeUnreadableFile(kind.kind, file, tw::settings::SettingsFile::kMaxSize + 1));
+            QMap<QString, QString> changes;
+            if (role.systemFolder)
+                changes.insert(QStringLiteral("ODBCSYSINI"), QFileInfo(file).path());
+            const ProgramRun run = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")), changes);
+            ASSERT_TRUE(run.finished) << "the run ends by itself";
+            EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+            EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+            EXPECT_EQ(run.errors.count("Unable to setup ODBC Data Source"), 1) << run.errors.toStdString();
+            EXPECT_EQ(run.errors.count("Unable to setup ODBC Data Source ( " + QFile::encodeName(file) + ": "
+                                       + kind.reason),
+                      1)
+                << run.errors.toStdString();
+            EXPECT_GE(run.errors.count(" failed: the band-pass filter table could not be read"), 2)
+                << run.errors.toStdString();
+        }
+    }
+}
+
+// A damaged settings file is never written over; the one line says that it
+// is damaged, and where. The registry file is written when its values are
+// imported (no configuration record is there yet), the recent-file list
+// when the job joins it.
+TEST(UserFiles, ADamagedSettingsFileIsKeptAndItsLineSaysWhere)
+{
+    const struct
+    {
+        const char* what;
+        bool registry;
+        QByteArray text;
+        const char* where;
+    } cases[] = {
+        {"a line without =", true, "[Comms]\nPort%20Number=dword:00000001\nBaud Rate 9600\n",
+         "line 3: a line without \"=\""},
+        {"a section without ]", true, "[Comms\nPort%20Number=dword:00000001\n", "line 1: a section without \"]\""},
+        {"binary data", true, "[Comms]\nPort%20Number=dword:00000001\n\x01\x02\x03\xff\xfe\n", "line 3: binary data"},
+        {"a recent-file list", false, "[Recent%20File%20List]\nFile1 /jobs/a.twd\n", "line 2: a line without \"=\""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        UserFiles user;
+        if (!row.registry)
+            user.WriteConfig();
+        const QString file = row.registry ? user.RegistryFile() : user.ProfileFile();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        ASSERT_EQ(damaged.write(row.text), row.text.size());
+        damaged.close();
+        const QString job = user.MakeJob(QStringLiteral("work"));
+        const ProgramRun run = user.CorrelateExportClose(job);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_EQ(run.errors.count("could not be saved"), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains("could not be saved in " + QFile::encodeName(file) + " (it is damaged at "
+                                        + row.where + ")"))
+            << run.errors.toStdString();
+        EXPECT_EQ(ReadAll(file), row.text);
+        EXPECT_TRUE(QFile::exists(TopographyOf(job)));
+    }
+}
