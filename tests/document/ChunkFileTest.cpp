@@ -1,15 +1,15 @@
 #include "document/ChunkFile.h"
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <future>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -189,24 +189,20 @@ TEST(ChunkFileTest, ByteSumsAreTheSumsOfTheBytesTakenUnsigned)
 // neither is read, nor is a folder.
 TEST(ChunkFileTest, AnythingButARegularFileIsRefusedWithoutWaitingForIt)
 {
-    tw::test::TempFolder folder;
-    const QByteArray fifo = QFile::encodeName(folder.filePath("fifo.twd"));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    for (const QString& path : {QString::fromLocal8Bit(fifo), QStringLiteral("/dev/zero"), folder.path()}) {
-        SCOPED_TRACE(path.toStdString());
-        auto opened = std::async(std::launch::async, [path] {
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
+        // A job file is read as it goes, whatever its size.
+        if (row.kind == tw::test::UnreadableKind::TooLarge)
+            continue;
+        SCOPED_TRACE(row.what);
+        tw::test::TempFolder folder;
+        const QString path = folder.filePath("job.twd");
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, 0));
+        const std::optional<bool> refused = tw::test::RunWithoutWaitingOn<bool>(path, [path, reason = row.reason] {
             CChunkFile reader(false);
-            return reader.Open(path) || !reader.ErrorString().contains("not a regular file");
+            return !reader.Open(path) && reader.ErrorString().contains(QLatin1String(reason));
         });
-        const bool waited = opened.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
-        if (waited) {
-            // Lets a reader that waits on the FIFO go on, so the test ends.
-            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
-                ::close(writer);
-        }
-        EXPECT_FALSE(waited) << "the reader waited";
-        EXPECT_FALSE(opened.get()) << "refused as not a regular file";
+        ASSERT_TRUE(refused) << "the reader waited";
+        EXPECT_TRUE(*refused) << "refused as not a regular file";
     }
 }
 
