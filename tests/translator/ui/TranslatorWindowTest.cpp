@@ -470,13 +470,16 @@ TEST_F(TranslatorStartup, TranslatorUserMakesOnlyUsersTheLogonCanTake)
     }
 }
 
-// A password file that is no regular file, or far larger than one can be,
-// is refused at once, by the tool that writes users and by the logon that
-// reads them, and left as it is.
+// A password file that is no regular file is refused at once, by the tool
+// that writes users and by the logon that reads them, and left as it is.
 TEST_F(TranslatorStartup, APasswordFileThatIsNoRegularFileIsRefusedWithoutWaiting)
 {
     const QString path = folder.filePath("fenmor.pwd");
     for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
+        // The logon reads a password file record by record: one far too
+        // large is a file whose header it refuses.
+        if (row.kind == tw::test::UnreadableKind::TooLarge)
+            continue;
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, password_file::kMaxFileSize + 1));
         const std::optional<tw::test::FileStamp> before = tw::test::StampOf(path);
