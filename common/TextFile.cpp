@@ -1,12 +1,11 @@
 #include "common/TextFile.h"
 
-#include "platform/text/GuardedFile.h"
 #include "platform/text/RegularFile.h"
 #include "platform/text/WriteTarget.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <QBuffer>
+
+#include <optional>
 #include <utility>
 
 namespace {
@@ -49,24 +48,19 @@ bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error
         return openReplacement(tw::text::WriteTarget(fileName), error);
     const QIODevice::OpenMode mode = toOpenMode(openFlags);
     // Without modeCreate a file that is not there is an error, also for writing.
-    if (!(openFlags & modeCreate) && !QFile::exists(fileName)) {
-        fail(QStringLiteral("No such file"));
-        if (error)
-            *error = m_error;
-        return false;
-    }
+    if (!(openFlags & modeCreate) && !QFile::exists(fileName))
+        return refuse(QStringLiteral("No such file"), error);
+    if (mode & QIODevice::WriteOnly)
+        return openUpdate(fileName, mode, error);
     QString why;
     m_file = std::make_unique<QFile>(fileName);
     // A file opened only to be read never holds the reader: a FIFO or a
     // device is refused before a byte is read.
-    if ((mode & QIODevice::WriteOnly) ? openInPlace(fileName, mode)
-                                      : (tw::text::openRegularFile(*m_file, fileName, &why)
-                                         || fail(why.isEmpty() ? m_file->errorString() : why)))
+    if (tw::text::openRegularFile(*m_file, fileName, &why))
         return true;
-    if (error)
-        *error = m_error;
+    const QString reason = why.isEmpty() ? m_file->errorString() : why;
     m_file.reset();
-    return false;
+    return refuse(reason, error);
 }
 
 bool CTextFile::Create(tw::text::WriteTarget target, unsigned typeFlags, QString* error)
@@ -84,47 +78,39 @@ bool CTextFile::openReplacement(tw::text::WriteTarget target, QString* error)
     m_replacement = std::make_unique<tw::text::ReplacementFile>();
     if (m_replacement->Open(std::move(target)))
         return true;
-    fail(m_replacement->ErrorString());
-    if (error)
-        *error = m_error;
+    const QString reason = m_replacement->ErrorString();
     m_replacement.reset();
-    return false;
+    return refuse(reason, error);
 }
 
-bool CTextFile::openInPlace(const QString& fileName, QIODevice::OpenMode mode)
+bool CTextFile::openUpdate(const QString& fileName, QIODevice::OpenMode mode, QString* error)
 {
-    // Written where the system's walk of the path leads, and never over a
-    // guarded file under another name.
-    const tw::text::WriteTarget target(fileName);
-    const QString refusal = target.IsValid() ? tw::text::GuardedFile::RefusalFor(target) : target.ErrorString();
-    if (!refusal.isEmpty())
-        return fail(refusal);
-    int flags = O_CLOEXEC | O_NOFOLLOW | ((mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY);
-    if (m_flags & modeCreate)
-        flags |= O_CREAT;
-    if (mode & QIODevice::Truncate)
-        flags |= O_TRUNC;
-    const int descriptor = ::openat(target.Folder(), target.Name().constData(), flags, 0666);
-    if (descriptor < 0)
-        return fail(qt_error_string(errno));
-    if (m_file->open(descriptor, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(descriptor);
-    return fail(m_file->errorString());
+    QByteArray contents;
+    if (!(mode & QIODevice::Truncate) && QFile::exists(fileName)) {
+        QString why;
+        std::optional<QByteArray> old = tw::text::readRegularFile(fileName, kMaxUpdateSize, &why);
+        if (!old)
+            return refuse(why, error);
+        contents = std::move(*old);
+    }
+    if (!openReplacement(tw::text::WriteTarget(fileName), error))
+        return false;
+    m_update = std::make_unique<QBuffer>();
+    m_update->setData(contents);
+    m_update->open(mode & ~QIODevice::Truncate);
+    return true;
 }
 
 bool CTextFile::Close()
 {
     bool closed = true;
     if (m_replacement) {
-        closed = (!m_writeFailed && m_replacement->Commit()) || fail(m_replacement->ErrorString());
+        const bool written = !m_update || m_replacement->Write(m_update->data());
+        closed = (!m_writeFailed && written && m_replacement->Commit()) || fail(m_replacement->ErrorString());
         m_replacement.reset();
+        m_update.reset();
     }
     if (m_file) {
-        // Buffered bytes reach the disk only here; a write that fails now
-        // failed as surely as one refused at once.
-        if (m_file->openMode() & QIODevice::WriteOnly)
-            closed = (m_file->flush() && !m_writeFailed) || fail(m_file->errorString());
         m_file->close();
         m_file.reset();
     }
@@ -134,6 +120,7 @@ bool CTextFile::Close()
 void CTextFile::Abandon()
 {
     m_replacement.reset();
+    m_update.reset();
 }
 
 bool CTextFile::IsOpen() const
@@ -143,6 +130,8 @@ bool CTextFile::IsOpen() const
 
 QIODevice* CTextFile::device() const
 {
+    if (m_update)
+        return m_update.get();
     return m_file.get();
 }
 
@@ -179,9 +168,10 @@ bool CTextFile::Write(const char* data, qint64 count)
     QByteArray bytes(data, count);
     if (isTextMode())
         bytes.replace("\n", "\r\n");
-    const bool written = m_replacement ? m_replacement->Write(bytes) : m_file && m_file->write(bytes) == bytes.size();
+    QIODevice* file = device();
+    const bool written = file ? file->write(bytes) == bytes.size() : m_replacement && m_replacement->Write(bytes);
     if (!written)
-        fail(m_replacement ? m_replacement->ErrorString() : m_file ? m_file->errorString() : QStringLiteral("Not open"));
+        fail(file ? file->errorString() : m_replacement ? m_replacement->ErrorString() : QStringLiteral("Not open"));
     m_writeFailed = m_writeFailed || !written;
     return written;
 }
@@ -190,6 +180,14 @@ bool CTextFile::fail(const QString& reason)
 {
     if (m_error.isEmpty())
         m_error = reason;
+    return false;
+}
+
+bool CTextFile::refuse(const QString& reason, QString* error)
+{
+    fail(reason);
+    if (error)
+        *error = m_error;
     return false;
 }
 
@@ -237,21 +235,14 @@ qint64 CTextFile::Seek(qint64 offset, SeekPosition from)
 
 qint64 CTextFile::GetPosition() const
 {
-    if (m_replacement)
-        return m_replacement->Size();
-    QIODevice* file = device();
-    return file ? file->pos() : -1;
+    if (QIODevice* file = device())
+        return file->pos();
+    return m_replacement ? m_replacement->Size() : -1;
 }
 
 qint64 CTextFile::GetLength() const
 {
-    if (m_replacement)
-        return m_replacement->Size();
-    QIODevice* file = device();
-    return file ? file->size() : 0;
-}
-
-bool CTextFile::Flush()
-{
-    return m_file ? m_file->flush() : true;
+    if (QIODevice* file = device())
+        return file->size();
+    return m_replacement ? m_replacement->Size() : 0;
 }

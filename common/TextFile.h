@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBuffer>
 #include <QFile>
 #include <QString>
 #include <memory>
@@ -14,11 +15,14 @@
 // callers' way: a LF written becomes CR LF on disk, and CR LF read comes back
 // as LF. Binary mode passes bytes through untouched.
 //
-// A file opened with modeCreate | modeWrite (write-only, truncating) is
-// written to a temporary file beside the target and put in its place by
-// Close() only when every byte reached the disk, so a failed or abandoned
-// write never leaves a half-written file in place of a good one. Such a file
-// is written from start to end: it cannot be read or sought.
+// A file opened for writing is never written where it is: Close() puts a
+// new file in its place only when every byte reached the disk, so a failed
+// or abandoned write never leaves a half-written file in place of a good
+// one. With modeCreate | modeWrite (write-only, truncating) the new file is
+// written beside the target from start to end: it cannot be read or sought.
+// Every other write mode updates a copy of the old file held in memory, read
+// as every reader reads (a FIFO or a device is refused at once), and the
+// copy is written whole by Close().
 class CTextFile
 {
 public:
@@ -77,22 +81,28 @@ public:
     qint64 Seek(qint64 offset, SeekPosition from);
     qint64 GetPosition() const;
     qint64 GetLength() const;
-    bool Flush();
+
+    // An updated file is held in memory whole: a larger one is refused.
+    static constexpr qint64 kMaxUpdateSize = qint64(1) << 30;
 
 private:
     QIODevice* device() const;
     bool openReplacement(tw::text::WriteTarget target, QString* error);
-    // A file written where it is, found as a write finds it; false, with
-    // the reason kept, when it cannot be opened or is a guarded file.
-    bool openInPlace(const QString& fileName, QIODevice::OpenMode mode);
+    // The old file's bytes, to be updated in memory and written whole in
+    // its place; false, with the reason kept, when it cannot be read or
+    // replaced.
+    bool openUpdate(const QString& fileName, QIODevice::OpenMode mode, QString* error);
     bool isTextMode() const { return (m_flags & typeBinary) == 0; }
     // Keeps the first reason; always false.
     bool fail(const QString& reason);
+    // An open refused: the reason kept and handed to `error` (may be null).
+    bool refuse(const QString& reason, QString* error);
 
     QString m_path;
     unsigned m_flags = 0;
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QFile> m_file; // read only
     std::unique_ptr<tw::text::ReplacementFile> m_replacement;
+    std::unique_ptr<QBuffer> m_update; // an updated file's bytes, written by Close()
     bool m_writeFailed = false;
     QString m_error;
 };

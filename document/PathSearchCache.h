@@ -2,10 +2,8 @@
 
 #include "document/LoggerPair.h"
 #include "document/PathSearch.h"
-#include "document/PipeRecord.h"
 
 #include <QByteArray>
-#include <QList>
 
 #include <map>
 #include <utility>
@@ -15,9 +13,9 @@ class CPipeNetwork;
 // The path searches of one correlation run, each made once. A run places
 // the peaks of every recording time of a pair on the pair's path, and the
 // paths of a large meshed network take a while to search. A search is kept
-// while the network's pipes stay as they were when it was made: after an
-// edit of the layout the next search is made afresh, so results are placed
-// on the path as it is.
+// while the network's pipes keep the change count they had when it was
+// made: after an edit of the layout the next search is made afresh, so
+// results are placed on the path as it is.
 class PathSearchCache
 {
 public:
@@ -26,11 +24,8 @@ public:
     void Clear();
 
 private:
-    // Whether `pipes` give every search what the kept pipes gave.
-    bool SearchedOn(const QList<PipeRecord>& pipes) const;
-
-    // A copy that shares the network's pipes until either changes: while
-    // the network has not touched them, both lists hold the same data.
-    QList<PipeRecord> m_pipes;
+    // The pipes' change count the kept searches were made at; 0, which no
+    // pipe list has, before the first.
+    quint64 m_changeCount = 0;
     std::map<std::pair<QByteArray, QByteArray>, PathSearchResult> m_searches;
 };

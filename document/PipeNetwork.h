@@ -6,6 +6,7 @@
 #include "document/LeakCheckSettings.h"
 #include "document/LoggerPair.h"
 #include "document/PathSearch.h"
+#include "document/PipeList.h"
 #include "document/PipeRecord.h"
 #include "document/PipeVelocitySource.h"
 #include "document/TextComment.h"
@@ -129,7 +130,7 @@ public:
     bool ReadChunk(const FileChunk& chunk);
 
     QList<LeakResult> leakResults;
-    QList<PipeRecord> pipes; // a pipe's index is its identity in paths and reports
+    CPipeList pipes; // a pipe's index is its identity in paths and reports
     CJoinMap joins;
     QList<CLoggerPair> pairList;
     QList<TextComment> textComments; // in the order placed

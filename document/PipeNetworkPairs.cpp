@@ -643,7 +643,7 @@ namespace {
 class DeadEndPruning
 {
 public:
-    DeadEndPruning(QList<PipeRecord>& pipes, const QList<QByteArray>& passThroughLoggers)
+    DeadEndPruning(CPipeList& pipes, const QList<QByteArray>& passThroughLoggers)
         : m_pipes(pipes), m_index(pipes), m_passThrough(passThroughLoggers.begin(), passThroughLoggers.end()),
           m_pipeCount(std::size_t(m_index.EndCount()), 0), m_kind(std::size_t(m_index.EndCount()), kLive),
           m_deadInPass(std::size_t(m_index.EndCount()), 0)
@@ -739,7 +739,7 @@ private:
         }
     }
 
-    QList<PipeRecord>& m_pipes;
+    CPipeList& m_pipes;
     const PipeEndIndex m_index;
     const QSet<QByteArray> m_passThrough;
     // Ends of enabled pipes at each end: a pipe from an end to itself

@@ -12,7 +12,7 @@ class CRecording;
 //
 // A created file replaces any file of that name only when it is closed with
 // every write done (Close() answers false otherwise and the old file stays);
-// an appending writer adds to the existing file in place.
+// so does an appending writer's: the old file with the new lines after it.
 class CTextFileWriter : public CTextFile
 {
 public:

@@ -338,7 +338,7 @@ void CLayoutRenderer::DrawPipes(QPainter& painter)
     painter.save();
     const std::array<RgbColour, 5> stubShades = m_style.shades(-1);
     for (int index = 0; index < m_network.pipes.size(); ++index) {
-        const PipeRecord& pipe = m_network.pipes[index];
+        const PipeRecord& pipe = std::as_const(m_network.pipes)[index];
         QPoint a;
         QPoint b;
         // A pipe whose end is gone is left out; the others are still drawn.
@@ -629,7 +629,7 @@ void CLayoutRenderer::DrawPipeLengths(QPainter& painter)
     const CLeakMarkGrid marks(LeakMarkOutlines());
     m_lengthLabels.clear();
     for (int index = 0; index < m_network.pipes.size(); ++index) {
-        const PipeRecord& pipe = m_network.pipes[index];
+        const PipeRecord& pipe = std::as_const(m_network.pipes)[index];
         QPoint a;
         QPoint b;
         if (!pipe.enabled || !OnPath(index) || !PlaceEnd(pipe.endA, a) || !PlaceEnd(pipe.endB, b))
@@ -654,7 +654,7 @@ void CLayoutRenderer::DrawPipeNumbers(QPainter& painter)
     painter.save();
     painter.setFont(ArialFont(14, 400));
     for (int index = 0; index < m_network.pipes.size(); ++index) {
-        const PipeRecord& pipe = m_network.pipes[index];
+        const PipeRecord& pipe = std::as_const(m_network.pipes)[index];
         QPoint a;
         QPoint b;
         if (!OnPath(index) || !PlaceEnd(pipe.endA, a) || !PlaceEnd(pipe.endB, b))

@@ -94,7 +94,7 @@ void CPipeLayoutView::BuildHoverInfo(const QPoint& point)
         return;
     }
     if (const int pipe = m_editor->HitPipe(point); pipe >= 0) {
-        const PipeRecord& record = network.pipes[pipe];
+        const PipeRecord& record = std::as_const(network.pipes)[pipe];
         const int unit = GetAppSettings() ? GetAppSettings()->jobMeasurementUnits : 0;
         const auto [material, diameter] = MaterialTexts(record, unit);
         QByteArray velocity;

@@ -1,10 +1,16 @@
 #include "common/TextFile.h"
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using tw::test::TempFolder;
+using tw::test::UnreadableFile;
 
 namespace {
 
@@ -100,4 +106,31 @@ TEST(TextFile, ReadWriteUpdatesInPlace)
     EXPECT_EQ(QByteArray(tail, 2), QByteArray("89"));
     file.Close();
     EXPECT_EQ(folder.read("data.bin"), QByteArray("0123ab6789"));
+}
+
+// A write mode that keeps the old bytes reads them as every reader does: a
+// file no reader may wait on or take whole is refused at once, and stays.
+TEST(TextFile, AnUpdateRefusesWhatNoReaderTakes)
+{
+    const unsigned updates[] = {CTextFile::modeReadWrite, CTextFile::modeWrite,
+                                CTextFile::modeCreate | CTextFile::modeWrite | CTextFile::modeNoTruncate};
+    for (const UnreadableFile& unreadable : tw::test::kUnreadableFiles) {
+        for (const unsigned mode : updates) {
+            TempFolder folder;
+            const QString path = folder.filePath("target");
+            ASSERT_TRUE(tw::test::MakeUnreadableFile(unreadable.kind, path, CTextFile::kMaxUpdateSize + 1));
+            const std::optional<tw::test::FileStamp> before = tw::test::StampOf(path);
+            const std::optional<QString> refusal = tw::test::RunWithoutWaitingOn<QString>(path, [&] {
+                CTextFile file;
+                QString error;
+                return file.Open(path, mode | CTextFile::typeBinary, &error) ? QStringLiteral("opened") : error;
+            });
+            ASSERT_TRUE(refusal) << unreadable.what << " held the opening";
+            EXPECT_TRUE(refusal->startsWith(QLatin1String(unreadable.reason))) << unreadable.what << ": " << qPrintable(*refusal);
+            EXPECT_EQ(tw::test::StampOf(path), before) << unreadable.what;
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      QStringList({"target"}))
+                << unreadable.what << ": nothing left beside it";
+        }
+    }
 }

@@ -25,7 +25,8 @@ void AddLoop(CPipeNetwork& network)
 }
 
 // A search is made once, however often it is asked for, until the pipes
-// change in a way a search can tell; touching them changes nothing.
+// may have changed: reading them changes nothing, and any edit, even one
+// that leaves them as they were, has the next search made afresh.
 TEST(PathSearchCache, KeepsASearchUntilThePipesChange)
 {
     struct Row {
@@ -36,14 +37,29 @@ TEST(PathSearchCache, KeepsASearchUntilThePipesChange)
     };
     const Row rows[] = {
         {"nothing done", [](CPipeNetwork&) {}, false, 30},
-        {"the pipes touched, not changed", [](CPipeNetwork& network) { network.pipes[0].length = 10; }, false, 30},
-        {"a velocity changed", [](CPipeNetwork& network) { network.pipes[0].soundVelocity = 900; }, false, 30},
+        {"the pipes read",
+         [](CPipeNetwork& network) {
+             const CPipeNetwork& reader = network;
+             float total = reader.pipes[0].length + reader.pipes.at(1).length;
+             for (const PipeRecord& pipe : reader.pipes)
+                 total += pipe.length;
+             EXPECT_EQ(total, 105.0f);
+             EXPECT_EQ(reader.FindPaths(Pair("1", "2")).GetChosenLength(), 30.0f);
+         },
+         false, 30},
+        {"a velocity changed", [](CPipeNetwork& network) { network.pipes[0].soundVelocity = 900; }, true, 30},
         {"a length changed", [](CPipeNetwork& network) { network.pipes[1].length = 35; }, true, 40},
         {"a length that is no number",
          [](CPipeNetwork& network) { network.pipes[1].length = std::numeric_limits<float>::quiet_NaN(); }, true,
          10},
         {"a pipe disabled", [](CPipeNetwork& network) { network.pipes[1].enabled = 0; }, true, 40},
         {"an end moved", [](CPipeNetwork& network) { network.pipes[1].endB = PipeEnd(qint16(1)); }, true, 40},
+        {"a length changed while walking the pipes",
+         [](CPipeNetwork& network) {
+             for (PipeRecord& pipe : network.pipes)
+                 pipe.length = pipe.length == 20 ? 21 : pipe.length;
+         },
+         true, 31},
         {"a pipe added",
          [](CPipeNetwork& network) {
              network.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(QByteArray("2")), 5));
@@ -54,7 +70,7 @@ TEST(PathSearchCache, KeepsASearchUntilThePipesChange)
              network.RemoveAllPipes();
              AddLoop(network);
          },
-         false, 30},
+         true, 30},
     };
     for (const Row& row : rows) {
         CPipeNetwork network;
@@ -62,7 +78,9 @@ TEST(PathSearchCache, KeepsASearchUntilThePipesChange)
         PathSearchCache cache;
         const PathSearchResult* first = &cache.FindPaths(network, Pair("1", "2"));
         EXPECT_EQ(first->GetChosenLength(), 30.0f);
+        const quint64 count = network.pipes.ChangeCount();
         row.edit(network);
+        EXPECT_EQ(network.pipes.ChangeCount() != count, row.searchedAgain) << row.name;
         const PathSearchResult* second = &cache.FindPaths(network, Pair("1", "2"));
         EXPECT_EQ(second->GetChosenLength(), row.length) << row.name;
         EXPECT_EQ(second->pair.path, network.FindPaths(Pair("1", "2")).pair.path) << row.name;
@@ -70,6 +88,36 @@ TEST(PathSearchCache, KeepsASearchUntilThePipesChange)
             EXPECT_EQ(second, first) << row.name << ": the search kept";
         }
     }
+}
+
+// The cache keeps no share of the pipes: the network's next change writes
+// to the pipes it has, with no copy of them made.
+TEST(PathSearchCache, AChangeAfterASearchCopiesNoPipes)
+{
+    CPipeNetwork network;
+    AddLoop(network);
+    PathSearchCache cache;
+    EXPECT_EQ(cache.FindPaths(network, Pair("1", "2")).GetChosenLength(), 30.0f);
+    EXPECT_TRUE(network.pipes.All().isDetached());
+    const PipeRecord* held = network.pipes.constData();
+    network.pipes[1].length = 35;
+    EXPECT_EQ(network.pipes.constData(), held) << "the pipes were copied";
+    EXPECT_EQ(cache.FindPaths(network, Pair("1", "2")).GetChosenLength(), 40.0f);
+}
+
+// Two networks never share a change count, so a search kept for one is
+// never taken for another's.
+TEST(PathSearchCache, NeverTakesOneNetworksSearchForAnothers)
+{
+    CPipeNetwork looped;
+    AddLoop(looped);
+    CPipeNetwork direct;
+    direct.AddPipe(Pipe(PipeEnd(QByteArray("1")), PipeEnd(QByteArray("2")), 7));
+    EXPECT_NE(looped.pipes.ChangeCount(), direct.pipes.ChangeCount());
+    PathSearchCache cache;
+    EXPECT_EQ(cache.FindPaths(looped, Pair("1", "2")).GetChosenLength(), 30.0f);
+    EXPECT_EQ(cache.FindPaths(direct, Pair("1", "2")).GetChosenLength(), 7.0f);
+    EXPECT_EQ(cache.FindPaths(looped, Pair("1", "2")).GetChosenLength(), 30.0f);
 }
 
 TEST(PathSearchCache, KeepsEachPairsOwnSearch)

@@ -497,7 +497,9 @@ TEST_F(PipeNetworkPairs, ALongSpurIsCutAndLeavesThePairsAlone)
         yardstick.AddPipe(pipe);
     yardstick.RemoveDuplicatePipes();
     yardstick.CollectPassThroughLoggers(loggers);
-    yardstick.prunedPipeCount = PruneByPasses(yardstick.pipes, yardstick.passThroughLoggers);
+    QList<PipeRecord> pruned = yardstick.pipes;
+    yardstick.prunedPipeCount = PruneByPasses(pruned, yardstick.passThroughLoggers);
+    yardstick.pipes = pruned;
     ASSERT_TRUE(yardstick.BuildCoveringPairs());
 
     ASSERT_TRUE(network.BuildCorrelationPairs(loggers, true));

@@ -4,6 +4,7 @@
 
 #include "app/ExitCode.h"
 #include "common/AppSettings.h"
+#include "common/TaggedFile.h"
 #include "document/PipeEnd.h"
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/TempFolder.h"
@@ -495,40 +496,32 @@ INSTANTIATE_TEST_SUITE_P(
                                          "config/Local AppWizard-Generated Applications/Tidewhirl.conf"}),
     [](const ::testing::TestParamInfo<LinkedSettingsCase>& info) { return std::string(info.param.name); });
 
-// The configuration record a FIFO without a writer, or a link to /dev/zero:
-// neither holds the run nor is read without end. The record is not read,
-// the settings come from the registry, the one line says that they could
-// not be saved there, and the run goes on; the name is left as it was.
+// The configuration record a FIFO without a writer, a link to /dev/zero, a
+// folder or a file far too large: none holds the run or is read without
+// end. The record is not read, the settings come from the registry, the one
+// line says that they could not be saved there, and the run goes on; the
+// name is left as it was.
 TEST_F(CorrelateExportClose, ASettingsRecordThatIsNoRegularFileIsOneLineAndTheRunGoesOn)
 {
     const QString job = MakeJob(ShortJob());
     const QString settings = m_program.filePath(QString::fromLatin1(CAppSettings::kConfigFileName));
     const QByteArray name = QFile::encodeName(settings);
-    const struct
-    {
-        const char* what;
-        std::function<bool()> make;
-        mode_t type;
-    } cases[] = {
-        {"a FIFO", [&] { return ::mkfifo(name.constData(), 0600) == 0; }, S_IFIFO},
-        {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", name.constData()) == 0; }, S_IFLNK},
-    };
-    for (const auto& row : cases) {
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
         SCOPED_TRACE(row.what);
-        ASSERT_TRUE(row.make());
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, settings, CTaggedFile::kMaxFileSize + 1));
+        const std::optional<tw::test::FileStamp> before = tw::test::StampOf(settings);
+        ASSERT_TRUE(before);
         QFile::remove(CBellvaneDocTopographyPath(job));
         const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
         ASSERT_TRUE(run.finished) << "the run ends by itself";
         EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
         EXPECT_EQ(run.errors.count("Tidewhirl: "), 1) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains("could not be saved in " + name + " (not a regular file)"))
+        EXPECT_TRUE(run.errors.contains("could not be saved in " + name + " (" + row.reason))
             << run.errors.toStdString();
         EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
-        struct stat left {};
-        ASSERT_EQ(::lstat(name.constData(), &left), 0);
-        EXPECT_EQ(left.st_mode & S_IFMT, row.type) << "it was replaced";
-        ASSERT_EQ(::unlink(name.constData()), 0);
+        EXPECT_EQ(tw::test::StampOf(settings), before) << "it was replaced";
+        ASSERT_TRUE(QFile::remove(settings) || QDir().rmdir(settings));
     }
 }
 

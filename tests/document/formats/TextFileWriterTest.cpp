@@ -2,7 +2,10 @@
 #include "document/TextFileWriter.h"
 
 #include "document/Recording.h"
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/TempFolder.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -55,13 +58,24 @@ TEST(TextFileWriter, AppendsOrCreates)
     EXPECT_EQ(folder.read("log.txt"), "three\r\n");
 }
 
-TEST(TextFileWriter, AnAppendThatCannotReachTheDiskFailsAtClose)
+TEST(TextFileWriter, AnAppendThatCannotReachTheDiskFailsAtCloseAndKeepsTheFile)
 {
-    // Every write to this device fails once the written bytes leave the buffer.
-    CTextFileWriter full(QStringLiteral("/dev/full"), false);
-    ASSERT_TRUE(full.IsOpen());
-    full.WriteLine("lost\n");
-    EXPECT_FALSE(full.Close());
+    TempFolder folder;
+    const QString path = folder.filePath("log.txt");
+    folder.write("log.txt", "kept\r\n");
+    // The disk fills up while the appended file is written: a real write
+    // refused under a file size limit, in a child process.
+    const std::optional<QByteArray> closed = tw::test::RunWithFileSizeLimit(64, [&path] {
+        CTextFileWriter appending(path, false);
+        if (!appending.IsOpen())
+            return QByteArray("not opened");
+        appending.WriteLine(QByteArray(100, 'x') + '\n');
+        return appending.Close() ? QByteArray("closed") : QByteArray("failed");
+    });
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "failed");
+    EXPECT_EQ(folder.read("log.txt"), "kept\r\n");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"log.txt"}));
 }
 
 CRecording sampleRecording()

@@ -3,17 +3,16 @@
 #include "platform/text/GuardedFile.h"
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fcntl.h>
 #include <functional>
-#include <future>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,21 +24,6 @@ namespace {
 QByteArray nameOf(const tw::test::TempFolder& folder, const char* name)
 {
     return QFile::encodeName(folder.filePath(QLatin1String(name)));
-}
-
-// The store made on a thread of its own, so that one that waits fails the
-// test rather than holding it; null when it waited.
-std::unique_ptr<SettingsFile> openAside(const QString& path)
-{
-    auto opening = std::async(std::launch::async, [path] { return std::make_unique<SettingsFile>(path); });
-    if (opening.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
-        return opening.get();
-    // Lets a store that waits on a FIFO go on, so the test ends.
-    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0)
-        ::close(writer);
-    opening.get();
-    return nullptr;
 }
 
 }
@@ -119,46 +103,28 @@ TEST(SettingsFile, OneThatLeadsOntoTheOpenJobLeavesItWhole)
     }
 }
 
-// A FIFO, a device or a file far too large for settings under the file's
-// name: the store begins empty at once, says why, and never writes there.
+// A FIFO, a device, a folder or a file far too large for settings under the
+// file's name: the store begins empty at once, says why, and never writes there.
 TEST(SettingsFile, OneThatIsNoRegularFileIsRefusedWithoutWaiting)
 {
-    const struct
-    {
-        const char* what;
-        std::function<bool(const QByteArray& settings)> make;
-        const char* reason;
-    } cases[] = {
-        {"a FIFO without a writer", [](const QByteArray& s) { return ::mkfifo(s.constData(), 0600) == 0; },
-         "not a regular file"},
-        {"a link to /dev/zero", [](const QByteArray& s) { return ::symlink("/dev/zero", s.constData()) == 0; },
-         "not a regular file"},
-        {"a file far too large",
-         [](const QByteArray& s) {
-             // Sparse: it takes no room on the disk.
-             QFile large(QFile::decodeName(s));
-             return large.open(QIODevice::WriteOnly) && large.resize(SettingsFile::kMaxSize + 1);
-         },
-         "too large"},
-    };
-    for (const auto& row : cases) {
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
         SCOPED_TRACE(row.what);
         tw::test::TempFolder folder;
         const QString path = folder.filePath("Tidewhirl.conf");
-        ASSERT_TRUE(row.make(QFile::encodeName(path)));
-        struct stat before {};
-        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
-        const std::unique_ptr<SettingsFile> file = openAside(path);
-        ASSERT_TRUE(file) << "the store waited";
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, SettingsFile::kMaxSize + 1));
+        const std::optional<tw::test::FileStamp> before = tw::test::StampOf(path);
+        ASSERT_TRUE(before);
+        using Store = std::unique_ptr<SettingsFile>;
+        const std::optional<Store> opened =
+            tw::test::RunWithoutWaitingOn<Store>(path, [path] { return std::make_unique<SettingsFile>(path); });
+        ASSERT_TRUE(opened) << "the store waited";
+        const Store& file = *opened;
         EXPECT_TRUE(file->ReadError().startsWith(QLatin1String(row.reason))) << file->ReadError().toStdString();
         EXPECT_FALSE(file->Settings().value("Recent File List/File1").isValid());
         file->Settings().setValue("Recent File List/File1", "/jobs/a.twd");
         EXPECT_FALSE(file->Save());
         EXPECT_EQ(file->ErrorString(), file->ReadError());
-        struct stat after {};
-        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << "it was replaced";
-        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(tw::test::StampOf(path), before) << "it was replaced";
     }
 }
 

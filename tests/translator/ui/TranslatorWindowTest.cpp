@@ -21,6 +21,7 @@
 #include "common/WordFileFixtures.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -474,20 +475,18 @@ TEST_F(TranslatorStartup, TranslatorUserMakesOnlyUsersTheLogonCanTake)
 TEST_F(TranslatorStartup, APasswordFileThatIsNoRegularFileIsRefusedWithoutWaiting)
 {
     const QString path = folder.filePath("fenmor.pwd");
-    const struct
-    {
-        const char* what;
-        std::function<bool()> make;
-    } cases[] = {
-        {"a FIFO without a writer", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
-        {"a folder", [&] { return QDir().mkdir(path); }},
-    };
-    for (const auto& row : cases) {
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
+        // The logon reads a password file record by record: one far too
+        // large is a file whose header it refuses.
+        if (row.kind == tw::test::UnreadableKind::TooLarge)
+            continue;
         SCOPED_TRACE(row.what);
-        ASSERT_TRUE(row.make());
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, password_file::kMaxFileSize + 1));
+        const std::optional<tw::test::FileStamp> before = tw::test::StampOf(path);
+        ASSERT_TRUE(before);
         const ToolRun run = runTranslatorUser(folder.path(), "anna", "pw");
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.errors.contains(path + ": not a regular file")) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(path + ": " + row.reason)) << run.errors.toStdString();
 
         CTranslatorApp app;
         ScriptedMessages messages;
@@ -495,8 +494,7 @@ TEST_F(TranslatorStartup, APasswordFileThatIsNoRegularFileIsRefusedWithoutWaitin
         logOnWhenAsked("anna", "pw");
         EXPECT_FALSE(app.InitInstance());
 
-        const QFileInfo left(path);
-        EXPECT_FALSE(left.isFile()) << "it was replaced";
+        EXPECT_EQ(tw::test::StampOf(path), before) << "it was replaced";
         ASSERT_TRUE(QFile::remove(path) || QDir().rmdir(path));
     }
 }
@@ -508,28 +506,11 @@ TEST_F(TranslatorStartup, APasswordFileThatIsNoRegularFileIsRefusedWithoutWaitin
 TEST_F(TranslatorStartup, ARightsFileThatIsNoRegularFileIsRefusedWithoutWaiting)
 {
     const QString path = folder.filePath("translator.prf");
-    const QByteArray name = QFile::encodeName(path);
-    const struct
-    {
-        const char* what;
-        std::function<bool()> make;
-        const char* reason;
-    } cases[] = {
-        {"a FIFO without a writer", [&] { return ::mkfifo(name.constData(), 0600) == 0; }, "not a regular file"},
-        {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", name.constData()) == 0; }, "not a regular file"},
-        {"a file far larger than a profile",
-         [&] {
-             // Sparse: it takes no room on the disk.
-             QFile large(path);
-             return large.open(QIODevice::WriteOnly) && large.resize(CTaggedFile::kMaxFileSize + 1);
-         },
-         "too large"},
-    };
-    for (const auto& row : cases) {
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
         SCOPED_TRACE(row.what);
-        ASSERT_TRUE(row.make());
-        struct stat before {};
-        ASSERT_EQ(::lstat(name.constData(), &before), 0);
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, CTaggedFile::kMaxFileSize + 1));
+        const std::optional<tw::test::FileStamp> before = tw::test::StampOf(path);
+        ASSERT_TRUE(before);
         const ToolRun run = runTranslatorUser(folder.path(), "anna", "pw");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(path + ": " + row.reason)) << run.errors.toStdString();
@@ -543,11 +524,8 @@ TEST_F(TranslatorStartup, ARightsFileThatIsNoRegularFileIsRefusedWithoutWaiting)
         logOnWhenAsked("anna", "pw");
         EXPECT_FALSE(app.InitInstance());
 
-        struct stat after {};
-        ASSERT_EQ(::lstat(name.constData(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << "it was replaced";
-        EXPECT_EQ(after.st_size, before.st_size);
-        ASSERT_TRUE(QFile::remove(path));
+        EXPECT_EQ(tw::test::StampOf(path), before) << "it was replaced";
+        ASSERT_TRUE(QFile::remove(path) || QDir().rmdir(path));
         ASSERT_TRUE(QFile::remove(folder.filePath("fenmor.pwd")));
     }
 }
