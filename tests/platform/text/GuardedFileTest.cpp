@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -171,6 +172,80 @@ TEST(GuardedFile, ALinkSwappedInWhileWritesGoOnNeverLeadsOneOntoTheJob)
     // Both ways were taken: the swap met the writes.
     EXPECT_GE(written, kEachOutcome);
     EXPECT_GE(refused, kEachOutcome);
+}
+
+// The file of the inode `inode` in the folder, by its name; empty when no
+// name there leads to it.
+QString nameOfInode(const tw::test::TempFolder& folder, ino_t inode)
+{
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(folder.filePath(name)).constData(), &status) == 0 && status.st_ino == inode)
+            return name;
+    }
+    return QString();
+}
+
+// Another program renames the job onto the export's name and back, over and
+// over, while exports are written: whatever moment a write meets, between
+// its last check and its rename included, the export either lands beside the
+// job or is refused, and the job is never replaced: its file, with its bytes,
+// is still in the folder.
+TEST(GuardedFile, AJobRenamedOntoTheTargetAndBackIsNeverReplaced)
+{
+    constexpr int kEachOutcome = 50;
+    constexpr int kMostWrites = 20000;
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    struct stat job {};
+    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    std::atomic<bool> stop {false};
+    std::thread renamer([&] {
+        const QByteArray home = nameOf(folder, "job.twd");
+        const QByteArray output = nameOf(folder, "job.twt");
+        while (!stop) {
+            ::rename(home.constData(), output.constData());
+            ::rename(output.constData(), home.constData());
+        }
+    });
+    int written = 0;
+    int refused = 0;
+    for (int write = 0; write < kMostWrites && (written < kEachOutcome || refused < kEachOutcome); ++write)
+        ++(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export") ? written : refused);
+    stop = true;
+    renamer.join();
+    const QString jobName = nameOfInode(folder, job.st_ino);
+    ASSERT_FALSE(jobName.isEmpty()) << "the job's file is gone";
+    EXPECT_EQ(folder.read(jobName), QByteArray("job"));
+    // Both ways were taken: the renames met the writes.
+    EXPECT_GE(written, kEachOutcome);
+    EXPECT_GE(refused, kEachOutcome);
+}
+
+// Another program replaces the job by a rename, which frees the job's old
+// file of its last name. Held by its guard, that file keeps its number from
+// every file made after it, and an export over one of those is never
+// refused as though it were the job.
+TEST(GuardedFile, AJobReplacedByARenameLendsItsNumberToNoNewFile)
+{
+    constexpr int kNewFiles = 100;
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    struct stat job {};
+    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    folder.write("saved.twd", "another program's job");
+    ASSERT_EQ(::rename(nameOf(folder, "saved.twd").constData(), nameOf(folder, "job.twd").constData()), 0);
+    for (int file = 0; file < kNewFiles; ++file) {
+        const QString name = QStringLiteral("export%1.twt").arg(file);
+        folder.write(name, "old export");
+        struct stat made {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.filePath(name)).constData(), &made), 0);
+        EXPECT_NE(made.st_ino, job.st_ino) << name.toStdString();
+        QString error;
+        EXPECT_TRUE(tw::text::saveFileAtomically(folder.filePath(name), "export", &error)) << error.toStdString();
+    }
 }
 
 }
