@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <utility>
 #include <sys/stat.h>
@@ -170,9 +171,9 @@ bool ReplacementFile::Commit()
     const int descriptor = m_descriptor;
     m_descriptor = -1;
     written = (::close(descriptor) == 0 || fail(systemReason())) && written;
-    // Asked again at the last moment, for a clear reason; what the new file
-    // really takes the place of is looked at once it has.
-    written = written && mayReplaceTarget() && putInPlace();
+    // What the new file really takes the place of is looked at once it has:
+    // a look before could be out of date by then.
+    written = written && putInPlace();
     if (!written) {
         Cancel();
         return false;
@@ -225,11 +226,49 @@ ReplacementFile::Step ReplacementFile::exchangeIn()
         m_temporary.clear();
         return Step::Done;
     }
-    // Swapped back only with what has the name now. Had another program
-    // taken the new file away meanwhile, what came out would be put where
-    // that program expects it no more: it stays under our name instead.
-    const bool back = ::renameat2(folder, m_temporary.constData(), folder, name, RENAME_EXCHANGE) == 0;
-    return failed(keptAs(refusal, m_temporary, back));
+    return failed(keptAs(refusal, m_temporary, swapBack()));
+}
+
+// Another program that moved the new file away from the target's name
+// meanwhile took it for what came out: that goes back where the new file
+// went, in the target's folder. Anywhere else it would take a place that
+// program no longer expects it in.
+bool ReplacementFile::swapBack()
+{
+    const int folder = m_target.Folder();
+    for (int tries = 0; tries < kMaxNameTries; ++tries) {
+        if (::renameat2(folder, m_temporary.constData(), folder, m_target.Name().constData(), RENAME_EXCHANGE) == 0)
+            return true;
+        const QByteArray moved = nameOfNewFile();
+        if (moved.isEmpty())
+            return false;
+        if (::renameat2(folder, m_temporary.constData(), folder, moved.constData(), RENAME_EXCHANGE) == 0)
+            return true;
+    }
+    return false;
+}
+
+QByteArray ReplacementFile::nameOfNewFile() const
+{
+    const int listing = ::openat(m_target.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        return QByteArray();
+    }
+    QByteArray found;
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat status {};
+        if (entry->d_name != m_temporary
+            && ::fstatat(m_target.Folder(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && sameFile(status, m_written)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(entries);
+    return found;
 }
 
 // Without a swap: what holds the name is moved aside to a name of our own

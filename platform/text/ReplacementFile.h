@@ -29,13 +29,12 @@ class GuardedFile;
 // elsewhere, and a link put in the target's place is replaced, not followed.
 //
 // A file the user may not write, or a guarded one, is never replaced, even
-// when another program renames it into the target's name between the last
-// check and the rename: the new file and whatever holds the name swap
-// places in one step, and what came out is looked at before it goes; a
-// file that must stay is swapped back. Where the file system cannot swap
-// two names, what holds the name is first moved aside to a name of our
-// own, looked at, and the new file then takes the name only while it is
-// free.
+// when another program renames it into the target's name after Open(): the
+// new file and whatever holds the name swap places in one step, and what
+// came out is looked at before it goes; a file that must stay is swapped
+// back. Where the file system cannot swap two names, what holds the name is
+// first moved aside to a name of our own, looked at, and the new file then
+// takes the name only while it is free.
 class ReplacementFile
 {
 public:
@@ -92,6 +91,12 @@ private:
     // Why what came out of the target's place, now under `aside`, must
     // stay; empty when it may go.
     QString refusalOfReplaced(const QByteArray& aside);
+    // Puts back what came out of the target's place, now under the
+    // temporary name; false when it stays there.
+    bool swapBack();
+    // The name in the target's folder that the new file has now, besides
+    // the temporary one; empty when it has none.
+    QByteArray nameOfNewFile() const;
     // `refusal`, and where the file it kept is when it could not be put back.
     QString keptAs(const QString& refusal, const QByteArray& aside, bool putBack) const;
     Step failed(const QString& what);

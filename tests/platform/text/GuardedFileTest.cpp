@@ -3,6 +3,7 @@
 #include "platform/text/ReplacementFile.h"
 #include "platform/text/SafeSave.h"
 
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/TempFolder.h"
 
 #include <QDir>
@@ -10,10 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -247,5 +256,82 @@ TEST(GuardedFile, AJobReplacedByARenameLendsItsNumberToNoNewFile)
         EXPECT_TRUE(tw::text::saveFileAtomically(folder.filePath(name), "export", &error)) << error.toStdString();
     }
 }
+
+// A file system that cannot do some of the flags of renameat2(), made real:
+// in a child process, the kernel answers EINVAL to every renameat2() given
+// any of `flags`, as such a file system answers. Runs `work` there and hands
+// back what it returned; nothing when the child did not end normally.
+std::optional<QByteArray> RunWithoutRenameFlags(unsigned flags, const std::function<QByteArray()>& work)
+{
+    // No size limit of any account: the child is needed for the filter.
+    return tw::test::RunWithFileSizeLimit(std::numeric_limits<qint64>::max(), [&] {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, flags, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return QByteArray("no filter");
+        return work();
+    });
+}
+
+struct FileSystemCase
+{
+    const char* name;
+    // The flags of renameat2() it cannot do.
+    unsigned lacks;
+};
+
+class FileSystems : public ::testing::TestWithParam<FileSystemCase>
+{
+};
+
+// After the export's last check, another program moves the job onto the
+// export's name: the commit finds the job there and refuses, and the job
+// stays whole under that name; an old export there is replaced and a free
+// name taken, whichever renames the file system can do, and no temporary
+// file is left.
+TEST_P(FileSystems, ReplaceNothingThatMustStay)
+{
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    folder.write("old.twt", "old export");
+    struct stat job {};
+    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    const std::optional<QByteArray> report = RunWithoutRenameFlags(GetParam().lacks, [&] {
+        tw::text::ReplacementFile file;
+        if (!file.Open(tw::text::WriteTarget(folder.filePath("job.twt"))) || !file.Write("export"))
+            return QByteArray("not opened");
+        ::rename(nameOf(folder, "job.twd").constData(), nameOf(folder, "job.twt").constData());
+        QByteArray told = file.Commit() ? "committed" : file.ErrorString().toUtf8();
+        for (const char* name : {"old.twt", "new.twt"}) {
+            QString error;
+            told += '\n' + (tw::text::saveFileAtomically(folder.filePath(name), "new export", &error) ? "written"
+                                                                                                     : error.toUtf8());
+        }
+        return told;
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    EXPECT_EQ(*report, "it would take the place of the job file " + folder.filePath("job.twd").toUtf8()
+                           + "\nwritten\nwritten");
+    EXPECT_EQ(folder.read("job.twt"), QByteArray("job"));
+    EXPECT_EQ(nameOfInode(folder, job.st_ino), "job.twt");
+    EXPECT_EQ(folder.read("old.twt"), QByteArray("new export"));
+    EXPECT_EQ(folder.read("new.twt"), QByteArray("new export"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList {"job.twt", "new.twt", "old.twt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renames, FileSystems,
+    ::testing::Values(FileSystemCase {"ThatSwapNames", 0}, FileSystemCase {"WithoutSwaps", RENAME_EXCHANGE},
+                      FileSystemCase {"WithoutSwapsOrRenamesThatReplaceNothing", RENAME_EXCHANGE | RENAME_NOREPLACE}),
+    [](const ::testing::TestParamInfo<FileSystemCase>& info) { return std::string(info.param.name); });
 
 }
