@@ -239,10 +239,10 @@ bool ReplacementFile::swapBack()
     for (int tries = 0; tries < kMaxNameTries; ++tries) {
         if (::renameat2(folder, m_temporary.constData(), folder, m_target.Name().constData(), RENAME_EXCHANGE) == 0)
             return true;
+        // A listing taken while names move may miss one: it is taken again.
         const QByteArray moved = nameOfNewFile();
-        if (moved.isEmpty())
-            return false;
-        if (::renameat2(folder, m_temporary.constData(), folder, moved.constData(), RENAME_EXCHANGE) == 0)
+        if (!moved.isEmpty()
+            && ::renameat2(folder, m_temporary.constData(), folder, moved.constData(), RENAME_EXCHANGE) == 0)
             return true;
     }
     return false;
