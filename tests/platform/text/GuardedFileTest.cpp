@@ -148,39 +148,57 @@ TEST(GuardedFile, OnlyTheJobsOwnSavePassesAndWhatItSavedStaysGuarded)
     EXPECT_EQ(folder.read("moved.twd"), QByteArray("saved job"));
 }
 
+// How often a write of job.twt went through or was refused.
+struct Outcomes
+{
+    int written = 0;
+    int refused = 0;
+};
+
+constexpr int kEachOutcome = 50;
+
+// Writes job.twt in `folder` over and over while another thread does
+// `change` over and over, until each outcome came often enough or the
+// writes run out.
+Outcomes WriteWhile(const tw::test::TempFolder& folder, const std::function<void()>& change)
+{
+    constexpr int kMostWrites = 20000;
+    std::atomic<bool> stop {false};
+    std::thread other([&] {
+        while (!stop)
+            change();
+    });
+    Outcomes outcomes;
+    for (int write = 0; write < kMostWrites && (outcomes.written < kEachOutcome || outcomes.refused < kEachOutcome);
+         ++write)
+        ++(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export") ? outcomes.written : outcomes.refused);
+    stop = true;
+    other.join();
+    return outcomes;
+}
+
 // Another process turns job.twt into a link onto the job and back into a
 // file, over and over, while the export is written: a check that found the
 // file and a write that then followed the link would replace the job. Each
 // write finds its target once, so it either lands in job.twt or is refused.
 TEST(GuardedFile, ALinkSwappedInWhileWritesGoOnNeverLeadsOneOntoTheJob)
 {
-    constexpr int kEachOutcome = 50;
-    constexpr int kMostWrites = 20000;
     tw::test::TempFolder folder;
     folder.write("job.twd", "job");
     const tw::text::GuardedFile guard(folder.filePath("job.twd"));
-    std::atomic<bool> stop {false};
-    std::thread swapper([&] {
-        const QByteArray output = nameOf(folder, "job.twt");
-        const QByteArray link = nameOf(folder, "swap.link");
-        const QByteArray file = nameOf(folder, "swap.file");
-        while (!stop) {
-            ::symlink("job.twd", link.constData());
-            ::rename(link.constData(), output.constData());
-            ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644));
-            ::rename(file.constData(), output.constData());
-        }
+    const QByteArray output = nameOf(folder, "job.twt");
+    const QByteArray link = nameOf(folder, "swap.link");
+    const QByteArray file = nameOf(folder, "swap.file");
+    const Outcomes outcomes = WriteWhile(folder, [&] {
+        ::symlink("job.twd", link.constData());
+        ::rename(link.constData(), output.constData());
+        ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644));
+        ::rename(file.constData(), output.constData());
     });
-    int written = 0;
-    int refused = 0;
-    for (int write = 0; write < kMostWrites && (written < kEachOutcome || refused < kEachOutcome); ++write)
-        ++(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export") ? written : refused);
-    stop = true;
-    swapper.join();
     EXPECT_EQ(folder.read("job.twd"), QByteArray("job"));
     // Both ways were taken: the swap met the writes.
-    EXPECT_GE(written, kEachOutcome);
-    EXPECT_GE(refused, kEachOutcome);
+    EXPECT_GE(outcomes.written, kEachOutcome);
+    EXPECT_GE(outcomes.refused, kEachOutcome);
 }
 
 // The file of the inode `inode` in the folder, by its name; empty when no
@@ -202,34 +220,23 @@ QString nameOfInode(const tw::test::TempFolder& folder, ino_t inode)
 // is still in the folder.
 TEST(GuardedFile, AJobRenamedOntoTheTargetAndBackIsNeverReplaced)
 {
-    constexpr int kEachOutcome = 50;
-    constexpr int kMostWrites = 20000;
     tw::test::TempFolder folder;
     folder.write("job.twd", "job");
     struct stat job {};
     ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
     const tw::text::GuardedFile guard(folder.filePath("job.twd"));
-    std::atomic<bool> stop {false};
-    std::thread renamer([&] {
-        const QByteArray home = nameOf(folder, "job.twd");
-        const QByteArray output = nameOf(folder, "job.twt");
-        while (!stop) {
-            ::rename(home.constData(), output.constData());
-            ::rename(output.constData(), home.constData());
-        }
+    const QByteArray home = nameOf(folder, "job.twd");
+    const QByteArray output = nameOf(folder, "job.twt");
+    const Outcomes outcomes = WriteWhile(folder, [&] {
+        ::rename(home.constData(), output.constData());
+        ::rename(output.constData(), home.constData());
     });
-    int written = 0;
-    int refused = 0;
-    for (int write = 0; write < kMostWrites && (written < kEachOutcome || refused < kEachOutcome); ++write)
-        ++(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export") ? written : refused);
-    stop = true;
-    renamer.join();
     const QString jobName = nameOfInode(folder, job.st_ino);
     ASSERT_FALSE(jobName.isEmpty()) << "the job's file is gone";
     EXPECT_EQ(folder.read(jobName), QByteArray("job"));
     // Both ways were taken: the renames met the writes.
-    EXPECT_GE(written, kEachOutcome);
-    EXPECT_GE(refused, kEachOutcome);
+    EXPECT_GE(outcomes.written, kEachOutcome);
+    EXPECT_GE(outcomes.refused, kEachOutcome);
 }
 
 // Another program replaces the job by a rename, which frees the job's old
