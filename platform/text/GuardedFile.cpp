@@ -5,7 +5,10 @@
 #include <QMutexLocker>
 
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tw::text {
 
@@ -15,6 +18,24 @@ namespace {
 QMutex g_guardsMutex;
 QList<const GuardedFile*> g_guards;
 std::atomic<int> g_refusedWrites {0};
+
+bool sameFile(const struct stat& status, const FileIdentity& identity)
+{
+    return status.st_dev == identity.device && status.st_ino == identity.inode;
+}
+
+// Why the effective user may not write the file `target` names, as the
+// system itself would tell a write to it; empty when they may or when no
+// file has that name yet. A link in the name's place is no file of theirs
+// and is replaced, not followed.
+QString writeRefusal(const WriteTarget& target)
+{
+    if (!target.IsValid()
+        || ::faccessat(target.Folder(), target.Name().constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
+        || (errno != EACCES && errno != EPERM))
+        return QString();
+    return qt_error_string(errno);
+}
 
 }
 
@@ -34,13 +55,22 @@ GuardedFile::GuardedFile(const WriteTarget& file, const QString& path, std::opti
 
 void GuardedFile::enrol(std::optional<FileIdentity> identity)
 {
+    // Held from now on; a file read before and gone from its name since is
+    // known by its numbers only.
+    const int held = m_target.IsValid() ? ::openat(m_target.Folder(), m_target.Name().constData(),
+                                                   O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                                        : -1;
     struct stat status {};
-    if (!identity && m_target.Status(status) && !S_ISLNK(status.st_mode))
-        identity = FileIdentity {status.st_dev, status.st_ino};
-    m_known = identity.has_value();
-    m_device = identity ? identity->device : 0;
-    m_inode = identity ? identity->inode : 0;
+    const bool found = held >= 0 && ::fstat(held, &status) == 0 && !S_ISLNK(status.st_mode)
+                    && (!identity || sameFile(status, *identity));
     const QMutexLocker lock(&g_guardsMutex);
+    if (found) {
+        hold(held);
+    } else {
+        if (held >= 0)
+            ::close(held);
+        m_identity = identity;
+    }
     g_guards.append(this);
 }
 
@@ -48,6 +78,17 @@ GuardedFile::~GuardedFile()
 {
     const QMutexLocker lock(&g_guardsMutex);
     g_guards.removeOne(this);
+    hold(-1);
+}
+
+void GuardedFile::hold(int held)
+{
+    if (m_held >= 0)
+        ::close(m_held);
+    m_held = held;
+    struct stat status {};
+    if (held >= 0 && ::fstat(held, &status) == 0)
+        m_identity = FileIdentity {status.st_dev, status.st_ino};
 }
 
 bool GuardedFile::covers(const WriteTarget& target) const
@@ -55,7 +96,7 @@ bool GuardedFile::covers(const WriteTarget& target) const
     if (m_target.IsSameFile(target))
         return true;
     struct stat status {};
-    return m_known && target.Status(status) && status.st_dev == m_device && status.st_ino == m_inode;
+    return m_identity && target.Status(status) && sameFile(status, *m_identity);
 }
 
 bool GuardedFile::Covers(const WriteTarget& target) const
@@ -64,24 +105,29 @@ bool GuardedFile::Covers(const WriteTarget& target) const
     return covers(target);
 }
 
-void GuardedFile::Renew(dev_t device, ino_t inode)
+void GuardedFile::Renew(int held)
 {
     const QMutexLocker lock(&g_guardsMutex);
-    m_known = true;
-    m_device = device;
-    m_inode = inode;
+    hold(held);
 }
 
 QString GuardedFile::RefusalFor(const WriteTarget& target, const GuardedFile* own)
 {
-    const QMutexLocker lock(&g_guardsMutex);
-    for (const GuardedFile* guard : std::as_const(g_guards)) {
-        if (guard != own && guard->covers(target)) {
-            ++g_refusedWrites;
-            return QStringLiteral("it would take the place of the job file %1").arg(guard->m_path);
+    QString refusal;
+    {
+        const QMutexLocker lock(&g_guardsMutex);
+        for (const GuardedFile* guard : std::as_const(g_guards)) {
+            if (guard != own && guard->covers(target)) {
+                refusal = QStringLiteral("it would take the place of the job file %1").arg(guard->m_path);
+                break;
+            }
         }
     }
-    return QString();
+    if (refusal.isEmpty())
+        refusal = writeRefusal(target);
+    if (!refusal.isEmpty())
+        ++g_refusedWrites;
+    return refusal;
 }
 
 int GuardedFile::RefusedWrites()

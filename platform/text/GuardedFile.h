@@ -13,10 +13,12 @@ namespace tw::text {
 // suite) puts other contents in place of the file it guards: the open job's
 // file, under whatever name or link a settings file, a counter or an export
 // leads to it. The file is found once, when the guard is made, and is known
-// both by its name in the folder found then and by its identity (device and
-// inode): renamed, or reached through a hard link, it stays guarded. Only
-// its own document's save passes its guard (see ReplacementFile), and the
-// file that save puts in its place is guarded from then on; a new file
+// both by its name in the folder found then and by the file itself, held
+// open (for no use but to be known by): renamed, or reached through a hard
+// link, it stays guarded, and while it is held no other file can come to
+// bear its device and inode numbers, even once every name of it is gone.
+// Only its own document's save passes its guard (see ReplacementFile), and
+// the file that save puts in its place is guarded from then on; a new file
 // renamed into its name by anything else is guarded by the name.
 class GuardedFile
 {
@@ -24,16 +26,17 @@ public:
     // `path` is found as a write would find it.
     explicit GuardedFile(const QString& path);
     // The file `file` names, found before; `path` names it in refusals.
-    // `identity`, when given, is the file's as it was read, which may have
-    // been renamed since.
+    // `identity`, when given, is the file's as it was read: a file of
+    // another identity found under the name is not held in its place.
     GuardedFile(const WriteTarget& file, const QString& path, std::optional<FileIdentity> identity = std::nullopt);
     ~GuardedFile();
 
     GuardedFile(const GuardedFile&) = delete;
     GuardedFile& operator=(const GuardedFile&) = delete;
 
-    // Why a write to `target` must not go on (it would replace a guarded
-    // file, named as its guard was given), or empty when it may. `own`, the
+    // Why a write to `target` must not go on, or empty when it may: it would
+    // replace a guarded file (named as its guard was given), or a file the
+    // effective user may not write, as a shell's ">" would not. `own`, the
     // guard of the file the writer saves, does not refuse it. Each refusal
     // is counted.
     static QString RefusalFor(const WriteTarget& target, const GuardedFile* own = nullptr);
@@ -43,19 +46,20 @@ public:
 
     // Whether a write to `target` would replace the guarded file.
     bool Covers(const WriteTarget& target) const;
-    // The guarded file has been replaced by its own save with the file of
-    // this device and inode.
-    void Renew(dev_t device, ino_t inode);
+    // The guarded file has been replaced by its own save with the file that
+    // `held` (a descriptor opened with O_PATH) holds; the guard takes it.
+    void Renew(int held);
 
 private:
     bool covers(const WriteTarget& target) const;
     void enrol(std::optional<FileIdentity> identity);
+    // Holds `held` and knows the file by it; none when below 0.
+    void hold(int held);
 
     QString m_path;
     WriteTarget m_target;
-    bool m_known = false;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    int m_held = -1;
+    std::optional<FileIdentity> m_identity;
 };
 
 }

@@ -27,6 +27,14 @@ class GuardedFile;
 // against guarded files (see GuardedFile) and the final rename all work in
 // the folder found then: a link changed meanwhile cannot send the new file
 // elsewhere, and a link put in the target's place is replaced, not followed.
+//
+// A file the user may not write, or a guarded one, is never replaced, even
+// when another program renames it into the target's name after Open(): the
+// new file and whatever holds the name swap places in one step, and what
+// came out is looked at before it goes; a file that must stay is swapped
+// back. Where the file system cannot swap two names, what holds the name is
+// first moved aside to a name of our own, looked at, and the new file then
+// takes the name only while it is free.
 class ReplacementFile
 {
 public:
@@ -68,14 +76,41 @@ public:
 
 private:
     bool flushBuffer();
-    // False, with the reason, when the target is a guarded file.
+    // False, with the reason, when the target is a guarded file or one the
+    // user may not write.
     bool mayReplaceTarget();
+    bool holdTemporary();
+    // The new file in the target's place, what held it gone; false, with
+    // the reason and nothing lost, when that was a file that must stay.
+    bool putInPlace();
+    // One try of putInPlace() at a target that has a file: Again when it
+    // went meanwhile, Unsupported when the file system cannot swap names.
+    enum class Step { Done, Failed, Again, Unsupported };
+    Step exchangeIn();
+    Step moveAsideAndIn();
+    // Why what came out of the target's place, now under `aside`, must
+    // stay; empty when it may go.
+    QString refusalOfReplaced(const QByteArray& aside);
+    // Puts back what came out of the target's place, now under the
+    // temporary name; false when it stays there.
+    bool swapBack();
+    // The name in the target's folder that the new file has now, besides
+    // the temporary one; empty when it has none.
+    QByteArray nameOfNewFile() const;
+    // `refusal`, and where the file it kept is when it could not be put back.
+    QString keptAs(const QString& refusal, const QByteArray& aside, bool putBack) const;
+    Step failed(const QString& what);
+    // `from` takes the name `to` only while no file has it.
+    bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to) const;
     bool fail(const QString& what);
 
     WriteTarget m_target;
     GuardedFile* m_own = nullptr;
     std::optional<FileIdentity> m_committed;
     QByteArray m_temporary;
+    // The new file, as written and (for a document's own save) held.
+    FileIdentity m_written;
+    int m_held = -1;
     int m_descriptor = -1;
     QByteArray m_buffer;
     qint64 m_size = 0;

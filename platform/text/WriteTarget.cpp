@@ -51,6 +51,22 @@ bool readLink(int folder, const QByteArray& name, QByteArray& text)
     return true;
 }
 
+// Whether a link `name` in `folder` may be followed: not when the folder
+// is open to every user's writes but keeps each file to its owner, and the
+// link is neither the follower's nor the folder owner's. Answers 0 or the
+// reason the system gives for such a link.
+int mayFollow(int folder, const QByteArray& name)
+{
+    struct stat folderStatus {};
+    struct stat linkStatus {};
+    if (::fstat(folder, &folderStatus) != 0 || ::fstatat(folder, name.constData(), &linkStatus, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    const bool sharedSticky = (folderStatus.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    if (!sharedSticky || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folderStatus.st_uid)
+        return 0;
+    return EACCES;
+}
+
 bool sameInode(const struct stat& one, const struct stat& other)
 {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
@@ -144,6 +160,8 @@ int WriteTarget::walk(QByteArrayList pending, QByteArrayList folders, LastLink l
         if (!kept && readLink(m_folder, name, text)) {
             if (++links > kMaxLinks)
                 return ELOOP;
+            if (const int refused = mayFollow(m_folder, name))
+                return refused;
             if (text.isEmpty())
                 return ENOENT;
             if (text.startsWith('/')) {
@@ -213,7 +231,7 @@ WriteTarget WriteTarget::Duplicate() const
     return copy;
 }
 
-WriteTarget WriteTarget::Beside(const QByteArray& name) const
+WriteTarget WriteTarget::Beside(const QByteArray& name, LastLink last) const
 {
     WriteTarget beside;
     if (!IsValid()) {
@@ -229,7 +247,7 @@ WriteTarget WriteTarget::Beside(const QByteArray& name) const
         beside.fail(errno);
         return beside;
     }
-    beside.fail(beside.walk({name}, namesOf(m_folderPath), LastLink::Followed));
+    beside.fail(beside.walk({name}, namesOf(m_folderPath), last));
     return beside;
 }
 

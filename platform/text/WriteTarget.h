@@ -21,7 +21,11 @@ struct FileIdentity
 // last link that names a missing file leads to that name (a new file is made
 // there). The folder that will hold the file is kept open: a check and a
 // write that use one WriteTarget see one file, however the links on the way
-// change in between.
+// change in between. A link in a folder that every user may write and that
+// keeps its files to their owners (the sticky bit, as /tmp) is followed
+// only by its owner, or when the folder's owner owns it too, whatever the
+// system's own setting for such links: another user's link there cannot
+// lead a write onto a file of the one who follows it.
 class WriteTarget
 {
 public:
@@ -64,9 +68,9 @@ public:
     // Where a write to `name` in this target's folder lands, the folder as
     // it was found for this target: a file written beside another goes
     // from that folder whatever the links on the way have come to name
-    // since. A link of that name is followed, as a write follows it. `name`
-    // is one name, no path.
-    WriteTarget Beside(const QByteArray& name) const;
+    // since. A link of that name is followed, as a write follows it, unless
+    // it is to be kept. `name` is one name, no path.
+    WriteTarget Beside(const QByteArray& name, LastLink last = LastLink::Followed) const;
 
 private:
     int resolve(const QByteArray& path, LastLink last);

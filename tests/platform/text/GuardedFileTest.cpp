@@ -3,6 +3,7 @@
 #include "platform/text/ReplacementFile.h"
 #include "platform/text/SafeSave.h"
 
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/TempFolder.h"
 
 #include <QDir>
@@ -10,9 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -138,39 +148,197 @@ TEST(GuardedFile, OnlyTheJobsOwnSavePassesAndWhatItSavedStaysGuarded)
     EXPECT_EQ(folder.read("moved.twd"), QByteArray("saved job"));
 }
 
+// How often a write of job.twt went through or was refused.
+struct Outcomes
+{
+    int written = 0;
+    int refused = 0;
+};
+
+constexpr int kEachOutcome = 50;
+
+// Writes job.twt in `folder` over and over while another thread does
+// `change` over and over, until each outcome came often enough or the
+// writes run out.
+Outcomes WriteWhile(const tw::test::TempFolder& folder, const std::function<void()>& change)
+{
+    constexpr int kMostWrites = 20000;
+    std::atomic<bool> stop {false};
+    std::thread other([&] {
+        while (!stop)
+            change();
+    });
+    Outcomes outcomes;
+    for (int write = 0; write < kMostWrites && (outcomes.written < kEachOutcome || outcomes.refused < kEachOutcome);
+         ++write)
+        ++(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export") ? outcomes.written : outcomes.refused);
+    stop = true;
+    other.join();
+    return outcomes;
+}
+
 // Another process turns job.twt into a link onto the job and back into a
 // file, over and over, while the export is written: a check that found the
 // file and a write that then followed the link would replace the job. Each
 // write finds its target once, so it either lands in job.twt or is refused.
 TEST(GuardedFile, ALinkSwappedInWhileWritesGoOnNeverLeadsOneOntoTheJob)
 {
-    constexpr int kEachOutcome = 50;
-    constexpr int kMostWrites = 20000;
     tw::test::TempFolder folder;
     folder.write("job.twd", "job");
     const tw::text::GuardedFile guard(folder.filePath("job.twd"));
-    std::atomic<bool> stop {false};
-    std::thread swapper([&] {
-        const QByteArray output = nameOf(folder, "job.twt");
-        const QByteArray link = nameOf(folder, "swap.link");
-        const QByteArray file = nameOf(folder, "swap.file");
-        while (!stop) {
-            ::symlink("job.twd", link.constData());
-            ::rename(link.constData(), output.constData());
-            ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644));
-            ::rename(file.constData(), output.constData());
-        }
+    const QByteArray output = nameOf(folder, "job.twt");
+    const QByteArray link = nameOf(folder, "swap.link");
+    const QByteArray file = nameOf(folder, "swap.file");
+    const Outcomes outcomes = WriteWhile(folder, [&] {
+        ::symlink("job.twd", link.constData());
+        ::rename(link.constData(), output.constData());
+        ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644));
+        ::rename(file.constData(), output.constData());
     });
-    int written = 0;
-    int refused = 0;
-    for (int write = 0; write < kMostWrites && (written < kEachOutcome || refused < kEachOutcome); ++write)
-        ++(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export") ? written : refused);
-    stop = true;
-    swapper.join();
     EXPECT_EQ(folder.read("job.twd"), QByteArray("job"));
     // Both ways were taken: the swap met the writes.
-    EXPECT_GE(written, kEachOutcome);
-    EXPECT_GE(refused, kEachOutcome);
+    EXPECT_GE(outcomes.written, kEachOutcome);
+    EXPECT_GE(outcomes.refused, kEachOutcome);
 }
+
+// The file of the inode `inode` in the folder, by its name; empty when no
+// name there leads to it.
+QString nameOfInode(const tw::test::TempFolder& folder, ino_t inode)
+{
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(folder.filePath(name)).constData(), &status) == 0 && status.st_ino == inode)
+            return name;
+    }
+    return QString();
+}
+
+// Another program renames the job onto the export's name and back, over and
+// over, while exports are written: whatever moment a write meets, between
+// its last check and its rename included, the export either lands beside the
+// job or is refused, and the job is never replaced: its file, with its bytes,
+// is still in the folder.
+TEST(GuardedFile, AJobRenamedOntoTheTargetAndBackIsNeverReplaced)
+{
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    struct stat job {};
+    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    const QByteArray home = nameOf(folder, "job.twd");
+    const QByteArray output = nameOf(folder, "job.twt");
+    const Outcomes outcomes = WriteWhile(folder, [&] {
+        ::rename(home.constData(), output.constData());
+        ::rename(output.constData(), home.constData());
+    });
+    const QString jobName = nameOfInode(folder, job.st_ino);
+    ASSERT_FALSE(jobName.isEmpty()) << "the job's file is gone";
+    EXPECT_EQ(folder.read(jobName), QByteArray("job"));
+    // Both ways were taken: the renames met the writes.
+    EXPECT_GE(outcomes.written, kEachOutcome);
+    EXPECT_GE(outcomes.refused, kEachOutcome);
+}
+
+// Another program replaces the job by a rename, which frees the job's old
+// file of its last name. Held by its guard, that file keeps its number from
+// every file made after it, and an export over one of those is never
+// refused as though it were the job.
+TEST(GuardedFile, AJobReplacedByARenameLendsItsNumberToNoNewFile)
+{
+    constexpr int kNewFiles = 100;
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    struct stat job {};
+    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    folder.write("saved.twd", "another program's job");
+    ASSERT_EQ(::rename(nameOf(folder, "saved.twd").constData(), nameOf(folder, "job.twd").constData()), 0);
+    for (int file = 0; file < kNewFiles; ++file) {
+        const QString name = QStringLiteral("export%1.twt").arg(file);
+        folder.write(name, "old export");
+        struct stat made {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.filePath(name)).constData(), &made), 0);
+        EXPECT_NE(made.st_ino, job.st_ino) << name.toStdString();
+        QString error;
+        EXPECT_TRUE(tw::text::saveFileAtomically(folder.filePath(name), "export", &error)) << error.toStdString();
+    }
+}
+
+// A file system that cannot do some of the flags of renameat2(), made real:
+// in a child process, the kernel answers EINVAL to every renameat2() given
+// any of `flags`, as such a file system answers. Runs `work` there and hands
+// back what it returned; nothing when the child did not end normally.
+std::optional<QByteArray> RunWithoutRenameFlags(unsigned flags, const std::function<QByteArray()>& work)
+{
+    // No size limit of any account: the child is needed for the filter.
+    return tw::test::RunWithFileSizeLimit(std::numeric_limits<qint64>::max(), [&] {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, flags, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return QByteArray("no filter");
+        return work();
+    });
+}
+
+struct FileSystemCase
+{
+    const char* name;
+    // The flags of renameat2() it cannot do.
+    unsigned lacks;
+};
+
+class FileSystems : public ::testing::TestWithParam<FileSystemCase>
+{
+};
+
+// After the export's last check, another program moves the job onto the
+// export's name: the commit finds the job there and refuses, and the job
+// stays whole under that name; an old export there is replaced and a free
+// name taken, whichever renames the file system can do, and no temporary
+// file is left.
+TEST_P(FileSystems, ReplaceNothingThatMustStay)
+{
+    tw::test::TempFolder folder;
+    folder.write("job.twd", "job");
+    folder.write("old.twt", "old export");
+    struct stat job {};
+    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
+    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
+    const std::optional<QByteArray> report = RunWithoutRenameFlags(GetParam().lacks, [&] {
+        tw::text::ReplacementFile file;
+        if (!file.Open(tw::text::WriteTarget(folder.filePath("job.twt"))) || !file.Write("export"))
+            return QByteArray("not opened");
+        ::rename(nameOf(folder, "job.twd").constData(), nameOf(folder, "job.twt").constData());
+        QByteArray told = file.Commit() ? "committed" : file.ErrorString().toUtf8();
+        for (const char* name : {"old.twt", "new.twt"}) {
+            QString error;
+            told += '\n' + (tw::text::saveFileAtomically(folder.filePath(name), "new export", &error) ? "written"
+                                                                                                     : error.toUtf8());
+        }
+        return told;
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    EXPECT_EQ(*report, "it would take the place of the job file " + folder.filePath("job.twd").toUtf8()
+                           + "\nwritten\nwritten");
+    EXPECT_EQ(folder.read("job.twt"), QByteArray("job"));
+    EXPECT_EQ(nameOfInode(folder, job.st_ino), "job.twt");
+    EXPECT_EQ(folder.read("old.twt"), QByteArray("new export"));
+    EXPECT_EQ(folder.read("new.twt"), QByteArray("new export"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList {"job.twt", "new.twt", "old.twt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renames, FileSystems,
+    ::testing::Values(FileSystemCase {"ThatSwapNames", 0}, FileSystemCase {"WithoutSwaps", RENAME_EXCHANGE},
+                      FileSystemCase {"WithoutSwapsOrRenamesThatReplaceNothing", RENAME_EXCHANGE | RENAME_NOREPLACE}),
+    [](const ::testing::TestParamInfo<FileSystemCase>& info) { return std::string(info.param.name); });
 
 }

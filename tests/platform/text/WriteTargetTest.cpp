@@ -1,6 +1,9 @@
 #include "platform/text/WriteTarget.h"
 
+#include "platform/text/SafeSave.h"
+
 #include "fixtures/TempFolder.h"
+#include "fixtures/UserWithoutRights.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +12,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -282,5 +286,72 @@ TEST(WriteTarget, FilesBesideOneFoundLandInItsFolderWhateverItsPathNamesLater)
     EXPECT_FALSE(named.Beside("../job.twt").IsValid());
     EXPECT_TRUE(followed.Duplicate().IsSameFile(followed));
 }
+
+struct SharedFolderCase
+{
+    const char* name;
+    // The rights of shared/, a folder other users may write in.
+    mode_t mode;
+    bool folderIsAnotherUsers;
+    bool linkIsAnotherUsers;
+    // What is written, in the test's folder: through shared/job.twt, a link
+    // onto private/secret.conf, or through shared/private, a link onto
+    // private/.
+    const char* written;
+    bool followed;
+};
+
+class LinksInSharedFolders : public ::testing::TestWithParam<SharedFolderCase>
+{
+};
+
+// In a folder every user may write and that keeps each file to its owner
+// (the sticky bit, as /tmp), a link is followed only by its owner, or when
+// the folder's owner owns it too: another user's link there does not lead a
+// write onto a file of the one who writes, whatever the system's own setting
+// for such links, and the file stays as it was.
+TEST_P(LinksInSharedFolders, AreFollowedOnlyWhereTheSystemsRuleAllows)
+{
+    const SharedFolderCase& row = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a link another user's";
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("shared"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("private"));
+    folder.write("private/secret.conf", "secret");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("shared")).constData(), row.mode), 0);
+    ASSERT_TRUE(!row.folderIsAnotherUsers || tw::test::GiveToUserWithoutRights(folder.filePath("shared")));
+    symlinkOrFail("../private/secret.conf", folder.filePath("shared/job.twt"));
+    symlinkOrFail("../private", folder.filePath("shared/private"));
+    for (const char* link : {"shared/job.twt", "shared/private"})
+        ASSERT_TRUE(!row.linkIsAnotherUsers || tw::test::GiveToUserWithoutRights(folder.filePath(link)));
+
+    const tw::text::WriteTarget target(folder.filePath(row.written));
+    if (row.followed) {
+        ASSERT_TRUE(target.IsValid()) << target.ErrorString().toStdString();
+        EXPECT_EQ(target.Path(), QFileInfo(folder.filePath("private/secret.conf")).canonicalFilePath());
+        return;
+    }
+    EXPECT_FALSE(target.IsValid());
+    EXPECT_EQ(target.ErrorString(), qt_error_string(EACCES));
+    QString error;
+    EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath(row.written), "export", &error));
+    EXPECT_EQ(error, qt_error_string(EACCES));
+    EXPECT_EQ(folder.read("private/secret.conf"), QByteArray("secret"));
+    EXPECT_EQ(QDir(folder.filePath("private")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"secret.conf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinksInSharedFolders,
+    ::testing::Values(
+        SharedFolderCase {"AnotherUsersLinkInAStickyFolderOpenToAll", 01777, false, true, "shared/job.twt", false},
+        SharedFolderCase {"AnotherUsersLinkToAFolderOnTheWay", 01777, false, true, "shared/private/secret.conf",
+                          false},
+        SharedFolderCase {"TheWritersOwnLink", 01777, false, false, "shared/job.twt", true},
+        SharedFolderCase {"ALinkOfTheFoldersOwner", 01777, true, true, "shared/job.twt", true},
+        SharedFolderCase {"AFolderWithoutTheStickyBit", 0777, false, true, "shared/job.twt", true},
+        SharedFolderCase {"AStickyFolderOthersMayNotWrite", 01775, false, true, "shared/job.twt", true}),
+    [](const ::testing::TestParamInfo<SharedFolderCase>& info) { return std::string(info.param.name); });
 
 }

@@ -1,0 +1,305 @@
+// The unattended run's export among other users and other programs: a file
+// its user may not write, a job that another program renames onto the
+// export's name and back while the run goes on, another user's link in a
+// folder open to all. The run never writes what its user could not, and
+// never replaces the job.
+
+#include "app/ExitCode.h"
+#include "common/AppSettings.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/UserWithoutRights.h"
+#include "platform/settings/MemoryRegistry.h"
+#include "tools/demojob/DemoJobMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRunTimeoutMs = 180000;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct stat StatusOf(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
+}
+
+// The program, its word file and the pipe-materials database in a folder of
+// the test's own, where the program's settings and per-user files stay; run
+// as `user`, whose folder it is.
+class ProgramCopy
+{
+public:
+    explicit ProgramCopy(uid_t user)
+        : m_user(user)
+    {
+        EXPECT_TRUE(tw::test::OpenToUserWithoutRights(m_folder.path()));
+        for (const char* name : {"Tidewhirl", "twhlword.eng", "PipeMaterials.db"}) {
+            const QString source = QStringLiteral(TW_PROGRAM_DIR "/") + QLatin1String(name);
+            // A hard link keeps the program's own folder the copy's.
+            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(filePath(name)).constData()) != 0)
+                EXPECT_TRUE(QFile::copy(source, filePath(name))) << name;
+        }
+        writeSettings();
+        EXPECT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("runtime")));
+        EXPECT_EQ(::chmod(QFile::encodeName(filePath("runtime")).constData(), 0700), 0);
+        for (const char* mine : {".", "runtime", CAppSettings::kConfigFileName})
+            EXPECT_TRUE(Give(filePath(mine)));
+    }
+
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+
+    // Makes the file or folder at `path` the user's.
+    bool Give(const QString& path) const { return m_user == ::geteuid() || tw::test::GiveToUserWithoutRights(path); }
+
+    // A short job of the user's at `path`.
+    QString MakeJob(const QString& path) const
+    {
+        CDemoJobMaker::Options options;
+        options.recordingCount = 1;
+        options.seconds = 2.0;
+        QString error;
+        EXPECT_TRUE(CDemoJobMaker(options).Write(path, &error)) << error.toStdString();
+        EXPECT_TRUE(Give(path));
+        return path;
+    }
+
+    struct Run
+    {
+        bool finished = false;
+        int exitCode = -1;
+        QByteArray errors;
+    };
+
+    // The unattended run of `job`; `whileRunning`, when given, is called
+    // with the started program.
+    Run CorrelateExportClose(const QString& job, const std::function<void(QProcess&)>& whileRunning = {}) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), m_folder.path());
+        environment.insert(QStringLiteral("ODBCINI"), filePath(QStringLiteral("odbc.ini")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), filePath(QStringLiteral("runtime")));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_folder.path());
+        process.setChildProcessModifier([user = m_user] {
+            const rlimit noCore {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            if (user != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
+                ::_exit(kChildSetupFailed);
+        });
+        process.start(filePath(QStringLiteral("Tidewhirl")), {QStringLiteral("CorrelateExportClose"), job});
+        if (whileRunning && process.waitForStarted())
+            whileRunning(process);
+        Run run;
+        run.finished = process.waitForFinished(kRunTimeoutMs);
+        if (!run.finished)
+            process.kill();
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.errors = process.readAllStandardError();
+        return run;
+    }
+
+private:
+    // Read at start-up from the program's folder, from the defaults.
+    void writeSettings() const
+    {
+        tw::settings::MemoryRegistry registry;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_folder.path());
+        CAppSettings settings(registry);
+        settings.LoadDefaultsAndConfig();
+        settings.pipeMaterialsDatabaseFilename = QFile::encodeName(filePath(QStringLiteral("PipeMaterials.db")));
+        settings.useMultiThread = 0;
+        settings.exhaustiveCorrelationTotalCover = 1;
+        settings.SaveConfig();
+        QDir::setCurrent(previous);
+    }
+
+    static constexpr int kChildSetupFailed = 120;
+    tw::test::TempFolder m_folder;
+    uid_t m_user;
+};
+
+// As a user without rights: their own export, made read-only, is not
+// replaced. The run ends with the code of an output not written and the
+// line that names the file and the system's reason, as a shell's ">" gives
+// it; the export keeps its bytes and its rights.
+TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
+{
+    const ProgramCopy program(tw::test::kUserWithoutRights);
+    const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
+    const QString topography = program.filePath(QStringLiteral("job.twt"));
+    QFile old(topography);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old export");
+    old.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(topography).constData(), 0444), 0);
+    ASSERT_TRUE(program.Give(topography));
+
+    const ProgramCopy::Run run = program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("could not be created or written"), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QFile::encodeName(topography) + ": " + qt_error_string(EACCES).toUtf8() + "\n"))
+        << run.errors.toStdString();
+    EXPECT_EQ(ReadAll(topography), QByteArray("old export"));
+    EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0444u);
+}
+
+// The closes of files read in a folder, from the moment it is made.
+class ReadWatch
+{
+public:
+    explicit ReadWatch(const QString& folder)
+        : m_watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        EXPECT_GE(::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE), 0);
+    }
+    ~ReadWatch() { ::close(m_watch); }
+
+    // Waits until a process has read the file `name` and closed it, while
+    // `process` runs; false when the process ended first.
+    bool WaitForRead(const QByteArray& name, const QProcess& process) const
+    {
+        while (process.state() == QProcess::Running) {
+            pollfd ready {m_watch, POLLIN, 0};
+            alignas(inotify_event) char events[4096];
+            const ssize_t length = ::poll(&ready, 1, 100) > 0 ? ::read(m_watch, events, sizeof events) : 0;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && name == event->name)
+                    return true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_watch;
+};
+
+// The name in `folder` of the file `inode`; empty when none leads to it.
+QString NameOfInode(const QString& folder, ino_t inode)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &status) == 0 && status.st_ino == inode)
+            return name;
+    }
+    return QString();
+}
+
+// From the moment the run has read the job, another program renames the job
+// onto the export's name and back, as fast as it can, until the run ends:
+// whenever the export is written, before, at or after its last check, the
+// job is never replaced. Each run ends with its export written, or refused
+// with the line that says it would take the job's place; the job's file,
+// with its bytes, is still in its folder.
+TEST(ExportAmongOtherUsers, AJobRenamedOntoItsExportsNameAndBackIsNeverReplaced)
+{
+    constexpr int kRuns = 24;
+    const ProgramCopy program(::geteuid());
+    const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
+    const QString topography = program.filePath(QStringLiteral("job.twt"));
+    const QByteArray saved = ReadAll(job);
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        QFile::remove(topography);
+        const ino_t jobFile = StatusOf(job).st_ino;
+        std::atomic<bool> stop {false};
+        std::thread renamer;
+        const ReadWatch watch(program.filePath(QString()));
+        const ProgramCopy::Run result = program.CorrelateExportClose(job, [&](QProcess& process) {
+            if (!watch.WaitForRead("job.twd", process))
+                return;
+            renamer = std::thread([&] {
+                const QByteArray home = QFile::encodeName(job);
+                const QByteArray output = QFile::encodeName(topography);
+                while (!stop) {
+                    ::rename(home.constData(), output.constData());
+                    ::rename(output.constData(), home.constData());
+                }
+            });
+        });
+        stop = true;
+        ASSERT_TRUE(renamer.joinable()) << "the run read the job: " << result.errors.toStdString();
+        renamer.join();
+        ASSERT_TRUE(result.finished) << "the run ends by itself";
+        const QString jobName = NameOfInode(program.filePath(QString()), jobFile);
+        ASSERT_FALSE(jobName.isEmpty()) << "the job's file is gone: " << result.errors.toStdString();
+        ASSERT_EQ(ReadAll(program.filePath(jobName)), saved);
+        if (result.exitCode != kExitDone) {
+            EXPECT_EQ(result.exitCode, kExitOutputNotWritable) << result.errors.toStdString();
+            EXPECT_EQ(result.errors.count("it would take the place of the job file"), 1) << result.errors.toStdString();
+        }
+        // The next run starts from the job under its own name.
+        if (program.filePath(jobName) != job)
+            ASSERT_EQ(::rename(QFile::encodeName(program.filePath(jobName)).constData(), QFile::encodeName(job).constData()), 0);
+    }
+}
+
+// In a folder open to all users with the sticky bit, as the system's
+// temporary folder, another user has made the export's name a link onto a
+// private file of the one who runs the job. The run does not follow it,
+// whatever the system's own setting for such links: the private file keeps
+// its bytes, and the run ends with the line that names the export and the
+// reason the system gives for such a link.
+TEST(ExportAmongOtherUsers, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the link must be another user's than the run's";
+    const ProgramCopy program(::geteuid());
+    const QString shared = program.filePath(QStringLiteral("shared"));
+    const QString secret = program.filePath(QStringLiteral("private/secret.conf"));
+    ASSERT_TRUE(QDir(program.filePath(QString())).mkdir(QStringLiteral("shared")));
+    ASSERT_TRUE(QDir(program.filePath(QString())).mkdir(QStringLiteral("private")));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("secret");
+    file.close();
+    const QString job = program.MakeJob(shared + QStringLiteral("/job.twd"));
+    const QString topography = shared + QStringLiteral("/job.twt");
+    const std::optional<QByteArray> planted = tw::test::RunAsUserWithoutRights([&] {
+        return QByteArray::number(::symlink("../private/secret.conf", QFile::encodeName(topography).constData()));
+    });
+    ASSERT_EQ(planted, QByteArray("0")) << "the other user made the link";
+    ASSERT_EQ(StatusOf(topography).st_uid, tw::test::kUserWithoutRights);
+
+    const ProgramCopy::Run run = program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("could not be created or written. " + QFile::encodeName(topography) + ": "
+                                    + qt_error_string(EACCES).toUtf8() + "\n"))
+        << run.errors.toStdString();
+    EXPECT_EQ(ReadAll(secret), QByteArray("secret"));
+    EXPECT_EQ(QDir(program.filePath(QStringLiteral("private"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"secret.conf"});
+}
+
+}
