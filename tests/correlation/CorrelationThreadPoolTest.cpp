@@ -1,4 +1,5 @@
 #include "correlation/CorrelationThreadPool.h"
+#include "fixtures/AddressSpaceLimit.h"
 #include "platform/memory/AddressSpace.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -254,15 +254,6 @@ TEST(CorrelationThreadPool, AnItemsExceptionReachesTheCallerAfterEveryOtherItem)
 
 namespace {
 
-// The address space the process has mapped now, in bytes.
-std::size_t MappedBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    return pages * std::size_t(::sysconf(_SC_PAGESIZE));
-}
-
 // A pool made under an address-space limit that holds no thread's stack
 // beside the reserve, then given its threads by the first job once the
 // limit is raised: 0 when it went so.
@@ -270,8 +261,7 @@ int ThreadsComeBackOnceMemoryDoes()
 {
     rlimit previous {};
     ::getrlimit(RLIMIT_AS, &previous);
-    const rlimit tight{rlim_t(MappedBytes() + tw::memory::kReserve / 2), previous.rlim_max};
-    if (::setrlimit(RLIMIT_AS, &tight) != 0)
+    if (!tw::test::LimitAddressSpace(tw::memory::kReserve / 2))
         return 1;
     CCorrelationThreadPool pool(2);
     const int threadsUnderTheLimit = pool.GetThreadCount();
@@ -322,9 +312,8 @@ int ALoopBegunWhileThePoolIsDestroyedMakesNoThread()
     rlimit stack{};
     ::getrlimit(RLIMIT_STACK, &stack);
     const std::size_t stackBytes = stack.rlim_cur == RLIM_INFINITY ? std::size_t(8) << 20 : stack.rlim_cur;
-    const rlimit tight{rlim_t(MappedBytes() + tw::memory::kReserve + 5 * stackBytes / 2), previous.rlim_max};
     const int threadsBefore = ProcessThreads();
-    if (::setrlimit(RLIMIT_AS, &tight) != 0)
+    if (!tw::test::LimitAddressSpace(tw::memory::kReserve + 5 * stackBytes / 2))
         return 1;
     auto pool = std::make_unique<CCorrelationThreadPool>(3);
     if (pool->GetThreadCount() != 2)

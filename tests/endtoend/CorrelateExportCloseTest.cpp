@@ -6,8 +6,8 @@
 #include "common/AppSettings.h"
 #include "common/TaggedFile.h"
 #include "document/PipeEnd.h"
-#include "fixtures/FileSizeLimit.h"
-#include "fixtures/TempFolder.h"
+#include "endtoend/FolderEvents.h"
+#include "endtoend/ProgramFolder.h"
 #include "fixtures/UnreadableFile.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "tools/demojob/DemoJobMaker.h"
@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <functional>
 
@@ -24,115 +23,14 @@
 
 #include <optional>
 
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kRunTimeoutMs = 180000;
 constexpr int kSampleRate = 4800;
 
-// A copy of the program folder (the program, its word file and the
-// pipe-materials database) in a temporary folder: the program's settings
-// file and the data source it registers stay there, one per test.
-class ProgramFolder
-{
-public:
-    ProgramFolder()
-    {
-        for (const char* name : {"Tidewhirl", "twhlword.eng", "PipeMaterials.db"}) {
-            const QString source = QStringLiteral(TW_PROGRAM_DIR "/") + QLatin1String(name);
-            const QString target = m_folder.filePath(QLatin1String(name));
-            // A hard link keeps the program's own folder the copy's.
-            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
-                EXPECT_TRUE(QFile::copy(source, target)) << name;
-            }
-        }
-    }
-
-    QString filePath(const QString& name) const { return m_folder.filePath(name); }
-
-    // The settings file the program reads at start-up, from the defaults.
-    // The database is the copy's unless another file is named.
-    void WriteSettings(bool multiThread, const QString& database = {})
-    {
-        tw::settings::MemoryRegistry registry;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_folder.path());
-        CAppSettings settings(registry);
-        settings.LoadDefaultsAndConfig();
-        // The default names the test program's folder; the copy's is meant.
-        settings.pipeMaterialsDatabaseFilename =
-            QFile::encodeName(database.isEmpty() ? m_folder.filePath(QStringLiteral("PipeMaterials.db")) : database);
-        settings.useMultiThread = multiThread ? 1 : 0;
-        settings.exhaustiveCorrelationTotalCover = 1;
-        settings.SaveConfig();
-        QDir::setCurrent(previous);
-    }
-
-    struct Run
-    {
-        bool finished = false;
-        QProcess::ExitStatus status = QProcess::CrashExit;
-        int exitCode = -1;
-        QByteArray errors;
-    };
-
-    // Started in `workingFolder`, the program's folder when none is given;
-    // with `maxFileSize`, no file the program writes may grow past it.
-    Run CorrelateExportClose(const QString& job, const QString& workingFolder = {},
-                             std::optional<qint64> maxFileSize = std::nullopt) const
-    {
-        return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, workingFolder,
-                     maxFileSize);
-    }
-
-    // The program with these arguments, byte for byte: a shell's printf
-    // makes each word of the command, so that names in any encoding reach
-    // the program as they are.
-    // `whileRunning`, when given, is called with the started program.
-    Run Start(const QList<QByteArray>& arguments, const QString& workingFolder = {},
-              std::optional<qint64> maxFileSize = std::nullopt,
-              const std::function<void(QProcess&)>& whileRunning = {}) const
-    {
-        QList<QByteArray> words{QFile::encodeName(filePath(QStringLiteral("Tidewhirl")))};
-        words += arguments;
-        QByteArray command = "exec";
-        for (const QByteArray& word : words) {
-            command += " \"$(printf '%b' '";
-            for (const char byte : word)
-                command += '\\' + QByteArray::number(quint8(byte), 8).rightJustified(4, '0');
-            command += "')\"";
-        }
-        QProcess process;
-        if (maxFileSize)
-            tw::test::LimitFileSize(process, *maxFileSize);
-        process.setWorkingDirectory(workingFolder.isEmpty() ? m_folder.path() : workingFolder);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("ODBCINI"), m_folder.filePath(QStringLiteral("odbc.ini")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
-        // Start-up makes the default job folder in the home folder.
-        environment.insert(QStringLiteral("HOME"), m_folder.path());
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(command)});
-        if (whileRunning && process.waitForStarted())
-            whileRunning(process);
-        Run run;
-        run.finished = process.waitForFinished(kRunTimeoutMs);
-        if (!run.finished)
-            process.kill();
-        run.status = process.exitStatus();
-        run.exitCode = process.exitCode();
-        run.errors = process.readAllStandardError();
-        return run;
-    }
-
-private:
-    tw::test::TempFolder m_folder;
-};
+using tw::test::ProgramFolder;
 
 // The export beside the job: the same name with ".twt".
 QString CBellvaneDocTopographyPath(const QString& job)
@@ -324,7 +222,7 @@ TEST_F(CorrelateExportClose, ARelativeJobPathIsOpenedFromTheFolderTheRunStartedI
     ASSERT_TRUE(QDir(m_program.filePath(QString())).mkdir(QStringLiteral("work")));
     const QString job = MakeJob(ShortJob(), QStringLiteral("work/job.twd"));
     const ProgramFolder::Run run =
-        m_program.CorrelateExportClose(QStringLiteral("job.twd"), m_program.filePath(QStringLiteral("work")));
+        m_program.CorrelateExportClose(QStringLiteral("job.twd"), {.workingFolder = m_program.filePath(QStringLiteral("work"))});
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
@@ -379,7 +277,7 @@ TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsThe
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(older), older.size());
         file.close();
-        const ProgramFolder::Run run = m_program.CorrelateExportClose(job, {}, limit);
+        const ProgramFolder::Run run = m_program.CorrelateExportClose(job, {.maxFileSize = limit});
         ASSERT_TRUE(run.finished) << "the run ends by itself";
         EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
         EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
@@ -599,42 +497,6 @@ INSTANTIATE_TEST_SUITE_P(
                              "sub/real/job.twd"}),
     [](const ::testing::TestParamInfo<LinkedTopographyCase>& info) { return std::string(info.param.name); });
 
-// Waits until the file `name` in `folder` has been read and closed by a
-// process, while `process` runs: the kernel reports each close of a file
-// opened for reading. False when the process ended first.
-class ReadWatch
-{
-public:
-    explicit ReadWatch(const QString& folder)
-        : m_watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
-    {
-        EXPECT_GE(m_watch, 0);
-        EXPECT_GE(::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE), 0);
-    }
-    ~ReadWatch() { ::close(m_watch); }
-
-    bool WaitForRead(const QByteArray& name, QProcess& process) const
-    {
-        while (process.state() == QProcess::Running) {
-            pollfd watch {m_watch, POLLIN, 0};
-            if (::poll(&watch, 1, 100) <= 0)
-                continue;
-            alignas(inotify_event) char events[4096];
-            const ssize_t length = ::read(m_watch, events, sizeof events);
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->len > 0 && name == event->name)
-                    return true;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return false;
-    }
-
-private:
-    int m_watch;
-};
-
 struct ChangeWhileRunningCase
 {
     const char* name;
@@ -667,11 +529,11 @@ TEST_P(ChangesWhileRunning, LeaveTheJobAndTheOtherFolderWhole)
     otherJob.write("the job of day two");
     otherJob.close();
     LinkIn(m_program, "day1", "current");
-    const ReadWatch watch(m_program.filePath(QStringLiteral("day1")));
+    tw::test::FolderEvents watch(m_program.filePath(QStringLiteral("day1")));
     bool exportedBeforeTheChange = true;
     const ProgramFolder::Run run = m_program.Start(
         {QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(m_program.filePath(QStringLiteral("current/job.twd")))},
-        {}, std::nullopt, [&](QProcess& process) {
+        {}, [&](QProcess& process) {
             ASSERT_TRUE(watch.WaitForRead("job.twd", process)) << "the run read the job";
             row.change(m_program);
             // Correlating takes far longer than the change; were the export

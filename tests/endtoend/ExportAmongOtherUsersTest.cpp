@@ -6,31 +6,26 @@
 
 #include "app/ExitCode.h"
 #include "common/AppSettings.h"
-#include "fixtures/TempFolder.h"
+#include "endtoend/FolderEvents.h"
+#include "endtoend/ProgramFolder.h"
 #include "fixtures/UserWithoutRights.h"
-#include "platform/settings/MemoryRegistry.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <grp.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kRunTimeoutMs = 180000;
+using tw::test::ProgramFolder;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -45,30 +40,23 @@ struct stat StatusOf(const QString& path)
     return status;
 }
 
-// The program, its word file and the pipe-materials database in a folder of
-// the test's own, where the program's settings and per-user files stay; run
-// as `user`, whose folder it is.
-class ProgramCopy
+// A copy of the program folder that is `user`'s, where the program's
+// settings and per-user files stay, and whose runs are `user`'s.
+class UsersProgramFolder
 {
 public:
-    explicit ProgramCopy(uid_t user)
+    explicit UsersProgramFolder(uid_t user)
         : m_user(user)
     {
-        EXPECT_TRUE(tw::test::OpenToUserWithoutRights(m_folder.path()));
-        for (const char* name : {"Tidewhirl", "twhlword.eng", "PipeMaterials.db"}) {
-            const QString source = QStringLiteral(TW_PROGRAM_DIR "/") + QLatin1String(name);
-            // A hard link keeps the program's own folder the copy's.
-            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(filePath(name)).constData()) != 0)
-                EXPECT_TRUE(QFile::copy(source, filePath(name))) << name;
-        }
-        writeSettings();
-        EXPECT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("runtime")));
+        EXPECT_TRUE(tw::test::OpenToUserWithoutRights(m_program.path()));
+        m_program.WriteSettings(false);
+        EXPECT_TRUE(QDir(m_program.path()).mkdir(QStringLiteral("runtime")));
         EXPECT_EQ(::chmod(QFile::encodeName(filePath("runtime")).constData(), 0700), 0);
         for (const char* mine : {".", "runtime", CAppSettings::kConfigFileName})
             EXPECT_TRUE(Give(filePath(mine)));
     }
 
-    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+    QString filePath(const QString& name) const { return m_program.filePath(name); }
 
     // Makes the file or folder at `path` the user's.
     bool Give(const QString& path) const { return m_user == ::geteuid() || tw::test::GiveToUserWithoutRights(path); }
@@ -85,62 +73,19 @@ public:
         return path;
     }
 
-    struct Run
-    {
-        bool finished = false;
-        int exitCode = -1;
-        QByteArray errors;
-    };
-
     // The unattended run of `job`; `whileRunning`, when given, is called
     // with the started program.
-    Run CorrelateExportClose(const QString& job, const std::function<void(QProcess&)>& whileRunning = {}) const
+    ProgramFolder::Run CorrelateExportClose(const QString& job,
+                                            const std::function<void(QProcess&)>& whileRunning = {}) const
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), m_folder.path());
-        environment.insert(QStringLiteral("ODBCINI"), filePath(QStringLiteral("odbc.ini")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), filePath(QStringLiteral("runtime")));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(m_folder.path());
-        process.setChildProcessModifier([user = m_user] {
-            const rlimit noCore {0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            if (user != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
-                ::_exit(kChildSetupFailed);
-        });
-        process.start(filePath(QStringLiteral("Tidewhirl")), {QStringLiteral("CorrelateExportClose"), job});
-        if (whileRunning && process.waitForStarted())
-            whileRunning(process);
-        Run run;
-        run.finished = process.waitForFinished(kRunTimeoutMs);
-        if (!run.finished)
-            process.kill();
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.errors = process.readAllStandardError();
-        return run;
+        return m_program.Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)},
+                               {.environment = {{QStringLiteral("XDG_RUNTIME_DIR"), filePath(QStringLiteral("runtime"))}},
+                                .user = m_user},
+                               whileRunning);
     }
 
 private:
-    // Read at start-up from the program's folder, from the defaults.
-    void writeSettings() const
-    {
-        tw::settings::MemoryRegistry registry;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_folder.path());
-        CAppSettings settings(registry);
-        settings.LoadDefaultsAndConfig();
-        settings.pipeMaterialsDatabaseFilename = QFile::encodeName(filePath(QStringLiteral("PipeMaterials.db")));
-        settings.useMultiThread = 0;
-        settings.exhaustiveCorrelationTotalCover = 1;
-        settings.SaveConfig();
-        QDir::setCurrent(previous);
-    }
-
-    static constexpr int kChildSetupFailed = 120;
-    tw::test::TempFolder m_folder;
+    ProgramFolder m_program;
     uid_t m_user;
 };
 
@@ -150,7 +95,7 @@ private:
 // it; the export keeps its bytes and its rights.
 TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
 {
-    const ProgramCopy program(tw::test::kUserWithoutRights);
+    const UsersProgramFolder program(tw::test::kUserWithoutRights);
     const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
     const QString topography = program.filePath(QStringLiteral("job.twt"));
     QFile old(topography);
@@ -160,7 +105,7 @@ TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
     ASSERT_EQ(::chmod(QFile::encodeName(topography).constData(), 0444), 0);
     ASSERT_TRUE(program.Give(topography));
 
-    const ProgramCopy::Run run = program.CorrelateExportClose(job);
+    const ProgramFolder::Run run = program.CorrelateExportClose(job);
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("could not be created or written"), 1) << run.errors.toStdString();
@@ -169,39 +114,6 @@ TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
     EXPECT_EQ(ReadAll(topography), QByteArray("old export"));
     EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0444u);
 }
-
-// The closes of files read in a folder, from the moment it is made.
-class ReadWatch
-{
-public:
-    explicit ReadWatch(const QString& folder)
-        : m_watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
-    {
-        EXPECT_GE(::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE), 0);
-    }
-    ~ReadWatch() { ::close(m_watch); }
-
-    // Waits until a process has read the file `name` and closed it, while
-    // `process` runs; false when the process ended first.
-    bool WaitForRead(const QByteArray& name, const QProcess& process) const
-    {
-        while (process.state() == QProcess::Running) {
-            pollfd ready {m_watch, POLLIN, 0};
-            alignas(inotify_event) char events[4096];
-            const ssize_t length = ::poll(&ready, 1, 100) > 0 ? ::read(m_watch, events, sizeof events) : 0;
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->len > 0 && name == event->name)
-                    return true;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return false;
-    }
-
-private:
-    int m_watch;
-};
 
 // The name in `folder` of the file `inode`; empty when none leads to it.
 QString NameOfInode(const QString& folder, ino_t inode)
@@ -223,7 +135,7 @@ QString NameOfInode(const QString& folder, ino_t inode)
 TEST(ExportAmongOtherUsers, AJobRenamedOntoItsExportsNameAndBackIsNeverReplaced)
 {
     constexpr int kRuns = 24;
-    const ProgramCopy program(::geteuid());
+    const UsersProgramFolder program(::geteuid());
     const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
     const QString topography = program.filePath(QStringLiteral("job.twt"));
     const QByteArray saved = ReadAll(job);
@@ -233,8 +145,8 @@ TEST(ExportAmongOtherUsers, AJobRenamedOntoItsExportsNameAndBackIsNeverReplaced)
         const ino_t jobFile = StatusOf(job).st_ino;
         std::atomic<bool> stop {false};
         std::thread renamer;
-        const ReadWatch watch(program.filePath(QString()));
-        const ProgramCopy::Run result = program.CorrelateExportClose(job, [&](QProcess& process) {
+        tw::test::FolderEvents watch(program.filePath(QString()));
+        const ProgramFolder::Run result = program.CorrelateExportClose(job, [&](QProcess& process) {
             if (!watch.WaitForRead("job.twd", process))
                 return;
             renamer = std::thread([&] {
@@ -273,7 +185,7 @@ TEST(ExportAmongOtherUsers, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the link must be another user's than the run's";
-    const ProgramCopy program(::geteuid());
+    const UsersProgramFolder program(::geteuid());
     const QString shared = program.filePath(QStringLiteral("shared"));
     const QString secret = program.filePath(QStringLiteral("private/secret.conf"));
     ASSERT_TRUE(QDir(program.filePath(QString())).mkdir(QStringLiteral("shared")));
@@ -291,7 +203,7 @@ TEST(ExportAmongOtherUsers, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed)
     ASSERT_EQ(planted, QByteArray("0")) << "the other user made the link";
     ASSERT_EQ(StatusOf(topography).st_uid, tw::test::kUserWithoutRights);
 
-    const ProgramCopy::Run run = program.CorrelateExportClose(job);
+    const ProgramFolder::Run run = program.CorrelateExportClose(job);
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("could not be created or written. " + QFile::encodeName(topography) + ": "

@@ -10,13 +10,32 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace tw::test {
 
 namespace {
 
-constexpr int kRunTimeoutMs = 180000;
+// Far beyond a run's time on a busy machine; a run still going then waits
+// on something it must not.
+constexpr int kRunTimeoutMs = 600000;
+
+constexpr int kChildSetupFailed = 120;
+
+// The shell command that starts `words`, each made byte for byte by printf.
+QByteArray ExactCommand(const QList<QByteArray>& words)
+{
+    QByteArray command = "exec";
+    for (const QByteArray& word : words) {
+        command += " \"$(printf '%b' '";
+        for (const char byte : word)
+            command += '\\' + QByteArray::number(quint8(byte), 8).rightJustified(4, '0');
+        command += "')\"";
+    }
+    return command;
+}
 
 }
 
@@ -32,61 +51,88 @@ ProgramFolder::ProgramFolder()
     }
 }
 
-void ProgramFolder::WriteSettings(bool multiThread, const QString& database)
+void ProgramFolder::WithSettings(const std::function<void(CAppSettings&)>& use) const
 {
     tw::settings::MemoryRegistry registry;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(m_folder.path());
-    CAppSettings settings(registry);
-    settings.LoadDefaultsAndConfig();
-    // The default names the test program's folder; the copy's is meant.
-    settings.pipeMaterialsDatabaseFilename =
-        QFile::encodeName(database.isEmpty() ? m_folder.filePath(QStringLiteral("PipeMaterials.db")) : database);
-    settings.useMultiThread = multiThread ? 1 : 0;
-    settings.exhaustiveCorrelationTotalCover = 1;
-    settings.SaveConfig();
+    {
+        CAppSettings settings(registry);
+        settings.LoadDefaultsAndConfig();
+        use(settings);
+    }
     QDir::setCurrent(previous);
 }
 
-ProgramFolder::Run ProgramFolder::CorrelateExportClose(const QString& job, const QString& workingFolder,
-                                                       std::optional<qint64> maxFileSize) const
+void ProgramFolder::WriteSettings(bool multiThread, const QString& database) const
 {
-    return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, workingFolder, maxFileSize);
+    WithSettings([&](CAppSettings& settings) {
+        // The default names the test program's folder; the copy's is meant.
+        settings.pipeMaterialsDatabaseFilename =
+            QFile::encodeName(database.isEmpty() ? filePath(QStringLiteral("PipeMaterials.db")) : database);
+        settings.useMultiThread = multiThread ? 1 : 0;
+        settings.exhaustiveCorrelationTotalCover = 1;
+        settings.SaveConfig();
+    });
 }
 
-ProgramFolder::Run ProgramFolder::Start(const QList<QByteArray>& arguments, const QString& workingFolder,
-                                        std::optional<qint64> maxFileSize,
+ProgramFolder::Run ProgramFolder::CorrelateExportClose(const QString& job, const Options& options) const
+{
+    return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, options);
+}
+
+ProgramFolder::Run ProgramFolder::Start(const QList<QByteArray>& arguments, const Options& options,
                                         const std::function<void(QProcess&)>& whileRunning) const
 {
-    QList<QByteArray> words{QFile::encodeName(filePath(QStringLiteral("Tidewhirl")))};
-    words += arguments;
-    QByteArray command = "exec";
-    for (const QByteArray& word : words) {
-        command += " \"$(printf '%b' '";
-        for (const char byte : word)
-            command += '\\' + QByteArray::number(quint8(byte), 8).rightJustified(4, '0');
-        command += "')\"";
-    }
-    QProcess process;
-    if (maxFileSize)
-        LimitFileSize(process, *maxFileSize);
-    process.setWorkingDirectory(workingFolder.isEmpty() ? m_folder.path() : workingFolder);
+    const std::unique_ptr<QProcess> process = Launch(arguments, options);
+    if (whileRunning && process->waitForStarted())
+        whileRunning(*process);
+    return Finish(*process);
+}
+
+std::unique_ptr<QProcess> ProgramFolder::Launch(const QList<QByteArray>& arguments, const Options& options) const
+{
+    auto process = std::make_unique<QProcess>();
+    process->setChildProcessModifier([maxFileSize = options.maxFileSize, user = options.user] {
+        if (maxFileSize)
+            LimitFileSize(*maxFileSize);
+        // A run that crashes leaves no core behind.
+        const rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (user && *user != ::geteuid()
+            && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+            ::_exit(kChildSetupFailed);
+    });
+    process->setWorkingDirectory(options.workingFolder.isEmpty() ? m_folder.path() : options.workingFolder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ODBCINI"), m_folder.filePath(QStringLiteral("odbc.ini")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
     // Start-up makes the default job folder in the home folder.
     environment.insert(QStringLiteral("HOME"), m_folder.path());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(command)});
-    if (whileRunning && process.waitForStarted())
-        whileRunning(process);
+    for (auto change = options.environment.cbegin(); change != options.environment.cend(); ++change) {
+        if (change.value().isEmpty())
+            environment.remove(change.key());
+        else
+            environment.insert(change.key(), change.value());
+    }
+    process->setProcessEnvironment(environment);
+    QList<QByteArray> words {QFile::encodeName(filePath(QStringLiteral("Tidewhirl")))};
+    words += arguments;
+    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(ExactCommand(words))});
+    return process;
+}
+
+ProgramFolder::Run ProgramFolder::Finish(QProcess& process)
+{
     Run run;
     run.finished = process.waitForFinished(kRunTimeoutMs);
-    if (!run.finished)
+    if (!run.finished) {
         process.kill();
+        process.waitForFinished();
+    }
     run.status = process.exitStatus();
-    run.exitCode = process.exitCode();
+    run.exitCode = run.status == QProcess::NormalExit ? process.exitCode() : -1;
     run.errors = process.readAllStandardError();
     return run;
 }

@@ -4,11 +4,17 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include <sys/types.h>
+
+class CAppSettings;
 
 namespace tw::test {
 
@@ -23,31 +29,52 @@ public:
     QString path() const { return m_folder.path(); }
     QString filePath(const QString& name) const { return m_folder.filePath(name); }
 
+    // The settings of the file the program reads at start-up, loaded from
+    // the defaults and that file, for `use` to read or save.
+    void WithSettings(const std::function<void(CAppSettings&)>& use) const;
+
     // The settings file the program reads at start-up, from the defaults,
     // with "Exhaustive Correlation Total Cover" on. The database is the
     // copy's unless another file is named.
-    void WriteSettings(bool multiThread, const QString& database = {});
+    void WriteSettings(bool multiThread, const QString& database = {}) const;
+
+    // How one run is started, beside its arguments.
+    struct Options
+    {
+        // The folder the run starts in; the program's folder when empty.
+        QString workingFolder;
+        // No file the program writes may grow past it.
+        std::optional<qint64> maxFileSize;
+        // Variables of the environment set over the copy's own, or removed
+        // where the value is empty.
+        QMap<QString, QString> environment;
+        // The user the program runs as; the test's own when none is given.
+        std::optional<uid_t> user;
+    };
 
     struct Run
     {
         bool finished = false;
         QProcess::ExitStatus status = QProcess::CrashExit;
+        // -1 unless the program ended by itself.
         int exitCode = -1;
         QByteArray errors;
     };
 
-    // Started in `workingFolder`, the program's folder when none is given;
-    // with `maxFileSize`, no file the program writes may grow past it.
-    Run CorrelateExportClose(const QString& job, const QString& workingFolder = {},
-                             std::optional<qint64> maxFileSize = std::nullopt) const;
+    Run CorrelateExportClose(const QString& job, const Options& options = {}) const;
 
     // The program with these arguments, byte for byte: a shell's printf
     // makes each word of the command, so that names in any encoding reach
     // the program as they are. `whileRunning`, when given, is called with
     // the started program.
-    Run Start(const QList<QByteArray>& arguments, const QString& workingFolder = {},
-              std::optional<qint64> maxFileSize = std::nullopt,
+    Run Start(const QList<QByteArray>& arguments, const Options& options = {},
               const std::function<void(QProcess&)>& whileRunning = {}) const;
+
+    // The same program started and left running, for runs side by side.
+    std::unique_ptr<QProcess> Launch(const QList<QByteArray>& arguments, const Options& options = {}) const;
+
+    // Waits for the run to end, ending it when it never does.
+    static Run Finish(QProcess& process);
 
 private:
     TempFolder m_folder;

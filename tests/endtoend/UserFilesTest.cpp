@@ -5,10 +5,11 @@
 #include "app/ExitCode.h"
 #include "common/AppSettings.h"
 #include "document/PipeDatabase.h"
+#include "endtoend/FolderEvents.h"
+#include "endtoend/ProgramFolder.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
 #include "platform/settings/IniRegistry.h"
-#include "platform/settings/MemoryRegistry.h"
 #include "platform/settings/SettingsFile.h"
 #include "tools/demojob/DemoJobMaker.h"
 
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -26,15 +26,11 @@
 #include <vector>
 
 #include <csignal>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
-// Far beyond a run's time on a busy machine; a run still going then waits
-// on something it must not.
-constexpr int kRunTimeoutMs = 600000;
+using tw::test::FolderEvents;
+using tw::test::ProgramFolder;
 
 const QString kCompany = QStringLiteral("Tarvek Technologies");
 const QString kProduct = QStringLiteral("Tidewhirl");
@@ -50,28 +46,6 @@ QString TopographyOf(const QString& job)
     return job.left(job.size() - 4) + QStringLiteral(".twt");
 }
 
-struct ProgramRun
-{
-    bool finished = false;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int exitCode = -1;
-    QByteArray errors;
-};
-
-ProgramRun Finish(QProcess& process)
-{
-    ProgramRun run;
-    run.finished = process.waitForFinished(kRunTimeoutMs);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.status = process.exitStatus();
-    run.exitCode = process.exitCode();
-    run.errors = process.readAllStandardError();
-    return run;
-}
-
 // One user's home (with its configuration folder and data-source file) and
 // temporary folder, and one installation of the program, whose folder holds
 // the configuration record: every run of a test shares them.
@@ -80,18 +54,11 @@ class UserFiles
 public:
     UserFiles()
     {
-        for (const char* folder : {"program", "home/.config", "tmp", "runtime"})
+        for (const char* folder : {"home/.config", "tmp", "runtime"})
             EXPECT_TRUE(QDir(m_folder.path()).mkpath(QLatin1String(folder)));
         // The toolkit's runtime folder is the user's own, not in the temporary folder.
         EXPECT_TRUE(QFile::setPermissions(Path(QStringLiteral("runtime")),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        for (const char* name : {"Tidewhirl", "twhlword.eng", "PipeMaterials.db"}) {
-            const QString source = QStringLiteral(TW_PROGRAM_DIR "/") + QLatin1String(name);
-            const QString target = Path(QStringLiteral("program/") + QLatin1String(name));
-            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
-                EXPECT_TRUE(QFile::copy(source, target)) << name;
-            }
-        }
     }
 
     QString Path(const QString& name) const { return m_folder.filePath(name); }
@@ -104,25 +71,14 @@ public:
     QString DataSourceFile() const { return Path(QStringLiteral("home/.odbc.ini")); }
 
     // The settings of the configuration record, where the program keeps it.
-    void WithConfig(const std::function<void(CAppSettings&)>& use) const
-    {
-        tw::settings::MemoryRegistry registry;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(Path(QStringLiteral("program")));
-        {
-            CAppSettings settings(registry);
-            settings.LoadDefaultsAndConfig();
-            use(settings);
-        }
-        QDir::setCurrent(previous);
-    }
+    void WithConfig(const std::function<void(CAppSettings&)>& use) const { m_program.WithSettings(use); }
 
     // The configuration record from the defaults, which name the
     // installation's database.
     void WriteConfig() const
     {
         WithConfig([this](CAppSettings& settings) {
-            settings.pipeMaterialsDatabaseFilename = QFile::encodeName(Path(QStringLiteral("program/PipeMaterials.db")));
+            settings.pipeMaterialsDatabaseFilename = QFile::encodeName(m_program.filePath(QStringLiteral("PipeMaterials.db")));
             settings.SaveConfig();
         });
     }
@@ -150,98 +106,47 @@ public:
     // remove) variables of the user's environment.
     std::unique_ptr<QProcess> Start(const QString& job, const QMap<QString, QString>& changes = {}) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigFolder());
-        environment.insert(QStringLiteral("ODBCINI"), DataSourceFile());
-        environment.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
-        environment.remove(QStringLiteral("ODBCSYSINI"));
-        for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
-            if (change.value().isEmpty())
-                environment.remove(change.key());
-            else
-                environment.insert(change.key(), change.value());
-        }
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(QFileInfo(job).absolutePath());
-        process->start(Path(QStringLiteral("program/Tidewhirl")), {QStringLiteral("CorrelateExportClose"), job});
+        QMap<QString, QString> environment {
+            {QStringLiteral("HOME"), Path(QStringLiteral("home"))},
+            {QStringLiteral("XDG_CONFIG_HOME"), ConfigFolder()},
+            {QStringLiteral("ODBCINI"), DataSourceFile()},
+            {QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp"))},
+            {QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime"))},
+            {QStringLiteral("ODBCSYSINI"), QString()},
+        };
+        environment.insert(changes);
+        auto process = m_program.Launch({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)},
+                                        {.workingFolder = QFileInfo(job).absolutePath(), .environment = environment});
         EXPECT_TRUE(process->waitForStarted()) << process->errorString().toStdString();
         return process;
     }
 
-    ProgramRun CorrelateExportClose(const QString& job, const QMap<QString, QString>& changes = {}) const
+    ProgramFolder::Run CorrelateExportClose(const QString& job, const QMap<QString, QString>& changes = {}) const
     {
-        return Finish(*Start(job, changes));
+        return ProgramFolder::Finish(*Start(job, changes));
     }
 
-    // The regular files under the user's files that hold `text`.
+    // The regular files under the user's files and the installation that
+    // hold `text`.
     QStringList FilesHolding(const QByteArray& text) const
     {
         QStringList holding;
-        QDirIterator files(m_folder.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            // Settings are small; the program is not searched.
-            if (QFileInfo(file).size() <= tw::settings::SettingsFile::kMaxSize && ReadAll(file).contains(text))
-                holding.append(file);
+        for (const QString& folder : {m_folder.path(), m_program.path()}) {
+            QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString file = files.next();
+                // Settings are small; the program is not searched.
+                if (QFileInfo(file).size() <= tw::settings::SettingsFile::kMaxSize && ReadAll(file).contains(text))
+                    holding.append(file);
+            }
         }
         return holding;
     }
 
 private:
     tw::test::TempFolder m_folder;
-};
-
-// What the kernel tells of the files of one folder: each file closed after
-// reading, each file renamed into the folder.
-class FolderEvents
-{
-public:
-    explicit FolderEvents(const QString& folder) : m_watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
-    {
-        EXPECT_GE(::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE | IN_MOVED_TO),
-                  0);
-    }
-    ~FolderEvents() { ::close(m_watch); }
-
-    FolderEvents(const FolderEvents&) = delete;
-    FolderEvents& operator=(const FolderEvents&) = delete;
-
-    // Waits until `process` has read the file `name`; false when it ended first.
-    bool WaitForRead(const QByteArray& name, const QProcess& process)
-    {
-        while (process.state() == QProcess::Running) {
-            pollfd ready{m_watch, POLLIN, 0};
-            if (::poll(&ready, 1, 100) > 0 && Take(IN_CLOSE_NOWRITE, name) > 0)
-                return true;
-        }
-        return false;
-    }
-
-    // The files renamed into the folder as `name` since the last call.
-    int Replacements(const QByteArray& name) { return Take(IN_MOVED_TO, name); }
-
-private:
-    int Take(uint32_t mask, const QByteArray& name)
-    {
-        int count = 0;
-        alignas(inotify_event) char events[4096];
-        for (ssize_t length; (length = ::read(m_watch, events, sizeof events)) > 0;) {
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if ((event->mask & mask) && event->len > 0 && name == event->name)
-                    ++count;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return count;
-    }
-
-    int m_watch;
+    ProgramFolder m_program;
 };
 
 int RunsAtOnce()
@@ -261,7 +166,7 @@ TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
     UserFiles user;
     user.WriteConfig();
     const QString lone = user.MakeJob(QStringLiteral("lone"));
-    const ProgramRun first = user.CorrelateExportClose(lone);
+    const ProgramFolder::Run first = user.CorrelateExportClose(lone);
     ASSERT_TRUE(first.finished);
     ASSERT_EQ(first.exitCode, kExitDone) << first.errors.toStdString();
     const QByteArray expected = ReadAll(TopographyOf(lone));
@@ -276,7 +181,7 @@ TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
         runs.push_back(user.Start(job));
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(jobs[i].toStdString());
-        const ProgramRun run = Finish(*runs[i]);
+        const ProgramFolder::Run run = ProgramFolder::Finish(*runs[i]);
         ASSERT_TRUE(run.finished) << "the run ends by itself";
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
         EXPECT_EQ(ReadAll(TopographyOf(jobs[i])), expected) << run.errors.toStdString();
@@ -304,7 +209,7 @@ TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
         QMap<QString, QString> changes;
         if (!temporaryFolder)
             changes.insert(QStringLiteral("TMPDIR"), QStringLiteral("/proc"));
-        const ProgramRun run = user.CorrelateExportClose(job, changes);
+        const ProgramFolder::Run run = user.CorrelateExportClose(job, changes);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains("could not be saved")) << run.errors.toStdString();
@@ -337,7 +242,7 @@ TEST(UserFiles, ARunEndedFromOutsideLeavesNoSettingsBehind)
         const std::unique_ptr<QProcess> process = user.Start(job);
         ASSERT_TRUE(jobFolder.WaitForRead("job.twd", *process)) << "the run read its job";
         ::kill(pid_t(process->processId()), signal);
-        const ProgramRun run = Finish(*process);
+        const ProgramFolder::Run run = ProgramFolder::Finish(*process);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(QDir(user.Path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList());
@@ -371,7 +276,7 @@ TEST(UserFiles, DataSourceFilesThatAreNoFilesAreOneLineAndTheRunGoesOn)
             QMap<QString, QString> changes;
             if (role.systemFolder)
                 changes.insert(QStringLiteral("ODBCSYSINI"), QFileInfo(file).path());
-            const ProgramRun run = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")), changes);
+            const ProgramFolder::Run run = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")), changes);
             ASSERT_TRUE(run.finished) << "the run ends by itself";
             EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
             EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
@@ -417,7 +322,7 @@ TEST(UserFiles, ADamagedSettingsFileIsKeptAndItsLineSaysWhere)
         ASSERT_EQ(damaged.write(row.text), row.text.size());
         damaged.close();
         const QString job = user.MakeJob(QStringLiteral("work"));
-        const ProgramRun run = user.CorrelateExportClose(job);
+        const ProgramFolder::Run run = user.CorrelateExportClose(job);
         ASSERT_TRUE(run.finished) << "the run ends by itself";
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
         EXPECT_EQ(run.errors.count("could not be saved"), 1) << run.errors.toStdString();
