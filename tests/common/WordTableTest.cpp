@@ -340,7 +340,7 @@ TEST(WordTable, EnglishMasterOfTheBuildLoadsEveryText)
 
 // A word file or selector that is there but cannot be read at all is passed
 // over as a missing one, and named with why: the texts come from the next
-// place as before.
+// place, as they do when the file is missing.
 TEST(WordTable, FilesThatCannotBeReadAtAllAreNamedWithWhy)
 {
     const struct
