@@ -64,16 +64,6 @@ bool failWith(QString* errorText, const QString& file, const QString& why)
     return false;
 }
 
-// The file's text; empty for a missing file, nothing (with the reason) when
-// it cannot be read as a configuration file.
-std::optional<QByteArray> readConfiguration(const QString& file, QString* why)
-{
-    std::optional<QByteArray> text = tw::text::readRegularFile(file, tw::settings::SettingsFile::kMaxSize, why);
-    if (!text && !QFileInfo::exists(file))
-        return QByteArray();
-    return text;
-}
-
 QByteArray sectionName(const QByteArray& header)
 {
     const qsizetype end = header.indexOf(']');
@@ -168,7 +158,7 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
     if (!lock.IsLocked())
         return failWith(errorText, file, lock.ErrorString());
     QString why;
-    const std::optional<QByteArray> text = readConfiguration(file, &why);
+    const std::optional<QByteArray> text = tw::settings::SettingsFile::ReadText(file, &why);
     if (!text)
         return failWith(errorText, file, why);
     const QByteArray updated = withDataSource(*text, section, dataSource);

@@ -16,17 +16,23 @@ SettingsFile::SettingsFile(const QString& path) : m_path(path)
     readSettings(m_path, m_settings, nullptr, &m_readError);
 }
 
-bool SettingsFile::readSettings(const QString& path, IniSettings& settings, QByteArray* bytes, QString* error)
+std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* error)
 {
     QString why;
     std::optional<QByteArray> text = tw::text::readRegularFile(path, kMaxSize, &why);
     // A link that leads nowhere yet is a file still to be made.
     if (!text && !QFileInfo::exists(path))
-        text = QByteArray();
-    if (!text) {
+        return QByteArray();
+    if (!text)
         *error = why;
+    return text;
+}
+
+bool SettingsFile::readSettings(const QString& path, IniSettings& settings, QByteArray* bytes, QString* error)
+{
+    const std::optional<QByteArray> text = ReadText(path, error);
+    if (!text)
         return false;
-    }
     if (bytes)
         *bytes = *text;
     if (const std::optional<IniDamage> damage = settings.Read(*text)) {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace tw::settings {
 
 // A settings file in the toolkit's INI text, read and written by the suite
@@ -49,6 +51,11 @@ public:
     // organization's own when empty) with the extension given ("ini",
     // "conf"), found without opening the file.
     static QString UserFileName(const QString& organization, const QString& application, const QString& extension);
+
+    // The text of a settings file of the suite or of another program kept
+    // the same way: empty for a file still to be made, nothing (with the
+    // reason in `error`) for one that cannot be read as a settings file.
+    static std::optional<QByteArray> ReadText(const QString& path, QString* error);
 
 private:
     // The file's settings now, into `settings`; nothing, with the reason
