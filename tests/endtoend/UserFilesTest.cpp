@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <csignal>
+#include <sys/mount.h>
 
 namespace {
 
@@ -45,6 +46,46 @@ QString TopographyOf(const QString& job)
 {
     return job.left(job.size() - 4) + QStringLiteral(".twt");
 }
+
+// A file system of its own mounted over `folder` while the object lives,
+// full to the last byte and the last file, as a temporary folder on a full
+// disk is. Only root may mount one.
+class FullFileSystem
+{
+public:
+    explicit FullFileSystem(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = QDir().mkpath(folder)
+                    && ::mount("tidewhirl-full", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                               "size=64k,nr_inodes=2,mode=1777") == 0;
+        if (m_mounted)
+            fill();
+    }
+    ~FullFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+
+    FullFileSystem(const FullFileSystem&) = delete;
+    FullFileSystem& operator=(const FullFileSystem&) = delete;
+
+    bool IsFull() const { return m_mounted && !QFile(QFile::decodeName(m_folder) + "/more").open(QIODevice::WriteOnly); }
+
+private:
+    void fill() const
+    {
+        QFile filler(QFile::decodeName(m_folder) + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) > 0) {
+        }
+    }
+
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
 
 // One user's home (with its configuration folder and data-source file) and
 // temporary folder, and one installation of the program, whose folder holds
@@ -189,14 +230,25 @@ TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
 }
 
 // A first run takes the registry's values into the configuration record,
-// whatever the temporary folder: with none to be had, the values asked for
-// are kept and correlated with, as with one. Each settings file is written
-// a few times, not once per value.
+// whatever the temporary folder: with none to be had (none can be made
+// there, or its disk is full), the values asked for are kept and correlated
+// with, as with one. Each settings file is written a few times, not once
+// per value.
 TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
 {
-    QByteArray exported[2];
-    for (const bool temporaryFolder : {false, true}) {
-        SCOPED_TRACE(temporaryFolder ? "with a temporary folder" : "without");
+    enum class Temporary { Unusable, Full, Usable };
+    const struct
+    {
+        const char* what;
+        Temporary folder;
+    } cases[] = {
+        {"a folder where nothing can be made", Temporary::Unusable},
+        {"a folder on a full disk", Temporary::Full},
+        {"a usable folder", Temporary::Usable},
+    };
+    QByteArray lone;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
         UserFiles user;
         user.SetRegistryValue(QStringLiteral("Graph"), QStringLiteral("Peak Detection Method"),
                               tw::settings::RegistryValue::dword(1));
@@ -206,9 +258,14 @@ TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
         FolderEvents registryFolder(QFileInfo(user.RegistryFile()).path());
         FolderEvents profileFolder(QFileInfo(user.ProfileFile()).path());
         const QString job = user.MakeJob(QStringLiteral("work"));
+        const FullFileSystem full(user.Path(QStringLiteral("full")));
         QMap<QString, QString> changes;
-        if (!temporaryFolder)
+        if (row.folder == Temporary::Unusable)
             changes.insert(QStringLiteral("TMPDIR"), QStringLiteral("/proc"));
+        if (row.folder == Temporary::Full) {
+            ASSERT_TRUE(full.IsFull()) << "a full file system of the test's own needs root";
+            changes.insert(QStringLiteral("TMPDIR"), user.Path(QStringLiteral("full")));
+        }
         const ProgramFolder::Run run = user.CorrelateExportClose(job, changes);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
@@ -219,10 +276,12 @@ TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
             EXPECT_EQ(settings.peakDetectionMethod, 1);
             EXPECT_EQ(settings.peakDetectionNumberOfPeaks, 3);
         });
-        exported[temporaryFolder] = ReadAll(TopographyOf(job));
+        const QByteArray exported = ReadAll(TopographyOf(job));
+        EXPECT_FALSE(exported.isEmpty());
+        if (lone.isEmpty())
+            lone = exported;
+        EXPECT_EQ(exported, lone);
     }
-    EXPECT_FALSE(exported[0].isEmpty());
-    EXPECT_EQ(exported[0], exported[1]);
 }
 
 // A run killed or terminated while it works leaves nothing of the settings
