@@ -18,14 +18,14 @@ SettingsFile::SettingsFile(const QString& path) : m_path(path)
 
 std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* error)
 {
-    QString why;
-    std::optional<QByteArray> text = tw::text::readRegularFile(path, kMaxSize, &why);
-    // A link that leads nowhere yet is a file still to be made.
-    if (!text && !QFileInfo::exists(path))
+    // A link that leads nowhere yet is a file still to be made. Asked before
+    // the file is read: another program may make the file at any moment, and
+    // a file that was missing when it was opened but is there when asked
+    // after is no reason to refuse it. Once there, the name never goes, as
+    // every writer replaces the file in one step.
+    if (!QFileInfo::exists(path))
         return QByteArray();
-    if (!text)
-        *error = why;
-    return text;
+    return tw::text::readRegularFile(path, kMaxSize, error);
 }
 
 bool SettingsFile::readSettings(const QString& path, IniSettings& settings, QByteArray* bytes, QString* error)
