@@ -193,23 +193,30 @@ bool ReplacementFile::Commit()
 
 bool ReplacementFile::putInPlace()
 {
-    // A target that another program makes and takes away in between is
-    // tried again, a bounded number of times.
+    // A try at a free name finds it taken, or one at a taken name finds it
+    // free, when another program makes and takes away the target in
+    // between. Such a program can move names in step with ours, so after
+    // the first two tries the next is picked by chance: a fixed order
+    // could miss the name every time.
+    bool claim = true;
     for (int tries = 0; tries < kMaxNameTries; ++tries) {
-        if (renameWithoutReplacing(m_temporary, m_target.Name())) {
-            m_temporary.clear();
-            return true;
-        }
-        if (errno != EEXIST)
-            return fail(systemReason());
-        Step step = exchangeIn();
+        Step step = claim ? claimFreeName() : exchangeIn();
         if (step == Step::Unsupported)
             step = moveAsideAndIn();
         if (step != Step::Again)
             return step == Step::Done;
+        claim = tries == 0 ? false : QRandomGenerator::global()->bounded(2) == 0;
     }
     errno = EBUSY;
     return fail(systemReason());
+}
+
+ReplacementFile::Step ReplacementFile::claimFreeName()
+{
+    if (!renameWithoutReplacing(m_temporary, m_target.Name()))
+        return errno == EEXIST ? Step::Again : failed(systemReason());
+    m_temporary.clear();
+    return Step::Done;
 }
 
 // The new file and what holds the target's name swap places in one step;

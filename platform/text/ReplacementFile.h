@@ -83,9 +83,11 @@ private:
     // The new file in the target's place, what held it gone; false, with
     // the reason and nothing lost, when that was a file that must stay.
     bool putInPlace();
-    // One try of putInPlace() at a target that has a file: Again when it
-    // went meanwhile, Unsupported when the file system cannot swap names.
+    // One try of putInPlace(): Again when the target's name was taken
+    // (claimFreeName) or freed (the others) just before it, Unsupported
+    // when the file system cannot swap names.
     enum class Step { Done, Failed, Again, Unsupported };
+    Step claimFreeName();
     Step exchangeIn();
     Step moveAsideAndIn();
     // Why what came out of the target's place, now under `aside`, must

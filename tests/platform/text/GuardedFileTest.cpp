@@ -148,30 +148,40 @@ TEST(GuardedFile, OnlyTheJobsOwnSavePassesAndWhatItSavedStaysGuarded)
     EXPECT_EQ(folder.read("moved.twd"), QByteArray("saved job"));
 }
 
-// How often a write of job.twt went through or was refused.
+// How often a write of job.twt went through or was refused, and the first
+// refusal for another reason than the job's place.
 struct Outcomes
 {
     int written = 0;
     int refused = 0;
+    QString otherRefusal;
 };
 
 constexpr int kEachOutcome = 50;
 
 // Writes job.twt in `folder` over and over while another thread does
-// `change` over and over, until each outcome came often enough or the
-// writes run out.
+// `change` over and over. So many writes meet every moment of the change,
+// however seldom: even there a write lands, or is refused because it would
+// take the job's place, never for want of a moment when the name was free.
 Outcomes WriteWhile(const tw::test::TempFolder& folder, const std::function<void()>& change)
 {
-    constexpr int kMostWrites = 20000;
+    constexpr int kWrites = 10000;
     std::atomic<bool> stop {false};
     std::thread other([&] {
         while (!stop)
             change();
     });
     Outcomes outcomes;
-    for (int write = 0; write < kMostWrites && (outcomes.written < kEachOutcome || outcomes.refused < kEachOutcome);
-         ++write)
-        ++(tw::text::saveFileAtomically(folder.filePath("job.twt"), "export") ? outcomes.written : outcomes.refused);
+    for (int write = 0; write < kWrites; ++write) {
+        QString error;
+        if (tw::text::saveFileAtomically(folder.filePath("job.twt"), "export", &error)) {
+            ++outcomes.written;
+            continue;
+        }
+        ++outcomes.refused;
+        if (!error.contains("take the place of the job") && outcomes.otherRefusal.isEmpty())
+            outcomes.otherRefusal = error;
+    }
     stop = true;
     other.join();
     return outcomes;
@@ -196,6 +206,7 @@ TEST(GuardedFile, ALinkSwappedInWhileWritesGoOnNeverLeadsOneOntoTheJob)
         ::rename(file.constData(), output.constData());
     });
     EXPECT_EQ(folder.read("job.twd"), QByteArray("job"));
+    EXPECT_TRUE(outcomes.otherRefusal.isEmpty()) << outcomes.otherRefusal.toStdString();
     // Both ways were taken: the swap met the writes.
     EXPECT_GE(outcomes.written, kEachOutcome);
     EXPECT_GE(outcomes.refused, kEachOutcome);
@@ -234,6 +245,7 @@ TEST(GuardedFile, AJobRenamedOntoTheTargetAndBackIsNeverReplaced)
     const QString jobName = nameOfInode(folder, job.st_ino);
     ASSERT_FALSE(jobName.isEmpty()) << "the job's file is gone";
     EXPECT_EQ(folder.read(jobName), QByteArray("job"));
+    EXPECT_TRUE(outcomes.otherRefusal.isEmpty()) << outcomes.otherRefusal.toStdString();
     // Both ways were taken: the renames met the writes.
     EXPECT_GE(outcomes.written, kEachOutcome);
     EXPECT_GE(outcomes.refused, kEachOutcome);
