@@ -48,7 +48,7 @@ bool CFileInput::opened(int descriptor)
         return false;
     struct stat status {};
     if (::fstat(m_descriptor, &status) == 0)
-        m_identity = tw::text::FileIdentity {status.st_dev, status.st_ino};
+        m_identity = tw::text::FileIdentity::Of(status);
     m_left = m_size;
     m_buffer.resize(size_t(kBufferSize));
     return true;

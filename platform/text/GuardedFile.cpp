@@ -19,11 +19,6 @@ QMutex g_guardsMutex;
 QList<const GuardedFile*> g_guards;
 std::atomic<int> g_refusedWrites {0};
 
-bool sameFile(const struct stat& status, const FileIdentity& identity)
-{
-    return status.st_dev == identity.device && status.st_ino == identity.inode;
-}
-
 // Why the effective user may not write the file `target` names, as the
 // system itself would tell a write to it; empty when they may or when no
 // file has that name yet. A link in the name's place is no file of theirs
@@ -62,7 +57,7 @@ void GuardedFile::enrol(std::optional<FileIdentity> identity)
                                         : -1;
     struct stat status {};
     const bool found = held >= 0 && ::fstat(held, &status) == 0 && !S_ISLNK(status.st_mode)
-                    && (!identity || sameFile(status, *identity));
+                    && (!identity || FileIdentity::Of(status) == *identity);
     const QMutexLocker lock(&g_guardsMutex);
     if (found) {
         hold(held);
@@ -88,7 +83,7 @@ void GuardedFile::hold(int held)
     m_held = held;
     struct stat status {};
     if (held >= 0 && ::fstat(held, &status) == 0)
-        m_identity = FileIdentity {status.st_dev, status.st_ino};
+        m_identity = FileIdentity::Of(status);
 }
 
 bool GuardedFile::covers(const WriteTarget& target) const
@@ -96,7 +91,7 @@ bool GuardedFile::covers(const WriteTarget& target) const
     if (m_target.IsSameFile(target))
         return true;
     struct stat status {};
-    return m_identity && target.Status(status) && sameFile(status, *m_identity);
+    return m_identity && target.Status(status) && FileIdentity::Of(status) == *m_identity;
 }
 
 bool GuardedFile::Covers(const WriteTarget& target) const

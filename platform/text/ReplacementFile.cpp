@@ -50,11 +50,6 @@ bool unknownFlag(int reason)
     return reason == EINVAL || reason == ENOSYS || reason == EOPNOTSUPP;
 }
 
-bool sameFile(const struct stat& status, const FileIdentity& identity)
-{
-    return status.st_dev == identity.device && status.st_ino == identity.inode;
-}
-
 }
 
 ReplacementFile::~ReplacementFile()
@@ -117,13 +112,13 @@ bool ReplacementFile::holdTemporary()
     struct stat written {};
     if (::fstat(m_descriptor, &written) != 0)
         return false;
-    m_written = FileIdentity {written.st_dev, written.st_ino};
+    m_written = FileIdentity::Of(written);
     if (!m_own)
         return true;
     // The document's guard takes the new file once it is in place.
     m_held = ::openat(m_target.Folder(), m_temporary.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat held {};
-    if (m_held >= 0 && ::fstat(m_held, &held) == 0 && sameFile(held, m_written))
+    if (m_held >= 0 && ::fstat(m_held, &held) == 0 && FileIdentity::Of(held) == m_written)
         return true;
     errno = EBUSY;
     return false;
@@ -269,7 +264,7 @@ QByteArray ReplacementFile::nameOfNewFile() const
         struct stat status {};
         if (entry->d_name != m_temporary
             && ::fstatat(m_target.Folder(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-            && sameFile(status, m_written)) {
+            && FileIdentity::Of(status) == m_written) {
             found = entry->d_name;
             break;
         }
@@ -355,7 +350,7 @@ void ReplacementFile::Cancel()
     struct stat status {};
     if (!m_temporary.isEmpty()
         && ::fstatat(m_target.Folder(), m_temporary.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
-        && sameFile(status, m_written))
+        && FileIdentity::Of(status) == m_written)
         ::unlinkat(m_target.Folder(), m_temporary.constData(), 0);
     m_temporary.clear();
 }

@@ -69,7 +69,7 @@ int mayFollow(int folder, const QByteArray& name)
 
 bool sameInode(const struct stat& one, const struct stat& other)
 {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    return FileIdentity::Of(one) == FileIdentity::Of(other);
 }
 
 }

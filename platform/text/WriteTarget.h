@@ -13,6 +13,9 @@ struct FileIdentity
 {
     dev_t device = 0;
     ino_t inode = 0;
+
+    static FileIdentity Of(const struct stat& status) { return FileIdentity {status.st_dev, status.st_ino}; }
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // Where a write to a path lands, found once and the way the system finds
