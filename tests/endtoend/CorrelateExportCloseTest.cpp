@@ -38,13 +38,6 @@ QString CBellvaneDocTopographyPath(const QString& job)
     return job.left(job.size() - 4) + QStringLiteral(".twt");
 }
 
-// The file's bytes; empty when it cannot be read.
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // One leak line of a topography file.
 struct ExportedLeak
 {
@@ -368,7 +361,7 @@ class SettingsLinkedOntoTheJob : public CorrelateExportClose, public ::testing::
 TEST_P(SettingsLinkedOntoTheJob, LeavesTheJobWhole)
 {
     const QString job = MakeJob(ShortJob());
-    const QByteArray saved = ReadAll(job);
+    const QByteArray saved = tw::test::ReadWholeFile(job);
     const QString settings = m_program.filePath(QLatin1String(GetParam().file));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
     ASSERT_EQ(::symlink(QFile::encodeName(job).constData(), QFile::encodeName(settings).constData()), 0);
@@ -381,7 +374,7 @@ TEST_P(SettingsLinkedOntoTheJob, LeavesTheJobWhole)
     EXPECT_TRUE(run.errors.contains("could not be saved in " + QFile::encodeName(settings)
                                   + " (it would take the place of the job file " + QFile::encodeName(job) + ")"))
         << run.errors.toStdString();
-    EXPECT_EQ(ReadAll(job), saved);
+    EXPECT_EQ(tw::test::ReadWholeFile(job), saved);
     EXPECT_TRUE(QFileInfo(settings).isSymLink());
     EXPECT_TRUE(QFile::exists(CBellvaneDocTopographyPath(job)));
 }
@@ -455,19 +448,19 @@ TEST_P(LinkedTopographyNames, LeadingOntoTheJobAreNotRun)
     m_program.WriteSettings(false);
     ASSERT_TRUE(QDir(m_program.filePath(QString())).mkpath(QFileInfo(QLatin1String(row.job)).path()));
     const QString job = MakeJob(ShortJob(), QLatin1String(row.job));
-    const QByteArray saved = ReadAll(job);
+    const QByteArray saved = tw::test::ReadWholeFile(job);
     row.links(m_program);
     const QString untouched = m_program.filePath(QLatin1String(row.untouched));
     const bool untouchedExists = QFileInfo::exists(untouched);
-    const QByteArray untouchedBytes = ReadAll(untouched);
+    const QByteArray untouchedBytes = tw::test::ReadWholeFile(untouched);
     const ProgramFolder::Run run = m_program.CorrelateExportClose(m_program.filePath(QLatin1String(row.named)));
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("would take the place of the job file itself"), 1) << run.errors.toStdString();
-    EXPECT_EQ(ReadAll(job), saved);
+    EXPECT_EQ(tw::test::ReadWholeFile(job), saved);
     EXPECT_EQ(QFileInfo::exists(untouched), untouchedExists);
-    EXPECT_EQ(ReadAll(untouched), untouchedBytes);
+    EXPECT_EQ(tw::test::ReadWholeFile(untouched), untouchedBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -523,7 +516,7 @@ TEST_P(ChangesWhileRunning, LeaveTheJobAndTheOtherFolderWhole)
     ASSERT_TRUE(QDir(m_program.filePath(QString())).mkpath(QStringLiteral("day2")));
     ASSERT_TRUE(QDir(m_program.filePath(QString())).mkpath(QStringLiteral("day1")));
     const QString job = MakeJob(ShortJob(), QStringLiteral("day1/job.twd"));
-    const QByteArray saved = ReadAll(job);
+    const QByteArray saved = tw::test::ReadWholeFile(job);
     QFile otherJob(m_program.filePath(QStringLiteral("day2/job.twd")));
     ASSERT_TRUE(otherJob.open(QIODevice::WriteOnly));
     otherJob.write("the job of day two");
@@ -545,10 +538,10 @@ TEST_P(ChangesWhileRunning, LeaveTheJobAndTheOtherFolderWhole)
     ASSERT_FALSE(exportedBeforeTheChange);
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, row.exitCode) << run.errors.toStdString();
-    EXPECT_EQ(ReadAll(m_program.filePath(QLatin1String(row.job))), saved);
+    EXPECT_EQ(tw::test::ReadWholeFile(m_program.filePath(QLatin1String(row.job))), saved);
     EXPECT_EQ(QDir(m_program.filePath(QStringLiteral("day2"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList {"job.twd"});
-    EXPECT_EQ(ReadAll(m_program.filePath(QStringLiteral("day2/job.twd"))), QByteArray("the job of day two"));
+    EXPECT_EQ(tw::test::ReadWholeFile(m_program.filePath(QStringLiteral("day2/job.twd"))), QByteArray("the job of day two"));
     if (row.exitCode == kExitDone)
         EXPECT_FALSE(ReadLeaks(m_program.filePath(QStringLiteral("day1/job.twt"))).isEmpty()) << run.errors.toStdString();
     else

@@ -27,12 +27,6 @@ namespace {
 
 using tw::test::ProgramFolder;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct stat StatusOf(const QString& path)
 {
     struct stat status {};
@@ -78,10 +72,9 @@ public:
     ProgramFolder::Run CorrelateExportClose(const QString& job,
                                             const std::function<void(QProcess&)>& whileRunning = {}) const
     {
-        return m_program.Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)},
-                               {.environment = {{QStringLiteral("XDG_RUNTIME_DIR"), filePath(QStringLiteral("runtime"))}},
-                                .user = m_user},
-                               whileRunning);
+        return m_program.CorrelateExportClose(
+            job, {.environment = {{QStringLiteral("XDG_RUNTIME_DIR"), filePath(QStringLiteral("runtime"))}}, .user = m_user},
+            whileRunning);
     }
 
 private:
@@ -111,19 +104,8 @@ TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
     EXPECT_EQ(run.errors.count("could not be created or written"), 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QFile::encodeName(topography) + ": " + qt_error_string(EACCES).toUtf8() + "\n"))
         << run.errors.toStdString();
-    EXPECT_EQ(ReadAll(topography), QByteArray("old export"));
+    EXPECT_EQ(tw::test::ReadWholeFile(topography), QByteArray("old export"));
     EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0444u);
-}
-
-// The name in `folder` of the file `inode`; empty when none leads to it.
-QString NameOfInode(const QString& folder, ino_t inode)
-{
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        struct stat status {};
-        if (::lstat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &status) == 0 && status.st_ino == inode)
-            return name;
-    }
-    return QString();
 }
 
 // From the moment the run has read the job, another program renames the job
@@ -138,7 +120,7 @@ TEST(ExportAmongOtherUsers, AJobRenamedOntoItsExportsNameAndBackIsNeverReplaced)
     const UsersProgramFolder program(::geteuid());
     const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
     const QString topography = program.filePath(QStringLiteral("job.twt"));
-    const QByteArray saved = ReadAll(job);
+    const QByteArray saved = tw::test::ReadWholeFile(job);
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE(run);
         QFile::remove(topography);
@@ -162,9 +144,9 @@ TEST(ExportAmongOtherUsers, AJobRenamedOntoItsExportsNameAndBackIsNeverReplaced)
         ASSERT_TRUE(renamer.joinable()) << "the run read the job: " << result.errors.toStdString();
         renamer.join();
         ASSERT_TRUE(result.finished) << "the run ends by itself";
-        const QString jobName = NameOfInode(program.filePath(QString()), jobFile);
+        const QString jobName = tw::test::NameOfInode(program.filePath(QString()), jobFile);
         ASSERT_FALSE(jobName.isEmpty()) << "the job's file is gone: " << result.errors.toStdString();
-        ASSERT_EQ(ReadAll(program.filePath(jobName)), saved);
+        ASSERT_EQ(tw::test::ReadWholeFile(program.filePath(jobName)), saved);
         if (result.exitCode != kExitDone) {
             EXPECT_EQ(result.exitCode, kExitOutputNotWritable) << result.errors.toStdString();
             EXPECT_EQ(result.errors.count("it would take the place of the job file"), 1) << result.errors.toStdString();
@@ -209,7 +191,7 @@ TEST(ExportAmongOtherUsers, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed)
     EXPECT_TRUE(run.errors.contains("could not be created or written. " + QFile::encodeName(topography) + ": "
                                     + qt_error_string(EACCES).toUtf8() + "\n"))
         << run.errors.toStdString();
-    EXPECT_EQ(ReadAll(secret), QByteArray("secret"));
+    EXPECT_EQ(tw::test::ReadWholeFile(secret), QByteArray("secret"));
     EXPECT_EQ(QDir(program.filePath(QStringLiteral("private"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList {"secret.conf"});
 }

@@ -76,9 +76,10 @@ void ProgramFolder::WriteSettings(bool multiThread, const QString& database) con
     });
 }
 
-ProgramFolder::Run ProgramFolder::CorrelateExportClose(const QString& job, const Options& options) const
+ProgramFolder::Run ProgramFolder::CorrelateExportClose(const QString& job, const Options& options,
+                                                       const std::function<void(QProcess&)>& whileRunning) const
 {
-    return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, options);
+    return Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}, options, whileRunning);
 }
 
 ProgramFolder::Run ProgramFolder::Start(const QList<QByteArray>& arguments, const Options& options,

@@ -61,7 +61,9 @@ public:
         QByteArray errors;
     };
 
-    Run CorrelateExportClose(const QString& job, const Options& options = {}) const;
+    // The unattended run of `job`; `whileRunning` as with Start().
+    Run CorrelateExportClose(const QString& job, const Options& options = {},
+                             const std::function<void(QProcess&)>& whileRunning = {}) const;
 
     // The program with these arguments, byte for byte: a shell's printf
     // makes each word of the command, so that names in any encoding reach

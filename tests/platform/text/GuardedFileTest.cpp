@@ -212,18 +212,6 @@ TEST(GuardedFile, ALinkSwappedInWhileWritesGoOnNeverLeadsOneOntoTheJob)
     EXPECT_GE(outcomes.refused, kEachOutcome);
 }
 
-// The file of the inode `inode` in the folder, by its name; empty when no
-// name there leads to it.
-QString nameOfInode(const tw::test::TempFolder& folder, ino_t inode)
-{
-    for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
-        struct stat status {};
-        if (::lstat(QFile::encodeName(folder.filePath(name)).constData(), &status) == 0 && status.st_ino == inode)
-            return name;
-    }
-    return QString();
-}
-
 // Another program renames the job onto the export's name and back, over and
 // over, while exports are written: whatever moment a write meets, between
 // its last check and its rename included, the export either lands beside the
@@ -242,7 +230,7 @@ TEST(GuardedFile, AJobRenamedOntoTheTargetAndBackIsNeverReplaced)
         ::rename(home.constData(), output.constData());
         ::rename(output.constData(), home.constData());
     });
-    const QString jobName = nameOfInode(folder, job.st_ino);
+    const QString jobName = tw::test::NameOfInode(folder.path(), job.st_ino);
     ASSERT_FALSE(jobName.isEmpty()) << "the job's file is gone";
     EXPECT_EQ(folder.read(jobName), QByteArray("job"));
     EXPECT_TRUE(outcomes.otherRefusal.isEmpty()) << outcomes.otherRefusal.toStdString();
@@ -340,7 +328,7 @@ TEST_P(FileSystems, ReplaceNothingThatMustStay)
     EXPECT_EQ(*report, "it would take the place of the job file " + folder.filePath("job.twd").toUtf8()
                            + "\nwritten\nwritten");
     EXPECT_EQ(folder.read("job.twt"), QByteArray("job"));
-    EXPECT_EQ(nameOfInode(folder, job.st_ino), "job.twt");
+    EXPECT_EQ(tw::test::NameOfInode(folder.path(), job.st_ino), "job.twt");
     EXPECT_EQ(folder.read("old.twt"), QByteArray("new export"));
     EXPECT_EQ(folder.read("new.twt"), QByteArray("new export"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

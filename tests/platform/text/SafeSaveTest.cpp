@@ -102,9 +102,7 @@ TEST_P(FilesTheUserMayNotWrite, AreRefusedAndLeftAsTheyWere)
     if (!row.theUsersOwn && ::geteuid() != 0)
         GTEST_SKIP() << "only the superuser can make a file another user's";
     tw::test::TempFolder folder;
-    ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
-    ASSERT_TRUE(QDir(folder.path()).mkdir("work"));
-    ASSERT_TRUE(tw::test::GiveToUserWithoutRights(folder.filePath("work")));
+    ASSERT_TRUE(tw::test::MakeFolderOfUserWithoutRights(folder.path(), "work"));
     const QString target = folder.filePath("work/job.twt");
     const QString other = folder.filePath("work/other.twt");
     folder.write("work/job.twt", "old export");
