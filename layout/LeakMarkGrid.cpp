@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-CLeakMarkGrid::CLeakMarkGrid(QList<QPolygon> marks)
-    : m_marks(std::move(marks)), m_lastQuery(std::size_t(m_marks.size()), 0)
+CLeakMarkGrid::CLeakMarkGrid(QList<QPolygon> marks) : m_marks(std::move(marks))
 {
     m_bounds.reserve(m_marks.size());
     for (int mark = 0; mark < m_marks.size(); ++mark) {
@@ -18,15 +17,13 @@ CLeakMarkGrid::CLeakMarkGrid(QList<QPolygon> marks)
 
 bool CLeakMarkGrid::Covers(const QPolygon& box) const
 {
-    if (m_marks.isEmpty())
-        return false;
-    if (++m_query == 0) {
-        std::fill(m_lastQuery.begin(), m_lastQuery.end(), 0);
-        m_query = 1;
-    }
     const QRect bounds = box.boundingRect();
-    const qint64 columns = qint64(CellOf(bounds.right())) - CellOf(bounds.left()) + 1;
-    const qint64 rows = qint64(CellOf(bounds.bottom())) - CellOf(bounds.top()) + 1;
+    const int left = CellOf(bounds.left());
+    const int top = CellOf(bounds.top());
+    const int right = CellOf(bounds.right());
+    const int bottom = CellOf(bounds.bottom());
+    const qint64 columns = qint64(right) - left + 1;
+    const qint64 rows = qint64(bottom) - top + 1;
     // A box wider than the marks are many is cheaper tested against each.
     if (columns * rows > m_marks.size()) {
         for (int mark = 0; mark < m_marks.size(); ++mark) {
@@ -35,13 +32,18 @@ bool CLeakMarkGrid::Covers(const QPolygon& box) const
         }
         return false;
     }
-    for (int row = CellOf(bounds.top()); row <= CellOf(bounds.bottom()); ++row) {
-        for (int column = CellOf(bounds.left()); column <= CellOf(bounds.right()); ++column) {
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
             const auto cell = m_cells.constFind(CellKey(column, row));
             if (cell == m_cells.cend())
                 continue;
             for (const int mark : *cell) {
-                if (Touches(mark, box, bounds))
+                // A mark filed in several of the box's cells is tested in
+                // the first of them only.
+                const QRect& markBounds = m_bounds[mark];
+                const bool first = column == std::max(left, CellOf(markBounds.left()))
+                                   && row == std::max(top, CellOf(markBounds.top()));
+                if (first && Touches(mark, box, bounds))
                     return true;
             }
         }
@@ -62,8 +64,5 @@ quint64 CLeakMarkGrid::CellKey(int column, int row)
 
 bool CLeakMarkGrid::Touches(int mark, const QPolygon& box, const QRect& bounds) const
 {
-    if (m_lastQuery[std::size_t(mark)] == m_query)
-        return false;
-    m_lastQuery[std::size_t(mark)] = m_query;
     return m_bounds[mark].intersects(bounds) && box.intersects(m_marks[mark]);
 }

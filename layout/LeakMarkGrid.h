@@ -5,8 +5,6 @@
 #include <QPolygon>
 #include <QRect>
 
-#include <vector>
-
 // The leak marks of one drawing, filed by the square cells of the layout
 // that their bounds touch, so that a label looking for a clear place is
 // tested only against the marks near it: a drawing of thousands of marks
@@ -32,8 +30,4 @@ private:
     QList<QPolygon> m_marks;
     QList<QRect> m_bounds;
     QHash<quint64, QList<int>> m_cells;
-    // The query that last tested each mark, so that a mark filed in several
-    // cells is tested once.
-    mutable std::vector<unsigned> m_lastQuery;
-    mutable unsigned m_query = 0;
 };

@@ -11,8 +11,6 @@
 #include <csignal>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 

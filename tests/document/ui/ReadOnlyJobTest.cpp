@@ -1,10 +1,9 @@
 #include "document/ui/BellvaneDoc.h"
 
 #include "common/AppSettings.h"
-#include "common/WordTable.h"
-#include "platform/settings/MemoryRegistry.h"
 #include "platform/ui/ScriptedMessageService.h"
 
+#include "document/ModelTestSupport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UserWithoutRights.h"
 
@@ -44,11 +43,9 @@ bool openJob(CBellvaneDoc& job, const QString& path)
 // the read-only job keeps its bytes, its rights and its file.
 TEST(ReadOnlyJob, IsReplacedNeitherByTheAutomaticSaveNorBySaveAs)
 {
-    tw::settings::MemoryRegistry registry;
-    CAppSettings settings(registry);
-    SetAppSettings(&settings);
-    settings.automaticallySaveAfterMajorOperations = 1;
-    GetWordTable()->SetString(361, "The job could not be saved.");
+    tw::test::ScopedModelSettings settings;
+    GetAppSettings()->automaticallySaveAfterMajorOperations = 1;
+    settings.SetWord(CBellvaneDoc::kWordSaveFailed, "The job could not be saved.");
     tw::test::TempFolder folder;
     ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
     ASSERT_TRUE(QDir(folder.path()).mkdir("work"));
@@ -87,7 +84,6 @@ TEST(ReadOnlyJob, IsReplacedNeitherByTheAutomaticSaveNorBySaveAs)
         told += messages.allShown() ? ", every box shown" : ", boxes: " + messages.failures().join("; ").toUtf8();
         return told;
     });
-    SetAppSettings(nullptr);
     ASSERT_TRUE(report) << "the child ends normally";
     EXPECT_EQ(*report, QByteArray("still modified, not saved as, every box shown"));
     EXPECT_EQ(folder.read("work/job.twd"), saved);
