@@ -47,9 +47,7 @@ TEST(ReadOnlyJob, IsReplacedNeitherByTheAutomaticSaveNorBySaveAs)
     GetAppSettings()->automaticallySaveAfterMajorOperations = 1;
     settings.SetWord(CBellvaneDoc::kWordSaveFailed, "The job could not be saved.");
     tw::test::TempFolder folder;
-    ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
-    ASSERT_TRUE(QDir(folder.path()).mkdir("work"));
-    ASSERT_TRUE(tw::test::GiveToUserWithoutRights(folder.filePath("work")));
+    ASSERT_TRUE(tw::test::MakeFolderOfUserWithoutRights(folder.path(), "work"));
     const QString job = folder.filePath("work/job.twd");
     const QString other = folder.filePath("work/other.twd");
     for (const auto& [path, x] : {std::pair {job, 40}, std::pair {other, 50}}) {
