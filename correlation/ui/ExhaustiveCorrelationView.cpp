@@ -545,15 +545,9 @@ void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
 {
     if (Settings() && Settings()->popupSignificantCorrelations)
         cell->OpenPairWindow();
-    // A cell whose run was too far on to notice the stop has added its
-    // leaks at the end of the list.
-    if (m_stopped) {
-        PutLeakResultsInWalkOrder();
-        return;
-    }
     // A cell in the pipe's place stands for a row that could not be set up;
     // a pair short of memory keeps no result.
-    if (cell->GetColumn() == 0 || m_pairsShortOfMemory.contains(PairKey(cell->GetPair()))) {
+    if (m_stopped || cell->GetColumn() == 0 || m_pairsShortOfMemory.contains(PairKey(cell->GetPair()))) {
         NextPair(cell);
         return;
     }
@@ -583,6 +577,8 @@ const PathSearchResult& CExhaustiveCorrelationView::FindPaths(const CLoggerPair&
 
 void CExhaustiveCorrelationView::NextPair(CCorrelationGridCell* cell)
 {
+    // A cell whose run was too far on to notice the stop has added its
+    // leaks at the end of the list.
     if (m_stopped) {
         PutLeakResultsInWalkOrder();
         return;

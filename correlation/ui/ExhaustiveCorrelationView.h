@@ -254,7 +254,7 @@ private:
     CMessageList m_refusals;
     QSet<QString> m_failuresTold;
     // Cells to run again once the walk has ended, whether those runs have
-    // begun, whether any cell waited, the pairs that failed for all that.
+    // begun, whether any pair failed for all that and which.
     std::deque<CCorrelationGridCell*> m_retries;
     bool m_retrying = false;
     bool m_shortOfMemory = false;

@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,29 +34,37 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// The built translator-user with the terminal's slave side as its standard
-// input; standard error stays a pipe, so that its lines can be read even
-// after the terminal has hung up. With `controlling` it leads a session of
+// In the child about to run a program: the terminal's slave side on the
+// `standard` descriptors. With `controlling` the child leads a session of
 // its own with the terminal as its controlling one, and so gets the signals
 // of the keys typed there, as at a shell.
+void UseTerminalInChild(const QByteArray& slave, bool controlling, std::initializer_list<int> standard)
+{
+    // Ctrl-\ ends a program with a core dump, which has no place in a test.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (controlling)
+        ::setsid();
+    const int descriptor = ::open(slave.constData(), controlling ? O_RDWR : O_RDWR | O_NOCTTY);
+    if (controlling)
+        ::ioctl(descriptor, TIOCSCTTY, 0);
+    for (const int number : standard)
+        ::dup2(descriptor, number);
+    ::close(descriptor);
+}
+
+// The built translator-user with the terminal's slave side as its standard
+// input; standard error stays a pipe, so that its lines can be read even
+// after the terminal has hung up. With `controlling` it is at the terminal
+// as at a shell (UseTerminalInChild).
 class TerminalRun
 {
 public:
     TerminalRun(const PseudoTerminal& terminal, const QString& folder, bool controlling)
     {
         const QByteArray slave = QFile::encodeName(terminal.slavePath());
-        m_process.setChildProcessModifier([slave, controlling] {
-            // Ctrl-\ ends it with a core dump, which has no place in a test.
-            const rlimit noCore{0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            if (controlling)
-                ::setsid();
-            const int descriptor = ::open(slave.constData(), controlling ? O_RDWR : O_RDWR | O_NOCTTY);
-            if (controlling)
-                ::ioctl(descriptor, TIOCSCTTY, 0);
-            ::dup2(descriptor, STDIN_FILENO);
-            ::close(descriptor);
-        });
+        m_process.setChildProcessModifier(
+            [slave, controlling] { UseTerminalInChild(slave, controlling, {STDIN_FILENO}); });
         m_process.setWorkingDirectory(folder);
         m_process.setReadChannel(QProcess::StandardError);
         m_process.start(QStringLiteral(TW_PROGRAM_DIR "/translator-user"), {"--folder", folder, "anna"});
@@ -150,16 +159,8 @@ public:
     InteractiveShell(const PseudoTerminal& terminal, const QString& home)
     {
         const QByteArray slave = QFile::encodeName(terminal.slavePath());
-        m_process.setChildProcessModifier([slave] {
-            const rlimit noCore{0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            ::setsid();
-            const int descriptor = ::open(slave.constData(), O_RDWR);
-            ::ioctl(descriptor, TIOCSCTTY, 0);
-            for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-                ::dup2(descriptor, standard);
-            ::close(descriptor);
-        });
+        m_process.setChildProcessModifier(
+            [slave] { UseTerminalInChild(slave, true, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}); });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PS1"), QString::fromLatin1(kShellPrompt));
         environment.insert(QStringLiteral("HOME"), home);
