@@ -28,12 +28,6 @@ namespace {
 
 constexpr int kWindowRunTimeoutMs = 180000;
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool AnyCellRunning(const CExhaustiveCorrelationView& view)
 {
     const CPrintGrid* grid = view.GetGrid();
@@ -75,7 +69,7 @@ protected:
         EXPECT_TRUE(run.finished) << "the run ends by itself";
         EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        return ReadAll(topography);
+        return tw::test::ReadWholeFile(topography);
     }
 
     // The exhaustive window's run in this process and the export the
@@ -110,7 +104,7 @@ protected:
         EXPECT_TRUE(document->WriteTopographyFile(topography));
         delete frame.data();
         delete document.data();
-        return ReadAll(topography);
+        return tw::test::ReadWholeFile(topography);
     }
 
     tw::test::ScopedModelSettings m_settings;
