@@ -247,7 +247,7 @@ TEST(SettingsFile, TwoProgramsSavingAtOnceKeepEachOthersValues)
     const auto saveMany = [&path](const QString& program) {
         SettingsFile file(path);
         for (int i = 0; i < kSaves; ++i) {
-            file.Settings().setValue(QStringLiteral("%1/Value %2").arg(program).arg(i), i);
+            file.Settings().setValue(QStringLiteral("%1/Value %2").arg(program).arg(i), QString::number(i));
             if (!file.Save())
                 return false;
         }
