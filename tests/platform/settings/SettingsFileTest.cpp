@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
