@@ -1,7 +1,6 @@
 #include "platform/settings/IniSettings.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 
