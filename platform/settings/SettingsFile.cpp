@@ -43,15 +43,15 @@ std::optional<QByteArray> SettingsFile::readSettings(const QString& path, IniSet
 bool SettingsFile::Save()
 {
     m_error.clear();
-    // Asked before anything else: a settings file that leads onto the open
-    // job is refused as such, whatever reading it found.
+    if (!m_settings.HasChanges())
+        return true;
+    // Asked before anything else that is wrong: a settings file that leads
+    // onto the open job is refused as such, whatever reading it found.
     const QString refusal = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(m_path));
     if (!refusal.isEmpty())
         return fail(refusal);
     if (!m_readError.isEmpty())
         return fail(m_readError);
-    if (!m_settings.HasChanges())
-        return true;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return fail(QStringLiteral("its folder cannot be made"));
     const FileLock lock(m_path);

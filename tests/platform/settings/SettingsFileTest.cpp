@@ -229,6 +229,7 @@ TEST(SettingsFile, ADamagedFileIsNeverWrittenOverAndSaysWhere)
         SettingsFile file(folder.filePath("Tidewhirl.ini"));
         EXPECT_EQ(file.ReadError(), row.reason);
         EXPECT_EQ(file.Settings().value("Comms/Port Number").toString(), "dword:00000002");
+        EXPECT_TRUE(file.Save()) << "nothing had changed";
         file.Settings().setValue("Comms/Baud Rate", "dword:0001c200");
         EXPECT_FALSE(file.Save());
         EXPECT_EQ(file.ErrorString(), row.reason);
