@@ -78,7 +78,8 @@ QByteArray sectionName(const QByteArray& header)
 QByteArray withDataSource(const QByteArray& text, const QByteArray& section, const QByteArray& name)
 {
     QList<QByteArray> lines = text.split('\n');
-    if (text.endsWith('\n'))
+    // The last line end, or an empty text, makes no line of its own.
+    if (lines.last().isEmpty())
         lines.removeLast();
     QByteArray out;
     bool inOurs = false;
