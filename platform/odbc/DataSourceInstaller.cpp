@@ -2,7 +2,6 @@
 
 #include "platform/settings/FileLock.h"
 #include "platform/settings/SettingsFile.h"
-#include "platform/text/RegularFile.h"
 #include "platform/text/SafeSave.h"
 
 #include <odbcinst.h>
@@ -10,7 +9,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <optional>
 #include <pwd.h>
@@ -57,10 +55,15 @@ QString accountHome()
     return QFile::decodeName(account->pw_dir);
 }
 
+QString fileReason(const QString& file, const QString& why)
+{
+    return QStringLiteral("%1: %2").arg(file, why);
+}
+
 bool failWith(QString* errorText, const QString& file, const QString& why)
 {
     if (errorText)
-        *errorText = QStringLiteral("%1: %2").arg(file, why);
+        *errorText = fileReason(file, why);
     return false;
 }
 
@@ -75,7 +78,8 @@ QByteArray sectionName(const QByteArray& header)
 QByteArray withDataSource(const QByteArray& text, const QByteArray& section, const QByteArray& name)
 {
     QList<QByteArray> lines = text.split('\n');
-    if (text.endsWith('\n'))
+    // The last line end, or an empty text, makes no line of its own.
+    if (lines.last().isEmpty())
         lines.removeLast();
     QByteArray out;
     bool inOurs = false;
@@ -136,12 +140,11 @@ QStringList ConfigurationFiles()
 
 QString UnreadableConfigurationFile()
 {
+    // Read as the suite reads its own settings files.
     for (const QString& file : ConfigurationFiles()) {
         QString why;
-        QFile opened;
-        if (QFileInfo::exists(file)
-            && !tw::text::openRegularFile(opened, file, tw::settings::SettingsFile::kMaxSize, &why))
-            return QStringLiteral("%1: %2").arg(file, why);
+        if (!tw::settings::SettingsFile::ReadText(file, &why))
+            return fileReason(file, why);
     }
     return QString();
 }

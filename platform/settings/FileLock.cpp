@@ -3,21 +3,11 @@
 #include "platform/text/WriteTarget.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace tw::settings {
-
-namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-}
 
 FileLock::FileLock(const QString& path)
 {
@@ -29,7 +19,7 @@ FileLock::FileLock(const QString& path)
     const QByteArray name = target.Name() + ".lck";
     const int descriptor = ::openat(target.Folder(), name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
-        m_error = QStringLiteral("its lock file cannot be made: %1").arg(systemReason(errno));
+        m_error = QStringLiteral("its lock file cannot be made: %1").arg(qt_error_string(errno));
         return;
     }
     int locked;
@@ -37,7 +27,7 @@ FileLock::FileLock(const QString& path)
         locked = ::flock(descriptor, LOCK_EX);
     while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        m_error = QStringLiteral("it cannot be locked: %1").arg(systemReason(errno));
+        m_error = QStringLiteral("it cannot be locked: %1").arg(qt_error_string(errno));
         ::close(descriptor);
         return;
     }

@@ -1,18 +1,12 @@
 #include "platform/settings/IniSettings.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 
 namespace tw::settings {
 
 namespace {
-
-bool isHexDigit(uint c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 int hexValue(char c)
 {
@@ -23,6 +17,11 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+bool isHexDigit(uint c)
+{
+    return c < 0x80 && hexValue(char(c)) >= 0;
 }
 
 bool isOctalDigit(char c)
@@ -103,14 +102,14 @@ QByteArray sectionHeader(const QString& section)
     return '[' + encoded + ']';
 }
 
-// One text value: control characters, quotes and backslashes escaped, other
-// characters as UTF-8 (as Latin-1 escapes for a byte array's text), and
-// quoted where separators or blanks at either end would be lost.
-void appendEscaped(const QString& text, QByteArray& out)
+// A text as the toolkit stores it: control characters, quotes and
+// backslashes escaped, other characters as UTF-8, a leading '@' (which marks
+// the kinds of value other than text) doubled, and quoted where separators
+// or blanks at either end would be lost.
+QByteArray encodeValue(const QString& value)
 {
-    const bool utf8 = !text.startsWith(QLatin1String("@ByteArray(")) && !text.startsWith(QLatin1String("@Variant("))
-                   && !text.startsWith(QLatin1String("@DateTime("));
-    const qsizetype start = out.size();
+    const QString text = value.startsWith(u'@') ? u'@' + value : value;
+    QByteArray out;
     bool quoted = false;
     // A hex escape runs on through any digits after it, so they are escaped too.
     bool afterNumericEscape = false;
@@ -140,7 +139,7 @@ void appendEscaped(const QString& text, QByteArray& out)
             flushPlain();
             out += '\\';
             out += (*escape)[1];
-        } else if (code <= 0x1F || (code >= 0x7F && !utf8)) {
+        } else if (code <= 0x1F) {
             flushPlain();
             out += "\\x" + QByteArray::number(code, 16);
             afterNumericEscape = true;
@@ -149,41 +148,8 @@ void appendEscaped(const QString& text, QByteArray& out)
         }
     }
     flushPlain();
-    if (quoted || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
-        out.insert(start, '"');
-        out += '"';
-    }
-}
-
-// A value's text before escaping, as the toolkit marks the kinds of value.
-QString variantText(const QVariant& value)
-{
-    if (!value.isValid())
-        return QStringLiteral("@Invalid()");
-    if (value.typeId() == QMetaType::QByteArray)
-        return QStringLiteral("@ByteArray(") + QString::fromLatin1(value.toByteArray()) + u')';
-    const QString text = value.toString();
-    return text.startsWith(u'@') ? u'@' + text : text;
-}
-
-QByteArray encodeValue(const QVariant& value)
-{
-    const bool list = value.typeId() == QMetaType::QStringList
-                   || (value.typeId() == QMetaType::QVariantList && value.toList().size() != 1);
-    if (!list) {
-        QByteArray out;
-        appendEscaped(variantText(value), out);
-        return out;
-    }
-    const QVariantList items = value.toList();
-    if (items.isEmpty())
-        return "@Invalid()";
-    QByteArray out;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            out += ", ";
-        appendEscaped(variantText(items[i]), out);
-    }
+    if (quoted || out.startsWith(' ') || out.endsWith(' '))
+        out = '"' + out + '"';
     return out;
 }
 
@@ -355,8 +321,7 @@ bool holdsBinaryData(const QByteArray& line)
 std::optional<IniDamage> IniSettings::Read(const QByteArray& text)
 {
     m_entries.clear();
-    m_changed.clear();
-    m_removed.clear();
+    m_changes.clear();
     std::optional<IniDamage> damage;
     const auto damaged = [&damage](const LineReader& reader, const char* what) {
         if (!damage)
@@ -412,10 +377,12 @@ QByteArray IniSettings::Text() const
 
 void IniSettings::ApplyChangesTo(IniSettings& newer) const
 {
-    for (const QString& key : m_removed)
-        newer.erase(key);
-    for (auto change = m_changed.cbegin(); change != m_changed.cend(); ++change)
-        newer.store(change.key(), change.value());
+    for (auto change = m_changes.cbegin(); change != m_changes.cend(); ++change) {
+        if (*change)
+            newer.store(change.key(), **change);
+        else
+            newer.erase(change.key());
+    }
 }
 
 void IniSettings::beginGroup(const QString& group)
@@ -445,7 +412,7 @@ QVariant IniSettings::value(const QString& key, const QVariant& defaultValue) co
     return entry == m_entries.cend() ? defaultValue : decodeValue(*entry);
 }
 
-void IniSettings::setValue(const QString& key, const QVariant& value)
+void IniSettings::setValue(const QString& key, const QString& value)
 {
     const QString full = fullKey(key);
     if (!full.isEmpty())
@@ -455,15 +422,13 @@ void IniSettings::setValue(const QString& key, const QVariant& value)
 void IniSettings::store(const QString& key, const QByteArray& stored)
 {
     m_entries.insert(key, stored);
-    m_changed.insert(key, stored);
-    m_removed.remove(key);
+    m_changes.insert(key, stored);
 }
 
 void IniSettings::erase(const QString& key)
 {
     m_entries.remove(key);
-    m_changed.remove(key);
-    m_removed.insert(key);
+    m_changes.insert(key, std::nullopt);
 }
 
 void IniSettings::remove(const QString& key)
@@ -476,11 +441,6 @@ void IniSettings::remove(const QString& key)
             erase(existing);
 }
 
-bool IniSettings::contains(const QString& key) const
-{
-    return m_entries.contains(fullKey(key));
-}
-
 QStringList IniSettings::childKeys() const
 {
     const QString prefix = group().isEmpty() ? QString() : group() + u'/';
@@ -491,18 +451,6 @@ QStringList IniSettings::childKeys() const
             keys.append(rest);
     }
     return keys;
-}
-
-QStringList IniSettings::childGroups() const
-{
-    const QString prefix = group().isEmpty() ? QString() : group() + u'/';
-    QStringList groups;
-    for (auto entry = m_entries.cbegin(); entry != m_entries.cend(); ++entry) {
-        const QString rest = entry.key().mid(prefix.size());
-        if (entry.key().startsWith(prefix) && rest.contains(u'/') && !groups.contains(rest.section(u'/', 0, 0)))
-            groups.append(rest.section(u'/', 0, 0));
-    }
-    return groups;
 }
 
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,7 +41,7 @@ public:
     // The text of what is held now.
     QByteArray Text() const;
 
-    bool HasChanges() const { return !m_changed.isEmpty() || !m_removed.isEmpty(); }
+    bool HasChanges() const { return !m_changes.isEmpty(); }
     // Makes the values set and removed here since Read() the changes of
     // `newer` too: the same file read again later.
     void ApplyChangesTo(IniSettings& newer) const;
@@ -52,12 +51,10 @@ public:
     QString group() const;
 
     QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
-    void setValue(const QString& key, const QVariant& value);
+    void setValue(const QString& key, const QString& value);
     // The key and everything below it; in a group, remove("") empties it.
     void remove(const QString& key);
-    bool contains(const QString& key) const;
     QStringList childKeys() const;
-    QStringList childGroups() const;
 
 private:
     QString fullKey(const QString& key) const;
@@ -66,8 +63,8 @@ private:
 
     // Each value's text as the file holds it, by key.
     QMap<QString, QByteArray> m_entries;
-    QMap<QString, QByteArray> m_changed;
-    QSet<QString> m_removed;
+    // Each value set or removed since Read(): its new text, or nothing.
+    QMap<QString, std::optional<QByteArray>> m_changes;
     QStringList m_groups;
 };
 

@@ -13,7 +13,7 @@ namespace tw::settings {
 
 SettingsFile::SettingsFile(const QString& path) : m_path(path)
 {
-    readSettings(m_path, m_settings, nullptr, &m_readError);
+    readSettings(m_path, m_settings, &m_readError);
 }
 
 std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* error)
@@ -28,32 +28,30 @@ std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* e
     return tw::text::readRegularFile(path, kMaxSize, error);
 }
 
-bool SettingsFile::readSettings(const QString& path, IniSettings& settings, QByteArray* bytes, QString* error)
+std::optional<QByteArray> SettingsFile::readSettings(const QString& path, IniSettings& settings, QString* error)
 {
-    const std::optional<QByteArray> text = ReadText(path, error);
+    std::optional<QByteArray> text = ReadText(path, error);
     if (!text)
-        return false;
-    if (bytes)
-        *bytes = *text;
+        return std::nullopt;
     if (const std::optional<IniDamage> damage = settings.Read(*text)) {
         *error = QStringLiteral("it is damaged at line %1: %2").arg(damage->line).arg(damage->what);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return text;
 }
 
 bool SettingsFile::Save()
 {
     m_error.clear();
-    // Asked before anything else: a settings file that leads onto the open
-    // job is refused as such, whatever reading it found.
+    if (!m_settings.HasChanges())
+        return true;
+    // Asked before anything else that is wrong: a settings file that leads
+    // onto the open job is refused as such, whatever reading it found.
     const QString refusal = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(m_path));
     if (!refusal.isEmpty())
         return fail(refusal);
     if (!m_readError.isEmpty())
         return fail(m_readError);
-    if (!m_settings.HasChanges())
-        return true;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return fail(QStringLiteral("its folder cannot be made"));
     const FileLock lock(m_path);
@@ -65,13 +63,13 @@ bool SettingsFile::Save()
 bool SettingsFile::writeMerged()
 {
     IniSettings current;
-    QByteArray known;
     QString why;
-    if (!readSettings(m_path, current, &known, &why))
+    const std::optional<QByteArray> known = readSettings(m_path, current, &why);
+    if (!known)
         return fail(why);
     m_settings.ApplyChangesTo(current);
     const QByteArray text = current.Text();
-    if (text != known && !tw::text::saveFileAtomically(m_path, text, &why))
+    if (text != *known && !tw::text::saveFileAtomically(m_path, text, &why))
         return fail(why);
     m_settings.Read(text);
     return true;

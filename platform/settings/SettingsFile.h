@@ -58,9 +58,10 @@ public:
     static std::optional<QByteArray> ReadText(const QString& path, QString* error);
 
 private:
-    // The file's settings now, into `settings`; nothing, with the reason
-    // in `error`, when it cannot be read or is damaged.
-    static bool readSettings(const QString& path, IniSettings& settings, QByteArray* bytes, QString* error);
+    // The file's settings now, into `settings`, and the text they were read
+    // from; nothing, with the reason in `error`, when it cannot be read or is
+    // damaged.
+    static std::optional<QByteArray> readSettings(const QString& path, IniSettings& settings, QString* error);
     bool writeMerged();
     bool fail(const QString& why);
 

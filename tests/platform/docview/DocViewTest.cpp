@@ -3,6 +3,7 @@
 #include "platform/docview/Document.h"
 #include "platform/docview/Frame.h"
 #include "platform/docview/View.h"
+#include "platform/settings/IniSettings.h"
 
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
-#include "platform/settings/IniSettings.h"
 #include <gtest/gtest.h>
 
 using namespace tw::docview;

@@ -4,7 +4,9 @@
 
 #include "fixtures/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -180,4 +182,26 @@ TEST(IniRegistry, HeldValuesAreWrittenTogether)
     ASSERT_TRUE(reopened);
     for (const StoredCase& c : kStoredCases)
         EXPECT_EQ(reopened->value(c.section, c.valueName), c.value) << c.name;
+}
+
+// Writes held and let go with no value set leave a file that cannot take
+// them (a damaged one here) alone: no value is left unsaved.
+TEST(IniRegistry, NoValueHeldLeavesNoneUnsaved)
+{
+    tw::test::TempFolder folder;
+    IniRegistry registry(folder.path());
+    const QString file = registry.fileName(kCompany, kProduct);
+    const QByteArray damaged = "[Comms]\nBaud%20Rate=dword:0001c200\nnot a setting\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(damaged) == damaged.size());
+    written.close();
+    auto key = registry.openKey(kCompany, kProduct, false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->value("Comms", "Baud Rate"), RegistryValue::dword(115200));
+    key->holdWrites();
+    key->writeHeld();
+    EXPECT_TRUE(key->unsavedReason().isEmpty()) << key->unsavedReason().toStdString();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), damaged);
 }

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,6 +229,7 @@ TEST(SettingsFile, ADamagedFileIsNeverWrittenOverAndSaysWhere)
         SettingsFile file(folder.filePath("Tidewhirl.ini"));
         EXPECT_EQ(file.ReadError(), row.reason);
         EXPECT_EQ(file.Settings().value("Comms/Port Number").toString(), "dword:00000002");
+        EXPECT_TRUE(file.Save()) << "nothing had changed";
         file.Settings().setValue("Comms/Baud Rate", "dword:0001c200");
         EXPECT_FALSE(file.Save());
         EXPECT_EQ(file.ErrorString(), row.reason);
@@ -247,7 +247,7 @@ TEST(SettingsFile, TwoProgramsSavingAtOnceKeepEachOthersValues)
     const auto saveMany = [&path](const QString& program) {
         SettingsFile file(path);
         for (int i = 0; i < kSaves; ++i) {
-            file.Settings().setValue(QStringLiteral("%1/Value %2").arg(program).arg(i), i);
+            file.Settings().setValue(QStringLiteral("%1/Value %2").arg(program).arg(i), QString::number(i));
             if (!file.Save())
                 return false;
         }
