@@ -36,12 +36,6 @@ using tw::test::ProgramFolder;
 const QString kCompany = QStringLiteral("Tarvek Technologies");
 const QString kProduct = QStringLiteral("Tidewhirl");
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString TopographyOf(const QString& job)
 {
     return job.left(job.size() - 4) + QStringLiteral(".twt");
@@ -178,7 +172,7 @@ public:
             while (files.hasNext()) {
                 const QString file = files.next();
                 // Settings are small; the program is not searched.
-                if (QFileInfo(file).size() <= tw::settings::SettingsFile::kMaxSize && ReadAll(file).contains(text))
+                if (QFileInfo(file).size() <= tw::settings::SettingsFile::kMaxSize && tw::test::ReadWholeFile(file).contains(text))
                     holding.append(file);
             }
         }
@@ -210,7 +204,7 @@ TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
     const ProgramFolder::Run first = user.CorrelateExportClose(lone);
     ASSERT_TRUE(first.finished);
     ASSERT_EQ(first.exitCode, kExitDone) << first.errors.toStdString();
-    const QByteArray expected = ReadAll(TopographyOf(lone));
+    const QByteArray expected = tw::test::ReadWholeFile(TopographyOf(lone));
     ASSERT_FALSE(expected.isEmpty());
     ASSERT_TRUE(QFile::remove(user.DataSourceFile()));
 
@@ -225,7 +219,7 @@ TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
         const ProgramFolder::Run run = ProgramFolder::Finish(*runs[i]);
         ASSERT_TRUE(run.finished) << "the run ends by itself";
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
-        EXPECT_EQ(ReadAll(TopographyOf(jobs[i])), expected) << run.errors.toStdString();
+        EXPECT_EQ(tw::test::ReadWholeFile(TopographyOf(jobs[i])), expected) << run.errors.toStdString();
     }
 }
 
@@ -276,7 +270,7 @@ TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
             EXPECT_EQ(settings.peakDetectionMethod, 1);
             EXPECT_EQ(settings.peakDetectionNumberOfPeaks, 3);
         });
-        const QByteArray exported = ReadAll(TopographyOf(job));
+        const QByteArray exported = tw::test::ReadWholeFile(TopographyOf(job));
         EXPECT_FALSE(exported.isEmpty());
         if (lone.isEmpty())
             lone = exported;
@@ -388,7 +382,7 @@ TEST(UserFiles, ADamagedSettingsFileIsKeptAndItsLineSaysWhere)
         EXPECT_TRUE(run.errors.contains("could not be saved in " + QFile::encodeName(file) + " (it is damaged at "
                                         + row.where + ")"))
             << run.errors.toStdString();
-        EXPECT_EQ(ReadAll(file), row.text);
+        EXPECT_EQ(tw::test::ReadWholeFile(file), row.text);
         EXPECT_TRUE(QFile::exists(TopographyOf(job)));
     }
 }
