@@ -168,7 +168,12 @@ bool CChunkFile::load(CFileInput& input)
         return false;
     }
     if (!m_trailerMatches) {
-        m_error = QStringLiteral("the file's byte sum does not match");
+        // Where reading stopped tells the user what a damaged job lost.
+        const auto damage = firstDamage();
+        m_error = damage ? QStringLiteral("chunk %1 at byte %2 is damaged, and the file's byte sum does not match")
+                               .arg(damage->second)
+                               .arg(damage->first)
+                         : QStringLiteral("the file's byte sum does not match");
         return false;
     }
     return true;
@@ -185,6 +190,8 @@ bool CChunkFile::readChunks(CFileInput& input)
     m_chunkEnd = size - kSumSize;
     quint32 fileSum = 0;
     qint64 offset = 0;
+    // Recordings whose key chunk has come and whose samples have not.
+    quint64 samplesAwaited = 0;
     for (;;) {
         m_chainEnd = offset;
         if (m_chunkEnd - offset < kHeadSize)
@@ -196,15 +203,17 @@ bool CChunkFile::readChunks(CFileInput& input)
         offset += kHeadSize;
         ChunkPlace place;
         place.fileOffset = m_chainEnd;
-        if (!parseHead(head, m_chunkEnd - offset, place)) {
-            // Damage after good chunks still leaves them to read; a file
-            // without one is no job, whatever its trailer says.
-            if (m_places.empty())
-                return refuseAt(place.fileOffset);
-            break;
-        }
-        if (place.length == 0 && !mayBeEmpty(place.type, place.subtype))
+        const Head kind = parseHead(head, m_chunkEnd - offset, samplesAwaited > 0, place);
+        // Damage after good chunks still leaves them to read; a file
+        // without one is no job, whatever its trailer says.
+        if (kind == Head::NoJobs || (kind == Head::Damage && m_places.empty()))
             return refuseAt(place.fileOffset);
+        if (kind == Head::Damage)
+            break;
+        if (place.type == kSamplesType && place.subtype == kRecordingKeySubtype)
+            ++samplesAwaited;
+        else if (place.type == kSamplesType && place.subtype == kSamplesSubtype && samplesAwaited > 0)
+            --samplesAwaited;
         quint32 dataSum = 0;
         uchar stored[kSumSize];
         if (!readData(input, place, dataSum) || !input.ReadInto(stored, kSumSize))
@@ -232,12 +241,12 @@ bool CChunkFile::refuseAt(qint64 offset)
 bool CChunkFile::readData(CFileInput& input, ChunkPlace& place, quint32& dataSum)
 {
     const quint32 length = place.length;
-    if (length < kLargeChunk) {
-        place.data = m_smallData.size();
+    if (!place.IsLarge()) {
+        place.smallOffset = m_smallData.size();
         m_smallData.resize(m_smallData.size() + qsizetype(length));
-        if (!input.ReadInto(m_smallData.data() + place.data, qsizetype(length)))
+        if (!input.ReadInto(m_smallData.data() + place.smallOffset, qsizetype(length)))
             return false;
-        dataSum = ByteSum(QByteArrayView(m_smallData.constData() + place.data, qsizetype(length)));
+        dataSum = ByteSum(QByteArrayView(m_smallData.constData() + place.smallOffset, qsizetype(length)));
         return true;
     }
     std::vector<qint16> values;
@@ -249,8 +258,7 @@ bool CChunkFile::readData(CFileInput& input, ChunkPlace& place, quint32& dataSum
             appendBytes(values, piece, halfFilled);
         }))
         return false;
-    place.large = true;
-    place.data = qint64(m_largeData.size());
+    place.largeIndex = quint32(m_largeData.size());
     m_largeData.push_back(std::move(values));
     return true;
 }
@@ -286,23 +294,38 @@ bool CChunkFile::WriteChunk(qint32 type, qint32 subtype, QByteArrayView data)
     return writeBytes(framed);
 }
 
-bool CChunkFile::parseHead(const uchar* bytes, qint64 left, ChunkPlace& place)
+CChunkFile::Head CChunkFile::parseHead(const uchar* bytes, qint64 left, bool samplesAwaited, ChunkPlace& place)
 {
     const qint32 type = qFromLittleEndian<qint32>(bytes);
     const qint32 subtype = qFromLittleEndian<qint32>(bytes + 4);
     const quint32 length = qFromLittleEndian<quint32>(bytes + 8);
+    // Whatever its type, an empty chunk is a recording's samples or no
+    // job's: zero bytes, or a trailer followed by them, read as such heads.
+    if (length == 0 && !(samplesAwaited && mayBeEmpty(type, subtype)))
+        return Head::NoJobs;
     // The length is checked against what is left before anything is read.
     if (!isKnownTypeAndSubtype(type, subtype) || qint64(length) + kSumSize > left)
-        return false;
+        return Head::Damage;
     place.type = qint8(type);
     place.subtype = qint8(subtype);
     place.length = length;
-    return true;
+    return Head::Chunk;
 }
 
 bool CChunkFile::mayBeEmpty(qint32 type, qint32 subtype)
 {
     return type == kSamplesType && subtype == kSamplesSubtype;
+}
+
+std::optional<std::pair<qint64, qint64>> CChunkFile::firstDamage() const
+{
+    const auto unread = std::find_if(m_places.begin(), m_places.end(),
+                                     [](const ChunkPlace& place) { return !place.sumMatches; });
+    if (unread != m_places.end())
+        return std::pair {unread->fileOffset, qint64(unread - m_places.begin()) + 1};
+    if (m_chainEnd != m_chunkEnd)
+        return std::pair {m_chainEnd, qint64(m_places.size()) + 1};
+    return std::nullopt;
 }
 
 bool CChunkFile::CanReadNextChunk() const
@@ -312,10 +335,10 @@ bool CChunkFile::CanReadNextChunk() const
 
 QByteArrayView CChunkFile::dataOf(const ChunkPlace& place) const
 {
-    if (!place.large)
-        return QByteArrayView(m_smallData.constData() + place.data, qsizetype(place.length));
+    if (!place.IsLarge())
+        return QByteArrayView(m_smallData.constData() + place.smallOffset, qsizetype(place.length));
     // A large chunk whose values were handed over has none left.
-    const std::vector<qint16>& values = m_largeData[size_t(place.data)];
+    const std::vector<qint16>& values = m_largeData[place.largeIndex];
     return QByteArrayView(reinterpret_cast<const char*>(values.data()),
                           qsizetype(std::min<size_t>(place.length, 2 * values.size())));
 }
@@ -336,12 +359,12 @@ bool CChunkFile::FindChunkValues(qint32 type, qint32 subtype, FileChunk& head, s
         return false;
     const ChunkPlace& place = m_places[m_next++];
     head = place.Head();
-    if (!place.large) {
+    if (!place.IsLarge()) {
         const QByteArrayView data = dataOf(place);
         values.resize(size_t(data.size() / 2));
         std::memcpy(values.data(), data.data(), values.size() * sizeof(qint16));
     } else {
-        values = std::exchange(m_largeData[size_t(place.data)], {});
+        values = std::exchange(m_largeData[place.largeIndex], {});
         values.resize(std::min<size_t>(values.size(), head.length / 2));
     }
     // The values hold the file's bytes, little-endian.

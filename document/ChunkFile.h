@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CFileInput;
@@ -46,11 +47,18 @@ struct FileChunk
 // each large chunk (a recording's samples) is kept in an array of 16-bit
 // values of its own, which a reader can take over as it stands.
 //
-// Every chunk of a job holds data, but for the samples of a recording
-// without samples. A head of any other chunk without data is no job's (a
-// file of zero bytes is made of such heads), and a file whose first head
-// cannot be read holds no chunk at all: either refuses the file at once,
-// before another byte is read, however large it is.
+// A job holds nothing that no job can use, so reading stops at once, before
+// another byte is read, at the first head that shows the file cannot be a
+// job, however large the file is: a head whose type or subtype is not
+// known, or whose length runs past the end, at the file's start (the file
+// holds no chunk at all); and anywhere a head without data that is not the
+// samples of a recording whose key chunk came before them (a recording
+// without samples). Every other chunk of a job holds data; a file of zero
+// bytes, or a job followed by zero bytes or by holes, is made of heads
+// without data. So what the reader keeps grows with the chunks a job can
+// use, not with the size of the file. Damage after good chunks only stops
+// the chunks there: the rest of the file is summed, not kept, and when the
+// trailer matches the chunks before the damage can still be read.
 class CChunkFile
 {
 public:
@@ -58,9 +66,11 @@ public:
     static constexpr qint32 kLastSubtype = 9;
     static constexpr int kHeadSize = 12;
     static constexpr int kSumSize = 4;
-    // The recording samples' chunk, the one chunk that may hold no data.
+    // The recording samples' chunk, the one chunk that may hold no data,
+    // and the recording's key chunk that comes before it.
     static constexpr qint32 kSamplesType = 1;
     static constexpr qint32 kSamplesSubtype = 3;
+    static constexpr qint32 kRecordingKeySubtype = 1;
 
     explicit CChunkFile(bool writing);
     virtual ~CChunkFile();
@@ -156,21 +166,22 @@ private:
 
     // A chunk read: its head and stored sum, where its head lies in the
     // file, whether its data matches that sum, and where its data is kept:
-    // in the small chunks' buffer at `data`, or, when `large`, in the large
-    // chunk array of that number. A file of many small chunks keeps one
-    // place for each, so a place takes no more room than twice the smallest
-    // chunk does in the file.
+    // a small chunk's in the small chunks' buffer from `smallOffset`, a
+    // large chunk's in the large chunks' array numbered `largeIndex`. A file
+    // of many small chunks keeps one place for each, so a place takes no
+    // more room than twice the smallest chunk does in the file.
     struct ChunkPlace
     {
         qint64 fileOffset = 0;
-        qint64 data = 0;
+        qint64 smallOffset = 0;
         quint32 length = 0;
         quint32 sum = 0;
+        quint32 largeIndex = 0;
         qint8 type = 0;
         qint8 subtype = 0;
         bool sumMatches = false;
-        bool large = false;
 
+        bool IsLarge() const { return length >= kLargeChunk; }
         FileChunk Head() const { return {type, subtype, length, {}, sum}; }
     };
     static_assert(sizeof(ChunkPlace) <= 2 * (kHeadSize + kSumSize));
@@ -188,11 +199,20 @@ private:
     // Refuses the file at the chunk whose head begins at `offset`.
     bool refuseAt(qint64 offset);
     bool readData(CFileInput& input, ChunkPlace& place, quint32& dataSum);
-    // The head in `bytes`; false when its type or subtype is not known or its
-    // data and sum would run past the `left` bytes before the trailer.
-    static bool parseHead(const uchar* bytes, qint64 left, ChunkPlace& place);
+    enum class Head {
+        Chunk,  // a chunk's, read on
+        Damage, // no chunk's: its type or subtype is not known, or its data
+                // and sum would run past the bytes left before the trailer
+        NoJobs, // no job's: an empty chunk other than awaited samples
+    };
+    // The head in `bytes`, `left` bytes before the trailer after it; empty
+    // samples are awaited when a recording's key chunk came without them.
+    static Head parseHead(const uchar* bytes, qint64 left, bool samplesAwaited, ChunkPlace& place);
     // Whether a chunk of this type and subtype may hold no data.
     static bool mayBeEmpty(qint32 type, qint32 subtype);
+    // The first chunk that cannot be read, its number counted from 1, and
+    // where its head begins; none when every chunk up to the trailer reads.
+    std::optional<std::pair<qint64, qint64>> firstDamage() const;
     // The data of a chunk read, where the file keeps it.
     QByteArrayView dataOf(const ChunkPlace& place) const;
     // Moves to the next chunk of the type and subtype; false when none is left.

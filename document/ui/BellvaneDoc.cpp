@@ -71,11 +71,12 @@ QString damagedNotOpenedText(const QString& path, const CChunkFile& file)
     return tw::text::decodeCp1252(text).arg(QDir::toNativeSeparators(path));
 }
 
-// As every refused file is reported: the file and why, after the sentence.
-QString notOpenedText(const QString& path, const QString& reason)
+// As every refused file is reported: the word text's sentence, then the
+// file and why, when the system gave a reason.
+QString fileRefusedText(int word, const QString& path, const QString& reason)
 {
-    return tw::text::decodeCp1252(wordText(CBellvaneDoc::kWordFileDamaged)) + QLatin1Char(' ')
-         + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+    const QString text = tw::text::decodeCp1252(wordText(word)) + QLatin1Char(' ') + QDir::toNativeSeparators(path);
+    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
 }
 
 bool automaticSaveIsOn()
@@ -233,7 +234,7 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         if (file.IsOutOfMemory())
             showNotEnoughMemory(pathName);
         else
-            ShowMessage(notOpenedText(pathName, file.ErrorString()), tw::ui::MessageButtons::Ok,
+            ShowMessage(fileRefusedText(kWordFileDamaged, pathName, file.ErrorString()), tw::ui::MessageButtons::Ok,
                         tw::ui::MessageIcon::Warning);
         return false;
     }
@@ -324,15 +325,17 @@ bool CBellvaneDoc::ConvertUnits(int previousUnit, bool convertLengths)
 
 bool CBellvaneDoc::OnSaveDocument(const QString& pathName)
 {
-    if (!writeJobFile(pathName)) {
-        ShowMessage(wordText(kWordSaveFailed), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    QString reason;
+    if (!writeJobFile(pathName, reason)) {
+        ShowMessage(fileRefusedText(kWordSaveFailed, pathName, reason), tw::ui::MessageButtons::Ok,
+                    tw::ui::MessageIcon::Warning);
         return false;
     }
     Document::SetModifiedFlag(false);
     return true;
 }
 
-bool CBellvaneDoc::writeJobFile(const QString& pathName)
+bool CBellvaneDoc::writeJobFile(const QString& pathName, QString& reason)
 {
     FilePlace target = PlaceFor(pathName);
     CSavingDataDlg file(true);
@@ -340,11 +343,14 @@ bool CBellvaneDoc::writeJobFile(const QString& pathName)
                       && m_pipeNetwork.WriteChunks(file) && (!m_notePad || m_notePad->WriteChunks(file));
     if (!written) {
         // The job file on disk stays as it was.
+        reason = file.ErrorString();
         file.Abandon();
         return false;
     }
-    if (!file.Close())
+    if (!file.Close()) {
+        reason = file.ErrorString();
         return false;
+    }
     target.identity = file.Identity();
     HoldFile(pathName, std::move(target));
     return true;

@@ -244,7 +244,8 @@ public:
     bool RunStoreLatchJob();
 
 private:
-    bool writeJobFile(const QString& pathName);
+    // False, with the system's reason, when the job could not be saved.
+    bool writeJobFile(const QString& pathName, QString& reason);
     bool readJobFile(const QString& pathName);
     // The one line that says the job at `pathName` did not fit in memory.
     void showNotEnoughMemory(const QString& pathName);

@@ -225,23 +225,40 @@ TEST(ChunkFileTest, AnythingButAJobIsRefusedAtOnce)
 // A file of zero bytes, as a crash leaves one on some file systems, is made
 // of heads of empty chunks that no job holds: it is refused at the first,
 // before the rest is read or a place is kept for each. So is a job that
-// runs into zeros, at the first zero head after its chunks, and a file whose
-// first head belongs to no chunk at all.
+// runs into zeros, at the first zero head after its chunks; a whole job
+// followed by zeros, written or holes, at its trailer, which with the zeros
+// after it reads as such a head; a file whose first head belongs to no
+// chunk at all; and empty samples that follow no recording's key, which a
+// job cannot use however many there are.
 TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
 {
     constexpr qint64 kMiB = qint64(1) << 20;
+    constexpr qint64 kGiB = qint64(1) << 30;
     const QByteArray chunks = framed(0, 1, "00000007") + framed(6, 0, "note");
+    const QByteArray recording = framed(1, 1, "key") + framed(1, 5, "parameters") + framed(1, 3, {});
+    QByteArray emptySamples;
+    for (int i = 0; i < 1 << 20; ++i)
+        emptySamples += framed(1, 3, {});
     const struct
     {
         const char* what;
         QByteArray start;
         qint64 size;
+        bool holes;
         QString reason;
     } cases[] = {
-        {"256 MiB of zero bytes", {}, 256 * kMiB, QStringLiteral("chunk 1 at byte 0")},
-        {"a job's chunks, then zero bytes", chunks, 256 * kMiB,
+        {"256 MiB of zero bytes", {}, 256 * kMiB, true, QStringLiteral("chunk 1 at byte 0")},
+        {"a job's chunks, then zero bytes", chunks, 256 * kMiB, true,
          QStringLiteral("chunk 3 at byte %1").arg(chunks.size())},
-        {"a head of no chunk, then zero bytes", framed(0, 10, "x"), 256 * kMiB, QStringLiteral("chunk 1 at byte 0")},
+        {"a whole job, then 256 MiB of zero bytes", withTrailer(chunks), withTrailer(chunks).size() + 256 * kMiB,
+         false, QStringLiteral("chunk 3 at byte %1").arg(chunks.size())},
+        {"a whole job, then 8 GiB of holes", withTrailer(chunks), withTrailer(chunks).size() + 8 * kGiB, true,
+         QStringLiteral("chunk 3 at byte %1").arg(chunks.size())},
+        {"a head of no chunk, then zero bytes", framed(0, 10, "x"), 256 * kMiB, true,
+         QStringLiteral("chunk 1 at byte 0")},
+        {"16 MiB of empty samples", withTrailer(emptySamples), 0, false, QStringLiteral("chunk 1 at byte 0")},
+        {"a recording, then more empty samples", withTrailer(recording + emptySamples), 0, false,
+         QStringLiteral("chunk 4 at byte %1").arg(recording.size())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,8 +267,11 @@ TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(c.start), c.start.size());
-        // Sparse: the zeros take no room on the disk, and read as any zeros do.
-        ASSERT_TRUE(file.resize(c.size));
+        // Holes take no room on the disk, and read as any zeros do.
+        if (c.holes)
+            ASSERT_TRUE(file.resize(c.size));
+        for (const QByteArray zeros(kMiB, '\0'); file.size() < c.size;)
+            ASSERT_EQ(file.write(zeros), kMiB);
         file.close();
         const qint64 readBefore = bytesReadSoFar();
         CChunkFile reader(false);
@@ -264,7 +284,7 @@ TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
 
 // Only a recording's samples may hold nothing (a recording without
 // samples); the writer writes no other empty chunk, and the reader reads
-// an empty samples chunk back as it always did.
+// an empty samples chunk after its recording's key as a chunk without data.
 TEST(ChunkFileTest, OnlyTheSamplesMayBeAnEmptyChunk)
 {
     tw::test::TempFolder folder;
@@ -351,6 +371,39 @@ TEST(ChunkFileTest, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
         EXPECT_EQ(read, c.chunksRead);
         EXPECT_EQ(reader.NextChunkOffset(), c.stopOffset);
         EXPECT_EQ(reader.NextChunkNumber(), c.stopNumber);
+    }
+}
+
+// A refused job names where its chunks broke, the byte at which the chunk
+// that cannot be read begins and its number, when the reader knows it.
+TEST(ChunkFileTest, ARefusedJobNamesTheChunkAndTheByteWhereItIsDamaged)
+{
+    const QByteArray first = framed(2, 1, "12345678");
+    const QByteArray good = withTrailer(first + framed(6, 0, "note") + framed(3, 0, "join"));
+    QByteArray flippedData = good;
+    flippedData[first.size() + 12] = 'm';
+    QByteArray flippedTrailer = good;
+    flippedTrailer[good.size() - 1] = char(flippedTrailer[good.size() - 1] ^ 1);
+    const QString second = QStringLiteral("chunk 2 at byte %1 is damaged, and the file's byte sum does not match")
+                               .arg(first.size());
+    const struct
+    {
+        const char* what;
+        QByteArray file;
+        QString reason;
+    } cases[] = {
+        {"cut short in its second chunk's data", good.left(first.size() + 18), second},
+        {"cut short in its second chunk's head", good.left(first.size() + 9), second},
+        {"a byte of the second chunk's data changed", flippedData, second},
+        {"a byte of the trailer changed", flippedTrailer, QStringLiteral("the file's byte sum does not match")},
+    };
+    tw::test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("job.twd", c.file);
+        CChunkFile reader(false);
+        EXPECT_FALSE(reader.Open(folder.filePath("job.twd")));
+        EXPECT_EQ(reader.ErrorString(), c.reason);
     }
 }
 

@@ -187,7 +187,7 @@ TEST_F(ShellTest, CorrelateExportCloseWithADamagedJobEndsQuietly)
     const QStringList lines = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << "the reason is the one line: " << errors.toStdString();
     EXPECT_TRUE(lines[0].contains("could not be opened or is damaged. " + m_folder.filePath("damaged.twd")
-                                  + ": the file's byte sum does not match"))
+                                  + ": chunk 1 at byte 0 is damaged, and the file's byte sum does not match"))
         << errors.toStdString();
 }
 

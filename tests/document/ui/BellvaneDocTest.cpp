@@ -417,8 +417,9 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         const char* message;
     } cases[] = {
         {"missing file", {}, "missing or damaged"},
-        {"truncated", good.chopped(1), "missing or damaged"},
-        {"cut in the middle", good.left(good.size() / 2), "missing or damaged"},
+        // Cut short: the box names where the chunks broke.
+        {"truncated", good.chopped(1), "is damaged, and the file's byte sum does not match"},
+        {"cut in the middle", good.left(good.size() / 2), "is damaged, and the file's byte sum does not match"},
         {"only the trailer", le<quint32>(0), "holds no data"},
         // Not even the first chunk reads: nothing of the job is there.
         {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
@@ -612,7 +613,8 @@ TEST_F(JobDocumentTest, AFailedSaveKeepsTheOldFileAndTheModifiedMark)
     rlimit limited = previous;
     limited.rlim_cur = 16 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    messages.expectMessage("could not be saved");
+    // The box names the job and the system's reason after the sentence.
+    messages.expectMessage("The job could not be saved. " + path() + ": File too large");
     const bool saved = job.OnSaveDocument(path());
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);

@@ -39,8 +39,9 @@ bool openJob(CBellvaneDoc& job, const QString& path)
 
 // As a user without rights, with a job of their own made read-only: the
 // automatic save after a change and Save As of another job onto it are each
-// refused with the save's box, the changed job stays marked modified, and
-// the read-only job keeps its bytes, its rights and its file.
+// refused with the save's box, which names the job and the system's reason,
+// the changed job stays marked modified, and the read-only job keeps its
+// bytes, its rights and its file.
 TEST(ReadOnlyJob, IsReplacedNeitherByTheAutomaticSaveNorBySaveAs)
 {
     tw::test::ScopedModelSettings settings;
@@ -80,10 +81,13 @@ TEST(ReadOnlyJob, IsReplacedNeitherByTheAutomaticSaveNorBySaveAs)
         messages.expectFileChoice(tw::ui::FileRequest::SaveFile, job).expectMessage("could not be saved");
         told += second.DoSave(QString()) ? ", saved as" : ", not saved as";
         told += messages.allShown() ? ", every box shown" : ", boxes: " + messages.failures().join("; ").toUtf8();
+        for (const tw::ui::Message& box : messages.shown())
+            told += "\n" + box.text.toUtf8();
         return told;
     });
     ASSERT_TRUE(report) << "the child ends normally";
-    EXPECT_EQ(*report, QByteArray("still modified, not saved as, every box shown"));
+    const QByteArray box = "The job could not be saved. " + QFile::encodeName(job) + ": Permission denied";
+    EXPECT_EQ(*report, "still modified, not saved as, every box shown\n" + box + "\n" + box);
     EXPECT_EQ(folder.read("work/job.twd"), saved);
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(job).constData(), &after), 0);
