@@ -169,10 +169,10 @@ bool CChunkFile::load(CFileInput& input)
     }
     if (!m_trailerMatches) {
         // Where reading stopped tells the user what a damaged job lost.
-        const auto damage = firstDamage();
-        m_error = damage ? QStringLiteral("chunk %1 at byte %2 is damaged, and the file's byte sum does not match")
-                               .arg(damage->second)
-                               .arg(damage->first)
+        const std::optional<BrokenChunk> broken = firstBrokenChunk();
+        m_error = broken ? QStringLiteral("chunk %1 at byte %2 is damaged, and the file's byte sum does not match")
+                               .arg(broken->number)
+                               .arg(broken->offset)
                          : QStringLiteral("the file's byte sum does not match");
         return false;
     }
@@ -204,8 +204,9 @@ bool CChunkFile::readChunks(CFileInput& input)
         ChunkPlace place;
         place.fileOffset = m_chainEnd;
         const Head kind = parseHead(head, m_chunkEnd - offset, samplesAwaited > 0, place);
-        // Damage after good chunks still leaves them to read; a file
-        // without one is no job, whatever its trailer says.
+        // A head no job holds refuses the file at once. Damage after good
+        // chunks still leaves them to read; a file without one is no job,
+        // whatever its trailer says.
         if (kind == Head::NoJobs || (kind == Head::Damage && m_places.empty()))
             return refuseAt(place.fileOffset);
         if (kind == Head::Damage)
@@ -317,14 +318,14 @@ bool CChunkFile::mayBeEmpty(qint32 type, qint32 subtype)
     return type == kSamplesType && subtype == kSamplesSubtype;
 }
 
-std::optional<std::pair<qint64, qint64>> CChunkFile::firstDamage() const
+std::optional<CChunkFile::BrokenChunk> CChunkFile::firstBrokenChunk() const
 {
     const auto unread = std::find_if(m_places.begin(), m_places.end(),
                                      [](const ChunkPlace& place) { return !place.sumMatches; });
     if (unread != m_places.end())
-        return std::pair {unread->fileOffset, qint64(unread - m_places.begin()) + 1};
+        return BrokenChunk {unread->fileOffset, qint64(unread - m_places.begin()) + 1};
     if (m_chainEnd != m_chunkEnd)
-        return std::pair {m_chainEnd, qint64(m_places.size()) + 1};
+        return BrokenChunk {m_chainEnd, qint64(m_places.size()) + 1};
     return std::nullopt;
 }
 

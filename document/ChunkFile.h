@@ -9,7 +9,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 class CFileInput;
@@ -38,27 +37,28 @@ struct FileChunk
 // Writing goes to a temporary file beside the target that replaces the
 // target only when every chunk, the trailer, the flush and the close
 // succeeded, so a failed save never leaves a half-written job in place of a
-// good one. Reading goes through the whole of a regular file once, front to
-// back, and sums it on the way: each chunk's data sum, checked against the
-// sum stored behind it, adds up with the heads, the stored sums and any
-// bytes past the last whole chunk to the file's sum, checked against the
-// trailer. Every chunk's length is checked against the bytes left before
-// anything is read. Small chunks are kept one after another in one buffer;
-// each large chunk (a recording's samples) is kept in an array of 16-bit
-// values of its own, which a reader can take over as it stands.
+// good one. Reading goes through a regular file once, front to back, and
+// sums it on the way: each chunk's data sum, checked against the sum stored
+// behind it, adds up with the heads, the stored sums and any bytes past the
+// last whole chunk to the file's sum, checked against the trailer. Every
+// chunk's length is checked against the bytes left before anything is
+// read. Small chunks are kept one after another in one buffer; each large
+// chunk (a recording's samples) is kept in an array of 16-bit values of its
+// own, which a reader can take over as it stands.
 //
-// A job holds nothing that no job can use, so reading stops at once, before
-// another byte is read, at the first head that shows the file cannot be a
-// job, however large the file is: a head whose type or subtype is not
-// known, or whose length runs past the end, at the file's start (the file
-// holds no chunk at all); and anywhere a head without data that is not the
-// samples of a recording whose key chunk came before them (a recording
-// without samples). Every other chunk of a job holds data; a file of zero
-// bytes, or a job followed by zero bytes or by holes, is made of heads
-// without data. So what the reader keeps grows with the chunks a job can
-// use, not with the size of the file. Damage after good chunks only stops
-// the chunks there: the rest of the file is summed, not kept, and when the
-// trailer matches the chunks before the damage can still be read.
+// Reading stops at once, before another byte is read, at the first head
+// that shows the file cannot be a job, however large the file is: a head
+// whose type or subtype is not known, or whose length runs past the end,
+// at the file's start (the file holds no chunk at all); and anywhere a head
+// without data that is not the samples of a recording whose key chunk came
+// before them (a recording without samples). Every other chunk of a job
+// holds data; a file of zero bytes, or a job followed by zero bytes or by
+// holes, is made of heads without data. So what the reader keeps grows with
+// the chunks a job can use, not with the size of the file. Damage after
+// good chunks only stops the chunks there: the rest of the file is summed,
+// not kept, and when the trailer matches the chunks before the damage can
+// still be read; when it does not, the refusal names the first chunk that
+// cannot be read.
 class CChunkFile
 {
 public:
@@ -210,9 +210,15 @@ private:
     static Head parseHead(const uchar* bytes, qint64 left, bool samplesAwaited, ChunkPlace& place);
     // Whether a chunk of this type and subtype may hold no data.
     static bool mayBeEmpty(qint32 type, qint32 subtype);
-    // The first chunk that cannot be read, its number counted from 1, and
-    // where its head begins; none when every chunk up to the trailer reads.
-    std::optional<std::pair<qint64, qint64>> firstDamage() const;
+    // A chunk that cannot be read: where its head begins and its number,
+    // counted from 1.
+    struct BrokenChunk
+    {
+        qint64 offset = 0;
+        qint64 number = 0;
+    };
+    // The first; none when every chunk up to the trailer reads.
+    std::optional<BrokenChunk> firstBrokenChunk() const;
     // The data of a chunk read, where the file keeps it.
     QByteArrayView dataOf(const ChunkPlace& place) const;
     // Moves to the next chunk of the type and subtype; false when none is left.
