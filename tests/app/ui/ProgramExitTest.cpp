@@ -111,7 +111,7 @@ TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
     } cases[] = {
         // The file and why, after the sentence, as for every file refused.
         {"Damaged", "The job file could not be opened or is damaged. " + m_folder.filePath("Damaged.twd")
-                        + ": the file's byte sum does not match"},
+                        + ": chunk 1 at byte 0 is damaged, and the file's byte sum does not match"},
         {"Missing", "The job file could not be opened or is damaged. " + m_folder.filePath("Missing.twd")
                         + ": No such file or directory"},
         // What came before the damage would give results that look whole:

@@ -419,7 +419,7 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         {"missing file", {}, "missing or damaged"},
         // Cut short: the box names where the chunks broke.
         {"truncated", good.chopped(1), "is damaged, and the file's byte sum does not match"},
-        {"cut in the middle", good.left(good.size() / 2), "is damaged, and the file's byte sum does not match"},
+        {"cut in the middle", good.left(good.size() / 2), ": chunk 1 at byte 0 cannot be part of a job"},
         {"only the trailer", le<quint32>(0), "holds no data"},
         // Not even the first chunk reads: nothing of the job is there.
         {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
