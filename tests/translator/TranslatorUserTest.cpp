@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,18 @@ private:
     qsizetype m_seen = 0;
 };
 
+// The stopped translator-user brought to the front asks anew; the password
+// typed then is taken and never shown.
+void BringForwardAndLogOn(InteractiveShell& shell, const PseudoTerminal& terminal)
+{
+    terminal.write("fg\n");
+    ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
+    terminal.write("hidden-word\n");
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    EXPECT_NE(shell.screen().find("anna can log on"), std::string::npos) << shell.screen();
+    EXPECT_EQ(shell.screen().find("hidden-word"), std::string::npos) << shell.screen();
+}
+
 bool folderIsEmpty(const TempFolder& folder)
 {
     return QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -210,6 +223,29 @@ bool folderIsEmpty(const TempFolder& folder)
 QByteArray translatorUserCommand(const TempFolder& folder)
 {
     return "'" TW_PROGRAM_DIR "/translator-user' --folder '" + QFile::encodeName(folder.path()) + "' anna\n";
+}
+
+struct ProcessState
+{
+    bool stopped = false;
+    long long switches = 0; // times it has left the processor
+};
+
+// What the system tells of a process: whether it is stopped, and how often
+// it left the processor (it does so when it stops).
+std::optional<ProcessState> processState(pid_t process)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(process));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    ProcessState state;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("State:"))
+            state.stopped = line.contains("(stopped)");
+        else if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            state.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return state;
 }
 
 // The terminal's settings as the programs on its slave side see them.
@@ -302,12 +338,7 @@ TEST(TranslatorUserAtATerminal, ThePasswordStaysHiddenAfterCtrlZAndFg)
     terminal.write("echo shown\n");
     ASSERT_TRUE(shell.waitFor(terminal, "echo shown")) << "the shell has no echo: " << shell.screen();
 
-    terminal.write("fg\n");
-    ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
-    terminal.write("hidden-word\n");
-    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
-    EXPECT_NE(shell.screen().find("anna can log on"), std::string::npos) << shell.screen();
-    EXPECT_EQ(shell.screen().find("hidden-word"), std::string::npos) << shell.screen();
+    BringForwardAndLogOn(shell, terminal);
 
     terminal.write("echo again\n");
     EXPECT_TRUE(shell.waitFor(terminal, "echo again")) << "the shell was left without echo: " << shell.screen();
@@ -374,23 +405,22 @@ TEST(TranslatorUserAtATerminal, ContinuedInTheBackgroundTheProgramLeavesTheShell
     ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
     terminal.write("stty -ixon\n");
     ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    const std::optional<ProcessState> stopped = processState(program);
+    ASSERT_TRUE(stopped && stopped->stopped);
     terminal.write("kill -CONT %1\n");
     ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    // It has run, read in the background and stopped again once it is
+    // stopped with more switches than it had.
     bool stoppedAgain = false;
-    for (const QDeadlineTimer deadline(kWaitMs); !stoppedAgain && !deadline.hasExpired();) {
-        terminal.write("jobs\n");
-        ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
-        stoppedAgain = shell.screen().find("Stopped (tty input)") != std::string::npos;
+    for (const QDeadlineTimer deadline(kWaitMs); !stoppedAgain && !deadline.hasExpired(); ::usleep(1000)) {
+        const std::optional<ProcessState> now = processState(program);
+        ASSERT_TRUE(now);
+        stoppedAgain = now->stopped && now->switches > stopped->switches;
     }
     ASSERT_TRUE(stoppedAgain) << shell.screen();
     EXPECT_FALSE(slaveSettings(terminal).c_iflag & IXON) << "the program wrote its settings over the shell's";
 
-    terminal.write("fg\n");
-    ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
-    terminal.write("hidden-word\n");
-    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
-    EXPECT_NE(shell.screen().find("anna can log on"), std::string::npos) << shell.screen();
-    EXPECT_EQ(shell.screen().find("hidden-word"), std::string::npos) << shell.screen();
+    BringForwardAndLogOn(shell, terminal);
     EXPECT_FALSE(slaveSettings(terminal).c_iflag & IXON);
 }
 

@@ -3,9 +3,11 @@
 // confirmed and the printed pipe table names them; its velocities are typed
 // and marked so.
 #include "../PipeDatabaseFixture.h"
+#include "fixtures/Picture.h"
 #include "fixtures/TempFolder.h"
 
 #include "common/AppSettings.h"
+#include "common/WordTable.h"
 #include "document/PipeDatabaseVelocities.h"
 #include "document/PipeDiameterTbl.h"
 #include "document/PipeMaterialTbl.h"
@@ -54,6 +56,7 @@ TEST_F(DemoJobPipesTest, EveryPipeIsOfAMaterialAndDiameterTheShippedDatabaseHold
     meshedMain.meshJoins = 3;
     CDemoJobMaker::Options shapedMain = t;
     shapedMain.chainLoggers = 2;
+    shapedMain.leakPipe = 0;
     shapedMain.shape = CMeshShape::Kind::Grid;
     shapedMain.shapePipes = 20;
 
@@ -82,12 +85,17 @@ TEST_F(DemoJobPipesTest, EveryPipeIsOfAMaterialAndDiameterTheShippedDatabaseHold
 // listed and its own velocity, and OK confirms it unchanged.
 TEST_F(DemoJobPipesTest, PipePropertiesConfirmEveryPipeOfTheT)
 {
+    // In the user's words, for the pictures.
+    CWordTable& words = *settings->GetWordTable();
+    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
+              CWordTable::kNoLanguageSelected);
     CDemoJobMaker::Options options;
     options.withRecordings = false;
     const QList<PipeRecord> pipes = PipesOfJob(options);
     ASSERT_EQ(pipes.size(), CDemoJobMaker::Pipes().size());
     EXPECT_EQ(pipes[0].soundVelocity, 1250.0f) << "101-102";
-    for (const PipeRecord& pipe : pipes) {
+    for (qsizetype i = 0; i < pipes.size(); ++i) {
+        const PipeRecord& pipe = pipes[i];
         CPipePropertiesDlg dialog;
         dialog.m_materialId = pipe.materialId;
         dialog.m_diameterId = pipe.diameterRangeId;
@@ -97,6 +105,8 @@ TEST_F(DemoJobPipesTest, PipePropertiesConfirmEveryPipeOfTheT)
         ASSERT_TRUE(dialog.OnInitDialog());
         EXPECT_GE(dialog.materialList()->currentIndex(), 0);
         EXPECT_GE(dialog.diameterList()->currentIndex(), 0);
+        dialog.show();
+        EXPECT_TRUE(tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-demo-p%1").arg(i + 1)));
         dialog.OnOK();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.m_velocity, pipe.soundVelocity);
