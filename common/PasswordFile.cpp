@@ -26,7 +26,8 @@ struct ValueVersion
     const char* mark;
     int iterations;
 };
-// A tenth of today's count for PBKDF2-HMAC-SHA256; written by earlier builds.
+// A tenth of the current count for PBKDF2-HMAC-SHA256; password files in use
+// may still hold values of it.
 constexpr ValueVersion kFirstVersion {"2$", 60000};
 // Slow enough to make guessing costly, quick enough for one logon.
 constexpr ValueVersion kCurrentVersion {"3$", 600000};

@@ -3,31 +3,13 @@
 #include "platform/text/RegularFile.h"
 #include "platform/text/WriteTarget.h"
 
-#include <QBuffer>
-
-#include <optional>
 #include <utility>
 
 namespace {
 
-QIODevice::OpenMode toOpenMode(unsigned flags)
-{
-    QIODevice::OpenMode mode;
-    if (flags & CTextFile::modeReadWrite)
-        mode = QIODevice::ReadWrite;
-    else if (flags & CTextFile::modeWrite)
-        mode = QIODevice::WriteOnly;
-    else
-        mode = QIODevice::ReadOnly;
-    if ((flags & CTextFile::modeCreate) && !(flags & CTextFile::modeNoTruncate) && (mode & QIODevice::WriteOnly))
-        mode |= QIODevice::Truncate;
-    return mode;
-}
-
 bool replacesWholeFile(unsigned flags)
 {
-    return (flags & CTextFile::modeCreate) && (flags & CTextFile::modeWrite) && !(flags & CTextFile::modeReadWrite)
-        && !(flags & CTextFile::modeNoTruncate);
+    return (flags & CTextFile::modeCreate) && (flags & CTextFile::modeWrite);
 }
 
 }
@@ -46,12 +28,11 @@ bool CTextFile::Open(const QString& fileName, unsigned openFlags, QString* error
     m_error.clear();
     if (replacesWholeFile(openFlags))
         return openReplacement(tw::text::WriteTarget(fileName), error);
-    const QIODevice::OpenMode mode = toOpenMode(openFlags);
-    // Without modeCreate a file that is not there is an error, also for writing.
-    if (!(openFlags & modeCreate) && !QFile::exists(fileName))
+    // Files are written whole, as new files: no file is changed where it is.
+    if (openFlags & modeWrite)
+        return refuse(QStringLiteral("A file is written only whole, with modeCreate"), error);
+    if (!QFile::exists(fileName))
         return refuse(QStringLiteral("No such file"), error);
-    if (mode & QIODevice::WriteOnly)
-        return openUpdate(fileName, mode, error);
     QString why;
     m_file = std::make_unique<QFile>(fileName);
     // A file opened only to be read never holds the reader: a FIFO or a
@@ -83,32 +64,12 @@ bool CTextFile::openReplacement(tw::text::WriteTarget target, QString* error)
     return refuse(reason, error);
 }
 
-bool CTextFile::openUpdate(const QString& fileName, QIODevice::OpenMode mode, QString* error)
-{
-    QByteArray contents;
-    if (!(mode & QIODevice::Truncate) && QFile::exists(fileName)) {
-        QString why;
-        std::optional<QByteArray> old = tw::text::readRegularFile(fileName, kMaxUpdateSize, &why);
-        if (!old)
-            return refuse(why, error);
-        contents = std::move(*old);
-    }
-    if (!openReplacement(tw::text::WriteTarget(fileName), error))
-        return false;
-    m_update = std::make_unique<QBuffer>();
-    m_update->setData(contents);
-    m_update->open(mode & ~QIODevice::Truncate);
-    return true;
-}
-
 bool CTextFile::Close()
 {
     bool closed = true;
     if (m_replacement) {
-        const bool written = !m_update || m_replacement->Write(m_update->data());
-        closed = (!m_writeFailed && written && m_replacement->Commit()) || fail(m_replacement->ErrorString());
+        closed = (!m_writeFailed && m_replacement->Commit()) || fail(m_replacement->ErrorString());
         m_replacement.reset();
-        m_update.reset();
     }
     if (m_file) {
         m_file->close();
@@ -120,19 +81,11 @@ bool CTextFile::Close()
 void CTextFile::Abandon()
 {
     m_replacement.reset();
-    m_update.reset();
 }
 
 bool CTextFile::IsOpen() const
 {
     return m_replacement || m_file;
-}
-
-QIODevice* CTextFile::device() const
-{
-    if (m_update)
-        return m_update.get();
-    return m_file.get();
 }
 
 bool CTextFile::WriteLine(const QByteArray& text)
@@ -144,7 +97,7 @@ bool CTextFile::WriteLine(const QByteArray& text)
 
 qint64 CTextFile::Read(char* buffer, qint64 count)
 {
-    QIODevice* file = device();
+    QIODevice* file = m_file.get();
     if (!file || count <= 0)
         return 0;
     if (!isTextMode())
@@ -168,10 +121,9 @@ bool CTextFile::Write(const char* data, qint64 count)
     QByteArray bytes(data, count);
     if (isTextMode())
         bytes.replace("\n", "\r\n");
-    QIODevice* file = device();
-    const bool written = file ? file->write(bytes) == bytes.size() : m_replacement && m_replacement->Write(bytes);
+    const bool written = m_replacement && m_replacement->Write(bytes);
     if (!written)
-        fail(file ? file->errorString() : m_replacement ? m_replacement->ErrorString() : QStringLiteral("Not open"));
+        fail(m_replacement ? m_replacement->ErrorString() : QStringLiteral("Not open for writing"));
     m_writeFailed = m_writeFailed || !written;
     return written;
 }
@@ -209,7 +161,7 @@ bool CTextFile::ReadString(char* buffer, qint64 count)
 bool CTextFile::ReadString(QByteArray& line)
 {
     line.clear();
-    QIODevice* file = device();
+    QIODevice* file = m_file.get();
     if (!file || file->atEnd())
         return false;
     line = file->readLine();
@@ -220,7 +172,7 @@ bool CTextFile::ReadString(QByteArray& line)
 
 qint64 CTextFile::Seek(qint64 offset, SeekPosition from)
 {
-    QIODevice* file = device();
+    QIODevice* file = m_file.get();
     if (!file)
         return -1;
     qint64 target = offset;
@@ -235,14 +187,14 @@ qint64 CTextFile::Seek(qint64 offset, SeekPosition from)
 
 qint64 CTextFile::GetPosition() const
 {
-    if (QIODevice* file = device())
+    if (QIODevice* file = m_file.get())
         return file->pos();
     return m_replacement ? m_replacement->Size() : -1;
 }
 
 qint64 CTextFile::GetLength() const
 {
-    if (QIODevice* file = device())
+    if (QIODevice* file = m_file.get())
         return file->size();
     return m_replacement ? m_replacement->Size() : 0;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBuffer>
 #include <QFile>
 #include <QString>
 #include <memory>
@@ -15,23 +14,19 @@
 // callers' way: a LF written becomes CR LF on disk, and CR LF read comes back
 // as LF. Binary mode passes bytes through untouched.
 //
-// A file opened for writing is never written where it is: Close() puts a
-// new file in its place only when every byte reached the disk, so a failed
-// or abandoned write never leaves a half-written file in place of a good
-// one. With modeCreate | modeWrite (write-only, truncating) the new file is
-// written beside the target from start to end: it cannot be read or sought.
-// Every other write mode updates a copy of the old file held in memory, read
-// as every reader reads (a FIFO or a device is refused at once), and the
-// copy is written whole by Close().
+// A file is opened either to be read or, with modeCreate | modeWrite, to be
+// written whole as a new file: it is written beside the target from start
+// to end (it cannot be read or sought), and Close() puts it in the target's
+// place only when every byte reached the disk, so a failed or abandoned
+// write never leaves a half-written file in place of a good one. No file is
+// changed where it is.
 class CTextFile
 {
 public:
     enum OpenFlags : unsigned {
         modeRead = 0x0000,
         modeWrite = 0x0001,
-        modeReadWrite = 0x0002,
         shareDenyNone = 0x0040,
-        modeNoTruncate = 0x2000,
         modeCreate = 0x1000,
         typeText = 0x4000,
         typeBinary = 0x8000,
@@ -45,7 +40,8 @@ public:
     CTextFile(const CTextFile&) = delete;
     CTextFile& operator=(const CTextFile&) = delete;
 
-    // `error` (may be null) receives the reason when the open fails.
+    // `error` (may be null) receives the reason when the open fails; a
+    // write mode without modeCreate is refused.
     virtual bool Open(const QString& fileName, unsigned openFlags, QString* error = nullptr);
     // Opens a file that replaces the one `target` found, as modeCreate |
     // modeWrite does; `typeFlags` chooses text or binary.
@@ -82,16 +78,8 @@ public:
     qint64 GetPosition() const;
     qint64 GetLength() const;
 
-    // An updated file is held in memory whole: a larger one is refused.
-    static constexpr qint64 kMaxUpdateSize = qint64(1) << 30;
-
 private:
-    QIODevice* device() const;
     bool openReplacement(tw::text::WriteTarget target, QString* error);
-    // The old file's bytes, to be updated in memory and written whole in
-    // its place; false, with the reason kept, when it cannot be read or
-    // replaced.
-    bool openUpdate(const QString& fileName, QIODevice::OpenMode mode, QString* error);
     bool isTextMode() const { return (m_flags & typeBinary) == 0; }
     // Keeps the first reason; always false.
     bool fail(const QString& reason);
@@ -102,7 +90,6 @@ private:
     unsigned m_flags = 0;
     std::unique_ptr<QFile> m_file; // read only
     std::unique_ptr<tw::text::ReplacementFile> m_replacement;
-    std::unique_ptr<QBuffer> m_update; // an updated file's bytes, written by Close()
     bool m_writeFailed = false;
     QString m_error;
 };

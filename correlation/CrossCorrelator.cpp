@@ -26,8 +26,8 @@ constexpr std::size_t kMostPeaks = 100;
 
 // One segment's samples as floats, its mean removed (a DC offset of the
 // logger's converter would otherwise dominate bin 0) and windowed. The sum of
-// 16-bit samples is exact in 64-bit integers, as it was in double precision,
-// so the mean is the same whatever the order of the additions.
+// 16-bit samples is exact in 64-bit integers, so the mean is the same
+// whatever the order of the additions.
 TW_VECTOR_CLONES
 void LoadSegment(std::span<const std::int16_t> recording, long long start, const float* weights, float* segment,
                  std::size_t n)

@@ -82,7 +82,7 @@ float CFftBase::MeanAbsoluteReal(const std::vector<CComplexValue>& values)
 
 int IntPower(int a, int b)
 {
-    // Products wrap at 32 bits, as the sizes in stored results were computed;
+    // Products wrap at 32 bits, as the sizes in stored results are computed;
     // unsigned arithmetic keeps that wrap free of undefined behaviour.
     std::uint32_t result = 1;
     std::uint32_t base = std::uint32_t(a);

@@ -51,6 +51,6 @@ QByteArray CNoiseEnergyExport::Text(const std::vector<Entry>& entries)
 
 bool CNoiseEnergyExport::Write(const QString& path, const std::vector<Entry>& entries)
 {
-    CTextFileWriter file(path, true);
+    CTextFileWriter file(path);
     return file.IsOpen() && file.WriteLine(Text(entries)) && file.Close();
 }

@@ -168,7 +168,7 @@ bool WriteRecordingFile(const CLoggerMap& loggers, const QByteArray& key, const 
     // would take the next line for it.
     if (holders.empty() || key.trimmed().isEmpty())
         return false;
-    CTextFileWriter file(path, true);
+    CTextFileWriter file(path);
     if (!file.IsOpen()) {
         ShowFileErrorBox(kWordFileCannotBeWritten, path, file.ErrorString());
         return false;

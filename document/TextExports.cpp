@@ -117,7 +117,7 @@ QByteArray HeaderTable(const CLoggerMap& loggers, const QByteArray& key)
 // `reason`, when given, then says why.
 bool WriteWholeFileSilently(const QString& path, const QByteArray& text, QString* reason)
 {
-    CTextFileWriter file(path, true);
+    CTextFileWriter file(path);
     if (file.IsOpen() && file.WriteLine(text) && file.Close())
         return true;
     file.Abandon();

@@ -4,12 +4,9 @@
 
 #include <utility>
 
-CTextFileWriter::CTextFileWriter(const QString& path, bool create)
+CTextFileWriter::CTextFileWriter(const QString& path)
 {
-    if (create)
-        Create(path);
-    else
-        OpenForAppending(path);
+    Create(path);
 }
 
 CTextFileWriter::CTextFileWriter(tw::text::WriteTarget target)
@@ -21,14 +18,6 @@ bool CTextFileWriter::Create(const QString& path)
 {
     Close();
     return Open(path, modeCreate | modeWrite | shareDenyNone | typeText);
-}
-
-bool CTextFileWriter::OpenForAppending(const QString& path)
-{
-    if (!Open(path, modeReadWrite | shareDenyNone | typeText))
-        return false;
-    Seek(0, end);
-    return true;
 }
 
 bool CTextFileWriter::WriteKeyValue(const QByteArray& key, qint16 value)

@@ -11,14 +11,13 @@ class CRecording;
 // header block and whole lines. Lines end with CR LF on disk.
 //
 // A created file replaces any file of that name only when it is closed with
-// every write done (Close() answers false otherwise and the old file stays);
-// so does an appending writer's: the old file with the new lines after it.
+// every write done (Close() answers false otherwise and the old file stays).
 class CTextFileWriter : public CTextFile
 {
 public:
-    // `create` set: a new file (an existing one is replaced); clear: the
-    // existing file, written at its end. IsOpen() tells whether it opened.
-    CTextFileWriter(const QString& path, bool create);
+    // A new file (an existing one is replaced). IsOpen() tells whether it
+    // opened.
+    explicit CTextFileWriter(const QString& path);
     // A new file in place of the one `target` found.
     explicit CTextFileWriter(tw::text::WriteTarget target);
 
@@ -32,7 +31,4 @@ public:
 
     // The recording's 14 header lines; nothing when the file is not open.
     void WriteRecordingHeader(const CRecording& recording);
-
-private:
-    bool OpenForAppending(const QString& path);
 };

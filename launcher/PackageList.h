@@ -36,8 +36,8 @@ public:
 
     // The order of the buttons: an exchange sort that moves a record forward
     // only for a strictly smaller priority. Records of equal priority can
-    // still swap places through an exchange with a third record, as the
-    // buttons of earlier launchers did; lists in the field rely on that order.
+    // still swap places through an exchange with a third record; lists in
+    // the field rely on that order.
     static void SortByPriority(std::vector<PackageRecord>& records);
 
 private:

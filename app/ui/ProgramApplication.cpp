@@ -34,9 +34,9 @@ void WriteLine(const char* text)
 CProgramApplication::CProgramApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    m_notEnoughMemoryBox.setSingleShot(true);
-    m_notEnoughMemoryBox.setInterval(0);
-    connect(&m_notEnoughMemoryBox, &QTimer::timeout, this, &CProgramApplication::ShowNotEnoughMemory);
+    m_notEnoughMemoryBoxTimer.setSingleShot(true);
+    m_notEnoughMemoryBoxTimer.setInterval(0);
+    connect(&m_notEnoughMemoryBoxTimer, &QTimer::timeout, this, &CProgramApplication::ShowNotEnoughMemory);
 }
 
 bool CProgramApplication::notify(QObject* receiver, QEvent* event)
@@ -72,7 +72,7 @@ void CProgramApplication::TellNotEnoughMemory()
     if (m_notEnoughMemoryDue)
         return;
     try {
-        m_notEnoughMemoryBox.start();
+        m_notEnoughMemoryBoxTimer.start();
         m_notEnoughMemoryDue = true;
     } catch (const std::bad_alloc&) {
         WriteLine(kNotEnoughMemory);

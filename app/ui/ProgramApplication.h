@@ -27,6 +27,7 @@ private:
     void TellNotEnoughMemory();
     void ShowNotEnoughMemory();
 
-    QTimer m_notEnoughMemoryBox;
+    // Fires once from the event loop to show the box.
+    QTimer m_notEnoughMemoryBoxTimer;
     bool m_notEnoughMemoryDue = false;
 };

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -156,20 +157,26 @@ bool CPipePropertiesDlg::OnInitDialog()
         AddSortedMaterial(toText(m_materialTable->m_description));
 
     CDataConvert::FormatLength(m_length, m_lengthText);
-    CDataConvert::FormatVelocity(m_velocity, m_velocityText);
+    m_shownLengthText = m_lengthText;
+    // A pipe opened with a velocity of its own keeps it, and gets it back
+    // when the user clears the box again after trying the database's.
+    m_ownVelocity = m_velocityFromDatabase ? std::nullopt : std::optional<float>(m_velocity);
+    ShowVelocity();
     UpdateData(false);
 
-    // Filling the diameter list looks up a velocity and so changes the ids;
-    // the remembered ones are selected afterwards.
-    const int rememberedMaterial = m_materialId;
-    const int rememberedDiameter = m_diameterId;
-    FillDiameterList(rememberedMaterial);
-    SelectMaterial(rememberedMaterial);
-    SelectDiameter(rememberedDiameter);
+    FillDiameterList(m_materialId);
+    SelectMaterial(m_materialId);
+    SelectDiameter(m_diameterId);
     ApplyCheckState();
     if (m_velocityFromDatabase)
         UpdateVelocity();
     return true;
+}
+
+void CPipePropertiesDlg::ShowVelocity()
+{
+    CDataConvert::FormatVelocity(m_velocity, m_velocityText);
+    m_shownVelocityText = m_velocityText;
 }
 
 // The material list is a sorted list: alphabetical, ignoring case.
@@ -206,6 +213,13 @@ void CPipePropertiesDlg::OnClickedFromDatabase()
 {
     UpdateData(true);
     ApplyCheckState();
+    if (m_velocityFromDatabase) {
+        UpdateVelocity();
+    } else if (m_ownVelocity) {
+        m_velocity = *m_ownVelocity;
+        ShowVelocity();
+        UpdateData(false);
+    }
 }
 
 void CPipePropertiesDlg::OnMaterialChanged()
@@ -214,6 +228,7 @@ void CPipePropertiesDlg::OnMaterialChanged()
     if (m_materialTable && m_materialTable->FindMaterialId(toBytes(m_materialList->currentText()), materialId)) {
         m_materialId = materialId;
         FillDiameterList(materialId);
+        UpdateVelocity();
     } else {
         m_diameterList->clear();
     }
@@ -241,7 +256,6 @@ void CPipePropertiesDlg::FillDiameterList(int materialId)
         m_diameterList->insertItem(position, toText(text), number);
     }
     m_diameterList->setCurrentIndex(m_diameterList->count() > 0 ? 0 : -1);
-    UpdateVelocity();
 }
 
 void CPipePropertiesDlg::SelectMaterial(int materialId)
@@ -269,7 +283,7 @@ void CPipePropertiesDlg::UpdateVelocity()
     int velocityKey = 0;
     if (m_velocityTable->FindVelocityKey(m_materialId, m_diameterId, velocityKey))
         m_lookupTable->LookupVelocity(velocityKey, m_velocity);
-    CDataConvert::FormatVelocity(m_velocity, m_velocityText);
+    ShowVelocity();
     UpdateData(false);
 }
 
@@ -278,15 +292,21 @@ void CPipePropertiesDlg::OnOK()
     UpdateData(true);
     if (m_velocityFromDatabase)
         UpdateVelocity();
-    const bool lengthRead = CDataConvert::ParseLength(m_lengthText, m_length);
-    const bool velocityRead = CDataConvert::ParseLength(m_velocityText, m_velocity);
+    // A text left as the dialog showed it keeps its number exactly: the
+    // shown text is rounded (whole feet per second, inches, hundredths of a
+    // metre), and reading it back would move every leak on the pipe.
+    const bool lengthRead = m_lengthText == m_shownLengthText || CDataConvert::ParseLength(m_lengthText, m_length);
+    const bool velocityRead =
+        m_velocityText == m_shownVelocityText || CDataConvert::ParseLength(m_velocityText, m_velocity);
 
     bool good = false;
     if (!lengthRead || !velocityRead)
         Warn(tw::ui::DataExchange::notANumberText());
-    else if (m_length < 0 || m_length > kLongestPipe)
+    else if (!(m_length >= 0 && m_length <= kLongestPipe))
         Warn(wordText(kBadLengthWord));
-    else if (m_materialList->currentIndex() < 0 || m_diameterList->currentIndex() < 0)
+    else if (m_velocityFromDatabase && (m_materialList->currentIndex() < 0 || m_diameterList->currentIndex() < 0))
+        // With the box cleared the lists cannot be touched: a pipe whose
+        // material or diameter the database lacks keeps its own ids.
         Warn(wordText(kNoSelectionWord));
     else if (!(m_velocity >= std::numeric_limits<float>::min()))
         // A pipe without a positive velocity would put every leak of its

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -40,9 +41,14 @@ public:
     // Checks the values; closes the dialog with OK when they are good.
     void OnOK();
 
+    // The material's diameter ranges, the first one selected. It asks the
+    // database for no velocity: a pipe's own velocity stays while the box
+    // is cleared.
     void FillDiameterList(int materialId);
     void SelectMaterial(int materialId);
     void SelectDiameter(int diameterId);
+    // The velocity of the listed material and diameter from the database,
+    // and their ids; nothing while either list has no selection.
     void UpdateVelocity();
 
     QCheckBox* fromDatabaseCheck() const { return m_fromDatabaseCheck; }
@@ -65,11 +71,19 @@ private:
     // Controls to fields (true) or fields to controls (false).
     void UpdateData(bool saveAndValidate);
     void ApplyCheckState();
+    // The velocity field to its text, remembered as shown.
+    void ShowVelocity();
     void RememberChoice();
     void Warn(const QString& text);
 
     QByteArray m_lengthText;
     QByteArray m_velocityText;
+    // The texts as the dialog last wrote them, to tell whether the user
+    // changed them.
+    QByteArray m_shownLengthText;
+    QByteArray m_shownVelocityText;
+    // The velocity the pipe came with when it was not from the database.
+    std::optional<float> m_ownVelocity;
 
     QCheckBox* m_fromDatabaseCheck = nullptr;
     QLabel* m_materialLabel = nullptr;

@@ -12,7 +12,7 @@ ActiveTargets activeTargetsOf(const QMdiArea& area)
 {
     ActiveTargets targets;
     // The current child stays current while another application has the
-    // focus, as the framework's active frame did.
+    // focus: the commands go on reaching the frame the user worked in.
     auto* frame = qobject_cast<tw::docview::Frame*>(area.currentSubWindow());
     if (!frame)
         return targets;

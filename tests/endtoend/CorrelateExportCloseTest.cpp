@@ -282,8 +282,8 @@ TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsThe
 }
 
 // A FIFO without a writer would hold the run for ever, /dev/zero would be
-// read until memory ran out, and 8 GiB of zero bytes were once read whole
-// before they were refused: each is refused as a job that cannot be opened,
+// read until memory ran out, and 8 GiB of zero bytes must be refused before
+// they are read whole: each is refused as a job that cannot be opened,
 // at once, with the one line that names it and says why.
 TEST_F(CorrelateExportClose, AJobThatIsNotAFileEndsTheRunAsNotOpened)
 {

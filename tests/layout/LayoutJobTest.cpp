@@ -21,6 +21,7 @@
 #include "../document/PipeDatabaseFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -164,6 +165,60 @@ TEST_F(LayoutJobTest, PipePropertiesShowThePipesValuesAndWriteThemBack)
     EXPECT_EQ(pipe.materialId, 1);
     EXPECT_TRUE(m_document->IsModified());
     EXPECT_TRUE(CBellvaneDoc::IsHandDrawnLayout());
+}
+
+// A pipe whose velocity was typed ("Select from the materials database"
+// cleared) keeps it through OK, in either unit, exactly as stored though
+// the field shows it rounded; a diameter range the database lacks leaves
+// the disabled lists without a selection, and the pipe keeps its ids.
+TEST_F(LayoutJobTest, PipePropertiesKeepATypedVelocityAndTheIdsThroughOk)
+{
+    const struct {
+        int units;
+        float velocity;
+        int diameterId;
+        const char* shown;
+    } cases[] = {
+        {0, 1234.567f, 63, "1234.57 mtrs/sec"}, // 150-200 mm: 1230 m/s in the database
+        {1, 4050.3f, 63, "4050 feet/sec"},
+        {0, 1250.0f, 4, "1250.00 mtrs/sec"}, // no such range in the database
+        {1, 4101.05f, 4, "4101 feet/sec"},
+    };
+    CPipeLayoutView* view = m_layout->GetView();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.shown);
+        m_settings.jobMeasurementUnits = row.units;
+        PipeRecord& pipe = m_document->GetPipeNetwork().pipes[0];
+        pipe.soundVelocity = row.velocity;
+        pipe.velocityFromDatabase = 0;
+        pipe.materialId = 2;
+        pipe.diameterRangeId = row.diameterId;
+        const PipeRecord before = pipe;
+        QString shownVelocity;
+        bool boxSet = true;
+        bool accepted = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CPipePropertiesDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shownVelocity = dialog->velocityEdit()->text();
+            boxSet = dialog->fromDatabaseCheck()->isChecked();
+            dialog->OnOK();
+            accepted = !dialog->isVisible();
+            if (!accepted)
+                dialog->reject();
+        });
+        view->SetMenuPoint({400, 101});
+        view->OnLayoutCommand(kCommandProperties);
+        EXPECT_TRUE(accepted) << "OK refused";
+        EXPECT_FALSE(boxSet);
+        EXPECT_EQ(shownVelocity, row.shown);
+        const PipeRecord& after = m_document->GetPipeNetwork().pipes[0];
+        EXPECT_EQ(after.soundVelocity, before.soundVelocity);
+        EXPECT_EQ(after.velocityFromDatabase, 0);
+        EXPECT_EQ(after.materialId, 2);
+        EXPECT_EQ(after.diameterRangeId, row.diameterId);
+        EXPECT_EQ(after.length, before.length);
+    }
 }
 
 TEST_F(LayoutJobTest, APipesPopUpNamesItsMaterialFromTheDatabase)

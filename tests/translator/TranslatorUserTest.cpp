@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,11 +153,12 @@ constexpr char kShellPrompt[] = "shell> ";
 
 // An interactive shell with job control on the terminal, as a user has
 // one: it leads a session of its own with the terminal as its controlling
-// one. It keeps no history and reads no start-up files.
+// one. It reads no start-up files, and keeps its history in `historyFile`
+// (none when empty) when told to write it (history -w).
 class InteractiveShell
 {
 public:
-    InteractiveShell(const PseudoTerminal& terminal, const QString& home)
+    InteractiveShell(const PseudoTerminal& terminal, const QString& home, const QString& historyFile = QString())
     {
         const QByteArray slave = QFile::encodeName(terminal.slavePath());
         m_process.setChildProcessModifier(
@@ -164,7 +166,7 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PS1"), QString::fromLatin1(kShellPrompt));
         environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("HISTFILE"), QString());
+        environment.insert(QStringLiteral("HISTFILE"), historyFile);
         environment.remove(QStringLiteral("PROMPT_COMMAND"));
         m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(home);
@@ -199,9 +201,62 @@ private:
     qsizetype m_seen = 0;
 };
 
+// The stopped translator-user brought to the front asks anew; the password
+// typed then is taken and never shown.
+void BringForwardAndLogOn(InteractiveShell& shell, const PseudoTerminal& terminal)
+{
+    terminal.write("fg\n");
+    ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
+    terminal.write("hidden-word\n");
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    EXPECT_NE(shell.screen().find("anna can log on"), std::string::npos) << shell.screen();
+    EXPECT_EQ(shell.screen().find("hidden-word"), std::string::npos) << shell.screen();
+}
+
 bool folderIsEmpty(const TempFolder& folder)
 {
     return QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The command line that runs the built translator-user for anna, its files
+// in `folder`.
+QByteArray translatorUserCommand(const TempFolder& folder)
+{
+    return "'" TW_PROGRAM_DIR "/translator-user' --folder '" + QFile::encodeName(folder.path()) + "' anna\n";
+}
+
+struct ProcessState
+{
+    bool stopped = false;
+    long long switches = 0; // times it has left the processor
+};
+
+// What the system tells of a process: whether it is stopped, and how often
+// it left the processor (it does so when it stops).
+std::optional<ProcessState> processState(pid_t process)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(process));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    ProcessState state;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("State:"))
+            state.stopped = line.contains("(stopped)");
+        else if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            state.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return state;
+}
+
+// The terminal's settings as the programs on its slave side see them.
+termios slaveSettings(const PseudoTerminal& terminal)
+{
+    termios settings{};
+    const int descriptor =
+        ::open(QFile::encodeName(terminal.slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ(::tcgetattr(descriptor, &settings), 0);
+    ::close(descriptor);
+    return settings;
 }
 
 }
@@ -276,23 +331,97 @@ TEST(TranslatorUserAtATerminal, ThePasswordStaysHiddenAfterCtrlZAndFg)
     InteractiveShell shell(terminal, folder.path());
     ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
 
-    terminal.write("'" TW_PROGRAM_DIR "/translator-user' --folder '" + QFile::encodeName(folder.path()) +
-                   "' anna\n");
+    terminal.write(translatorUserCommand(folder));
     ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
     terminal.write("\x1a");
     ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
     terminal.write("echo shown\n");
     ASSERT_TRUE(shell.waitFor(terminal, "echo shown")) << "the shell has no echo: " << shell.screen();
 
-    terminal.write("fg\n");
-    ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
-    terminal.write("hidden-word\n");
-    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
-    EXPECT_NE(shell.screen().find("anna can log on"), std::string::npos) << shell.screen();
-    EXPECT_EQ(shell.screen().find("hidden-word"), std::string::npos) << shell.screen();
+    BringForwardAndLogOn(shell, terminal);
 
     terminal.write("echo again\n");
     EXPECT_TRUE(shell.waitFor(terminal, "echo again")) << "the shell was left without echo: " << shell.screen();
+}
+
+// Part of a password typed, then a signal sent that ends the program: what
+// was typed and not read is discarded before the shell gets the terminal
+// back, so the shell neither runs it with its next line nor keeps it in its
+// history.
+TEST(TranslatorUserAtATerminal, APasswordHalfTypedWhenASignalEndsTheProgramNeverReachesTheShell)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signal));
+        PseudoTerminal terminal;
+        const TempFolder folder;
+        const TempFolder home;
+        const QString history = home.filePath(QStringLiteral("history"));
+        InteractiveShell shell(terminal, home.path(), history);
+        ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+        terminal.write(translatorUserCommand(folder));
+        ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
+
+        // Written to the terminal before the signal is sent: the program's
+        // flush finds it in the terminal's input, read or not.
+        terminal.write("half-typed");
+        const pid_t program = ::tcgetpgrp(terminal.masterDescriptor());
+        ASSERT_GT(program, 0);
+        ::kill(program, signal);
+        ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+        terminal.write("echo next-$((6 * 7))\n");
+        ASSERT_TRUE(shell.waitFor(terminal, "next-42")) << "the line was not run alone: " << shell.screen();
+        ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+        terminal.write("history -w\n");
+        ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+
+        EXPECT_EQ(shell.screen().find("half"), std::string::npos) << shell.screen();
+        QFile file(history);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray kept = file.readAll();
+        EXPECT_TRUE(kept.contains("echo next-")) << kept.toStdString();
+        EXPECT_FALSE(kept.contains("half")) << kept.toStdString();
+        EXPECT_TRUE(folderIsEmpty(folder));
+    }
+}
+
+// Stopped at the prompt, the terminal changed in the shell meanwhile, then
+// continued in the background: the program's read there stops it again,
+// and the shell's change stays. Brought to the front, it asks anew, and
+// once it ended the change is still there.
+TEST(TranslatorUserAtATerminal, ContinuedInTheBackgroundTheProgramLeavesTheShellsTerminalSettingsAlone)
+{
+    PseudoTerminal terminal;
+    const TempFolder folder;
+    const TempFolder home;
+    InteractiveShell shell(terminal, home.path());
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    ASSERT_TRUE(slaveSettings(terminal).c_iflag & IXON);
+    terminal.write(translatorUserCommand(folder));
+    ASSERT_TRUE(shell.waitFor(terminal, "Password: ")) << shell.screen();
+
+    const pid_t program = ::tcgetpgrp(terminal.masterDescriptor());
+    ASSERT_GT(program, 0);
+    ::kill(program, SIGSTOP);
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    terminal.write("stty -ixon\n");
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    const std::optional<ProcessState> stopped = processState(program);
+    ASSERT_TRUE(stopped && stopped->stopped);
+    terminal.write("kill -CONT %1\n");
+    ASSERT_TRUE(shell.waitFor(terminal, kShellPrompt)) << shell.screen();
+    // It has run, read in the background and stopped again once it is
+    // stopped with more switches than it had.
+    bool stoppedAgain = false;
+    for (const QDeadlineTimer deadline(kWaitMs); !stoppedAgain && !deadline.hasExpired(); ::usleep(1000)) {
+        const std::optional<ProcessState> now = processState(program);
+        ASSERT_TRUE(now);
+        stoppedAgain = now->stopped && now->switches > stopped->switches;
+    }
+    ASSERT_TRUE(stoppedAgain) << shell.screen();
+    EXPECT_FALSE(slaveSettings(terminal).c_iflag & IXON) << "the program wrote its settings over the shell's";
+
+    BringForwardAndLogOn(shell, terminal);
+    EXPECT_FALSE(slaveSettings(terminal).c_iflag & IXON);
 }
 
 // A password line is whole at a terminal only with its line end: when the

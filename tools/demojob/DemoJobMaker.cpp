@@ -13,13 +13,18 @@ namespace {
 
 const QByteArray kJoin = "J0";
 
-// Water mains: cast iron at 1250 m/s, ductile iron at 1300 m/s (the speed of
-// sound in a water-filled pipe of that wall, not in the metal).
+// Water mains: cast iron of 100-150 mm at 1250 m/s, ductile iron of
+// 150-200 mm at 1300 m/s (the speed of sound in a water-filled pipe of that
+// wall, not in the metal). Every velocity is typed, as if measured on site:
+// the simulated travel times use exactly these, whatever the pipe-materials
+// tables say (they give the cast iron 1250 m/s, the ductile iron 1290 m/s).
+constexpr int kDuctileIron = 3;
+constexpr int kDuctileIronDiameter = 63;
 const QList<CDemoJobMaker::Pipe> kPipes = {
-    {"101", "102", 180.0f, 1250.0f, 2},
-    {"102", kJoin, 140.0f, 1300.0f, 3},
-    {kJoin, "103", 110.0f, 1300.0f, 3},
-    {kJoin, "104", 160.0f, 1300.0f, 3},
+    {"101", "102", 180.0f, CMeshShape::kVelocity, CMeshShape::kMaterialId, CMeshShape::kDiameterId},
+    {"102", kJoin, 140.0f, 1300.0f, kDuctileIron, kDuctileIronDiameter},
+    {kJoin, "103", 110.0f, 1300.0f, kDuctileIron, kDuctileIronDiameter},
+    {kJoin, "104", 160.0f, 1300.0f, kDuctileIron, kDuctileIronDiameter},
 };
 
 // Where the demo draws its loggers and the join, in layout units.
@@ -28,8 +33,6 @@ const std::map<QByteArray, CLayoutPoint> kTPlaces = {
 };
 
 // A main of loggers drawn in a row.
-constexpr float kCastIronVelocity = 1250.0f;
-constexpr int kCastIron = 2;
 constexpr int kChainSpacing = 150;
 // Far longer than any pipe of the T, so no shortest path crosses the mesh.
 constexpr float kMeshPipeLength = 500.0f;
@@ -113,7 +116,8 @@ CDemoJobMaker::CDemoJobMaker(const Options& options)
         m_loggerIds.append(id);
         m_places[id] = CLayoutPoint{60 + kChainSpacing * i, 200};
         if (i > 0)
-            m_pipes.append({m_loggerIds[i - 1], id, options.chainPipeLength, kCastIronVelocity, kCastIron});
+            m_pipes.append({m_loggerIds[i - 1], id, options.chainPipeLength, CMeshShape::kVelocity,
+                            CMeshShape::kMaterialId, CMeshShape::kDiameterId});
     }
 }
 
@@ -238,17 +242,7 @@ void CDemoJobMaker::AddMesh(CPipeNetwork& network) const
     if (count < 2)
         return;
     auto mesh = [](int i) { return PipeEnd(qint16(1 + i)); };
-    auto longPipe = [](const PipeEnd& a, const PipeEnd& b) {
-        PipeRecord record;
-        record.length = kMeshPipeLength;
-        record.soundVelocity = kCastIronVelocity;
-        record.materialId = kCastIron;
-        record.diameterRangeId = 4;
-        record.velocityFromDatabase = 0;
-        record.endA = a;
-        record.endB = b;
-        return record;
-    };
+    auto longPipe = [](const PipeEnd& a, const PipeEnd& b) { return CMeshShape::MainPipe(a, b, kMeshPipeLength); };
     for (int i = 0; i < count; ++i) {
         network.joins[qint16(1 + i)] = CLayoutPoint{100 + 20 * i, 320 + 15 * (i % 2)};
         for (int k = i + 1; k < count; ++k)
@@ -271,8 +265,6 @@ void CDemoJobMaker::AddShape(CPipeNetwork& network) const
     for (qsizetype i = firstPipe; i < network.pipes.size(); ++i) {
         PipeRecord& pipe = network.pipes[i];
         pipe.length = main.length / float(shortest);
-        pipe.soundVelocity = main.velocity;
-        pipe.materialId = main.materialId;
     }
 }
 
@@ -347,8 +339,7 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
             record.length = pipe.length;
             record.soundVelocity = pipe.velocity;
             record.materialId = pipe.materialId;
-            record.diameterRangeId = 4;
-            // Typed velocities: the simulated travel times use exactly these.
+            record.diameterRangeId = pipe.diameterId;
             record.velocityFromDatabase = 0;
             record.endA = pipe.endA == kJoin ? PipeEnd(qint16(0)) : PipeEnd(pipe.endA);
             record.endB = pipe.endB == kJoin ? PipeEnd(qint16(0)) : PipeEnd(pipe.endB);

@@ -72,8 +72,9 @@ public:
         QByteArray endA; // a logger ID, or "J0" for the join
         QByteArray endB;
         float length = 0;       // metres
-        float velocity = 0;     // metres per second
+        float velocity = 0;     // metres per second, typed
         int materialId = 0;     // of the pipe-materials tables
+        int diameterId = 0;     // of the pipe-materials tables
     };
 
     // The T network with the default leak.

@@ -26,18 +26,7 @@ class ShapeBuilder
 public:
     ShapeBuilder(CPipeNetwork& network, float length) : m_network(network), m_length(length) {}
 
-    void Add(const PipeEnd& a, const PipeEnd& b)
-    {
-        PipeRecord pipe;
-        pipe.length = m_length;
-        pipe.soundVelocity = 1250.0f;
-        pipe.materialId = 2;
-        pipe.diameterRangeId = 4;
-        pipe.velocityFromDatabase = 0;
-        pipe.endA = a;
-        pipe.endB = b;
-        m_network.AddPipe(std::move(pipe));
-    }
+    void Add(const PipeEnd& a, const PipeEnd& b) { m_network.AddPipe(CMeshShape::MainPipe(a, b, m_length)); }
     void Add(int a, int b) { Add(Join(a), Join(b)); }
 
     static PipeEnd Join(int id) { return PipeEnd(qint16(id)); }
@@ -132,6 +121,19 @@ int AddGrid(ShapeBuilder& shape, int pipes, const PipeEnd& first, const PipeEnd&
     return 2 * (side - 1) + 2;
 }
 
+}
+
+PipeRecord CMeshShape::MainPipe(const PipeEnd& a, const PipeEnd& b, float length)
+{
+    PipeRecord pipe;
+    pipe.length = length;
+    pipe.soundVelocity = kVelocity;
+    pipe.materialId = kMaterialId;
+    pipe.diameterRangeId = kDiameterId;
+    pipe.velocityFromDatabase = 0;
+    pipe.endA = a;
+    pipe.endB = b;
+    return pipe;
 }
 
 QStringList CMeshShape::Names()

@@ -7,6 +7,8 @@
 #include <optional>
 
 class CPipeNetwork;
+struct PipeEnd;
+struct PipeRecord;
 
 // Meshed networks of joins between two loggers, as the mains of a town are
 // laid, for timing path searches and whole runs on networks of thousands of
@@ -24,6 +26,16 @@ class CMeshShape
 {
 public:
     enum class Kind { Ladder, LadderAcross, Diamonds, LoopsOnPath, LoopsBesidePath, Grid };
+
+    // Every pipe of a shape is of a cast-iron main of 100-150 mm, ids the
+    // pipe-materials tables hold, its velocity typed as the 1250 m/s the
+    // shipped tables give it: the simulated travel times use exactly that,
+    // whatever tables a user has.
+    static constexpr int kMaterialId = 2;
+    static constexpr int kDiameterId = 62;
+    static constexpr float kVelocity = 1250.0f;
+    // A pipe of the main between the two ends.
+    static PipeRecord MainPipe(const PipeEnd& a, const PipeEnd& b, float length);
 
     static QStringList Names();
     static std::optional<Kind> FromName(const QString& name);

@@ -45,9 +45,13 @@ bool InForeground()
     return group != -1 && group == getpgrp();
 }
 
+// Only a program at the front owns the terminal's settings: one continued
+// in the background (after a stop, while the shell had the terminal and its
+// user may have changed it) leaves them alone, and gives them back once it
+// is at the front again.
 void GiveTerminalBack()
 {
-    if (!g_silenced)
+    if (!g_silenced || !InForeground())
         return;
     g_silenced = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &g_before);
@@ -88,6 +92,10 @@ void SilenceAgain(bool prompt)
 
 extern "C" void EndAfterGivingBack(int signalNumber)
 {
+    // The part of a password typed and not yet read would be the shell's
+    // next input: shown on its line, run as a command, kept in its history.
+    if (g_reading && InForeground())
+        tcflush(STDIN_FILENO, TCIFLUSH);
     GiveTerminalBack();
     // SA_RESETHAND has put the default action back: once this handler
     // returns, the signal ends the program as it would have without us.

@@ -173,6 +173,10 @@ TEST_F(DemoJobWindows, PrintedCorrelationPageListsEachPipeUnderItsHeadingsAndEac
     EXPECT_LT(heading.indexOf("Material"), heading.indexOf("Velocity"));
     EXPECT_TRUE(pipe.trimmed().startsWith("P1")) << pipe.toStdString();
     EXPECT_LT(pipe.indexOf("180.00 m"), pipe.indexOf("1250")) << pipe.toStdString();
+    // Its diameter range and material as the pipe-materials database names them.
+    const qsizetype diameter = pipe.indexOf("100-150 mm");
+    EXPECT_GT(diameter, pipe.indexOf("180.00 m")) << pipe.toStdString();
+    EXPECT_GT(pipe.indexOf("Cast Iron"), diameter) << pipe.toStdString();
     // Opened and correlated again: the pair's results are those of its
     // last run, each peak once, and the page lists no more than those.
     const auto result = frame->GetView()->GetProgressDialog()->GetWorker().GetResult();

@@ -2,10 +2,7 @@
 #include "document/TextFileWriter.h"
 
 #include "document/Recording.h"
-#include "fixtures/FileSizeLimit.h"
 #include "fixtures/TempFolder.h"
-
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +15,7 @@ TEST(TextFileWriter, KeyValueLinesEndWithCrLf)
     TempFolder folder;
     const QString path = folder.filePath("values.txt");
     {
-        CTextFileWriter writer(path, true);
+        CTextFileWriter writer(path);
         ASSERT_TRUE(writer.IsOpen());
         writer.WriteKeyValue("Signed", qint16 {-1});
         writer.WriteKeyValue("Short", quint16 {65535});
@@ -36,46 +33,17 @@ TEST(TextFileWriter, KeyValueLinesEndWithCrLf)
     EXPECT_EQ(value, -1);
 }
 
-TEST(TextFileWriter, AppendsOrCreates)
+TEST(TextFileWriter, ACreatedFileReplacesTheOldOne)
 {
     TempFolder folder;
     const QString path = folder.filePath("log.txt");
-    CTextFileWriter missing(path, false);
-    EXPECT_FALSE(missing.IsOpen());
-    ASSERT_TRUE(missing.Create(path));
-    missing.WriteLine("one\n");
-    ASSERT_TRUE(missing.Close());
+    folder.write("log.txt", "one\r\n");
     {
-        CTextFileWriter appending(path, false);
-        ASSERT_TRUE(appending.IsOpen());
-        appending.WriteLine("two\n");
+        CTextFileWriter creating(path);
+        ASSERT_TRUE(creating.IsOpen());
+        creating.WriteLine("two\n");
     }
-    EXPECT_EQ(folder.read("log.txt"), "one\r\ntwo\r\n");
-    {
-        CTextFileWriter creating(path, true);
-        creating.WriteLine("three\n");
-    }
-    EXPECT_EQ(folder.read("log.txt"), "three\r\n");
-}
-
-TEST(TextFileWriter, AnAppendThatCannotReachTheDiskFailsAtCloseAndKeepsTheFile)
-{
-    TempFolder folder;
-    const QString path = folder.filePath("log.txt");
-    folder.write("log.txt", "kept\r\n");
-    // The disk fills up while the appended file is written: a real write
-    // refused under a file size limit, in a child process.
-    const std::optional<QByteArray> closed = tw::test::RunWithFileSizeLimit(64, [&path] {
-        CTextFileWriter appending(path, false);
-        if (!appending.IsOpen())
-            return QByteArray("not opened");
-        appending.WriteLine(QByteArray(100, 'x') + '\n');
-        return appending.Close() ? QByteArray("closed") : QByteArray("failed");
-    });
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(*closed, "failed");
-    EXPECT_EQ(folder.read("log.txt"), "kept\r\n");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"log.txt"}));
+    EXPECT_EQ(folder.read("log.txt"), "two\r\n");
 }
 
 CRecording sampleRecording()
@@ -103,7 +71,7 @@ TEST(TextFileWriter, RecordingHeaderIsWrittenAndReadBack)
     const QString path = folder.filePath("header.txt");
     const CRecording written = sampleRecording();
     {
-        CTextFileWriter writer(path, true);
+        CTextFileWriter writer(path);
         writer.WriteRecordingHeader(written);
     }
     EXPECT_EQ(folder.read("header.txt"),

@@ -141,6 +141,30 @@ TEST_F(PipePropertiesDlgTest, TypedVelocityIsUsedAndMustBePositive)
     }
 }
 
+// A pipe with a velocity of its own shows it, not the database's; setting
+// the box shows the database's, and clearing it again brings the pipe's
+// back, which OK keeps.
+TEST_F(PipePropertiesDlgTest, ThePipesOwnVelocityComesBackWhenTheBoxIsClearedAgain)
+{
+    settings->jobMeasurementUnits = 0;
+    CPipePropertiesDlg dialog;
+    dialog.m_velocityFromDatabase = false;
+    dialog.m_velocity = 1111.0f;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1111.00 mtrs/sec");
+    EXPECT_FALSE(dialog.diameterList()->isEnabled());
+
+    QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1250.00 mtrs/sec") << "cast iron, 100-150 mm";
+    EXPECT_TRUE(dialog.velocityEdit()->isReadOnly());
+
+    QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1111.00 mtrs/sec");
+    EXPECT_TRUE(OkWithLength(dialog, "50"));
+    EXPECT_EQ(dialog.m_velocity, 1111.0f);
+    EXPECT_FALSE(dialog.m_velocityFromDatabase);
+}
+
 // Opens the dialog in the units, types the length and, when given, a
 // velocity of its own, and presses OK: the dialog must refuse with
 // `message`, or close when it is null.
