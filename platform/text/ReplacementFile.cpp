@@ -49,18 +49,20 @@ int createTemporary(const WriteTarget& target, QByteArray& name)
 // file another thread made meanwhile would get the wrong rights.
 mode_t rightsOfNewFile()
 {
-    const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    QByteArray text(4096, '\0');
-    const ssize_t size = status >= 0 ? ::read(status, text.data(), size_t(text.size())) : -1;
-    if (status >= 0)
-        ::close(status);
-    text.truncate(qMax<ssize_t>(size, 0));
-    const qsizetype line = text.indexOf("\nUmask:");
-    bool known = false;
-    const uint umask = line >= 0 ? text.mid(line + 7, text.indexOf('\n', line + 1) - line - 7).trimmed().toUInt(&known, 8)
-                                 : 0;
+    QByteArray status(4096, '\0');
+    const int file = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    const ssize_t size = file >= 0 ? ::read(file, status.data(), size_t(status.size())) : -1;
+    if (file >= 0)
+        ::close(file);
+    status.truncate(qMax<ssize_t>(size, 0));
+    for (const QByteArray& line : status.split('\n')) {
+        bool known = false;
+        const uint umask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&known, 8) : 0;
+        if (known)
+            return 0666 & ~mode_t(umask);
+    }
     // Without the figure the new file stays its owner's.
-    return known ? 0666 & ~mode_t(umask) : 0600;
+    return 0600;
 }
 
 // The file system cannot do the flag a rename was given.
@@ -89,6 +91,7 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
     m_size = 0;
     m_target = std::move(target);
     m_committed.reset();
+    m_written = FileIdentity();
     m_owner.reset();
     m_own = own && own->Covers(m_target) ? own : nullptr;
     if (!m_target.IsValid())
@@ -233,11 +236,30 @@ bool ReplacementFile::putInPlace()
     return noteFailure(systemReason());
 }
 
-bool ReplacementFile::holds(const QByteArray& name, const FileIdentity& identity) const
+std::optional<FileIdentity> ReplacementFile::identityOf(const QByteArray& name) const
 {
     struct stat status {};
-    return ::fstatat(m_target.Folder(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
-        && FileIdentity::Of(status) == identity;
+    if (::fstatat(m_target.Folder(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FileIdentity::Of(status);
+}
+
+// The kernel renames under the folder's lock, and a look at a name does not
+// wait for it: a look taken while another program's rename onto that name
+// is under way sees the name as it was, while the rename or removal that
+// follows waits for the lock and meets the renamed file. A rename of a name
+// onto itself that may replace nothing takes the lock and changes nothing;
+// once it returns, no rename begun before is still under way.
+void ReplacementFile::waitForRenames() const
+{
+    const int folder = m_target.Folder();
+    ::renameat2(folder, m_target.Name().constData(), folder, m_target.Name().constData(), RENAME_NOREPLACE);
+}
+
+bool ReplacementFile::holds(const QByteArray& name, const FileIdentity& identity) const
+{
+    waitForRenames();
+    return identityOf(name) == identity;
 }
 
 bool ReplacementFile::temporaryIsOurs()
@@ -306,15 +328,13 @@ ReplacementFile::Step ReplacementFile::exchangeIn()
         noteFailure(systemReason());
         return Step::Failed;
     }
-    struct stat status {};
-    const bool cameOut = ::fstatat(folder, m_temporary.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    const FileIdentity replaced = FileIdentity::Of(status);
+    const std::optional<FileIdentity> cameOut = identityOf(m_temporary);
     const QString refusal = cameOut ? refusalOfReplaced(m_temporary) : QString();
     if (!refusal.isEmpty()) {
-        noteFailure(swapBack(refusal, replaced));
+        noteFailure(swapBack(refusal, *cameOut));
         return Step::Failed;
     }
-    if (cameOut && holds(m_temporary, replaced))
+    if (cameOut && holds(m_temporary, *cameOut))
         ::unlinkat(folder, m_temporary.constData(), 0);
     m_temporary.clear();
     return claimed();
@@ -326,6 +346,7 @@ ReplacementFile::Step ReplacementFile::exchangeIn()
 ReplacementFile::Step ReplacementFile::renameOver()
 {
     const int folder = m_target.Folder();
+    waitForRenames();
     const QString refusal = refusalOfReplaced(m_target.Name());
     if (!refusal.isEmpty()) {
         noteFailure(refusal);
@@ -388,7 +409,7 @@ QByteArray ReplacementFile::nameOfNewFile() const
     }
     QByteArray found;
     while (const dirent* entry = ::readdir(entries)) {
-        if (entry->d_name != m_temporary && holds(entry->d_name, m_written)) {
+        if (entry->d_name != m_temporary && identityOf(entry->d_name) == m_written) {
             found = entry->d_name;
             break;
         }

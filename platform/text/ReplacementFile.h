@@ -35,11 +35,14 @@ class GuardedFile;
 //
 // At every instant the target's name holds the whole old file or the whole
 // new one, on every file system: the new file takes the name in one rename,
-// never after the old one was moved away. Where the file system can swap two
-// names, the new file and what holds the name swap places, and what came out
-// is looked at before it goes; a file that must stay (a guarded file, one
-// the user may not write) is swapped back. Where it cannot, what holds the
-// name is looked at first and the new file then renamed over it.
+// never after the old one was moved away, and no other name is made for it.
+// A free name is taken by a rename that replaces nothing, or by a second
+// name (a hard link). Where the file system can swap two names, the new file
+// and what holds the name swap places, and what came out is looked at before
+// it goes; a file that must stay (a guarded file, one the user may not
+// write) is swapped back. Where it can do neither, what holds the name is
+// looked at first and the new file then renamed over it in one plain rename,
+// the one step every file system makes whole.
 //
 // The commit moves only its own file: before each rename it finds the file
 // it wrote (held open, so that no other file can come to bear its numbers)
@@ -49,12 +52,13 @@ class GuardedFile;
 // meanwhile stays where it is, and the failure's reason says where.
 //
 // What no order of system calls can close, against another program that
-// renames files in this folder as the commit runs: where names cannot be
+// renames files in this folder while the commit runs: where names cannot be
 // swapped, a guarded file renamed onto the target's name between the last
 // look at it and the rename is replaced; and, everywhere, a file renamed
-// onto the temporary name between the look at what came out of the target's
-// place and its removal is removed in its stead. Each window is two system
-// calls wide.
+// onto the temporary name between the last look at what came out of the
+// target's place and its removal is removed in its stead. Each look first
+// waits for the renames under way in the folder, so each window is the
+// look itself: a rename must begin between it and the step it allows.
 class ReplacementFile
 {
 public:
@@ -82,8 +86,11 @@ public:
     // Bytes written so far.
     qint64 Size() const { return m_size; }
 
-    // Puts the new file in place; false (the old file untouched, the
-    // temporary one gone) when anything written did not reach the disk.
+    // Puts the new file in place; false, with the reason, when anything
+    // written did not reach the disk (the old file untouched, the temporary
+    // one gone) or when the target's name does not hold the new file in the
+    // end (what another program moved stays where it is, named in the
+    // reason).
     bool Commit();
     // Drops everything written; the old file stays.
     void Cancel();
@@ -113,7 +120,13 @@ private:
     Step exchangeIn();
     // One plain rename over what the name holds, after the checks.
     Step renameOver();
-    // Whether `name` in the target's folder holds the file `identity`.
+    // The file `name` in the target's folder is; none when there is none.
+    std::optional<FileIdentity> identityOf(const QByteArray& name) const;
+    // Returns once no rename in the target's folder begun before is under
+    // way.
+    void waitForRenames() const;
+    // Whether `name` holds the file `identity` now, no rename onto it under
+    // way.
     bool holds(const QByteArray& name, const FileIdentity& identity) const;
     // False, with the reason, when the temporary name no longer holds the
     // file written: another program's file there is not moved.
