@@ -34,9 +34,9 @@ class GuardedFile;
 // kept from other users is never readable by them, not even while written.
 //
 // At every instant the target's name holds the whole old file or the whole
-// new one, on every file system: the new file takes the name in one rename,
-// never after the old one was moved away, and no other name is made for it.
-// A free name is taken by a rename that replaces nothing, or by a second
+// new one, on every file system: the new file takes the name in one step,
+// never after the old one was moved away, and nothing else stands in for
+// either meanwhile. A free name is taken by a rename that replaces nothing, or by a second
 // name (a hard link). Where the file system can swap two names, the new file
 // and what holds the name swap places, and what came out is looked at before
 // it goes; a file that must stay (a guarded file, one the user may not
@@ -55,10 +55,12 @@ class GuardedFile;
 // renames files in this folder while the commit runs: where names cannot be
 // swapped, a guarded file renamed onto the target's name between the last
 // look at it and the rename is replaced; and, everywhere, a file renamed
-// onto the temporary name between the last look at what came out of the
-// target's place and its removal is removed in its stead. Each look first
-// waits for the renames under way in the folder, so each window is the
-// look itself: a rename must begin between it and the step it allows.
+// onto the temporary name between the last look at what that name holds
+// (what came out of the target's place, or the new file once it has the
+// target's name too or is given up) and its removal is removed in its
+// stead. Each look first waits for the renames under way in the folder, so
+// each window is the look itself: a rename must begin between it and the
+// step it allows.
 class ReplacementFile
 {
 public:
@@ -151,7 +153,7 @@ private:
     GuardedFile* m_own = nullptr;
     std::optional<FileIdentity> m_committed;
     QByteArray m_temporary;
-    // The new file, as written and (for a document's own save) held.
+    // The new file, as written.
     FileIdentity m_written;
     // The rights the new file takes at the commit, and the owner when it
     // takes the old file's.

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <limits>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <memory>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -317,8 +318,21 @@ std::optional<QByteArray> RunOn(const FileSystemCase& system, const std::functio
     });
 }
 
+// A folder with the guarded job.twd and an old export, old.twt.
 class FileSystems : public ::testing::TestWithParam<FileSystemCase>
 {
+protected:
+    void SetUp() override
+    {
+        folder.write("job.twd", "job");
+        folder.write("old.twt", "old export");
+        ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
+        guard = std::make_unique<tw::text::GuardedFile>(folder.filePath("job.twd"));
+    }
+
+    tw::test::TempFolder folder;
+    struct stat job {};
+    std::unique_ptr<tw::text::GuardedFile> guard;
 };
 
 // After the export's last check, another program moves the job onto the
@@ -328,12 +342,6 @@ class FileSystems : public ::testing::TestWithParam<FileSystemCase>
 // file is left.
 TEST_P(FileSystems, ReplaceNothingThatMustStay)
 {
-    tw::test::TempFolder folder;
-    folder.write("job.twd", "job");
-    folder.write("old.twt", "old export");
-    struct stat job {};
-    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
-    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
     const std::optional<QByteArray> report = RunOn(GetParam(), [&] {
         tw::text::ReplacementFile file;
         if (!file.Open(tw::text::WriteTarget(folder.filePath("job.twt"))) || !file.Write("export"))
@@ -364,12 +372,6 @@ TEST_P(FileSystems, ReplaceNothingThatMustStay)
 // there and the export's name as it was.
 TEST_P(FileSystems, MoveNoFileButTheOneWritten)
 {
-    tw::test::TempFolder folder;
-    folder.write("job.twd", "job");
-    folder.write("old.twt", "old export");
-    struct stat job {};
-    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
-    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
     const std::optional<QByteArray> report = RunOn(GetParam(), [&] {
         QByteArray told;
         for (const QString target : {"old.twt", "new.twt"}) {
@@ -413,17 +415,15 @@ TEST_P(FileSystems, NeverLeaveTheNameEmpty)
 {
     constexpr int kReplacements = 10;
     constexpr int kLooks = 100000;
-    tw::test::TempFolder folder;
-    folder.write("job.twt", "old export");
     const std::optional<QByteArray> report = RunOn(GetParam(), [&] {
-        const tw::text::WriteTarget target(folder.filePath("job.twt"));
+        const tw::text::WriteTarget target(folder.filePath("old.twt"));
         std::atomic<bool> stop {false};
         std::atomic<int> looks {0};
         int missing = 0;
         std::thread looker([&] {
             while (!stop) {
                 struct stat status {};
-                if (::fstatat(target.Folder(), "job.twt", &status, 0) != 0)
+                if (::fstatat(target.Folder(), "old.twt", &status, 0) != 0)
                     ++missing;
                 ++looks;
             }
@@ -433,7 +433,7 @@ TEST_P(FileSystems, NeverLeaveTheNameEmpty)
         const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
         while ((replacements < kReplacements || looks < kLooks) && error.isEmpty()
                && std::chrono::steady_clock::now() < deadline) {
-            if (tw::text::saveFileAtomically(folder.filePath("job.twt"), "export " + QByteArray::number(replacements),
+            if (tw::text::saveFileAtomically(folder.filePath("old.twt"), "export " + QByteArray::number(replacements),
                                              &error))
                 ++replacements;
         }
