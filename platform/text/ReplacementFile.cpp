@@ -377,22 +377,23 @@ QString ReplacementFile::refusalOfReplaced(const QByteArray& name)
 // Another program that moved the new file away from the target's name
 // meanwhile took it for what came out: that goes back where the new file
 // went, in the target's folder. Anywhere else it would take a place that
-// program no longer expects it in. Each name is swapped only while it holds
-// the file looked for there.
+// program no longer expects it in. A swap loses no file: one that another
+// program put in either place meanwhile is named.
 QString ReplacementFile::swapBack(const QString& refusal, const FileIdentity& replaced)
 {
     const int folder = m_target.Folder();
-    for (int tries = 0; tries < kMaxNameTries && holds(m_temporary, replaced); ++tries) {
+    for (int tries = 0; tries < kMaxNameTries && identityOf(m_temporary) == replaced; ++tries) {
         // A listing taken while names move may miss the new file: it is
         // taken again.
-        const QByteArray name = holds(m_target.Name(), m_written) ? m_target.Name() : nameOfNewFile();
-        if (name.isEmpty() || !holds(name, m_written)
+        const QByteArray name = identityOf(m_target.Name()) == m_written ? m_target.Name() : nameOfNewFile();
+        if (name.isEmpty()
             || ::renameat2(folder, m_temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) != 0)
             continue;
-        if (holds(m_temporary, m_written))
+        if (identityOf(m_temporary) == m_written)
             return refusal;
-        return QStringLiteral("%1; another program moved the files meanwhile, and %2 holds a file it put there")
-            .arg(refusal, pathOf(m_temporary));
+        return QStringLiteral("%1; another program moved the files meanwhile: the one that must stay is now %2, "
+                              "and %3 holds a file it put there")
+            .arg(refusal, pathOf(name), pathOf(m_temporary));
     }
     return QStringLiteral("%1; another program moved the files meanwhile, and the one that must stay was last at %2")
         .arg(refusal, pathOf(m_temporary));
