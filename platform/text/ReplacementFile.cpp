@@ -29,25 +29,46 @@ QString systemReason()
     return qt_error_string(errno);
 }
 
-// A name beside the target that no other file has; the file is made with
-// `mode` (less the umask) and opened for writing.
-int createTemporary(const WriteTarget& target, mode_t mode, QByteArray& name)
+// A name beside the target that no other file has; the file is made its
+// owner's alone, whatever the umask, and opened for writing.
+int createTemporary(const WriteTarget& target, QByteArray& name)
 {
     for (int tries = 0; tries < kMaxNameTries; ++tries) {
         name = '.' + target.Name() + '.'
              + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') + ".tmp";
         const int descriptor = ::openat(target.Folder(), name.constData(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
     return -1;
 }
 
-// The file system does not know the flag a rename was given.
+// The rights a file made anew gets under this process's umask. The umask is
+// read from the kernel's account of the process, not set and set back: a
+// file another thread made meanwhile would get the wrong rights.
+mode_t rightsOfNewFile()
+{
+    QByteArray status(4096, '\0');
+    const int file = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    const ssize_t size = file >= 0 ? ::read(file, status.data(), size_t(status.size())) : -1;
+    if (file >= 0)
+        ::close(file);
+    status.truncate(qMax<ssize_t>(size, 0));
+    for (const QByteArray& line : status.split('\n')) {
+        bool known = false;
+        const uint umask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&known, 8) : 0;
+        if (known)
+            return 0666 & ~mode_t(umask);
+    }
+    // Without the figure the new file stays its owner's.
+    return 0600;
+}
+
+// The file system cannot do the flag a rename was given.
 bool unknownFlag(int reason)
 {
-    return reason == EINVAL || reason == ENOSYS || reason == EOPNOTSUPP;
+    return reason == EINVAL || reason == ENOSYS || reason == EOPNOTSUPP || reason == EPERM;
 }
 
 }
@@ -70,9 +91,11 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
     m_size = 0;
     m_target = std::move(target);
     m_committed.reset();
+    m_written = FileIdentity();
+    m_owner.reset();
     m_own = own && own->Covers(m_target) ? own : nullptr;
     if (!m_target.IsValid())
-        return fail(m_target.ErrorString());
+        return noteFailure(m_target.ErrorString());
     if (!mayReplaceTarget())
         return false;
     struct stat old {};
@@ -81,28 +104,21 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
     const bool replacing = m_target.Status(old) && !S_ISLNK(old.st_mode);
     if (replacing && !S_ISREG(old.st_mode)) {
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        return fail(systemReason());
+        return noteFailure(systemReason());
     }
-    // A given mode is the new file's from its first byte: a file kept from
-    // other users is never readable by them, not even while it is written.
-    m_descriptor = createTemporary(m_target, mode.value_or(0666), m_temporary);
+    // The new file is the old one's successor: same owner, same rights.
+    if (!mode && replacing)
+        m_owner = std::pair(old.st_uid, old.st_gid);
+    m_mode = mode ? *mode : replacing ? old.st_mode & 07777 : rightsOfNewFile();
+    m_descriptor = createTemporary(m_target, m_temporary);
     if (m_descriptor < 0) {
         m_temporary.clear();
-        return fail(systemReason());
+        return noteFailure(systemReason());
     }
     if (!holdTemporary()) {
         const QString why = systemReason();
         Cancel();
-        return fail(why);
-    }
-    if (mode) {
-        ::fchmod(m_descriptor, *mode);
-    } else if (replacing) {
-        // The new file is the old one's successor: same owner, same rights.
-        // Only root or the owner may pass the ownership on; a file left the
-        // writer's own never carries another's set-id bits.
-        const bool sameOwner = ::fchown(m_descriptor, old.st_uid, old.st_gid) == 0;
-        ::fchmod(m_descriptor, old.st_mode & (sameOwner ? 07777 : 0777));
+        return noteFailure(why);
     }
     return true;
 }
@@ -113,15 +129,22 @@ bool ReplacementFile::holdTemporary()
     if (::fstat(m_descriptor, &written) != 0)
         return false;
     m_written = FileIdentity::Of(written);
-    if (!m_own)
-        return true;
-    // The document's guard takes the new file once it is in place.
+    // Held until the commit ends, so that no other file can take its
+    // numbers; the document's guard takes it once it is in place.
     m_held = ::openat(m_target.Folder(), m_temporary.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat held {};
     if (m_held >= 0 && ::fstat(m_held, &held) == 0 && FileIdentity::Of(held) == m_written)
         return true;
     errno = EBUSY;
     return false;
+}
+
+void ReplacementFile::giveRights()
+{
+    // Only root or the owner may pass the ownership on; a file left the
+    // writer's own never carries another's set-id bits.
+    const bool sameOwner = m_owner && ::fchown(m_descriptor, m_owner->first, m_owner->second) == 0;
+    ::fchmod(m_descriptor, m_mode & (!m_owner || sameOwner ? 07777 : 0777));
 }
 
 bool ReplacementFile::Write(QByteArrayView bytes)
@@ -148,7 +171,7 @@ bool ReplacementFile::flushBuffer()
         if (written <= 0) {
             if (written == 0)
                 errno = ENOSPC;
-            return fail(systemReason());
+            return noteFailure(systemReason());
         }
         done += written;
     }
@@ -160,12 +183,16 @@ bool ReplacementFile::Commit()
 {
     if (!IsOpen())
         return false;
-    // fsync() that a file system cannot do (EINVAL) is no failure of ours.
     bool written = m_error.isEmpty() && flushBuffer();
-    written = written && (::fsync(m_descriptor) == 0 || errno == EINVAL || fail(systemReason()));
+    // The rights go with the bytes to the disk; until now the file was the
+    // writer's alone.
+    if (written)
+        giveRights();
+    // fsync() that a file system cannot do (EINVAL) is no failure of ours.
+    written = written && (::fsync(m_descriptor) == 0 || errno == EINVAL || noteFailure(systemReason()));
     const int descriptor = m_descriptor;
     m_descriptor = -1;
-    written = (::close(descriptor) == 0 || fail(systemReason())) && written;
+    written = (::close(descriptor) == 0 || noteFailure(systemReason())) && written;
     // What the new file really takes the place of is looked at once it has:
     // a look before could be out of date by then.
     written = written && putInPlace();
@@ -181,8 +208,11 @@ bool ReplacementFile::Commit()
         ::close(folder);
     }
     m_committed = m_written;
+    const int held = std::exchange(m_held, -1);
     if (m_own)
-        m_own->Renew(std::exchange(m_held, -1));
+        m_own->Renew(held);
+    else
+        ::close(held);
     return true;
 }
 
@@ -197,19 +227,89 @@ bool ReplacementFile::putInPlace()
     for (int tries = 0; tries < kMaxNameTries; ++tries) {
         Step step = claim ? claimFreeName() : exchangeIn();
         if (step == Step::Unsupported)
-            step = moveAsideAndIn();
+            step = renameOver();
         if (step != Step::Again)
             return step == Step::Done;
         claim = tries == 0 ? false : QRandomGenerator::global()->bounded(2) == 0;
     }
     errno = EBUSY;
-    return fail(systemReason());
+    return noteFailure(systemReason());
 }
 
+std::optional<FileIdentity> ReplacementFile::identityOf(const QByteArray& name) const
+{
+    struct stat status {};
+    if (::fstatat(m_target.Folder(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FileIdentity::Of(status);
+}
+
+// The kernel renames under the folder's lock, and a look at a name does not
+// wait for it: a look taken while another program's rename onto that name
+// is under way sees the name as it was, while the rename or removal that
+// follows waits for the lock and meets the renamed file. A rename of a name
+// onto itself that may replace nothing takes the lock and changes nothing;
+// once it returns, no rename begun before is still under way.
+void ReplacementFile::waitForRenames() const
+{
+    const int folder = m_target.Folder();
+    ::renameat2(folder, m_target.Name().constData(), folder, m_target.Name().constData(), RENAME_NOREPLACE);
+}
+
+bool ReplacementFile::holds(const QByteArray& name, const FileIdentity& identity) const
+{
+    waitForRenames();
+    return identityOf(name) == identity;
+}
+
+bool ReplacementFile::temporaryIsOurs()
+{
+    if (holds(m_temporary, m_written))
+        return true;
+    noteFailure(QStringLiteral("another program put another file under the new file's temporary name %1, "
+                               "which was left as it is")
+                    .arg(pathOf(m_temporary)));
+    m_temporary.clear();
+    return false;
+}
+
+ReplacementFile::Step ReplacementFile::claimed()
+{
+    if (holds(m_target.Name(), m_written))
+        return Step::Done;
+    noteFailure(QStringLiteral("another program moved the files meanwhile, and %1 does not hold the new file")
+                    .arg(pathOf(m_target.Name())));
+    return Step::Failed;
+}
+
+// The new file takes the name only while no file has it: by a rename that
+// replaces nothing, else by a second name; Unsupported where the file system
+// can make neither.
 ReplacementFile::Step ReplacementFile::claimFreeName()
 {
-    if (!renameWithoutReplacing(m_temporary, m_target.Name()))
-        return errno == EEXIST ? Step::Again : failed(systemReason());
+    const int folder = m_target.Folder();
+    const char* name = m_target.Name().constData();
+    if (!temporaryIsOurs())
+        return Step::Failed;
+    if (::renameat2(folder, m_temporary.constData(), folder, name, RENAME_NOREPLACE) == 0) {
+        m_temporary.clear();
+        return claimed();
+    }
+    // A name taken meanwhile, or a temporary file moved away, is found by
+    // the next try.
+    if (errno == EEXIST || errno == ENOENT)
+        return Step::Again;
+    if (!unknownFlag(errno)) {
+        noteFailure(systemReason());
+        return Step::Failed;
+    }
+    if (::linkat(folder, m_temporary.constData(), folder, name, 0) != 0)
+        return errno == EEXIST ? Step::Again : Step::Unsupported;
+    if (claimed() != Step::Done)
+        return Step::Failed;
+    // The temporary name goes only while it still holds the new file.
+    if (holds(m_temporary, m_written))
+        ::unlinkat(folder, m_temporary.constData(), 0);
     m_temporary.clear();
     return Step::Done;
 }
@@ -220,34 +320,83 @@ ReplacementFile::Step ReplacementFile::exchangeIn()
 {
     const int folder = m_target.Folder();
     const char* name = m_target.Name().constData();
-    if (::renameat2(folder, m_temporary.constData(), folder, name, RENAME_EXCHANGE) != 0)
-        return errno == ENOENT ? Step::Again : unknownFlag(errno) ? Step::Unsupported : failed(systemReason());
-    const QString refusal = refusalOfReplaced(m_temporary);
-    if (refusal.isEmpty()) {
-        ::unlinkat(folder, m_temporary.constData(), 0);
-        m_temporary.clear();
-        return Step::Done;
+    if (!temporaryIsOurs())
+        return Step::Failed;
+    if (::renameat2(folder, m_temporary.constData(), folder, name, RENAME_EXCHANGE) != 0) {
+        if (errno == ENOENT || unknownFlag(errno))
+            return errno == ENOENT ? Step::Again : Step::Unsupported;
+        noteFailure(systemReason());
+        return Step::Failed;
     }
-    return failed(keptAs(refusal, m_temporary, swapBack()));
+    const std::optional<FileIdentity> cameOut = identityOf(m_temporary);
+    const QString refusal = cameOut ? refusalOfReplaced(m_temporary) : QString();
+    if (!refusal.isEmpty()) {
+        noteFailure(swapBack(refusal, *cameOut));
+        return Step::Failed;
+    }
+    if (cameOut && holds(m_temporary, *cameOut))
+        ::unlinkat(folder, m_temporary.constData(), 0);
+    m_temporary.clear();
+    return claimed();
+}
+
+// Where names cannot be swapped: what holds the target's name is looked at,
+// then the new file renamed over it, the one step every file system makes
+// whole.
+ReplacementFile::Step ReplacementFile::renameOver()
+{
+    const int folder = m_target.Folder();
+    waitForRenames();
+    const QString refusal = refusalOfReplaced(m_target.Name());
+    if (!refusal.isEmpty()) {
+        noteFailure(refusal);
+        return Step::Failed;
+    }
+    if (!temporaryIsOurs())
+        return Step::Failed;
+    if (::renameat(folder, m_temporary.constData(), folder, m_target.Name().constData()) != 0) {
+        noteFailure(systemReason());
+        return Step::Failed;
+    }
+    m_temporary.clear();
+    return claimed();
+}
+
+QString ReplacementFile::refusalOfReplaced(const QByteArray& name)
+{
+    const WriteTarget replaced = m_target.Beside(name, WriteTarget::LastLink::Kept);
+    struct stat status {};
+    // Gone already: nothing of it is left to keep.
+    if (!replaced.Status(status))
+        return QString();
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+        return qt_error_string(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    return GuardedFile::RefusalFor(replaced, m_own);
 }
 
 // Another program that moved the new file away from the target's name
 // meanwhile took it for what came out: that goes back where the new file
 // went, in the target's folder. Anywhere else it would take a place that
-// program no longer expects it in.
-bool ReplacementFile::swapBack()
+// program no longer expects it in. A swap loses no file: one that another
+// program put in either place meanwhile is named.
+QString ReplacementFile::swapBack(const QString& refusal, const FileIdentity& replaced)
 {
     const int folder = m_target.Folder();
-    for (int tries = 0; tries < kMaxNameTries; ++tries) {
-        if (::renameat2(folder, m_temporary.constData(), folder, m_target.Name().constData(), RENAME_EXCHANGE) == 0)
-            return true;
-        // A listing taken while names move may miss one: it is taken again.
-        const QByteArray moved = nameOfNewFile();
-        if (!moved.isEmpty()
-            && ::renameat2(folder, m_temporary.constData(), folder, moved.constData(), RENAME_EXCHANGE) == 0)
-            return true;
+    for (int tries = 0; tries < kMaxNameTries && identityOf(m_temporary) == replaced; ++tries) {
+        // A listing taken while names move may miss the new file: it is
+        // taken again.
+        const QByteArray name = identityOf(m_target.Name()) == m_written ? m_target.Name() : nameOfNewFile();
+        if (name.isEmpty()
+            || ::renameat2(folder, m_temporary.constData(), folder, name.constData(), RENAME_EXCHANGE) != 0)
+            continue;
+        if (identityOf(m_temporary) == m_written)
+            return refusal;
+        return QStringLiteral("%1; another program moved the files meanwhile: the one that must stay is now %2, "
+                              "and %3 holds a file it put there")
+            .arg(refusal, pathOf(name), pathOf(m_temporary));
     }
-    return false;
+    return QStringLiteral("%1; another program moved the files meanwhile, and the one that must stay was last at %2")
+        .arg(refusal, pathOf(m_temporary));
 }
 
 QByteArray ReplacementFile::nameOfNewFile() const
@@ -261,10 +410,7 @@ QByteArray ReplacementFile::nameOfNewFile() const
     }
     QByteArray found;
     while (const dirent* entry = ::readdir(entries)) {
-        struct stat status {};
-        if (entry->d_name != m_temporary
-            && ::fstatat(m_target.Folder(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-            && FileIdentity::Of(status) == m_written) {
+        if (entry->d_name != m_temporary && identityOf(entry->d_name) == m_written) {
             found = entry->d_name;
             break;
         }
@@ -273,68 +419,9 @@ QByteArray ReplacementFile::nameOfNewFile() const
     return found;
 }
 
-// Without a swap: what holds the name is moved aside to a name of our own
-// first, and the new file takes the name only while it is free.
-ReplacementFile::Step ReplacementFile::moveAsideAndIn()
+QString ReplacementFile::pathOf(const QByteArray& name) const
 {
-    const int folder = m_target.Folder();
-    const char* name = m_target.Name().constData();
-    QByteArray aside;
-    // Made first, so that the rename replaces nothing but it.
-    const int reservation = createTemporary(m_target, 0600, aside);
-    if (reservation < 0)
-        return failed(systemReason());
-    ::close(reservation);
-    if (::renameat(folder, name, folder, aside.constData()) != 0) {
-        const int reason = errno;
-        ::unlinkat(folder, aside.constData(), 0);
-        errno = reason;
-        return reason == ENOENT ? Step::Again : failed(systemReason());
-    }
-    QString refusal = refusalOfReplaced(aside);
-    if (refusal.isEmpty() && renameWithoutReplacing(m_temporary, m_target.Name())) {
-        ::unlinkat(folder, aside.constData(), 0);
-        m_temporary.clear();
-        return Step::Done;
-    }
-    if (refusal.isEmpty())
-        refusal = systemReason();
-    return failed(keptAs(refusal, aside, renameWithoutReplacing(aside, m_target.Name())));
-}
-
-QString ReplacementFile::refusalOfReplaced(const QByteArray& aside)
-{
-    const WriteTarget replaced = m_target.Beside(aside, WriteTarget::LastLink::Kept);
-    struct stat status {};
-    // Gone already: nothing of it is left to keep.
-    if (!replaced.Status(status))
-        return QString();
-    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
-        return qt_error_string(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
-    return GuardedFile::RefusalFor(replaced, m_own);
-}
-
-QString ReplacementFile::keptAs(const QString& refusal, const QByteArray& aside, bool putBack) const
-{
-    if (putBack)
-        return refusal;
-    // Another program took the name meanwhile: the file stays under ours.
-    return QStringLiteral("%1; another program moved the files meanwhile, and the one that must stay is now %2")
-        .arg(refusal, QFileInfo(m_target.Path()).dir().filePath(QFile::decodeName(aside)));
-}
-
-bool ReplacementFile::renameWithoutReplacing(const QByteArray& from, const QByteArray& to) const
-{
-    const int folder = m_target.Folder();
-    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (!unknownFlag(errno))
-        return false;
-    // A link is made only where no file is.
-    if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
-        return false;
-    ::unlinkat(folder, from.constData(), 0);
-    return true;
+    return QFileInfo(m_target.Path()).dir().filePath(QFile::decodeName(name));
 }
 
 void ReplacementFile::Cancel()
@@ -342,35 +429,27 @@ void ReplacementFile::Cancel()
     if (IsOpen())
         ::close(m_descriptor);
     m_descriptor = -1;
+    m_buffer.clear();
+    // Only the new file goes, found while it is still held: a file put back,
+    // or another program's, may be under its name.
+    if (!m_temporary.isEmpty() && holds(m_temporary, m_written))
+        ::unlinkat(m_target.Folder(), m_temporary.constData(), 0);
+    m_temporary.clear();
     if (m_held >= 0)
         ::close(m_held);
     m_held = -1;
-    m_buffer.clear();
-    // Only the new file goes: a file put back may be under its name.
-    struct stat status {};
-    if (!m_temporary.isEmpty()
-        && ::fstatat(m_target.Folder(), m_temporary.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
-        && FileIdentity::Of(status) == m_written)
-        ::unlinkat(m_target.Folder(), m_temporary.constData(), 0);
-    m_temporary.clear();
 }
 
 bool ReplacementFile::mayReplaceTarget()
 {
     const QString refusal = GuardedFile::RefusalFor(m_target, m_own);
-    return refusal.isEmpty() || fail(refusal);
+    return refusal.isEmpty() || noteFailure(refusal);
 }
 
-ReplacementFile::Step ReplacementFile::failed(const QString& what)
-{
-    fail(what);
-    return Step::Failed;
-}
-
-bool ReplacementFile::fail(const QString& what)
+bool ReplacementFile::noteFailure(const QString& reason)
 {
     if (m_error.isEmpty())
-        m_error = what;
+        m_error = reason;
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <sys/types.h>
+#include <utility>
 
 namespace tw::text {
 
@@ -16,9 +17,9 @@ class GuardedFile;
 // A file written beside its target under a temporary name and put in the
 // target's place by Commit() only when every byte reached the disk: each
 // write() is checked, the last buffered bytes are written and checked, the
-// file is synced and closed, and only then renamed over the old one. On any
-// failure, or when the object goes away uncommitted, the temporary file is
-// removed and the old file stays whole.
+// file is synced and closed, and only then does it take the target's name.
+// On any failure, or when the object goes away uncommitted, the temporary
+// file is removed and the old file stays whole.
 //
 // Every check is our own: a full disk can let a library's buffered flush
 // fail while the file is still committed, empty or cut short.
@@ -28,13 +29,38 @@ class GuardedFile;
 // the folder found then: a link changed meanwhile cannot send the new file
 // elsewhere, and a link put in the target's place is replaced, not followed.
 //
-// A file the user may not write, or a guarded one, is never replaced, even
-// when another program renames it into the target's name after Open(): the
-// new file and whatever holds the name swap places in one step, and what
-// came out is looked at before it goes; a file that must stay is swapped
-// back. Where the file system cannot swap two names, what holds the name is
-// first moved aside to a name of our own, looked at, and the new file then
-// takes the name only while it is free.
+// The temporary file, `.<target name>.<8 hex digits>.tmp` beside the target,
+// is its owner's alone (0600) until the commit gives it its rights: a file
+// kept from other users is never readable by them, not even while written.
+//
+// At every instant the target's name holds the whole old file or the whole
+// new one, on every file system: the new file takes the name in one step,
+// never after the old one was moved away, and nothing else stands in for
+// either meanwhile. A free name is taken by a rename that replaces nothing, or by a second
+// name (a hard link). Where the file system can swap two names, the new file
+// and what holds the name swap places, and what came out is looked at before
+// it goes; a file that must stay (a guarded file, one the user may not
+// write) is swapped back. Where it can do neither, what holds the name is
+// looked at first and the new file then renamed over it in one plain rename,
+// the one step every file system makes whole.
+//
+// The commit moves only its own file: before each rename it finds the file
+// it wrote (held open, so that no other file can come to bear its numbers)
+// under the temporary name, and it reports success only once the target's
+// name holds that file. It never removes, renames or swaps back a name it has
+// not just found holding the file it means; what another program moved
+// meanwhile stays where it is, and the failure's reason says where.
+//
+// What no order of system calls can close, against another program that
+// renames files in this folder while the commit runs: where names cannot be
+// swapped, a guarded file renamed onto the target's name between the last
+// look at it and the rename is replaced; and, everywhere, a file renamed
+// onto the temporary name between the last look at what that name holds
+// (what came out of the target's place, or the new file once it has the
+// target's name too or is given up) and its removal is removed in its
+// stead. Each look first waits for the renames under way in the folder, so
+// each window is the look itself: a rename must begin between it and the
+// step it allows.
 class ReplacementFile
 {
 public:
@@ -62,8 +88,11 @@ public:
     // Bytes written so far.
     qint64 Size() const { return m_size; }
 
-    // Puts the new file in place; false (the old file untouched, the
-    // temporary one gone) when anything written did not reach the disk.
+    // Puts the new file in place; false, with the reason, when anything
+    // written did not reach the disk (the old file untouched, the temporary
+    // one gone) or when the target's name does not hold the new file in the
+    // end (what another program moved stays where it is, named in the
+    // reason).
     bool Commit();
     // Drops everything written; the old file stays.
     void Cancel();
@@ -80,38 +109,57 @@ private:
     // user may not write.
     bool mayReplaceTarget();
     bool holdTemporary();
+    // Gives the temporary file the rights (and owner) the new file is to have.
+    void giveRights();
     // The new file in the target's place, what held it gone; false, with
     // the reason and nothing lost, when that was a file that must stay.
     bool putInPlace();
     // One try of putInPlace(): Again when the target's name was taken
-    // (claimFreeName) or freed (the others) just before it, Unsupported
-    // when the file system cannot swap names.
+    // (claimFreeName) or freed (exchangeIn) just before it, Unsupported when
+    // the file system cannot do that road's renames.
     enum class Step { Done, Failed, Again, Unsupported };
     Step claimFreeName();
     Step exchangeIn();
-    Step moveAsideAndIn();
-    // Why what came out of the target's place, now under `aside`, must
-    // stay; empty when it may go.
-    QString refusalOfReplaced(const QByteArray& aside);
-    // Puts back what came out of the target's place, now under the
-    // temporary name; false when it stays there.
-    bool swapBack();
+    // One plain rename over what the name holds, after the checks.
+    Step renameOver();
+    // The file `name` in the target's folder is; none when there is none.
+    std::optional<FileIdentity> identityOf(const QByteArray& name) const;
+    // Returns once no rename in the target's folder begun before is under
+    // way.
+    void waitForRenames() const;
+    // Whether `name` holds the file `identity` now, no rename onto it under
+    // way.
+    bool holds(const QByteArray& name, const FileIdentity& identity) const;
+    // False, with the reason, when the temporary name no longer holds the
+    // file written: another program's file there is not moved.
+    bool temporaryIsOurs();
+    // Done when the target's name holds the file written; else Failed, with
+    // the reason.
+    Step claimed();
+    // Why what holds `name` must not go; empty when it may.
+    QString refusalOfReplaced(const QByteArray& name);
+    // Puts back what came out of the target's place, `replaced`, now under
+    // the temporary name; `refusal`, and where any file is that could not
+    // be put right.
+    QString swapBack(const QString& refusal, const FileIdentity& replaced);
     // The name in the target's folder that the new file has now, besides
     // the temporary one; empty when it has none.
     QByteArray nameOfNewFile() const;
-    // `refusal`, and where the file it kept is when it could not be put back.
-    QString keptAs(const QString& refusal, const QByteArray& aside, bool putBack) const;
-    Step failed(const QString& what);
-    // `from` takes the name `to` only while no file has it.
-    bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to) const;
-    bool fail(const QString& what);
+    QString pathOf(const QByteArray& name) const;
+    // Keeps `reason` when it is the first failure's; false, to be returned.
+    bool noteFailure(const QString& reason);
 
     WriteTarget m_target;
     GuardedFile* m_own = nullptr;
     std::optional<FileIdentity> m_committed;
     QByteArray m_temporary;
-    // The new file, as written and (for a document's own save) held.
+    // The new file, as written.
     FileIdentity m_written;
+    // The rights the new file takes at the commit, and the owner when it
+    // takes the old file's.
+    mode_t m_mode = 0600;
+    std::optional<std::pair<uid_t, gid_t>> m_owner;
+    // Holds the new file from its making to the end of the commit.
     int m_held = -1;
     int m_descriptor = -1;
     QByteArray m_buffer;

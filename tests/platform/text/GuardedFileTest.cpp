@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
@@ -19,12 +20,14 @@
 #include <limits>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <memory>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -149,7 +152,8 @@ TEST(GuardedFile, OnlyTheJobsOwnSavePassesAndWhatItSavedStaysGuarded)
 }
 
 // How often a write of job.twt went through or was refused, and the first
-// refusal for another reason than the job's place.
+// refusal for another reason than the job's place or the files moved by the
+// other program.
 struct Outcomes
 {
     int written = 0;
@@ -158,28 +162,37 @@ struct Outcomes
 };
 
 constexpr int kEachOutcome = 50;
+constexpr int kWrites = 10000;
+// Only against a machine that never lets the other thread run.
+constexpr auto kTimeLimit = std::chrono::minutes(5);
 
 // Writes job.twt in `folder` over and over while another thread does
-// `change` over and over. So many writes meet every moment of the change,
-// however seldom: even there a write lands, or is refused because it would
-// take the job's place, never for want of a moment when the name was free.
+// `change` over and over, until both outcomes have come often and many
+// writes were made, however the threads are scheduled. So many writes meet
+// every moment of the change, however seldom: even there a write lands, or
+// is refused because it would take the job's place (or because the other
+// thread moved the new file away), never for want of a moment when the name
+// was free.
 Outcomes WriteWhile(const tw::test::TempFolder& folder, const std::function<void()>& change)
 {
-    constexpr int kWrites = 10000;
     std::atomic<bool> stop {false};
     std::thread other([&] {
         while (!stop)
             change();
     });
     Outcomes outcomes;
-    for (int write = 0; write < kWrites; ++write) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    for (int write = 0; (write < kWrites || outcomes.written < kEachOutcome || outcomes.refused < kEachOutcome)
+                        && std::chrono::steady_clock::now() < deadline;
+         ++write) {
         QString error;
         if (tw::text::saveFileAtomically(folder.filePath("job.twt"), "export", &error)) {
             ++outcomes.written;
             continue;
         }
-        ++outcomes.refused;
-        if (!error.contains("take the place of the job") && outcomes.otherRefusal.isEmpty())
+        if (error.contains("take the place of the job"))
+            ++outcomes.refused;
+        else if (!error.startsWith("another program moved the files meanwhile") && outcomes.otherRefusal.isEmpty())
             outcomes.otherRefusal = error;
     }
     stop = true;
@@ -264,38 +277,62 @@ TEST(GuardedFile, AJobReplacedByARenameLendsItsNumberToNoNewFile)
     }
 }
 
-// A file system that cannot do some of the flags of renameat2(), made real:
-// in a child process, the kernel answers EINVAL to every renameat2() given
-// any of `flags`, as such a file system answers. Runs `work` there and hands
-// back what it returned; nothing when the child did not end normally.
-std::optional<QByteArray> RunWithoutRenameFlags(unsigned flags, const std::function<QByteArray()>& work)
+struct FileSystemCase
+{
+    const char* name;
+    // The flags of renameat2() it cannot do, and its answer to them.
+    unsigned lacks;
+    int refusal;
+    // Whether it makes no hard links.
+    bool lacksLinks;
+};
+
+// A file system without some of the flags of renameat2(), or without hard
+// links, made real: in a child process, the kernel answers as such a file
+// system answers (with `refusal` to every renameat2() given any of the flags
+// it lacks, with EPERM to every link). Runs `work` there and hands back what
+// it returned; nothing when the child did not end normally.
+std::optional<QByteArray> RunOn(const FileSystemCase& system, const std::function<QByteArray()>& work)
 {
     // No size limit of any account: the child is needed for the filter.
     return tw::test::RunWithFileSizeLimit(std::numeric_limits<qint64>::max(), [&] {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, flags, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        const sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
+        std::vector<sock_filter> filter {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+        if (system.lacksLinks) {
+            for (const unsigned call : {SYS_link, SYS_linkat}) {
+                filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
+                filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+            }
+        }
+        filter.insert(filter.end(),
+                      {
+                          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3),
+                          BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+                          BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, system.lacks, 0, 1),
+                          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned(system.refusal)),
+                          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                      });
+        const sock_fprog program {static_cast<unsigned short>(filter.size()), filter.data()};
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
             return QByteArray("no filter");
         return work();
     });
 }
 
-struct FileSystemCase
-{
-    const char* name;
-    // The flags of renameat2() it cannot do.
-    unsigned lacks;
-};
-
+// A folder with the guarded job.twd and an old export, old.twt.
 class FileSystems : public ::testing::TestWithParam<FileSystemCase>
 {
+protected:
+    void SetUp() override
+    {
+        folder.write("job.twd", "job");
+        folder.write("old.twt", "old export");
+        ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
+        guard = std::make_unique<tw::text::GuardedFile>(folder.filePath("job.twd"));
+    }
+
+    tw::test::TempFolder folder;
+    struct stat job {};
+    std::unique_ptr<tw::text::GuardedFile> guard;
 };
 
 // After the export's last check, another program moves the job onto the
@@ -305,13 +342,7 @@ class FileSystems : public ::testing::TestWithParam<FileSystemCase>
 // file is left.
 TEST_P(FileSystems, ReplaceNothingThatMustStay)
 {
-    tw::test::TempFolder folder;
-    folder.write("job.twd", "job");
-    folder.write("old.twt", "old export");
-    struct stat job {};
-    ASSERT_EQ(::stat(nameOf(folder, "job.twd").constData(), &job), 0);
-    const tw::text::GuardedFile guard(folder.filePath("job.twd"));
-    const std::optional<QByteArray> report = RunWithoutRenameFlags(GetParam().lacks, [&] {
+    const std::optional<QByteArray> report = RunOn(GetParam(), [&] {
         tw::text::ReplacementFile file;
         if (!file.Open(tw::text::WriteTarget(folder.filePath("job.twt"))) || !file.Write("export"))
             return QByteArray("not opened");
@@ -335,10 +366,95 @@ TEST_P(FileSystems, ReplaceNothingThatMustStay)
               (QStringList {"job.twt", "new.twt", "old.twt"}));
 }
 
+// Another program renames the job onto the temporary file's name as it
+// appears, before the commit: the commit moves none of it, neither over an
+// old export nor onto a free name, and says where it is; the job stays whole
+// there and the export's name as it was.
+TEST_P(FileSystems, MoveNoFileButTheOneWritten)
+{
+    const std::optional<QByteArray> report = RunOn(GetParam(), [&] {
+        QByteArray told;
+        for (const QString target : {"old.twt", "new.twt"}) {
+            tw::text::ReplacementFile file;
+            if (!file.Open(tw::text::WriteTarget(folder.filePath(target))) || !file.Write("export"))
+                return QByteArray("not opened");
+            const QStringList temporary =
+                QDir(folder.path()).entryList({'.' + target + ".*.tmp"}, QDir::Files | QDir::Hidden);
+            const QString jobName = tw::test::NameOfInode(folder.path(), job.st_ino);
+            if (temporary.size() != 1
+                || ::rename(QFile::encodeName(folder.filePath(jobName)).constData(),
+                            QFile::encodeName(folder.filePath(temporary.first())).constData())
+                       != 0)
+                return QByteArray("not renamed");
+            told += (file.Commit() ? "committed" : file.ErrorString().toUtf8()) + '\n' + temporary.first().toUtf8()
+                  + '\n';
+        }
+        return told;
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    const QList<QByteArray> told = report->split('\n');
+    ASSERT_EQ(told.size(), 5) << report->toStdString();
+    for (int target = 0; target < 2; ++target) {
+        EXPECT_EQ(told[2 * target], "another program put another file under the new file's temporary name "
+                                        + folder.filePath(told[2 * target + 1]).toUtf8() + ", which was left as it is");
+    }
+    const QString jobName = QString::fromUtf8(told[3]);
+    EXPECT_EQ(tw::test::NameOfInode(folder.path(), job.st_ino), jobName);
+    EXPECT_EQ(folder.read(jobName), QByteArray("job"));
+    EXPECT_EQ(folder.read("old.twt"), QByteArray("old export"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList {jobName, "old.twt"}))
+        << "the job's place is named; nothing else is left";
+}
+
+// A program looks at the export's name all the while its file is replaced
+// over and over: it finds the old file or the new one, never no file, until
+// it has looked many times and seen many replacements, however the threads
+// are scheduled.
+TEST_P(FileSystems, NeverLeaveTheNameEmpty)
+{
+    constexpr int kReplacements = 10;
+    constexpr int kLooks = 100000;
+    const std::optional<QByteArray> report = RunOn(GetParam(), [&] {
+        const tw::text::WriteTarget target(folder.filePath("old.twt"));
+        std::atomic<bool> stop {false};
+        std::atomic<int> looks {0};
+        int missing = 0;
+        std::thread looker([&] {
+            while (!stop) {
+                struct stat status {};
+                if (::fstatat(target.Folder(), "old.twt", &status, 0) != 0)
+                    ++missing;
+                ++looks;
+            }
+        });
+        int replacements = 0;
+        QString error;
+        const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+        while ((replacements < kReplacements || looks < kLooks) && error.isEmpty()
+               && std::chrono::steady_clock::now() < deadline) {
+            if (tw::text::saveFileAtomically(folder.filePath("old.twt"), "export " + QByteArray::number(replacements),
+                                             &error))
+                ++replacements;
+        }
+        stop = true;
+        looker.join();
+        return error.toUtf8() + '\n' + QByteArray::number(missing) + '\n'
+             + QByteArray::number(replacements >= kReplacements && looks >= kLooks);
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    EXPECT_EQ(*report, "\n0\n1") << "a failure, the looks that found no file, whether all was done";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Renames, FileSystems,
-    ::testing::Values(FileSystemCase {"ThatSwapNames", 0}, FileSystemCase {"WithoutSwaps", RENAME_EXCHANGE},
-                      FileSystemCase {"WithoutSwapsOrRenamesThatReplaceNothing", RENAME_EXCHANGE | RENAME_NOREPLACE}),
+    ::testing::Values(FileSystemCase {"ThatSwapNames", 0, 0, false},
+                      FileSystemCase {"WithoutSwaps", RENAME_EXCHANGE, EINVAL, false},
+                      FileSystemCase {"WithoutSwapsOrRenamesThatReplaceNothing", RENAME_EXCHANGE | RENAME_NOREPLACE,
+                                      EINVAL, false},
+                      FileSystemCase {"WithoutSwapsOrLinks", RENAME_EXCHANGE, EINVAL, true},
+                      FileSystemCase {"WithoutRenameFlagsOrLinks", RENAME_EXCHANGE | RENAME_NOREPLACE | RENAME_WHITEOUT,
+                                      EPERM, true}),
     [](const ::testing::TestParamInfo<FileSystemCase>& info) { return std::string(info.param.name); });
 
 }

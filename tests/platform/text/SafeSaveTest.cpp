@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 TEST(SafeSave, ReplacesTheFileWhole)
 {
@@ -143,4 +147,114 @@ INSTANTIATE_TEST_SUITE_P(Rights, FilesTheUserMayNotWrite,
                                            UnwritableCase {"MadeReadOnlyWhileItWasWritten", 0644, true, true}),
                          [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
 
+}
+
+namespace {
+
+struct PrivacyCase
+{
+    const char* name;
+    // The rights of the file replaced; none when the file is new.
+    std::optional<mode_t> old;
+    // The rights the writer gives; none when they come from the old file or
+    // the umask.
+    std::optional<mode_t> given;
+    mode_t umask;
+    // The rights the file has once committed.
+    mode_t committed;
+};
+
+class TheFileBeingWritten : public ::testing::TestWithParam<PrivacyCase>
+{
+};
+
+// Whatever the umask and the rights the file is to have, the file being
+// written is its owner's alone, and it takes its rights only at the commit.
+TEST_P(TheFileBeingWritten, IsItsOwnersAloneUntilTheCommit)
+{
+    const PrivacyCase& row = GetParam();
+    tw::test::TempFolder folder;
+    const QString target = folder.filePath("job.twt");
+    if (row.old) {
+        folder.write("job.twt", "old secret");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), *row.old), 0);
+    }
+    tw::text::ReplacementFile file;
+    const mode_t umask = ::umask(row.umask);
+    const bool opened = file.Open(target, row.given);
+    ::umask(umask);
+    ASSERT_TRUE(opened && file.Write("new secret") && file.Flush()) << file.ErrorString().toStdString();
+    const QStringList temporaries = QDir(folder.path()).entryList({".job.twt.*.tmp"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(temporaries.size(), 1);
+    EXPECT_EQ(permissionsOf(folder.filePath(temporaries.first())), 0600);
+
+    ASSERT_TRUE(file.Commit()) << file.ErrorString().toStdString();
+    EXPECT_EQ(permissionsOf(target), int(row.committed));
+    EXPECT_EQ(folder.read("job.twt"), QByteArray("new secret"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, TheFileBeingWritten,
+    ::testing::Values(PrivacyCase {"ReplacingAPrivateFile", 0600, std::nullopt, 0, 0600},
+                      PrivacyCase {"ReplacingAnOpenFile", 0664, std::nullopt, 0, 0664},
+                      PrivacyCase {"GivenOpenRights", std::nullopt, 0644, 0, 0644},
+                      PrivacyCase {"NewUnderTheUmask", std::nullopt, std::nullopt, 027, 0640},
+                      PrivacyCase {"NewWithoutUmask", std::nullopt, std::nullopt, 0, 0666}),
+    [](const ::testing::TestParamInfo<PrivacyCase>& info) { return std::string(info.param.name); });
+
+}
+
+// Another user looks for the temporary files of a private file's saves in a
+// folder open to every user and opens each as it appears, keeping what it
+// opened; once the saves are done, it reads nothing from any of them, even
+// with no umask to take rights away.
+TEST(SafeSave, AnotherUserWhoOpensAPrivateFileAsItIsWrittenReadsNothing)
+{
+    constexpr int kSaves = 200;
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("shared"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("shared")).constData(), 0755), 0);
+    const QString target = folder.filePath("shared/job.twt");
+    folder.write("shared/job.twt", "old secret");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    const QByteArray shared = QFile::encodeName(folder.filePath("shared"));
+    const QByteArray done = QFile::encodeName(folder.filePath("done"));
+
+    const mode_t umask = ::umask(0);
+    std::thread saves([&] {
+        for (int save = 0; save < kSaves; ++save)
+            tw::text::saveFileAtomically(target, "new secret");
+        ::close(::open(done.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    });
+    // Only system calls in the child: the saves' thread is not there to
+    // release what it held when the child was made.
+    const std::optional<QByteArray> report = tw::test::RunAsUserWithoutRights([&] {
+        std::vector<int> opened;
+        while (::access(done.constData(), F_OK) != 0) {
+            DIR* entries = ::opendir(shared.constData());
+            while (const dirent* entry = entries ? ::readdir(entries) : nullptr) {
+                const int descriptor = QByteArray(entry->d_name).startsWith(".job.twt.")
+                                         ? ::openat(::dirfd(entries), entry->d_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                                         : -1;
+                if (descriptor >= 0)
+                    opened.push_back(descriptor);
+            }
+            if (entries)
+                ::closedir(entries);
+        }
+        QByteArray read;
+        for (const int descriptor : opened) {
+            char bytes[64];
+            const ssize_t count = ::read(descriptor, bytes, sizeof bytes);
+            read.append(bytes, qMax<ssize_t>(count, 0));
+            ::close(descriptor);
+        }
+        return read;
+    });
+    saves.join();
+    ::umask(umask);
+    ASSERT_TRUE(report) << "the child ends normally";
+    EXPECT_EQ(*report, QByteArray());
+    EXPECT_EQ(folder.read("shared/job.twt"), QByteArray("new secret"));
 }
