@@ -196,23 +196,21 @@ int RunsAtOnce()
     return asked > 0 ? asked : 8;
 }
 
+// The export of a lone run on a job of its own; empty, the test failed,
+// when the run did not end well.
+QByteArray LoneRunsExport(const UserFiles& user)
+{
+    const QString lone = user.MakeJob(QStringLiteral("lone"));
+    const ProgramFolder::Run run = user.CorrelateExportClose(lone);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    return run.exitCode == kExitDone ? tw::test::ReadWholeFile(TopographyOf(lone)) : QByteArray();
 }
 
-// Runs side by side, each on a job of its own folder, all finding the data
-// source still to be registered: each ends as a lone run does, with the same
-// export.
-TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
+// RunsAtOnce() runs side by side, each on a job of its own folder: each
+// ends as a lone run does, with the export `expected`.
+void ExpectRunsAtOnceToEndAsALoneRun(const UserFiles& user, const QByteArray& expected)
 {
-    UserFiles user;
-    user.WriteConfig();
-    const QString lone = user.MakeJob(QStringLiteral("lone"));
-    const ProgramFolder::Run first = user.CorrelateExportClose(lone);
-    ASSERT_TRUE(first.finished);
-    ASSERT_EQ(first.exitCode, kExitDone) << first.errors.toStdString();
-    const QByteArray expected = tw::test::ReadWholeFile(TopographyOf(lone));
-    ASSERT_FALSE(expected.isEmpty());
-    ASSERT_TRUE(QFile::remove(user.DataSourceFile()));
-
     std::vector<QString> jobs;
     for (int i = 0; i < RunsAtOnce(); ++i)
         jobs.push_back(user.MakeJob(QStringLiteral("job%1").arg(i)));
@@ -226,6 +224,21 @@ TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
         EXPECT_EQ(tw::test::ReadWholeFile(TopographyOf(jobs[i])), expected) << run.errors.toStdString();
     }
+}
+
+}
+
+// Runs side by side, each on a job of its own folder, all finding the data
+// source still to be registered: each ends as a lone run does, with the same
+// export.
+TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
+{
+    UserFiles user;
+    user.WriteConfig();
+    const QByteArray expected = LoneRunsExport(user);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(QFile::remove(user.DataSourceFile()));
+    ExpectRunsAtOnceToEndAsALoneRun(user, expected);
 }
 
 // A first run takes the registry's values into the configuration record,
@@ -425,11 +438,7 @@ TEST(UserFiles, RunsBesideAProgramRewritingTheirFilesInPlaceLoseNothingOfThem)
 {
     UserFiles user;
     user.WriteConfig();
-    const QString lone = user.MakeJob(QStringLiteral("lone"));
-    const ProgramFolder::Run first = user.CorrelateExportClose(lone);
-    ASSERT_TRUE(first.finished);
-    ASSERT_EQ(first.exitCode, kExitDone) << first.errors.toStdString();
-    const QByteArray expected = tw::test::ReadWholeFile(TopographyOf(lone));
+    const QByteArray expected = LoneRunsExport(user);
     ASSERT_FALSE(expected.isEmpty());
     const QByteArray ours = OwnDataSource(user);
     ASSERT_FALSE(ours.isEmpty());
@@ -441,19 +450,7 @@ TEST(UserFiles, RunsBesideAProgramRewritingTheirFilesInPlaceLoseNothingOfThem)
     ASSERT_TRUE(writeFile(user.ProfileFile(), kOtherSettings + tw::test::ReadWholeFile(user.ProfileFile())));
 
     tw::test::InPlaceWriter writer({{user.DataSourceFile(), "[Tidewhirl Pipe Materials]"}, {user.ProfileFile(), {}}});
-    std::vector<QString> jobs;
-    for (int i = 0; i < RunsAtOnce(); ++i)
-        jobs.push_back(user.MakeJob(QStringLiteral("job%1").arg(i)));
-    std::vector<std::unique_ptr<QProcess>> runs;
-    for (const QString& job : jobs)
-        runs.push_back(user.Start(job));
-    for (size_t i = 0; i < runs.size(); ++i) {
-        SCOPED_TRACE(jobs[i].toStdString());
-        const ProgramFolder::Run run = ProgramFolder::Finish(*runs[i]);
-        ASSERT_TRUE(run.finished) << "the run ends by itself";
-        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
-        EXPECT_EQ(tw::test::ReadWholeFile(TopographyOf(jobs[i])), expected) << run.errors.toStdString();
-    }
+    ExpectRunsAtOnceToEndAsALoneRun(user, expected);
     EXPECT_TRUE(writer.Stop());
     EXPECT_TRUE(tw::test::ReadWholeFile(user.DataSourceFile()).startsWith(kOtherDataSources));
     EXPECT_TRUE(tw::test::ReadWholeFile(user.ProfileFile()).startsWith(kOtherSettings));
@@ -504,11 +501,8 @@ TEST(UserFiles, AnOddDataSourceFileHoldingTheDataSourceChangesNothingOfTheRun)
 {
     UserFiles user;
     user.WriteConfig();
-    const QString lone = user.MakeJob(QStringLiteral("lone"));
-    const ProgramFolder::Run first = user.CorrelateExportClose(lone);
-    ASSERT_TRUE(first.finished);
-    ASSERT_EQ(first.exitCode, kExitDone) << first.errors.toStdString();
-    const QByteArray expected = tw::test::ReadWholeFile(TopographyOf(lone));
+    const QByteArray expected = LoneRunsExport(user);
+    ASSERT_FALSE(expected.isEmpty());
     const QByteArray ours = OwnDataSource(user);
     ASSERT_FALSE(ours.isEmpty());
     const struct

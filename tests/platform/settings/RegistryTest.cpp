@@ -41,7 +41,7 @@ const StoredCase kStoredCases[] = {
     {"empty string", "Language Strings", "User Defined", RegistryValue::string("")},
     {"unnamed value and at sign", "Comms", "", RegistryValue::string("@ home")},
     {"line breaks and tabs", "Comms", "a@b", RegistryValue::string("one\r\ntwo\tthree")},
-    {"a UTF-8 file name", "", "Default Open Path", RegistryValue::string("/home/user/Auftr\xc3\xa4ge/\xe6\x9d\xb1")},
+    {"a UTF-8 file name", "", "Pipe Materials Database Filename", RegistryValue::string("/home/user/Auftr\xc3\xa4ge/\xe6\x9d\xb1")},
     {"bytes of neither text", "Comms", "Odd", RegistryValue::string("\xc3\x28 \x81\x8d\x8f\x90\x9d\xff")},
     {"the UTF-8 mark in a string", "Graph", "Mark", RegistryValue::string("utf8:text")},
 };
