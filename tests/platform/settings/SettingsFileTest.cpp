@@ -426,19 +426,21 @@ TEST(SettingsFile, AProgramRewritingTheFileInPlaceLosesNothingOfIt)
     const QByteArray others = "[Other%20Program]\nfirst=1\nsecond=2\n";
     folder.write("Tidewhirl.conf", others);
     tw::test::InPlaceWriter writer({{path, {}}});
-    // A save may find the file rewritten every time it looks, and keep it
-    // as it is: the saves go on until a few were made.
+    // Saves go on over many rounds of the writer, so that many meet the
+    // file truncated. A save may find the file rewritten every time it
+    // looks, and keep it as it is: they go on until a few were made.
     SettingsFile file(path);
     int saved = 0;
     const QDeadlineTimer limit(60000);
-    for (int i = 0; saved < 5 && !limit.hasExpired(); ++i) {
+    for (int i = 0; (saved < 5 || writer.Rounds() < 10) && !limit.hasExpired(); ++i) {
         file.Settings().setValue(QStringLiteral("Recent File List/File%1").arg(i), QStringLiteral("/jobs/%1.twd").arg(i));
         if (file.Save())
             ++saved;
         else
             EXPECT_EQ(file.ErrorString(), "it kept changing while it was read");
     }
-    EXPECT_EQ(saved, 5);
+    EXPECT_GE(saved, 5);
+    EXPECT_GE(writer.Rounds(), 10);
     EXPECT_TRUE(writer.Stop());
     const QByteArray text = folder.read("Tidewhirl.conf");
     EXPECT_TRUE(text.startsWith(others)) << text.toStdString();
