@@ -112,6 +112,8 @@ public:
 
     // The settings of the configuration record, where the program keeps it.
     void WithConfig(const std::function<void(CAppSettings&)>& use) const { m_program.WithSettings(use); }
+    // No configuration record: the next run takes the registry's values.
+    bool RemoveConfig() const { return QFile::remove(m_program.filePath(QLatin1String(CAppSettings::kConfigFileName))); }
 
     // The configuration record from the defaults, which name the
     // installation's database.
@@ -530,4 +532,28 @@ TEST(UserFiles, AnOddDataSourceFileHoldingTheDataSourceChangesNothingOfTheRun)
         EXPECT_EQ(tw::test::ReadWholeFile(TopographyOf(job)), expected) << run.errors.toStdString();
         EXPECT_EQ(tw::test::ReadWholeFile(user.DataSourceFile()), row.text);
     }
+}
+
+// A home folder whose name is not ASCII: the first run keeps the default job
+// folder in the registry file as its own text, makes that folder, and a run
+// that takes the registry's values again finds the same folder.
+TEST(UserFiles, AHomeFolderBeyondAsciiIsKeptAsItIs)
+{
+    UserFiles user;
+    const QString home = user.Path(QString::fromUtf8("Auftr\u00e4ge"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QMap<QString, QString> changes {{QStringLiteral("HOME"), home}};
+    const QByteArray folder = QFile::encodeName(home + QStringLiteral("/Tidewhirl"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        user.RemoveConfig();
+        const ProgramFolder::Run ended = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")), changes);
+        ASSERT_TRUE(ended.finished);
+        EXPECT_EQ(ended.exitCode, kExitDone) << ended.errors.toStdString();
+        const QByteArray registry = tw::test::ReadWholeFile(user.RegistryFile());
+        EXPECT_TRUE(registry.contains("Default%20Open%20Path=utf8:" + folder + '\n')) << registry.toStdString();
+        EXPECT_TRUE(QFileInfo(QFile::decodeName(folder)).isDir());
+        user.WithConfig([&folder](CAppSettings& settings) { EXPECT_EQ(settings.defaultOpenPath, folder); });
+    }
+    EXPECT_EQ(QDir(user.Path(QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter("Auftr").size(), 1);
 }
