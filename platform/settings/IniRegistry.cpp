@@ -60,9 +60,10 @@ bool holdsOnlyCp1252(const QString& text)
 
 // A string's bytes are the texts of the suite: Windows-1252 for names, the
 // file system's UTF-8 for file names. Windows-1252 is written as the text
-// it stands for, as the files have always held it; UTF-8 beyond ASCII is
-// marked and written as its own text, so that a folder such as "Aufträge"
-// reads as it is in the file and comes back byte for byte.
+// it stands for, unmarked, so that every file already written reads as it
+// did; UTF-8 beyond ASCII is marked and written as its own text, so that a
+// folder such as "Aufträge" reads as it is in the file and comes back byte
+// for byte.
 QString encodeValue(const RegistryValue& value)
 {
     if (const auto number = value.toDword())

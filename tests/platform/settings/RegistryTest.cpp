@@ -211,8 +211,7 @@ TEST(IniRegistry, NoValueHeldLeavesNoneUnsaved)
 
 // A file name beyond ASCII is kept as its own text, marked, so that it reads
 // as it is in the file and comes back byte for byte; the suite's names in
-// Windows-1252 stay as the files have always held them, and files written
-// before read as they did. A text typed in with characters Windows-1252 does
+// Windows-1252 stay unmarked, and files written before read as they did. A text typed in with characters Windows-1252 does
 // not have is the file system's text.
 TEST(IniRegistry, EveryTextReadsBackAsWrittenAndTheFileShowsIt)
 {
