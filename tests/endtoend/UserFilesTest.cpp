@@ -198,10 +198,12 @@ int RunsAtOnce()
     return asked > 0 ? asked : 8;
 }
 
-// The export of a lone run on a job of its own; empty, the test failed,
-// when the run did not end well.
+// The export of a lone run on a job of its own, with the configuration
+// record from the defaults; empty, the test failed, when the run did not
+// end well.
 QByteArray LoneRunsExport(const UserFiles& user)
 {
+    user.WriteConfig();
     const QString lone = user.MakeJob(QStringLiteral("lone"));
     const ProgramFolder::Run run = user.CorrelateExportClose(lone);
     EXPECT_TRUE(run.finished);
@@ -236,7 +238,6 @@ void ExpectRunsAtOnceToEndAsALoneRun(const UserFiles& user, const QByteArray& ex
 TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
 {
     UserFiles user;
-    user.WriteConfig();
     const QByteArray expected = LoneRunsExport(user);
     ASSERT_FALSE(expected.isEmpty());
     ASSERT_TRUE(QFile::remove(user.DataSourceFile()));
@@ -439,7 +440,6 @@ const QByteArray kOtherSettings = "[Other%20Program]\nkept=1\n\n";
 TEST(UserFiles, RunsBesideAProgramRewritingTheirFilesInPlaceLoseNothingOfThem)
 {
     UserFiles user;
-    user.WriteConfig();
     const QByteArray expected = LoneRunsExport(user);
     ASSERT_FALSE(expected.isEmpty());
     const QByteArray ours = OwnDataSource(user);
@@ -502,7 +502,6 @@ TEST(UserFiles, ALockHeldByAnotherProgramIsOneLineAndTheRunEnds)
 TEST(UserFiles, AnOddDataSourceFileHoldingTheDataSourceChangesNothingOfTheRun)
 {
     UserFiles user;
-    user.WriteConfig();
     const QByteArray expected = LoneRunsExport(user);
     ASSERT_FALSE(expected.isEmpty());
     const QByteArray ours = OwnDataSource(user);
