@@ -4,6 +4,8 @@
 // unattended runs ("StoreLatch", "CorrelateExportClose") say with it whether
 // they did their job. The README lists these numbers.
 enum ExitCode : int {
+    // Also when a settings or data-source file could not be saved: the code
+    // tells what happened to the run's results, the file has its own line.
     kExitDone = 0,
     // The main window could not be made, or the start-up dialog was cancelled.
     kExitStartupFailed = 1,

@@ -4,6 +4,7 @@
 #include "app/ui/ProgramApplication.h"
 #include "platform/memory/AddressSpace.h"
 #include "platform/settings/Registry.h"
+#include "platform/settings/UserHome.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before the toolkit or any thread looks for the home folder.
+    tw::settings::TakeHomeFromAccount();
 #ifdef M_MMAP_THRESHOLD
     // A job's recordings, about a megabyte each, come from the heap rather
     // than from a mapping of their own: hundreds of them would otherwise end

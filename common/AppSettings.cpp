@@ -2,6 +2,7 @@
 
 #include "common/TaggedFile.h"
 #include "common/WordTable.h"
+#include "platform/settings/SettingsFile.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
@@ -439,8 +440,11 @@ bool CAppSettings::WriteConfigFile(QString& error)
         return SerializeConfigIn(kConfigFileName, 1, &error) != 0;
     // A file that leads onto the open job is refused as such before it is
     // read, however large the job; one that is no regular file, or far too
-    // large for settings, is left as it is.
-    error = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(existing));
+    // large for settings, is left as it is. One its user may not write is
+    // kept as the user has it, which is no write the run refused.
+    error = tw::settings::SettingsFile::WriteRightRefusal(existing);
+    if (error.isEmpty())
+        error = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(existing));
     if (!error.isEmpty())
         return false;
     const std::optional<QByteArray> image = tw::text::readRegularFile(existing, CTaggedFile::kMaxFileSize, &error);

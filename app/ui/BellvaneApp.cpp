@@ -586,9 +586,9 @@ QPrinter& CBellvaneApp::Printer()
 
 bool CBellvaneApp::SetupOdbcDataSource(const QString& databasePath)
 {
-    // Nothing of the ODBC library may read a configuration file that would
-    // hold the start.
-    QString error = tw::odbc::UnreadableConfigurationFile();
+    // Nothing of the ODBC library may read a driver file that would hold
+    // the start; the user's data-source file is read by the suite alone.
+    QString error = tw::odbc::UnreadableDriverFile();
     if (error.isEmpty() && tw::document::RegisterPipeMaterialsDataSource(databasePath, &error))
         return true;
     tw::ui::messageService().showMessage(productName(),

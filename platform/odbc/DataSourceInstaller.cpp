@@ -2,6 +2,8 @@
 
 #include "platform/settings/FileLock.h"
 #include "platform/settings/SettingsFile.h"
+#include "platform/settings/SteadyText.h"
+#include "platform/settings/UserHome.h"
 #include "platform/text/SafeSave.h"
 
 #include <odbcinst.h>
@@ -9,10 +11,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <optional>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace tw::odbc {
 
@@ -42,22 +45,29 @@ QString environmentPath(const char* name)
     return QFile::decodeName(qgetenv(name));
 }
 
-// The library finds the user's data-source file in the home folder the
-// system's user list gives, its driver file in HOME. Record sets are opened
-// on worker threads too: the list is read into a buffer of the caller's.
-QString accountHome()
+// Where the system's data-source and driver files are.
+QString systemFolder()
 {
-    passwd entry{};
-    passwd* account = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &account) != 0 || !account || !account->pw_dir)
-        return QDir::homePath();
-    return QFile::decodeName(account->pw_dir);
+    const QString named = environmentPath("ODBCSYSINI");
+    return named.isEmpty() ? QStringLiteral("/etc") : named;
 }
 
 QString fileReason(const QString& file, const QString& why)
 {
     return QStringLiteral("%1: %2").arg(file, why);
+}
+
+// The first of `files` that is not missing nor a regular file of a settings
+// size, named with the reason; empty when there is none. Read as the suite
+// reads its own settings files.
+QString FirstUnreadable(const QStringList& files)
+{
+    for (const QString& file : files) {
+        QString why;
+        if (!tw::settings::SettingsFile::ReadText(file, &why))
+            return fileReason(file, why);
+    }
+    return QString();
 }
 
 bool failWith(QString* errorText, const QString& file, const QString& why)
@@ -73,22 +83,40 @@ QByteArray sectionName(const QByteArray& header)
     return header.mid(1, end < 0 ? -1 : end - 1).trimmed();
 }
 
-// `text` with the data source's section put in place of the old one, or
-// after everything else; the rest of the file as it was.
-QByteArray withDataSource(const QByteArray& text, const QByteArray& section, const QByteArray& name)
+// The line end of the file's first line; a file without one takes "\n".
+QByteArray lineEndOf(const QByteArray& text)
 {
-    QList<QByteArray> lines = text.split('\n');
+    const qsizetype end = text.indexOf('\n');
+    return end > 0 && text[end - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+}
+
+// `text` with the data source's section (its lines, without their ends) put
+// in place of the old one, or after everything else; the rest of the file
+// as it was, a byte-order mark at its start included. The section's lines
+// end as the file's lines do.
+QByteArray withDataSource(const QByteArray& text, const QList<QByteArray>& sectionLines, const QByteArray& name)
+{
+    const QByteArray byteOrderMark = "\xef\xbb\xbf";
+    const QByteArray mark = text.startsWith(byteOrderMark) ? byteOrderMark : QByteArray();
+    const QByteArray body = text.mid(mark.size());
+    const QByteArray end = lineEndOf(body);
+    QByteArray section;
+    for (const QByteArray& line : sectionLines)
+        section += line + end;
+    QList<QByteArray> lines = body.split('\n');
     // The last line end, or an empty text, makes no line of its own.
-    if (lines.last().isEmpty())
+    const bool endsWithLineEnd = lines.last().isEmpty();
+    if (endsWithLineEnd)
         lines.removeLast();
     QByteArray out;
     bool inOurs = false;
     bool written = false;
-    const auto separate = [&out] {
-        if (!out.isEmpty() && !out.endsWith("\n\n"))
-            out += out.endsWith('\n') ? "\n" : "\n\n";
+    const auto separate = [&out, &end] {
+        if (!out.isEmpty() && !out.endsWith(end + end))
+            out += out.endsWith('\n') ? end : end + end;
     };
-    for (const QByteArray& line : std::as_const(lines)) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
         if (line.trimmed().startsWith('[')) {
             const bool ours = sectionName(line.trimmed()).compare(name, Qt::CaseInsensitive) == 0;
             if (ours && !written) {
@@ -100,22 +128,36 @@ QByteArray withDataSource(const QByteArray& text, const QByteArray& section, con
             inOurs = ours;
         }
         if (!inOurs)
-            out += line + '\n';
+            out += line + (i + 1 < lines.size() || endsWithLineEnd ? QByteArray("\n") : end);
     }
     if (!written) {
         separate();
         out += section;
     }
-    return out;
+    return mark + out;
 }
 
-// The library keeps what it read of its files for twenty seconds, and
-// forgets it only once it has written a file itself. A write to the null
-// device makes it forget without touching any file, so that this process
-// reads the data source as it was just written.
-void forgetWhatTheLibraryRead()
+// The driver and attributes of each data source this process registered,
+// by name as the driver manager compares names (without regard to case).
+struct DataSource
 {
-    SQLWritePrivateProfileString("Tidewhirl", "Data Source", "", "/dev/null");
+    QString driver;
+    QList<QPair<QString, QString>> attributes;
+};
+
+QMutex g_registeredMutex;
+QMap<QString, DataSource> g_registered;
+
+std::optional<DataSource> registered(const QString& name)
+{
+    const QMutexLocker locker(&g_registeredMutex);
+    const auto found = g_registered.constFind(name.toCaseFolded());
+    return found == g_registered.cend() ? std::nullopt : std::optional<DataSource>(*found);
+}
+
+std::optional<QByteArray> readDataSources(const QString& file, qint64 lastSize, QString* why)
+{
+    return tw::settings::readSteadyText(file, tw::settings::SettingsFile::kMaxSize, lastSize, {}, why);
 }
 
 }
@@ -123,58 +165,104 @@ void forgetWhatTheLibraryRead()
 QString UserDataSourceFile()
 {
     const QString named = environmentPath("ODBCINI");
-    return named.isEmpty() ? accountHome() + QStringLiteral("/.odbc.ini") : named;
+    if (!named.isEmpty())
+        return named;
+    // The library finds the user's data-source file in the home folder the
+    // system's user database gives.
+    const QString home = tw::settings::AccountHome();
+    return (home.isEmpty() ? QDir::homePath() : home) + QStringLiteral("/.odbc.ini");
+}
+
+QStringList DriverFiles()
+{
+    const QString system = systemFolder();
+    QString drivers = environmentPath("ODBCINSTINI");
+    if (drivers.isEmpty())
+        drivers = QStringLiteral("odbcinst.ini");
+    return {QDir(system).filePath(drivers), QDir::homePath() + QStringLiteral("/.odbcinst.ini")};
 }
 
 QStringList ConfigurationFiles()
 {
-    QString system = environmentPath("ODBCSYSINI");
-    if (system.isEmpty())
-        system = QStringLiteral("/etc");
-    QString drivers = environmentPath("ODBCINSTINI");
-    if (drivers.isEmpty())
-        drivers = QStringLiteral("odbcinst.ini");
-    return {UserDataSourceFile(), QDir(system).filePath(QStringLiteral("odbc.ini")), QDir(system).filePath(drivers),
-            QDir::homePath() + QStringLiteral("/.odbcinst.ini")};
+    return QStringList {UserDataSourceFile(), QDir(systemFolder()).filePath(QStringLiteral("odbc.ini"))}
+         + DriverFiles();
 }
 
 QString UnreadableConfigurationFile()
 {
-    // Read as the suite reads its own settings files.
-    for (const QString& file : ConfigurationFiles()) {
-        QString why;
-        if (!tw::settings::SettingsFile::ReadText(file, &why))
-            return fileReason(file, why);
-    }
-    return QString();
+    return FirstUnreadable(ConfigurationFiles());
+}
+
+QString UnreadableDriverFile()
+{
+    return FirstUnreadable(DriverFiles());
 }
 
 bool RegisterUserDataSource(const QString& name, const QString& driver,
                             const QList<QPair<QString, QString>>& attributes, QString* errorText)
 {
+    {
+        const QMutexLocker locker(&g_registeredMutex);
+        g_registered.insert(name.toCaseFolded(), DataSource {driver, attributes});
+    }
     const QString file = UserDataSourceFile();
     const QByteArray dataSource = name.toLocal8Bit();
-    QByteArray section = '[' + dataSource + "]\nDriver=" + driver.toLocal8Bit() + '\n';
+    QList<QByteArray> section = {'[' + dataSource + ']', "Driver=" + driver.toLocal8Bit()};
     for (const auto& attribute : attributes)
-        section += attribute.first.toLocal8Bit() + '=' + attribute.second.toLocal8Bit() + '\n';
+        section.append(attribute.first.toLocal8Bit() + '=' + attribute.second.toLocal8Bit());
+    // Compared first without the lock: a file that holds the data source
+    // already is neither locked nor written, however its folder is.
+    QString why;
+    const std::optional<QByteArray> seen = readDataSources(file, 0, &why);
+    if (!seen)
+        return failWith(errorText, file, why);
+    if (withDataSource(*seen, section, dataSource) == *seen)
+        return true;
+    // A file its user keeps from writes is theirs to keep, not a write the
+    // run refused.
+    if (const QString refusal = tw::settings::SettingsFile::WriteRightRefusal(file); !refusal.isEmpty())
+        return failWith(errorText, file, refusal);
     const tw::settings::FileLock lock(file);
     if (!lock.IsLocked())
         return failWith(errorText, file, lock.ErrorString());
-    QString why;
-    const std::optional<QByteArray> text = tw::settings::SettingsFile::ReadText(file, &why);
+    const std::optional<QByteArray> text = readDataSources(file, seen->size(), &why);
     if (!text)
         return failWith(errorText, file, why);
     const QByteArray updated = withDataSource(*text, section, dataSource);
     if (updated == *text)
         return true;
+    lock.RemoveLeftTemporaries();
     if (!tw::text::saveFileAtomically(file, updated, &why))
         return failWith(errorText, file, why);
-    forgetWhatTheLibraryRead();
     return true;
+}
+
+QString DataSourceConnection(const QString& name)
+{
+    const std::optional<DataSource> source = registered(name);
+    if (!source)
+        return QString();
+    // Values that must be braced go last: a driver that reads a value up to
+    // the next ';' whatever its braces then still finds every other
+    // attribute first, as given.
+    QString driver = source->driver;
+    QStringList plain = {QStringLiteral("DRIVER={%1}").arg(driver.replace(u'}', QStringLiteral("}}")))};
+    QStringList braced;
+    for (const auto& [keyword, value] : source->attributes) {
+        const QString quoted = QuoteConnectionValue(value);
+        (quoted == value ? plain : braced).append(keyword + u'=' + quoted);
+    }
+    return (plain + braced).join(u';');
 }
 
 QString UserDataSourceAttribute(const QString& name, const QString& attribute)
 {
+    if (const std::optional<DataSource> source = registered(name)) {
+        for (const auto& [keyword, value] : source->attributes)
+            if (keyword.compare(attribute, Qt::CaseInsensitive) == 0)
+                return value;
+        return QString();
+    }
     if (!UnreadableConfigurationFile().isEmpty())
         return QString();
     const UserConfigMode mode;
@@ -186,7 +274,7 @@ QString UserDataSourceAttribute(const QString& name, const QString& attribute)
 
 bool IsDriverInstalled(const QString& driver)
 {
-    if (!UnreadableConfigurationFile().isEmpty())
+    if (!UnreadableDriverFile().isEmpty())
         return false;
     char value[512] = {};
     const int length = SQLGetPrivateProfileString(driver.toLocal8Bit().constData(), "Driver", "", value,
@@ -196,8 +284,11 @@ bool IsDriverInstalled(const QString& driver)
 
 QString QuoteConnectionValue(const QString& value)
 {
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
-        !value.contains(QLatin1Char('}')) && value.trimmed() == value)
+    // Plain, a value runs to the next ';' and is taken whole with any '='
+    // or '}' in it; braces are what begin a braced one. Drivers that take
+    // braces as part of the value (the SQLite one) then still read every
+    // value that needs none.
+    if (!value.contains(QLatin1Char(';')) && !value.startsWith(QLatin1Char('{')) && value.trimmed() == value)
         return value;
     QString quoted = value;
     quoted.replace(QLatin1String("}"), QLatin1String("}}"));

@@ -23,29 +23,46 @@ QString UserDataSourceFile();
 // The library would wait for ever on a FIFO and read a device without end:
 // nothing of it may run before this has said yes.
 QString UnreadableConfigurationFile();
+// The same for the driver files alone: all the library reads to connect
+// to a driver named in the connection (see DataSourceConnection), and to
+// tell whether a driver is installed.
+QStringList DriverFiles();
+QString UnreadableDriverFile();
 
 // Adds the user data source `name` for `driver`, or replaces it when it
 // exists, with the given attributes (for the SQLite driver "Database" and the
-// database file), in the user data-source file. Runs side by side share that
-// file: it is written only when the data source would change, then whole and
-// in one step, under the suite's lock on it (see tw::settings::FileLock), so
-// that a reader never finds it half written. On failure `errorText` names
-// the file and the reason.
+// database file), in the user data-source file, for other programs. The
+// suite's own connections to it do not go through that file (see
+// DataSourceConnection): they hold from this call on, whether the file could
+// be written or not. Runs side by side share the file: it is read as it
+// holds still (another program may be rewriting it in place), compared
+// without a lock, and written only when the data source would change, then
+// whole and in one step, under the suite's lock on it (see
+// tw::settings::FileLock), so that a reader never finds it half written. A
+// new section takes the file's own line ends. On failure `errorText` names
+// the file and the reason, once.
 bool RegisterUserDataSource(const QString& name, const QString& driver,
                             const QList<QPair<QString, QString>>& attributes, QString* errorText);
 
-// The value of an attribute of the user data source `name` (as written by
-// RegisterUserDataSource); empty when the data source or the attribute is
-// not there, or the configuration files cannot be read.
+// The connection of the suite's own record sets to a data source this
+// process registered: its driver and attributes given in full, so that no
+// data-source file, nor what the ODBC library remembers of one, decides
+// which database is read. Empty for any other name.
+QString DataSourceConnection(const QString& name);
+
+// The value of an attribute of the user data source `name`: as this process
+// registered it, or else as the data-source file holds it; empty when the
+// data source or the attribute is not there, or the configuration files
+// cannot be read.
 QString UserDataSourceAttribute(const QString& name, const QString& attribute);
 
 // Whether unixODBC knows a driver of that name (in odbcinst.ini); false
-// too when the configuration files cannot be read.
+// too when the driver files cannot be read.
 bool IsDriverInstalled(const QString& driver);
 
-// An ODBC connection-string value, braced when it holds a character that
-// would otherwise end or split the value, so that a configured text can never
-// add keywords to the connection string.
+// An ODBC connection-string value, braced (a '}' doubled) when it holds a
+// character that would otherwise end it or begin a braced value, so that a
+// configured text can never add keywords to the connection string.
 QString QuoteConnectionValue(const QString& value);
 
 }

@@ -74,8 +74,12 @@ QString readRows(const QSqlDatabase& database, const QString& queryText, int col
 // table and column names, never of values from outside.
 QList<QVariantList> readAllRows(const QString& connect, const QString& queryText, int columnCount)
 {
-    // The driver manager reads its configuration files before it connects.
-    if (const QString unreadable = UnreadableConfigurationFile(); !unreadable.isEmpty())
+    // The driver manager reads its configuration files before it connects:
+    // for a connection that names its driver, the driver files alone.
+    const OdbcConnection connection = ParseConnectString(connect);
+    const bool ownDriver = connection.dataSource.startsWith(QLatin1String("DRIVER="), Qt::CaseInsensitive);
+    if (const QString unreadable = ownDriver ? UnreadableDriverFile() : UnreadableConfigurationFile();
+        !unreadable.isEmpty())
         throw DatabaseException(unreadable);
     const QString name = uniqueConnectionName();
     QList<QVariantList> rows;
@@ -85,7 +89,6 @@ QList<QVariantList> readAllRows(const QString& connect, const QString& queryText
         if (!database.isValid()) {
             failure = QStringLiteral("the ODBC driver of Qt is not installed");
         } else {
-            const OdbcConnection connection = ParseConnectString(connect);
             database.setDatabaseName(connection.dataSource);
             database.setUserName(connection.userName);
             database.setPassword(connection.password);
@@ -115,14 +118,16 @@ OdbcConnection ParseConnectString(const QString& connect)
         const qsizetype equals = part.indexOf(QLatin1Char('='));
         const QString key = part.left(equals).trimmed().toUpper();
         const QString value = equals < 0 ? QString() : part.mid(equals + 1);
-        if (key == QLatin1String("DSN"))
-            connection.dataSource = value;
-        else if (key == QLatin1String("UID"))
+        if (key == QLatin1String("DSN")) {
+            const QString own = DataSourceConnection(value);
+            connection.dataSource = own.isEmpty() ? value : own;
+        } else if (key == QLatin1String("UID")) {
             connection.userName = value;
-        else if (key == QLatin1String("PWD"))
+        } else if (key == QLatin1String("PWD")) {
             connection.password = value;
-        else if (!part.trimmed().isEmpty() && key != QLatin1String("ODBC"))
+        } else if (!part.trimmed().isEmpty() && key != QLatin1String("ODBC")) {
             others.append(part);
+        }
     }
     // Qt's driver puts "DSN=" before the name itself and the login after it.
     if (!others.isEmpty())

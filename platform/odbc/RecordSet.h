@@ -49,7 +49,9 @@ private:
 
 // A connection string cut into the parts Qt's ODBC driver takes: the data
 // source name (with any further keywords after it), the user and the
-// password. Values keep their braces, so a braced value stays one value.
+// password. Values keep their braces, so a braced value stays one value. A
+// data source this process registered is named by its driver and
+// attributes instead (see DataSourceConnection).
 struct OdbcConnection {
     QString dataSource;
     QString userName;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/WriteTarget.h"
+
 #include <QString>
 
 namespace tw::settings {
@@ -12,11 +14,18 @@ namespace tw::settings {
 // with ".lck": the locked file itself is replaced by each write, and a lock
 // on the old file would not hold the new one. The lock ends with the object,
 // and with its process, however that ends.
+//
+// The suite's programs hold the lock for a few milliseconds. A holder that
+// keeps it longer (another program, a hand-run `flock`) is waited for a few
+// seconds at most: the file is then not written, and the caller says so.
 class FileLock
 {
 public:
-    // Waits until no other holder is left. The folder found for `path` (a
-    // link followed, as a write follows it) is where the lock file lies.
+    static constexpr int kWaitSeconds = 5;
+
+    // Waits until no other holder is left, or kWaitSeconds have passed. The
+    // folder found for `path` (a link followed, as a write follows it) is
+    // where the lock file lies.
     explicit FileLock(const QString& path);
     ~FileLock();
 
@@ -27,7 +36,16 @@ public:
     // Why the lock could not be taken, when it was not.
     QString ErrorString() const { return m_error; }
 
+    // Removes what saves of the locked file that were killed before their
+    // end left beside it: regular files of this user named as the suite's
+    // writers name their temporaries (".<name>.<8 hex digits>.tmp"). Only
+    // while the lock is held, when no save of the file is under way.
+    void RemoveLeftTemporaries() const;
+
 private:
+    bool waitForLock(int descriptor);
+
+    tw::text::WriteTarget m_target;
     int m_descriptor = -1;
     QString m_error;
 };

@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
+#include <optional>
 
 namespace tw::settings {
 
@@ -15,6 +19,8 @@ namespace {
 const QString kDwordPrefix = QStringLiteral("dword:");
 // Marks a string that would otherwise read as a dword or as another string.
 const QString kStringPrefix = QStringLiteral("sz:");
+// Marks a string whose bytes are UTF-8 text (a file name), written as that text.
+const QString kUtf8Prefix = QStringLiteral("utf8:");
 // The registry's unnamed value, as registry exports name it.
 const QString kUnnamedValue = QStringLiteral("@");
 
@@ -34,12 +40,38 @@ QString encodeName(const QString& name)
     return encoded;
 }
 
+// The text of bytes that are UTF-8 beyond ASCII, exactly as they are;
+// nothing for any other bytes.
+std::optional<QString> utf8Text(const QByteArray& bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(bytes);
+    if (decoder.hasError() || text.toUtf8() != bytes)
+        return std::nullopt;
+    return text;
+}
+
+bool holdsOnlyCp1252(const QString& text)
+{
+    return tw::text::decodeCp1252(tw::text::encodeCp1252(text)) == text;
+}
+
+// A string's bytes are the texts of the suite: Windows-1252 for names, the
+// file system's UTF-8 for file names. Windows-1252 is written as the text
+// it stands for, unmarked, so that every file already written reads as it
+// did; UTF-8 beyond ASCII is marked and written as its own text, so that a
+// folder such as "Aufträge" reads as it is in the file and comes back byte
+// for byte.
 QString encodeValue(const RegistryValue& value)
 {
     if (const auto number = value.toDword())
         return kDwordPrefix + QStringLiteral("%1").arg(*number, 8, 16, QChar(u'0'));
+    if (const std::optional<QString> utf8 = utf8Text(value.data))
+        return kUtf8Prefix + *utf8;
     const QString text = tw::text::decodeCp1252(value.data);
-    if (text.startsWith(kDwordPrefix) || text.startsWith(kStringPrefix))
+    if (text.startsWith(kDwordPrefix) || text.startsWith(kStringPrefix) || text.startsWith(kUtf8Prefix))
         return kStringPrefix + text;
     return text;
 }
@@ -53,8 +85,12 @@ RegistryValue decodeValue(const QString& stored)
         if (ok && digits.size() == 8)
             return RegistryValue::dword(number);
     }
+    if (stored.startsWith(kUtf8Prefix))
+        return RegistryValue::string(stored.mid(kUtf8Prefix.size()).toUtf8());
     const QString text = stored.startsWith(kStringPrefix) ? stored.mid(kStringPrefix.size()) : stored;
-    return RegistryValue::string(tw::text::encodeCp1252(text));
+    // A text typed in by hand with characters Windows-1252 does not have is
+    // no name of the suite's: it is taken as the file system's text.
+    return RegistryValue::string(holdsOnlyCp1252(text) ? tw::text::encodeCp1252(text) : text.toUtf8());
 }
 
 class IniRegistryKey : public RegistryKey

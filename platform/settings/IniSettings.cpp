@@ -257,8 +257,11 @@ QString normalizedKey(const QString& key)
 }
 
 // The text's lines one by one, as the toolkit reads them: a line goes on
-// past a line end inside quotes or after a backslash, ends at a semicolon
-// outside quotes, and a line that begins with a semicolon is a comment.
+// past a line end after a backslash, ends at a semicolon outside quotes, and
+// a line that begins with a semicolon is a comment. The toolkit never
+// writes a line end inside quotes (it writes "\n"): a quote still open at
+// the end of its line was left open by hand, and the line ends there, so
+// that the lines after it are not taken into its value.
 class LineReader
 {
 public:
@@ -268,6 +271,7 @@ public:
     bool Next()
     {
         m_equals = -1;
+        m_quoteLeftOpen = false;
         qsizetype i = m_at;
         while (true) {
             while (i < m_text.size() && (isBlank(m_text[i]) || isLineEnd(m_text[i])))
@@ -283,7 +287,7 @@ public:
         bool inQuotes = false;
         while (i < m_text.size()) {
             const char c = m_text[i];
-            if ((isLineEnd(c) || c == ';') && !inQuotes)
+            if (isLineEnd(c) || (c == ';' && !inQuotes))
                 break;
             ++i;
             if (c == '=' && !inQuotes && m_equals < 0)
@@ -293,9 +297,12 @@ public:
             else if (c == '\\' && i < m_text.size())
                 i += (i + 1 < m_text.size() && isLineEnd(m_text[i]) && isLineEnd(m_text[i + 1]) && m_text[i] != m_text[i + 1]) ? 2 : 1;
         }
+        m_quoteLeftOpen = inQuotes;
         m_at = i;
         return i > m_start;
     }
+
+    bool QuoteLeftOpen() const { return m_quoteLeftOpen; }
 
     QByteArray Line() const { return m_text.mid(m_start, m_at - m_start); }
     // Where the first "=" outside quotes is in Line(), or -1.
@@ -308,6 +315,7 @@ private:
     qsizetype m_at = 0;
     qsizetype m_start = 0;
     qsizetype m_equals = -1;
+    bool m_quoteLeftOpen = false;
 };
 
 bool holdsBinaryData(const QByteArray& line)
@@ -336,6 +344,8 @@ std::optional<IniDamage> IniSettings::Read(const QByteArray& text)
             damaged(reader, "binary data");
             continue;
         }
+        if (reader.QuoteLeftOpen())
+            damaged(reader, "a quote left open");
         if (line.startsWith('[')) {
             const qsizetype end = line.indexOf(']');
             if (end < 0)

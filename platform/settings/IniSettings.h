@@ -34,8 +34,8 @@ class IniSettings
 public:
     // Takes the settings of `text`, dropping everything held before. A text
     // with lines that are no settings (a line without "=", a section without
-    // "]", binary data) gives what it holds besides them, and the first
-    // damaged line.
+    // "]", binary data, a quote left open at the end of its line) gives what
+    // it holds besides them, and the first damaged line.
     std::optional<IniDamage> Read(const QByteArray& text);
 
     // The text of what is held now.

@@ -1,6 +1,7 @@
 #include "platform/settings/SettingsFile.h"
 
 #include "platform/settings/FileLock.h"
+#include "platform/settings/SteadyText.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/RegularFile.h"
 #include "platform/text/SafeSave.h"
@@ -9,11 +10,16 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tw::settings {
 
 SettingsFile::SettingsFile(const QString& path) : m_path(path)
 {
-    readSettings(m_path, m_settings, &m_readError);
+    if (const std::optional<QByteArray> text = readSettings(m_path, 0, m_settings, &m_readError))
+        m_knownSize = text->size();
 }
 
 std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* error)
@@ -28,16 +34,26 @@ std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* e
     return tw::text::readRegularFile(path, kMaxSize, error);
 }
 
-std::optional<QByteArray> SettingsFile::readSettings(const QString& path, IniSettings& settings, QString* error)
+QString SettingsFile::WriteRightRefusal(const QString& path)
 {
-    std::optional<QByteArray> text = ReadText(path, error);
-    if (!text)
-        return std::nullopt;
-    if (const std::optional<IniDamage> damage = settings.Read(*text)) {
-        *error = QStringLiteral("it is damaged at line %1: %2").arg(damage->line).arg(damage->what);
-        return std::nullopt;
-    }
-    return text;
+    const tw::text::WriteTarget target(path);
+    if (!target.IsValid()
+        || ::faccessat(target.Folder(), target.Name().constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
+        || (errno != EACCES && errno != EPERM))
+        return QString();
+    return qt_error_string(errno);
+}
+
+std::optional<QByteArray> SettingsFile::readSettings(const QString& path, qint64 lastSize, IniSettings& settings,
+                                                     QString* error)
+{
+    // Each text read is taken into `settings`: the last one read is the one
+    // they hold, damaged or not.
+    const auto damage = [&settings](const QByteArray& text) {
+        const std::optional<IniDamage> found = settings.Read(text);
+        return found ? QStringLiteral("it is damaged at line %1: %2").arg(found->line).arg(found->what) : QString();
+    };
+    return readSteadyText(path, kMaxSize, lastSize, damage, error);
 }
 
 bool SettingsFile::Save()
@@ -47,7 +63,9 @@ bool SettingsFile::Save()
         return true;
     // Asked before anything else that is wrong: a settings file that leads
     // onto the open job is refused as such, whatever reading it found.
-    const QString refusal = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(m_path));
+    QString refusal = WriteRightRefusal(m_path);
+    if (refusal.isEmpty())
+        refusal = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(m_path));
     if (!refusal.isEmpty())
         return fail(refusal);
     if (!m_readError.isEmpty())
@@ -57,21 +75,27 @@ bool SettingsFile::Save()
     const FileLock lock(m_path);
     if (!lock.IsLocked())
         return fail(lock.ErrorString());
-    return writeMerged();
+    return writeMerged(lock);
 }
 
-bool SettingsFile::writeMerged()
+bool SettingsFile::writeMerged(const FileLock& lock)
 {
     IniSettings current;
     QString why;
-    const std::optional<QByteArray> known = readSettings(m_path, current, &why);
+    const std::optional<QByteArray> known = readSettings(m_path, m_knownSize, current, &why);
     if (!known)
         return fail(why);
     m_settings.ApplyChangesTo(current);
     const QByteArray text = current.Text();
+    if (text.size() > kMaxSize)
+        return fail(QStringLiteral("it would grow to %1 bytes, more than the %2 a settings file may hold")
+                        .arg(text.size())
+                        .arg(kMaxSize));
+    lock.RemoveLeftTemporaries();
     if (text != *known && !tw::text::saveFileAtomically(m_path, text, &why))
         return fail(why);
     m_settings.Read(text);
+    m_knownSize = text.size();
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace tw::settings {
 
+class FileLock;
+
 // A settings file in the toolkit's INI text, read and written by the suite
 // itself and held in memory in between, so that nothing of it lies anywhere
 // but in the file. The toolkit's own store would open the file by name: it
@@ -25,10 +27,11 @@ public:
     // The suite's settings files hold a few kilobytes of names and numbers.
     static constexpr qint64 kMaxSize = 4 * 1024 * 1024;
 
-    // Reads `path` now. A missing file is an empty store; so is one that
-    // cannot be read (not a regular file, larger than kMaxSize, no right to
-    // read it), which ReadError() then names and Save() never writes over.
-    // A damaged file gives the values it holds, and is never written over
+    // Reads `path` now, once it holds still (see readSteadyText). A missing
+    // file is an empty store; so is one that cannot be read (not a regular
+    // file, larger than kMaxSize, no right to read it, rewritten without
+    // end), which ReadError() then names and Save() never writes over. A
+    // damaged file gives the values it holds, and is never written over
     // either.
     explicit SettingsFile(const QString& path);
 
@@ -39,10 +42,13 @@ public:
     const QString& FileName() const { return m_path; }
 
     // Puts what was changed through Settings() into the file, together with
-    // what another program wrote there since it was read. True when the
-    // file holds it, or nothing had changed; false, the file left as it was,
-    // with the reason in ErrorString(). Reasons do not repeat the file's
-    // name.
+    // what another program wrote there since it was read. The file is read
+    // again under the lock, taken as readSteadyText takes it (never while
+    // another program rewrites it in place), and written only when the text
+    // stays within kMaxSize, so that the next reader takes it too. True when
+    // the file holds it, or nothing had changed; false, the file left as it
+    // was, with the reason in ErrorString(). Reasons do not repeat the
+    // file's name.
     bool Save();
     QString ErrorString() const { return m_error; }
     QString ReadError() const { return m_readError; }
@@ -57,16 +63,25 @@ public:
     // reason in `error`) for one that cannot be read as a settings file.
     static std::optional<QByteArray> ReadText(const QString& path, QString* error);
 
+    // Why the user may not write the file `path` leads to, as the system
+    // would tell a write to it; empty when they may, or no file is there. A
+    // file kept from its user is their choice, not a write the run refused
+    // (tw::text::GuardedFile counts those): it is asked before the guards.
+    static QString WriteRightRefusal(const QString& path);
+
 private:
     // The file's settings now, into `settings`, and the text they were read
     // from; nothing, with the reason in `error`, when it cannot be read or is
     // damaged.
-    static std::optional<QByteArray> readSettings(const QString& path, IniSettings& settings, QString* error);
-    bool writeMerged();
+    static std::optional<QByteArray> readSettings(const QString& path, qint64 lastSize, IniSettings& settings,
+                                                  QString* error);
+    bool writeMerged(const FileLock& lock);
     bool fail(const QString& why);
 
     QString m_path;
     IniSettings m_settings;
+    // The size of the text last read or written.
+    qint64 m_knownSize = 0;
     QString m_readError;
     QString m_error;
 };

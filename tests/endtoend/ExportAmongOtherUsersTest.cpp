@@ -201,4 +201,33 @@ TEST(ExportAmongOtherUsers, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed)
               QStringList {"secret.conf"});
 }
 
+
+// As a user without rights: a recent-file list they may not write (another
+// user's, readable) is kept as it is, with its one line, and the run, whose
+// results are whole, ends with exit code 0 and its export.
+TEST(ExportAmongOtherUsers, ARecentFileListTheUserMayNotWriteIsOneLineAndExitZero)
+{
+    const UsersProgramFolder program(tw::test::kUserWithoutRights);
+    const QString first = program.MakeJob(program.filePath(QStringLiteral("first.twd")));
+    const ProgramFolder::Run made = program.CorrelateExportClose(first);
+    ASSERT_TRUE(made.finished);
+    ASSERT_EQ(made.exitCode, kExitDone) << made.errors.toStdString();
+    const QString list = program.filePath(QStringLiteral("config/Local AppWizard-Generated Applications/Tidewhirl.conf"));
+    const QByteArray kept = tw::test::ReadWholeFile(list);
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_EQ(::lchown(QFile::encodeName(list).constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(list).constData(), 0644), 0);
+
+    const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
+    const ProgramFolder::Run run = program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("could not be saved"), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("could not be saved in " + QFile::encodeName(list) + " ("
+                                    + qt_error_string(EACCES).toUtf8() + ")"))
+        << run.errors.toStdString();
+    EXPECT_FALSE(tw::test::ReadWholeFile(program.filePath(QStringLiteral("job.twt"))).isEmpty());
+    EXPECT_EQ(tw::test::ReadWholeFile(list), kept);
+}
+
 }

@@ -7,6 +7,7 @@
 #include "document/PipeDatabase.h"
 #include "endtoend/FolderEvents.h"
 #include "endtoend/ProgramFolder.h"
+#include "fixtures/InPlaceWriter.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
 #include "platform/settings/IniRegistry.h"
@@ -26,7 +27,11 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +112,8 @@ public:
 
     // The settings of the configuration record, where the program keeps it.
     void WithConfig(const std::function<void(CAppSettings&)>& use) const { m_program.WithSettings(use); }
+    // No configuration record: the next run takes the registry's values.
+    bool RemoveConfig() const { return QFile::remove(m_program.filePath(QLatin1String(CAppSettings::kConfigFileName))); }
 
     // The configuration record from the defaults, which name the
     // installation's database.
@@ -191,23 +198,23 @@ int RunsAtOnce()
     return asked > 0 ? asked : 8;
 }
 
-}
-
-// Runs side by side, each on a job of its own folder, all finding the data
-// source still to be registered: each ends as a lone run does, with the same
-// export.
-TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
+// The export of a lone run on a job of its own, with the configuration
+// record from the defaults; empty, the test failed, when the run did not
+// end well.
+QByteArray LoneRunsExport(const UserFiles& user)
 {
-    UserFiles user;
     user.WriteConfig();
     const QString lone = user.MakeJob(QStringLiteral("lone"));
-    const ProgramFolder::Run first = user.CorrelateExportClose(lone);
-    ASSERT_TRUE(first.finished);
-    ASSERT_EQ(first.exitCode, kExitDone) << first.errors.toStdString();
-    const QByteArray expected = tw::test::ReadWholeFile(TopographyOf(lone));
-    ASSERT_FALSE(expected.isEmpty());
-    ASSERT_TRUE(QFile::remove(user.DataSourceFile()));
+    const ProgramFolder::Run run = user.CorrelateExportClose(lone);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    return run.exitCode == kExitDone ? tw::test::ReadWholeFile(TopographyOf(lone)) : QByteArray();
+}
 
+// RunsAtOnce() runs side by side, each on a job of its own folder: each
+// ends as a lone run does, with the export `expected`.
+void ExpectRunsAtOnceToEndAsALoneRun(const UserFiles& user, const QByteArray& expected)
+{
     std::vector<QString> jobs;
     for (int i = 0; i < RunsAtOnce(); ++i)
         jobs.push_back(user.MakeJob(QStringLiteral("job%1").arg(i)));
@@ -221,6 +228,20 @@ TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
         EXPECT_EQ(tw::test::ReadWholeFile(TopographyOf(jobs[i])), expected) << run.errors.toStdString();
     }
+}
+
+}
+
+// Runs side by side, each on a job of its own folder, all finding the data
+// source still to be registered: each ends as a lone run does, with the same
+// export.
+TEST(UserFiles, RunsAtOnceEachEndAsALoneRun)
+{
+    UserFiles user;
+    const QByteArray expected = LoneRunsExport(user);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(QFile::remove(user.DataSourceFile()));
+    ExpectRunsAtOnceToEndAsALoneRun(user, expected);
 }
 
 // A first run takes the registry's values into the configuration record,
@@ -304,8 +325,10 @@ TEST(UserFiles, ARunEndedFromOutsideLeavesNoSettingsBehind)
 }
 
 // The files the ODBC library reads, each a FIFO, a device, a folder or far
-// too large: the run neither waits nor reads without end, one line names
-// the file, and the run goes on as without its data source.
+// too large: the run neither waits nor reads without end, and one line names
+// the file. Without the drivers' files the run goes on as without its data
+// source; the user's data-source file only keeps other programs from the
+// data source, as the run's own connection names its driver and database.
 TEST(UserFiles, DataSourceFilesThatAreNoFilesAreOneLineAndTheRunGoesOn)
 {
     const struct
@@ -313,10 +336,11 @@ TEST(UserFiles, DataSourceFilesThatAreNoFilesAreOneLineAndTheRunGoesOn)
         const char* what;
         const char* file;
         bool systemFolder;
+        bool driversFile;
     } roles[] = {
-        {"the user's data sources", "home/.odbc.ini", false},
-        {"the user's drivers", "home/.odbcinst.ini", false},
-        {"the system's drivers", "system/odbcinst.ini", true},
+        {"the user's data sources", "home/.odbc.ini", false, false},
+        {"the user's drivers", "home/.odbcinst.ini", false, true},
+        {"the system's drivers", "system/odbcinst.ini", true, true},
     };
     for (const auto& role : roles) {
         for (const tw::test::UnreadableFile& kind : tw::test::kUnreadableFiles) {
@@ -332,14 +356,18 @@ TEST(UserFiles, DataSourceFilesThatAreNoFilesAreOneLineAndTheRunGoesOn)
             const ProgramFolder::Run run = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")), changes);
             ASSERT_TRUE(run.finished) << "the run ends by itself";
             EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
-            EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+            EXPECT_EQ(run.exitCode, role.driversFile ? kExitRunFailed : kExitDone) << run.errors.toStdString();
             EXPECT_EQ(run.errors.count("Unable to setup ODBC Data Source"), 1) << run.errors.toStdString();
             EXPECT_EQ(run.errors.count("Unable to setup ODBC Data Source ( " + QFile::encodeName(file) + ": "
                                        + kind.reason),
                       1)
                 << run.errors.toStdString();
-            EXPECT_GE(run.errors.count(" failed: the band-pass filter table could not be read"), 2)
-                << run.errors.toStdString();
+            if (role.driversFile) {
+                EXPECT_GE(run.errors.count(" failed: the band-pass filter table could not be read"), 2)
+                    << run.errors.toStdString();
+            } else {
+                EXPECT_EQ(run.errors.count("\n"), 1) << run.errors.toStdString();
+            }
         }
     }
 }
@@ -385,4 +413,146 @@ TEST(UserFiles, ADamagedSettingsFileIsKeptAndItsLineSaysWhere)
         EXPECT_EQ(tw::test::ReadWholeFile(file), row.text);
         EXPECT_TRUE(QFile::exists(TopographyOf(job)));
     }
+}
+
+namespace {
+
+// The data source's section as runs on the user's files write it.
+QByteArray OwnDataSource(const UserFiles& user)
+{
+    const QByteArray text = tw::test::ReadWholeFile(user.DataSourceFile());
+    const qsizetype start = text.indexOf("[Tidewhirl Pipe Materials]");
+    const qsizetype end = text.indexOf("\n[", start);
+    return start < 0 ? QByteArray() : text.mid(start, end < 0 ? -1 : end + 1 - start);
+}
+
+const QByteArray kOtherDataSources = "[ODBC Data Sources]\nKept Source=Other\n\n[Kept Source]\nDriver=Other\n"
+                                     "Database=/elsewhere/kept.db\n\n";
+const QByteArray kOtherSettings = "[Other%20Program]\nkept=1\n\n";
+
+}
+
+// Another program rewrites the user's data-source file and the recent-file
+// list in place, over and over (truncating each, waiting, writing it back,
+// and taking the data source out of the first each time, as `odbcinst -u`
+// would), while runs go on beside it: each ends as a lone run does, and
+// nothing of the other program's sections is lost.
+TEST(UserFiles, RunsBesideAProgramRewritingTheirFilesInPlaceLoseNothingOfThem)
+{
+    UserFiles user;
+    const QByteArray expected = LoneRunsExport(user);
+    ASSERT_FALSE(expected.isEmpty());
+    const QByteArray ours = OwnDataSource(user);
+    ASSERT_FALSE(ours.isEmpty());
+    const auto writeFile = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ASSERT_TRUE(writeFile(user.DataSourceFile(), kOtherDataSources + ours));
+    ASSERT_TRUE(writeFile(user.ProfileFile(), kOtherSettings + tw::test::ReadWholeFile(user.ProfileFile())));
+
+    tw::test::InPlaceWriter writer({{user.DataSourceFile(), "[Tidewhirl Pipe Materials]"}, {user.ProfileFile(), {}}});
+    ExpectRunsAtOnceToEndAsALoneRun(user, expected);
+    EXPECT_TRUE(writer.Stop());
+    EXPECT_TRUE(tw::test::ReadWholeFile(user.DataSourceFile()).startsWith(kOtherDataSources));
+    EXPECT_TRUE(tw::test::ReadWholeFile(user.ProfileFile()).startsWith(kOtherSettings));
+}
+
+// Another program holds the suite's lock on a file a run saves, for far
+// longer than the run takes: the run waits a few seconds for it, goes on
+// without saving that file, and says so in one line naming it.
+TEST(UserFiles, ALockHeldByAnotherProgramIsOneLineAndTheRunEnds)
+{
+    const struct
+    {
+        const char* what;
+        QString (UserFiles::*file)() const;
+        bool config;
+        const char* line;
+    } cases[] = {
+        {"the recent-file list", &UserFiles::ProfileFile, true, "could not be saved in "},
+        {"the registry file, written at a first run", &UserFiles::RegistryFile, false, "could not be saved in "},
+        {"the user's data-source file", &UserFiles::DataSourceFile, true, "Unable to setup ODBC Data Source ( "},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        UserFiles user;
+        if (row.config)
+            user.WriteConfig();
+        const QString file = (user.*row.file)();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        const int held = ::open(QFile::encodeName(file + ".lck").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const QString job = user.MakeJob(QStringLiteral("work"));
+        const ProgramFolder::Run run = user.CorrelateExportClose(job);
+        ::close(held);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_EQ(run.errors.count("another program has held its lock"), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(row.line + QFile::encodeName(file))) << run.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(TopographyOf(job)));
+    }
+}
+
+// A data-source file the run cannot or need not write, holding the data
+// source already (read-only, after a byte-order mark, after a stray first
+// line): the run reads its database as a run with a file of its own does,
+// and the file keeps its bytes.
+TEST(UserFiles, AnOddDataSourceFileHoldingTheDataSourceChangesNothingOfTheRun)
+{
+    UserFiles user;
+    const QByteArray expected = LoneRunsExport(user);
+    ASSERT_FALSE(expected.isEmpty());
+    const QByteArray ours = OwnDataSource(user);
+    ASSERT_FALSE(ours.isEmpty());
+    const struct
+    {
+        const char* what;
+        QByteArray text;
+        mode_t mode;
+    } cases[] = {
+        {"read-only", kOtherDataSources + ours, 0444},
+        {"after a byte-order mark", "\xef\xbb\xbf" + ours + '\n' + kOtherDataSources, 0644},
+        {"after a stray first line", "a stray line\n" + ours, 0644},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const QByteArray file = QFile::encodeName(user.DataSourceFile());
+        ::unlink(file.constData());
+        QFile written(user.DataSourceFile());
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(row.text) == row.text.size());
+        written.close();
+        ASSERT_EQ(::chmod(file.constData(), row.mode), 0);
+        const QString job = user.MakeJob(QStringLiteral("work"));
+        const ProgramFolder::Run run = user.CorrelateExportClose(job);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_EQ(tw::test::ReadWholeFile(TopographyOf(job)), expected) << run.errors.toStdString();
+        EXPECT_EQ(tw::test::ReadWholeFile(user.DataSourceFile()), row.text);
+    }
+}
+
+// A home folder whose name is not ASCII: the first run keeps the default job
+// folder in the registry file as its own text, makes that folder, and a run
+// that takes the registry's values again finds the same folder.
+TEST(UserFiles, AHomeFolderBeyondAsciiIsKeptAsItIs)
+{
+    UserFiles user;
+    const QString home = user.Path(QString::fromUtf8("Auftr\u00e4ge"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QMap<QString, QString> changes {{QStringLiteral("HOME"), home}};
+    const QByteArray folder = QFile::encodeName(home + QStringLiteral("/Tidewhirl"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        user.RemoveConfig();
+        const ProgramFolder::Run ended = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")), changes);
+        ASSERT_TRUE(ended.finished);
+        EXPECT_EQ(ended.exitCode, kExitDone) << ended.errors.toStdString();
+        const QByteArray registry = tw::test::ReadWholeFile(user.RegistryFile());
+        EXPECT_TRUE(registry.contains("Default%20Open%20Path=utf8:" + folder + '\n')) << registry.toStdString();
+        EXPECT_TRUE(QFileInfo(QFile::decodeName(folder)).isDir());
+        user.WithConfig([&folder](CAppSettings& settings) { EXPECT_EQ(settings.defaultOpenPath, folder); });
+    }
+    EXPECT_EQ(QDir(user.Path(QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter("Auftr").size(), 1);
 }

@@ -20,6 +20,7 @@
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
 #include "document/LoggerMap.h"
+#include "document/PipeDatabase.h"
 #include "document/PipeNetwork.h"
 #include "layout/LayoutRenderer.h"
 #include "layout/ui/PipeColoursGridCell.h"
@@ -237,11 +238,16 @@ TEST_F(OptionsDlgTest, CancelInThePipeColoursDialogKeepsTheCell)
 
 TEST_F(OptionsDlgTest, WithoutTheMaterialsTheLayoutPageHasNoColoursAndTheSheetStillApplies)
 {
-    const QByteArray dataSources = qgetenv("ODBCINI");
-    qputenv("ODBCINI", QFile::encodeName(m_folder.filePath("no-data-sources.ini")));
+    // The data source leads to a database without the tables.
+    m_folder.write("empty.db", "");
+    QString error;
+    ASSERT_TRUE(tw::document::RegisterPipeMaterialsDataSource(m_folder.filePath("empty.db"), &error))
+        << error.toStdString();
     m_unexpectedBoxes.expectMessage("An exception occured whilst opening data sources: ");
     auto sheet = Sheet();
-    qputenv("ODBCINI", dataSources);
+    ASSERT_TRUE(tw::document::RegisterPipeMaterialsDataSource(
+        QFile::decodeName(GetAppSettings()->pipeMaterialsDatabaseFilename), &error))
+        << error.toStdString();
     auto* page = static_cast<CLayoutOptionsPage*>(sheet->Page(kLayout));
     EXPECT_EQ(page->ColourGrid()->getRowCount(), 1) << "the heading row only";
     const auto colours = GetAppSettings()->pipeColourPerMaterial;

@@ -41,6 +41,9 @@ const StoredCase kStoredCases[] = {
     {"empty string", "Language Strings", "User Defined", RegistryValue::string("")},
     {"unnamed value and at sign", "Comms", "", RegistryValue::string("@ home")},
     {"line breaks and tabs", "Comms", "a@b", RegistryValue::string("one\r\ntwo\tthree")},
+    {"a UTF-8 file name", "", "Pipe Materials Database Filename", RegistryValue::string("/home/user/Auftr\xc3\xa4ge/\xe6\x9d\xb1")},
+    {"bytes of neither text", "Comms", "Odd", RegistryValue::string("\xc3\x28 \x81\x8d\x8f\x90\x9d\xff")},
+    {"the UTF-8 mark in a string", "Graph", "Mark", RegistryValue::string("utf8:text")},
 };
 
 template <typename Check>
@@ -204,4 +207,35 @@ TEST(IniRegistry, NoValueHeldLeavesNoneUnsaved)
     EXPECT_TRUE(key->unsavedReason().isEmpty()) << key->unsavedReason().toStdString();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), damaged);
+}
+
+// A file name beyond ASCII is kept as its own text, marked, so that it reads
+// as it is in the file and comes back byte for byte; the suite's names in
+// Windows-1252 stay unmarked, and files written before read as they did. A text typed in with characters Windows-1252 does
+// not have is the file system's text.
+TEST(IniRegistry, EveryTextReadsBackAsWrittenAndTheFileShowsIt)
+{
+    tw::test::TempFolder folder;
+    IniRegistry registry(folder.path());
+    const QString file = registry.fileName(kCompany, kProduct);
+    {
+        auto key = registry.openKey(kCompany, kProduct, false);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->setValue("", "Default Open Path", RegistryValue::string("/home/user/Auftr\xc3\xa4ge/Tidewhirl")));
+        ASSERT_TRUE(key->setValue("Language Strings", "Plastic", RegistryValue::string("Gu\xdf" "eisen")));
+    }
+    const QByteArray text = tw::test::ReadWholeFile(file);
+    EXPECT_TRUE(text.contains("Default%20Open%20Path=utf8:/home/user/Auftr\xc3\xa4ge/Tidewhirl\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Plastic=Gu\xc3\x9f" "eisen\n")) << text.toStdString();
+
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("[General]\nDefault%20Open%20Path=/home/user/Auftr\xc3\x83\xc2\xa4ge\nTyped=/home/\xe6\x9d\xb1\n"
+                  "[Language%20Strings]\nPlastic=Gu\xc3\x9f" "eisen\n");
+    written.close();
+    auto key = registry.openKey(kCompany, kProduct, true);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->value("", "Default Open Path"), RegistryValue::string("/home/user/Auftr\xc3\xa4ge"));
+    EXPECT_EQ(key->value("", "Typed"), RegistryValue::string("/home/\xe6\x9d\xb1"));
+    EXPECT_EQ(key->value("Language Strings", "Plastic"), RegistryValue::string("Gu\xdf" "eisen"));
 }

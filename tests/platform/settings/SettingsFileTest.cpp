@@ -1,10 +1,15 @@
 #include "platform/settings/SettingsFile.h"
 
+#include "platform/settings/FileLock.h"
 #include "platform/text/GuardedFile.h"
 
+#include "fixtures/InPlaceWriter.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
+#include "fixtures/UserWithoutRights.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -13,6 +18,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,6 +235,8 @@ TEST(SettingsFile, ADamagedFileIsNeverWrittenOverAndSaysWhere)
          "it is damaged at line 4: a section without \"]\""},
         {"binary data", QByteArray("[Comms]\nPort%20Number=dword:00000002\nx=\x01\x02\0\x7f\n", 44),
          "it is damaged at line 3: binary data"},
+        {"a quote left open", "[Comms]\nPort%20Number=dword:00000002\nq=\"open\n\n[Recent%20File%20List]\nFile1=/a.twd\n",
+         "it is damaged at line 3: a quote left open"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
@@ -267,4 +283,189 @@ TEST(SettingsFile, TwoProgramsSavingAtOnceKeepEachOthersValues)
         EXPECT_EQ(reread.Settings().childKeys().size(), kSaves) << program.toStdString();
         reread.Settings().endGroup();
     }
+}
+
+// The lines after a quote left open are read as lines of their own, not as
+// part of its value.
+TEST(SettingsFile, AQuoteLeftOpenEndsWithItsLine)
+{
+    tw::test::TempFolder folder;
+    folder.write("Tidewhirl.conf", "[General]\nq=\"open\n[Recent%20File%20List]\nFile1=/a.twd\n");
+    SettingsFile file(folder.filePath("Tidewhirl.conf"));
+    EXPECT_EQ(file.ReadError(), "it is damaged at line 2: a quote left open");
+    EXPECT_EQ(file.Settings().value("Recent File List/File1").toString(), "/a.twd");
+    EXPECT_EQ(file.Settings().value("q").toString(), "open");
+}
+
+// A save that would make the file larger than its reader takes leaves the
+// file as it is and says why.
+TEST(SettingsFile, ASaveThatWouldPassTheSizeLimitKeepsTheFile)
+{
+    tw::test::TempFolder folder;
+    const QByteArray head = "[General]\nfiller=";
+    const QByteArray text = head + QByteArray(SettingsFile::kMaxSize - head.size() - 10, 'x') + "\nsmall=1\n";
+    ASSERT_EQ(text.size(), SettingsFile::kMaxSize - 1);
+    folder.write("Tidewhirl.conf", text);
+    SettingsFile file(folder.filePath("Tidewhirl.conf"));
+    ASSERT_TRUE(file.ReadError().isEmpty()) << file.ReadError().toStdString();
+    file.Settings().setValue("Recent File List/File1", "/jobs/a.twd");
+    EXPECT_FALSE(file.Save());
+    EXPECT_TRUE(file.ErrorString().startsWith("it would grow to")) << file.ErrorString().toStdString();
+    EXPECT_EQ(folder.read("Tidewhirl.conf"), text);
+    file.Settings().remove("Recent File List");
+    file.Settings().setValue("small", "2");
+    EXPECT_TRUE(file.Save()) << "a save within the limit is made";
+}
+
+namespace {
+
+// Holds the suite's lock on `path` from this process, as another program
+// would, while it lives.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString& path)
+        : m_descriptor(::open(QFile::encodeName(path + ".lck").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_GE(m_descriptor, 0);
+        EXPECT_EQ(::flock(m_descriptor, LOCK_EX), 0);
+    }
+    ~HeldLock() { ::close(m_descriptor); }
+
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    int m_descriptor;
+};
+
+}
+
+// A lock another program keeps is waited for a few seconds, not for as long
+// as it is held: the file is left as it was, with the reason, and the next
+// save once the lock is free writes it.
+TEST(SettingsFile, ALockHeldByAnotherProgramEndsTheWaitWithItsReason)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("Tidewhirl.conf");
+    folder.write("Tidewhirl.conf", "[Other]\nkept=1\n");
+    SettingsFile file(path);
+    file.Settings().setValue("Recent File List/File1", "/jobs/a.twd");
+    {
+        const HeldLock held(path);
+        EXPECT_FALSE(file.Save());
+        EXPECT_EQ(file.ErrorString(), "another program has held its lock (Tidewhirl.conf.lck) for more than 5 seconds");
+        EXPECT_EQ(folder.read("Tidewhirl.conf"), "[Other]\nkept=1\n");
+    }
+    EXPECT_TRUE(file.Save()) << file.ErrorString().toStdString();
+    EXPECT_EQ(folder.read("Tidewhirl.conf"), "[Other]\nkept=1\n\n[Recent%20File%20List]\nFile1=/jobs/a.twd\n");
+}
+
+// A save killed at the moment it would put its file in place leaves its
+// temporary beside the file; the next save of that file removes it, and
+// nothing else: no file of another name, of another user, or that is no
+// regular file.
+TEST(SettingsFile, TheNextSaveRemovesTheTemporaryOfAKilledSave)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("Tidewhirl.ini");
+    folder.write("Tidewhirl.ini", "[Comms]\nPort%20Number=dword:00000001\n");
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        // Killed by the system at its first rename, once the new file is whole.
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(2);
+        SettingsFile file(path);
+        file.Settings().setValue("Database/Password", "kept-out-of-sight");
+        file.Save();
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << status;
+    const QStringList left = QDir(folder.path()).entryList({".Tidewhirl.ini.*.tmp"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << "the killed save left its temporary";
+    ASSERT_EQ(left.first().size(), QStringLiteral(".Tidewhirl.ini.12345678.tmp").size());
+
+    const QStringList others = {".Tidewhirl.ini.0123ABCD.tmp", ".Tidewhirl.ini.0123abc.tmp", ".Other.ini.0123abcd.tmp",
+                                "Tidewhirl.ini.0123abcd.tmp", ".Tidewhirl.ini.0123abcd.tmp.kept"};
+    for (const QString& name : others)
+        folder.write(name, "not ours to remove");
+    folder.write(".Tidewhirl.ini.11111111.tmp", "another user's");
+    ASSERT_TRUE(tw::test::GiveToUserWithoutRights(folder.filePath(".Tidewhirl.ini.11111111.tmp")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(".Tidewhirl.ini.22222222.tmp"));
+    ASSERT_TRUE(QFile::link("Tidewhirl.ini", folder.filePath(".Tidewhirl.ini.33333333.tmp")));
+
+    SettingsFile file(path);
+    file.Settings().setValue("Comms/Baud Rate", "dword:0001c200");
+    ASSERT_TRUE(file.Save()) << file.ErrorString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(left.first())));
+    for (const QString& name : others + QStringList {".Tidewhirl.ini.11111111.tmp", ".Tidewhirl.ini.22222222.tmp"})
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath(".Tidewhirl.ini.33333333.tmp")).isSymLink());
+}
+
+// Another program rewrites the file in place, as many do: it reads it,
+// truncates it, waits and writes it back. Saves made meanwhile never take
+// the file empty or cut short: the other program's section is there at the
+// end, whole.
+TEST(SettingsFile, AProgramRewritingTheFileInPlaceLosesNothingOfIt)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("Tidewhirl.conf");
+    const QByteArray others = "[Other%20Program]\nfirst=1\nsecond=2\n";
+    folder.write("Tidewhirl.conf", others);
+    tw::test::InPlaceWriter writer({{path, {}}});
+    // Saves go on over many rounds of the writer, so that many meet the
+    // file truncated. A save may find the file rewritten every time it
+    // looks, and keep it as it is: they go on until a few were made.
+    SettingsFile file(path);
+    int saved = 0;
+    const QDeadlineTimer limit(60000);
+    for (int i = 0; (saved < 5 || writer.Rounds() < 10) && !limit.hasExpired(); ++i) {
+        file.Settings().setValue(QStringLiteral("Recent File List/File%1").arg(i), QStringLiteral("/jobs/%1.twd").arg(i));
+        if (file.Save())
+            ++saved;
+        else
+            EXPECT_EQ(file.ErrorString(), "it kept changing while it was read");
+    }
+    EXPECT_GE(saved, 5);
+    EXPECT_GE(writer.Rounds(), 10);
+    EXPECT_TRUE(writer.Stop());
+    const QByteArray text = folder.read("Tidewhirl.conf");
+    EXPECT_TRUE(text.startsWith(others)) << text.toStdString();
+    SettingsFile reread(path);
+    EXPECT_TRUE(reread.ReadError().isEmpty()) << reread.ReadError().toStdString();
+}
+
+// A file its user may not write is kept as they have it: the save says
+// why, and it counts as no write the run refused (those that would take the
+// job's place are).
+TEST(SettingsFile, AFileItsUserMayNotWriteIsKeptAndNoRefusedWrite)
+{
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(tw::test::MakeFolderOfUserWithoutRights(folder.path(), "config"));
+    const QString path = folder.filePath("config/Tidewhirl.conf");
+    folder.write("config/Tidewhirl.conf", "[Other]\nkept=1\n");
+    const std::optional<QByteArray> outcome = tw::test::RunAsUserWithoutRights([&path] {
+        const int refusedBefore = tw::text::GuardedFile::RefusedWrites();
+        SettingsFile file(path);
+        file.Settings().setValue("Recent File List/File1", "/jobs/a.twd");
+        const bool saved = file.Save();
+        return QByteArray(saved ? "saved" : "kept") + ' ' + file.ErrorString().toUtf8() + ' '
+             + QByteArray::number(tw::text::GuardedFile::RefusedWrites() - refusedBefore);
+    });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, "kept " + qt_error_string(EACCES).toUtf8() + " 0");
+    EXPECT_EQ(folder.read("config/Tidewhirl.conf"), "[Other]\nkept=1\n");
 }
