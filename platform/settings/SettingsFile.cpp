@@ -10,10 +10,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace tw::settings {
 
 SettingsFile::SettingsFile(const QString& path) : m_path(path)
@@ -36,12 +32,7 @@ std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* e
 
 QString SettingsFile::WriteRightRefusal(const QString& path)
 {
-    const tw::text::WriteTarget target(path);
-    if (!target.IsValid()
-        || ::faccessat(target.Folder(), target.Name().constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
-        || (errno != EACCES && errno != EPERM))
-        return QString();
-    return qt_error_string(errno);
+    return tw::text::GuardedFile::WriteRightRefusal(tw::text::WriteTarget(path));
 }
 
 std::optional<QByteArray> SettingsFile::readSettings(const QString& path, qint64 lastSize, IniSettings& settings,

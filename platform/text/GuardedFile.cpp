@@ -19,19 +19,6 @@ QMutex g_guardsMutex;
 QList<const GuardedFile*> g_guards;
 std::atomic<int> g_refusedWrites {0};
 
-// Why the effective user may not write the file `target` names, as the
-// system itself would tell a write to it; empty when they may or when no
-// file has that name yet. A link in the name's place is no file of theirs
-// and is replaced, not followed.
-QString writeRefusal(const WriteTarget& target)
-{
-    if (!target.IsValid()
-        || ::faccessat(target.Folder(), target.Name().constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
-        || (errno != EACCES && errno != EPERM))
-        return QString();
-    return qt_error_string(errno);
-}
-
 }
 
 GuardedFile::GuardedFile(const QString& path)
@@ -119,10 +106,19 @@ QString GuardedFile::RefusalFor(const WriteTarget& target, const GuardedFile* ow
         }
     }
     if (refusal.isEmpty())
-        refusal = writeRefusal(target);
+        refusal = WriteRightRefusal(target);
     if (!refusal.isEmpty())
         ++g_refusedWrites;
     return refusal;
+}
+
+QString GuardedFile::WriteRightRefusal(const WriteTarget& target)
+{
+    if (!target.IsValid()
+        || ::faccessat(target.Folder(), target.Name().constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
+        || (errno != EACCES && errno != EPERM))
+        return QString();
+    return qt_error_string(errno);
 }
 
 int GuardedFile::RefusedWrites()

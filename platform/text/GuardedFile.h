@@ -40,6 +40,11 @@ public:
     // guard of the file the writer saves, does not refuse it. Each refusal
     // is counted.
     static QString RefusalFor(const WriteTarget& target, const GuardedFile* own = nullptr);
+    // Why the effective user may not write the file `target` names, as the
+    // system itself would tell a write to it; empty when they may or when no
+    // file has that name yet. A link in the name's place is no file of
+    // theirs and is replaced, not followed. Not counted as a refusal.
+    static QString WriteRightRefusal(const WriteTarget& target);
     // The writes refused so far in this process: a run that refused one
     // did not write everything it was asked to.
     static int RefusedWrites();
