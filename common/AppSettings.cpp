@@ -442,9 +442,7 @@ bool CAppSettings::WriteConfigFile(QString& error)
     // read, however large the job; one that is no regular file, or far too
     // large for settings, is left as it is. One its user may not write is
     // kept as the user has it, which is no write the run refused.
-    error = tw::settings::SettingsFile::WriteRightRefusal(existing);
-    if (error.isEmpty())
-        error = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(existing));
+    error = tw::settings::SettingsFile::SaveRefusal(existing);
     if (!error.isEmpty())
         return false;
     const std::optional<QByteArray> image = tw::text::readRegularFile(existing, CTaggedFile::kMaxFileSize, &error);

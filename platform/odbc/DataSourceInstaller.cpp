@@ -60,7 +60,7 @@ QString fileReason(const QString& file, const QString& why)
 // The first of `files` that is not missing nor a regular file of a settings
 // size, named with the reason; empty when there is none. Read as the suite
 // reads its own settings files.
-QString FirstUnreadable(const QStringList& files)
+QString firstUnreadable(const QStringList& files)
 {
     for (const QString& file : files) {
         QString why;
@@ -190,12 +190,12 @@ QStringList ConfigurationFiles()
 
 QString UnreadableConfigurationFile()
 {
-    return FirstUnreadable(ConfigurationFiles());
+    return firstUnreadable(ConfigurationFiles());
 }
 
 QString UnreadableDriverFile()
 {
-    return FirstUnreadable(DriverFiles());
+    return firstUnreadable(DriverFiles());
 }
 
 bool RegisterUserDataSource(const QString& name, const QString& driver,
@@ -220,7 +220,7 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
         return true;
     // A file its user keeps from writes is theirs to keep, not a write the
     // run refused.
-    if (const QString refusal = tw::settings::SettingsFile::WriteRightRefusal(file); !refusal.isEmpty())
+    if (const QString refusal = tw::settings::SettingsFile::SaveRefusal(file); !refusal.isEmpty())
         return failWith(errorText, file, refusal);
     const tw::settings::FileLock lock(file);
     if (!lock.IsLocked())

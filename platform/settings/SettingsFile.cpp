@@ -30,9 +30,11 @@ std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* e
     return tw::text::readRegularFile(path, kMaxSize, error);
 }
 
-QString SettingsFile::WriteRightRefusal(const QString& path)
+QString SettingsFile::SaveRefusal(const QString& path)
 {
-    return tw::text::GuardedFile::WriteRightRefusal(tw::text::WriteTarget(path));
+    const tw::text::WriteTarget target(path);
+    const QString refusal = tw::text::GuardedFile::GuardRefusalFor(target);
+    return refusal.isEmpty() ? tw::text::GuardedFile::WriteRightRefusal(target) : refusal;
 }
 
 std::optional<QByteArray> SettingsFile::readSettings(const QString& path, qint64 lastSize, IniSettings& settings,
@@ -54,9 +56,7 @@ bool SettingsFile::Save()
         return true;
     // Asked before anything else that is wrong: a settings file that leads
     // onto the open job is refused as such, whatever reading it found.
-    QString refusal = WriteRightRefusal(m_path);
-    if (refusal.isEmpty())
-        refusal = tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(m_path));
+    const QString refusal = SaveRefusal(m_path);
     if (!refusal.isEmpty())
         return fail(refusal);
     if (!m_readError.isEmpty())

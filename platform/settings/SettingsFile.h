@@ -63,11 +63,12 @@ public:
     // reason in `error`) for one that cannot be read as a settings file.
     static std::optional<QByteArray> ReadText(const QString& path, QString* error);
 
-    // Why the user may not write the file `path` leads to, as the system
-    // would tell a write to it; empty when they may, or no file is there. A
-    // file kept from its user is their choice, not a write the run refused
-    // (tw::text::GuardedFile counts those): it is asked before the guards.
-    static QString WriteRightRefusal(const QString& path);
+    // Why a save of the settings file `path` must not go on, or empty when
+    // it may: it would take the open job's place (a write the run refused,
+    // counted by tw::text::GuardedFile), or the user may not write it, as
+    // the system would tell a write to it. A file kept from its user is
+    // their choice, not a write the run refused, and is not counted.
+    static QString SaveRefusal(const QString& path);
 
 private:
     // The file's settings now, into `settings`, and the text they were read

@@ -93,7 +93,7 @@ void GuardedFile::Renew(int held)
     hold(held);
 }
 
-QString GuardedFile::RefusalFor(const WriteTarget& target, const GuardedFile* own)
+QString GuardedFile::GuardRefusalFor(const WriteTarget& target, const GuardedFile* own)
 {
     QString refusal;
     {
@@ -105,10 +105,19 @@ QString GuardedFile::RefusalFor(const WriteTarget& target, const GuardedFile* ow
             }
         }
     }
-    if (refusal.isEmpty())
-        refusal = WriteRightRefusal(target);
     if (!refusal.isEmpty())
         ++g_refusedWrites;
+    return refusal;
+}
+
+QString GuardedFile::RefusalFor(const WriteTarget& target, const GuardedFile* own)
+{
+    QString refusal = GuardRefusalFor(target, own);
+    if (refusal.isEmpty()) {
+        refusal = WriteRightRefusal(target);
+        if (!refusal.isEmpty())
+            ++g_refusedWrites;
+    }
     return refusal;
 }
 

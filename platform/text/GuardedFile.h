@@ -40,6 +40,9 @@ public:
     // guard of the file the writer saves, does not refuse it. Each refusal
     // is counted.
     static QString RefusalFor(const WriteTarget& target, const GuardedFile* own = nullptr);
+    // The first half of RefusalFor(): why the write would replace a guarded
+    // file, counted as a refusal; empty when it would not.
+    static QString GuardRefusalFor(const WriteTarget& target, const GuardedFile* own = nullptr);
     // Why the effective user may not write the file `target` names, as the
     // system itself would tell a write to it; empty when they may or when no
     // file has that name yet. A link in the name's place is no file of
