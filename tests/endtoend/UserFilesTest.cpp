@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -426,6 +427,14 @@ QByteArray OwnDataSource(const UserFiles& user)
     return start < 0 ? QByteArray() : text.mid(start, end < 0 ? -1 : end + 1 - start);
 }
 
+// A lone run's export, and the data source's section it wrote; both empty
+// when the run wrote nothing.
+std::pair<QByteArray, QByteArray> LoneRunAndItsDataSource(const UserFiles& user)
+{
+    const QByteArray exported = LoneRunsExport(user);
+    return {exported, exported.isEmpty() ? QByteArray() : OwnDataSource(user)};
+}
+
 const QByteArray kOtherDataSources = "[ODBC Data Sources]\nKept Source=Other\n\n[Kept Source]\nDriver=Other\n"
                                      "Database=/elsewhere/kept.db\n\n";
 const QByteArray kOtherSettings = "[Other%20Program]\nkept=1\n\n";
@@ -440,9 +449,8 @@ const QByteArray kOtherSettings = "[Other%20Program]\nkept=1\n\n";
 TEST(UserFiles, RunsBesideAProgramRewritingTheirFilesInPlaceLoseNothingOfThem)
 {
     UserFiles user;
-    const QByteArray expected = LoneRunsExport(user);
+    const auto [expected, ours] = LoneRunAndItsDataSource(user);
     ASSERT_FALSE(expected.isEmpty());
-    const QByteArray ours = OwnDataSource(user);
     ASSERT_FALSE(ours.isEmpty());
     const auto writeFile = [](const QString& path, const QByteArray& text) {
         QFile file(path);
@@ -502,9 +510,8 @@ TEST(UserFiles, ALockHeldByAnotherProgramIsOneLineAndTheRunEnds)
 TEST(UserFiles, AnOddDataSourceFileHoldingTheDataSourceChangesNothingOfTheRun)
 {
     UserFiles user;
-    const QByteArray expected = LoneRunsExport(user);
+    const auto [expected, ours] = LoneRunAndItsDataSource(user);
     ASSERT_FALSE(expected.isEmpty());
-    const QByteArray ours = OwnDataSource(user);
     ASSERT_FALSE(ours.isEmpty());
     const struct
     {
