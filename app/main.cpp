@@ -5,6 +5,7 @@
 #include "platform/memory/AddressSpace.h"
 #include "platform/settings/Registry.h"
 #include "platform/settings/UserHome.h"
+#include "platform/text/SafeSave.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    tw::text::letWritesPastTheSizeLimitFail();
     // Before the toolkit or any thread looks for the home folder.
     tw::settings::TakeHomeFromAccount();
 #ifdef M_MMAP_THRESHOLD

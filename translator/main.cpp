@@ -1,9 +1,11 @@
+#include "platform/text/SafeSave.h"
 #include "translator/ui/TranslatorApp.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    tw::text::letWritesPastTheSizeLimitFail();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvek Technologies"));
     QApplication::setApplicationName(QStringLiteral("Translator"));

@@ -8,6 +8,7 @@
 // because a word file stores no numbers: a record's position is its number.
 
 #include "common/WordFile.h"
+#include "platform/text/SafeSave.h"
 
 #include <QFile>
 #include <QList>
@@ -69,6 +70,7 @@ bool readWordList(const QString& path, QList<WordFileRecord>& records)
 
 int main(int argc, char** argv)
 {
+    tw::text::letWritesPastTheSizeLimitFail();
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: make_wordfile <word list> <word file> [language name]\n");
         return 2;

@@ -32,9 +32,8 @@ std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* e
 
 QString SettingsFile::SaveRefusal(const QString& path)
 {
-    const tw::text::WriteTarget target(path);
-    const QString refusal = tw::text::GuardedFile::GuardRefusalFor(target);
-    return refusal.isEmpty() ? tw::text::GuardedFile::WriteRightRefusal(target) : refusal;
+    return tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(path), nullptr,
+                                             tw::text::GuardedFile::KeptFile::UsersOwn);
 }
 
 std::optional<QByteArray> SettingsFile::readSettings(const QString& path, qint64 lastSize, IniSettings& settings,

@@ -19,6 +19,18 @@ QMutex g_guardsMutex;
 QList<const GuardedFile*> g_guards;
 std::atomic<int> g_refusedWrites {0};
 
+// Why the effective user may not write the file `target` names, as the
+// system itself would tell a write to it; empty when they may or when no
+// file has that name yet.
+QString writeRightRefusal(const WriteTarget& target)
+{
+    if (!target.IsValid()
+        || ::faccessat(target.Folder(), target.Name().constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
+        || (errno != EACCES && errno != EPERM))
+        return QString();
+    return qt_error_string(errno);
+}
+
 }
 
 GuardedFile::GuardedFile(const QString& path)
@@ -87,47 +99,31 @@ bool GuardedFile::Covers(const WriteTarget& target) const
     return covers(target);
 }
 
+QString GuardedFile::guardRefusal(const WriteTarget& target, const GuardedFile* own)
+{
+    const QMutexLocker lock(&g_guardsMutex);
+    for (const GuardedFile* guard : std::as_const(g_guards)) {
+        if (guard != own && guard->covers(target))
+            return QStringLiteral("it would take the place of the job file %1").arg(guard->m_path);
+    }
+    return QString();
+}
+
 void GuardedFile::Renew(int held)
 {
     const QMutexLocker lock(&g_guardsMutex);
     hold(held);
 }
 
-QString GuardedFile::GuardRefusalFor(const WriteTarget& target, const GuardedFile* own)
+QString GuardedFile::RefusalFor(const WriteTarget& target, const GuardedFile* own, KeptFile kept)
 {
-    QString refusal;
-    {
-        const QMutexLocker lock(&g_guardsMutex);
-        for (const GuardedFile* guard : std::as_const(g_guards)) {
-            if (guard != own && guard->covers(target)) {
-                refusal = QStringLiteral("it would take the place of the job file %1").arg(guard->m_path);
-                break;
-            }
-        }
-    }
-    if (!refusal.isEmpty())
+    QString refusal = guardRefusal(target, own);
+    const bool counted = !refusal.isEmpty() || kept == KeptFile::Refused;
+    if (refusal.isEmpty())
+        refusal = writeRightRefusal(target);
+    if (counted && !refusal.isEmpty())
         ++g_refusedWrites;
     return refusal;
-}
-
-QString GuardedFile::RefusalFor(const WriteTarget& target, const GuardedFile* own)
-{
-    QString refusal = GuardRefusalFor(target, own);
-    if (refusal.isEmpty()) {
-        refusal = WriteRightRefusal(target);
-        if (!refusal.isEmpty())
-            ++g_refusedWrites;
-    }
-    return refusal;
-}
-
-QString GuardedFile::WriteRightRefusal(const WriteTarget& target)
-{
-    if (!target.IsValid()
-        || ::faccessat(target.Folder(), target.Name().constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
-        || (errno != EACCES && errno != EPERM))
-        return QString();
-    return qt_error_string(errno);
 }
 
 int GuardedFile::RefusedWrites()

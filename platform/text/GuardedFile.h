@@ -34,20 +34,19 @@ public:
     GuardedFile(const GuardedFile&) = delete;
     GuardedFile& operator=(const GuardedFile&) = delete;
 
+    // What a file the effective user may not write is to the run: a write
+    // it refused, or the user's own keeping of it (as a settings file).
+    enum class KeptFile { Refused, UsersOwn };
+
     // Why a write to `target` must not go on, or empty when it may: it would
     // replace a guarded file (named as its guard was given), or a file the
-    // effective user may not write, as a shell's ">" would not. `own`, the
-    // guard of the file the writer saves, does not refuse it. Each refusal
-    // is counted.
-    static QString RefusalFor(const WriteTarget& target, const GuardedFile* own = nullptr);
-    // The first half of RefusalFor(): why the write would replace a guarded
-    // file, counted as a refusal; empty when it would not.
-    static QString GuardRefusalFor(const WriteTarget& target, const GuardedFile* own = nullptr);
-    // Why the effective user may not write the file `target` names, as the
-    // system itself would tell a write to it; empty when they may or when no
-    // file has that name yet. A link in the name's place is no file of
-    // theirs and is replaced, not followed. Not counted as a refusal.
-    static QString WriteRightRefusal(const WriteTarget& target);
+    // effective user may not write, as a shell's ">" would not (a link in
+    // the name's place is no file of theirs and is replaced, not followed).
+    // `own`, the guard of the file the writer saves, does not refuse it. A
+    // guarded file's refusal is counted, and so is a kept file's as `kept`
+    // says.
+    static QString RefusalFor(const WriteTarget& target, const GuardedFile* own = nullptr,
+                              KeptFile kept = KeptFile::Refused);
     // The writes refused so far in this process: a run that refused one
     // did not write everything it was asked to.
     static int RefusedWrites();
@@ -59,6 +58,8 @@ public:
     void Renew(int held);
 
 private:
+    // Why a write to `target` would replace a guarded file other than `own`.
+    static QString guardRefusal(const WriteTarget& target, const GuardedFile* own);
     bool covers(const WriteTarget& target) const;
     void enrol(std::optional<FileIdentity> identity);
     // Holds `held` and knows the file by it; none when below 0.

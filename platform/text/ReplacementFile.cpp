@@ -12,9 +12,12 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <utility>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tw::text {
 
@@ -22,7 +25,17 @@ namespace {
 
 // Bytes gathered before they go to the disk in one write().
 constexpr qsizetype kBufferSize = 64 * 1024;
-constexpr int kMaxNameTries = 100;
+// Names drawn for the temporary file before giving up: each is taken only
+// by one file in four billion.
+constexpr int kMaxTemporaryNames = 100;
+// Tries at the target's name while another program makes it and takes it
+// away in step with them.
+constexpr int kMaxPlacingTries = 100;
+// Swaps back of a file that must stay while another program keeps moving
+// the new file.
+constexpr int kMaxSwapsBack = 100;
+// Where the kernel keeps a file's access control list.
+constexpr char kAccessList[] = "system.posix_acl_access";
 
 QString systemReason()
 {
@@ -33,7 +46,7 @@ QString systemReason()
 // owner's alone, whatever the umask, and opened for writing.
 int createTemporary(const WriteTarget& target, QByteArray& name)
 {
-    for (int tries = 0; tries < kMaxNameTries; ++tries) {
+    for (int tries = 0; tries < kMaxTemporaryNames; ++tries) {
         name = '.' + target.Name() + '.'
              + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') + ".tmp";
         const int descriptor = ::openat(target.Folder(), name.constData(),
@@ -71,6 +84,39 @@ bool unknownFlag(int reason)
     return reason == EINVAL || reason == ENOSYS || reason == EOPNOTSUPP || reason == EPERM;
 }
 
+// Whether `folder` lets no name in it go (the append-only or immutable
+// attribute): a rename there answers EPERM for that, not for its flags.
+bool keepsEveryName(int folder)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int attributes = 0;
+    const bool known = listing >= 0 && ::ioctl(listing, FS_IOC_GETFLAGS, &attributes) == 0;
+    if (listing >= 0)
+        ::close(listing);
+    return known && (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// The access control list of `name` in `folder`, a link not followed: empty
+// when it has none (or its file system keeps none, or it is gone); nothing,
+// with errno, when it cannot be read.
+std::optional<QByteArray> accessListOf(int folder, const QByteArray& name)
+{
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(folder) + '/' + name;
+    for (;;) {
+        const ssize_t size = ::lgetxattr(path.constData(), kAccessList, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == ENOTSUP || errno == ENOENT ? std::optional(QByteArray())
+                                                                            : std::nullopt;
+        QByteArray list(size, '\0');
+        const ssize_t read = ::lgetxattr(path.constData(), kAccessList, list.data(), size_t(size));
+        if (read >= 0)
+            return list.left(read);
+        // Grown meanwhile: asked again.
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
 }
 
 ReplacementFile::~ReplacementFile()
@@ -93,6 +139,7 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
     m_committed.reset();
     m_written = FileIdentity();
     m_owner.reset();
+    m_accessList.clear();
     m_own = own && own->Covers(m_target) ? own : nullptr;
     if (!m_target.IsValid())
         return noteFailure(m_target.ErrorString());
@@ -106,9 +153,15 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return noteFailure(systemReason());
     }
-    // The new file is the old one's successor: same owner, same rights.
-    if (!mode && replacing)
+    // The new file is the old one's successor: same owner, same rights,
+    // whoever they let in or keep out.
+    if (!mode && replacing) {
         m_owner = std::pair(old.st_uid, old.st_gid);
+        const std::optional<QByteArray> list = accessListOf(m_target.Folder(), m_target.Name());
+        if (!list)
+            return noteFailure(QStringLiteral("its access control list cannot be read: %1").arg(systemReason()));
+        m_accessList = *list;
+    }
     m_mode = mode ? *mode : replacing ? old.st_mode & 07777 : rightsOfNewFile();
     m_descriptor = createTemporary(m_target, m_temporary);
     if (m_descriptor < 0) {
@@ -139,12 +192,20 @@ bool ReplacementFile::holdTemporary()
     return false;
 }
 
-void ReplacementFile::giveRights()
+bool ReplacementFile::giveRights()
 {
+    // The list goes first, while the file is still the writer's: only its
+    // owner may give it one. A file that would let in whom the old one kept
+    // out is no successor of it.
+    if (!m_accessList.isEmpty()
+        && ::fsetxattr(m_descriptor, kAccessList, m_accessList.constData(), size_t(m_accessList.size()), 0) != 0)
+        return noteFailure(
+            QStringLiteral("the new file cannot be given the old one's access control list: %1").arg(systemReason()));
     // Only root or the owner may pass the ownership on; a file left the
     // writer's own never carries another's set-id bits.
     const bool sameOwner = m_owner && ::fchown(m_descriptor, m_owner->first, m_owner->second) == 0;
     ::fchmod(m_descriptor, m_mode & (!m_owner || sameOwner ? 07777 : 0777));
+    return true;
 }
 
 bool ReplacementFile::Write(QByteArrayView bytes)
@@ -183,11 +244,9 @@ bool ReplacementFile::Commit()
 {
     if (!IsOpen())
         return false;
-    bool written = m_error.isEmpty() && flushBuffer();
     // The rights go with the bytes to the disk; until now the file was the
     // writer's alone.
-    if (written)
-        giveRights();
+    bool written = m_error.isEmpty() && flushBuffer() && giveRights();
     // fsync() that a file system cannot do (EINVAL) is no failure of ours.
     written = written && (::fsync(m_descriptor) == 0 || errno == EINVAL || noteFailure(systemReason()));
     const int descriptor = m_descriptor;
@@ -224,7 +283,7 @@ bool ReplacementFile::putInPlace()
     // the first two tries the next is picked by chance: a fixed order
     // could miss the name every time.
     bool claim = true;
-    for (int tries = 0; tries < kMaxNameTries; ++tries) {
+    for (int tries = 0; tries < kMaxPlacingTries; ++tries) {
         Step step = claim ? claimFreeName() : exchangeIn();
         if (step == Step::Unsupported)
             step = renameOver();
@@ -244,21 +303,8 @@ std::optional<FileIdentity> ReplacementFile::identityOf(const QByteArray& name) 
     return FileIdentity::Of(status);
 }
 
-// The kernel renames under the folder's lock, and a look at a name does not
-// wait for it: a look taken while another program's rename onto that name
-// is under way sees the name as it was, while the rename or removal that
-// follows waits for the lock and meets the renamed file. A rename of a name
-// onto itself that may replace nothing takes the lock and changes nothing;
-// once it returns, no rename begun before is still under way.
-void ReplacementFile::waitForRenames() const
-{
-    const int folder = m_target.Folder();
-    ::renameat2(folder, m_target.Name().constData(), folder, m_target.Name().constData(), RENAME_NOREPLACE);
-}
-
 bool ReplacementFile::holds(const QByteArray& name, const FileIdentity& identity) const
 {
-    waitForRenames();
     return identityOf(name) == identity;
 }
 
@@ -266,20 +312,42 @@ bool ReplacementFile::temporaryIsOurs()
 {
     if (holds(m_temporary, m_written))
         return true;
+    const QString taken = pathOf(std::exchange(m_temporary, QByteArray()));
     noteFailure(QStringLiteral("another program put another file under the new file's temporary name %1, "
-                               "which was left as it is")
-                    .arg(pathOf(m_temporary)));
-    m_temporary.clear();
+                               "which was left as it is; the new file %2")
+                    .arg(taken, placeOfNewFile()));
     return false;
 }
 
+// Once the new file has taken the target's name the save is done: a later
+// save that replaced it since is the last writer, and wins. A file that
+// must stay found there instead came through the temporary name in the new
+// file's stead, or another program moved it there.
 ReplacementFile::Step ReplacementFile::claimed()
 {
     if (holds(m_target.Name(), m_written))
         return Step::Done;
-    noteFailure(QStringLiteral("another program moved the files meanwhile, and %1 does not hold the new file")
-                    .arg(pathOf(m_target.Name())));
+    const QString refusal = refusalOfReplaced(m_target.Name());
+    if (refusal.isEmpty())
+        return Step::Done;
+    noteFailure(QStringLiteral("another program moved the files meanwhile, and %1 does not hold the new file "
+                               "but one that must stay (%2); the new file %3")
+                    .arg(pathOf(m_target.Name()), refusal, placeOfNewFile()));
     return Step::Failed;
+}
+
+// The temporary name is no place of the new file: a failed commit removes
+// what it holds.
+QString ReplacementFile::placeOfNewFile() const
+{
+    const QByteArray name = nameOfNewFile();
+    if (!name.isEmpty())
+        return QStringLiteral("is at ") + pathOf(name);
+    struct stat held {};
+    const nlink_t temporary = !m_temporary.isEmpty() && holds(m_temporary, m_written) ? 1 : 0;
+    if (::fstat(m_held, &held) == 0 && held.st_nlink <= temporary)
+        return QStringLiteral("is gone");
+    return QStringLiteral("was moved out of its folder");
 }
 
 // The new file takes the name only while no file has it: by a rename that
@@ -299,8 +367,9 @@ ReplacementFile::Step ReplacementFile::claimFreeName()
     // the next try.
     if (errno == EEXIST || errno == ENOENT)
         return Step::Again;
-    if (!unknownFlag(errno)) {
-        noteFailure(systemReason());
+    const int reason = errno;
+    if (!unknownFlag(reason) || (reason == EPERM && keepsEveryName(folder))) {
+        noteFailure(qt_error_string(reason));
         return Step::Failed;
     }
     if (::linkat(folder, m_temporary.constData(), folder, name, 0) != 0)
@@ -346,7 +415,6 @@ ReplacementFile::Step ReplacementFile::exchangeIn()
 ReplacementFile::Step ReplacementFile::renameOver()
 {
     const int folder = m_target.Folder();
-    waitForRenames();
     const QString refusal = refusalOfReplaced(m_target.Name());
     if (!refusal.isEmpty()) {
         noteFailure(refusal);
@@ -382,7 +450,7 @@ QString ReplacementFile::refusalOfReplaced(const QByteArray& name)
 QString ReplacementFile::swapBack(const QString& refusal, const FileIdentity& replaced)
 {
     const int folder = m_target.Folder();
-    for (int tries = 0; tries < kMaxNameTries && identityOf(m_temporary) == replaced; ++tries) {
+    for (int tries = 0; tries < kMaxSwapsBack && identityOf(m_temporary) == replaced; ++tries) {
         // A listing taken while names move may miss the new file: it is
         // taken again.
         const QByteArray name = identityOf(m_target.Name()) == m_written ? m_target.Name() : nameOfNewFile();
@@ -432,8 +500,13 @@ void ReplacementFile::Cancel()
     m_buffer.clear();
     // Only the new file goes, found while it is still held: a file put back,
     // or another program's, may be under its name.
-    if (!m_temporary.isEmpty() && holds(m_temporary, m_written))
-        ::unlinkat(m_target.Folder(), m_temporary.constData(), 0);
+    if (!m_temporary.isEmpty() && holds(m_temporary, m_written)
+        && ::unlinkat(m_target.Folder(), m_temporary.constData(), 0) != 0) {
+        const QString reason = systemReason();
+        const QString left = QStringLiteral("the unfinished new file %1 could not be removed: %2")
+                                  .arg(pathOf(m_temporary), reason);
+        m_error = m_error.isEmpty() ? left : m_error + QStringLiteral("; ") + left;
+    }
     m_temporary.clear();
     if (m_held >= 0)
         ::close(m_held);

@@ -32,6 +32,9 @@ class GuardedFile;
 // The temporary file, `.<target name>.<8 hex digits>.tmp` beside the target,
 // is its owner's alone (0600) until the commit gives it its rights: a file
 // kept from other users is never readable by them, not even while written.
+// A new file that replaces an old one takes its owner, its mode and its
+// access control list (else the default entries its folder gives it); one
+// that cannot take the list is not put in place.
 //
 // At every instant the target's name holds the whole old file or the whole
 // new one, on every file system: the new file takes the name in one step,
@@ -46,21 +49,20 @@ class GuardedFile;
 //
 // The commit moves only its own file: before each rename it finds the file
 // it wrote (held open, so that no other file can come to bear its numbers)
-// under the temporary name, and it reports success only once the target's
-// name holds that file. It never removes, renames or swaps back a name it has
-// not just found holding the file it means; what another program moved
-// meanwhile stays where it is, and the failure's reason says where.
+// under the temporary name, and it reports success once that file has taken
+// the target's name, even when another save has replaced it since: the last
+// writer wins. It never removes, renames or swaps back a name it has not
+// just found holding the file it means; what another program moved
+// meanwhile stays where it is, and the failure's reason says where each
+// file is. A file that must stay found in the target's place after the
+// rename is a failure, whoever moved it there.
 //
 // What no order of system calls can close, against another program that
 // renames files in this folder while the commit runs: where names cannot be
 // swapped, a guarded file renamed onto the target's name between the last
 // look at it and the rename is replaced; and, everywhere, a file renamed
 // onto the temporary name between the last look at what that name holds
-// (what came out of the target's place, or the new file once it has the
-// target's name too or is given up) and its removal is removed in its
-// stead. Each look first waits for the renames under way in the folder, so
-// each window is the look itself: a rename must begin between it and the
-// step it allows.
+// and the step that moves or removes it is moved or removed in its stead.
 class ReplacementFile
 {
 public:
@@ -89,10 +91,10 @@ public:
     qint64 Size() const { return m_size; }
 
     // Puts the new file in place; false, with the reason, when anything
-    // written did not reach the disk (the old file untouched, the temporary
-    // one gone) or when the target's name does not hold the new file in the
-    // end (what another program moved stays where it is, named in the
-    // reason).
+    // written did not reach the disk or its rights could not be given (the
+    // old file untouched, the temporary one gone or named in the reason) or
+    // when another program's moves kept the new file from the target's name
+    // (what it moved stays where it is, named in the reason).
     bool Commit();
     // Drops everything written; the old file stays.
     void Cancel();
@@ -109,8 +111,10 @@ private:
     // user may not write.
     bool mayReplaceTarget();
     bool holdTemporary();
-    // Gives the temporary file the rights (and owner) the new file is to have.
-    void giveRights();
+    // Gives the temporary file the rights (and owner) the new file is to
+    // have; false, with the reason, when it cannot take the access control
+    // list.
+    bool giveRights();
     // The new file in the target's place, what held it gone; false, with
     // the reason and nothing lost, when that was a file that must stay.
     bool putInPlace();
@@ -124,18 +128,17 @@ private:
     Step renameOver();
     // The file `name` in the target's folder is; none when there is none.
     std::optional<FileIdentity> identityOf(const QByteArray& name) const;
-    // Returns once no rename in the target's folder begun before is under
-    // way.
-    void waitForRenames() const;
-    // Whether `name` holds the file `identity` now, no rename onto it under
-    // way.
+    // Whether `name` holds the file `identity` now.
     bool holds(const QByteArray& name, const FileIdentity& identity) const;
     // False, with the reason, when the temporary name no longer holds the
     // file written: another program's file there is not moved.
     bool temporaryIsOurs();
-    // Done when the target's name holds the file written; else Failed, with
-    // the reason.
+    // After the rename that gave the target's name the file written: Done,
+    // unless a file that must stay has it now (Failed, with the reason).
     Step claimed();
+    // Where the new file is now, for a failure's reason: "is at <path>",
+    // "is gone" or "was moved out of its folder".
+    QString placeOfNewFile() const;
     // Why what holds `name` must not go; empty when it may.
     QString refusalOfReplaced(const QByteArray& name);
     // Puts back what came out of the target's place, `replaced`, now under
@@ -159,6 +162,9 @@ private:
     // takes the old file's.
     mode_t m_mode = 0600;
     std::optional<std::pair<uid_t, gid_t>> m_owner;
+    // The old file's access control list; when empty, the new file keeps
+    // the one its folder's default entries gave it, if any.
+    QByteArray m_accessList;
     // Holds the new file from its making to the end of the commit.
     int m_held = -1;
     int m_descriptor = -1;

@@ -2,6 +2,7 @@
 
 #include "platform/text/ReplacementFile.h"
 
+#include <csignal>
 #include <utility>
 
 namespace tw::text {
@@ -18,6 +19,11 @@ bool saveFileAtomically(WriteTarget target, QByteArrayView bytes, QString* error
     if (!saved && error)
         *error = file.ErrorString();
     return saved;
+}
+
+void letWritesPastTheSizeLimitFail()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }

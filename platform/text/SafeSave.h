@@ -20,4 +20,10 @@ bool saveFileAtomically(const QString& path, QByteArrayView bytes, QString* erro
 bool saveFileAtomically(WriteTarget target, QByteArrayView bytes, QString* error = nullptr,
                         std::optional<mode_t> mode = std::nullopt);
 
+// Under a limit on the size of the files a process writes (`ulimit -f`), a
+// write past it then fails with EFBIG, which every save checks and reports
+// with its line, rather than ending the program by SIGXFSZ with nothing
+// said. Each program that saves files calls it first thing in main().
+void letWritesPastTheSizeLimitFail();
+
 }

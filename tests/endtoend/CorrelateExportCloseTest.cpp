@@ -250,9 +250,10 @@ TEST_F(CorrelateExportClose, WithoutTheDatabaseEachPairIsNamedWithTheReason)
     EXPECT_EQ(named, run.errors.count("->")) << "every pair with its reason: " << run.errors.toStdString();
 }
 
-// A disk that fills before the export is whole, at its last bytes or at its
-// first: the run ends with its own code, the older export is left as it was
-// and no part of the new one lies beside it.
+// A limit on the size of the files the run writes (`ulimit -f`) that the
+// export meets at its last bytes, at its first kilobyte or at its first
+// byte: the run is not killed but ends with its own code and its line, the
+// older export is left as it was and no part of the new one lies beside it.
 TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsTheOldOne)
 {
     m_program.WriteSettings(false);
@@ -264,7 +265,7 @@ TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsThe
     const QByteArray older = "an older export\r\n";
     const QDir folder = QFileInfo(job).dir();
     const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
-    for (const qint64 limit : {size - 1, qint64(0)}) {
+    for (const qint64 limit : {size - 1, qint64(1024), qint64(0)}) {
         SCOPED_TRACE(limit);
         QFile file(topography);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -95,8 +95,9 @@ std::unique_ptr<QProcess> ProgramFolder::Launch(const QList<QByteArray>& argumen
 {
     auto process = std::make_unique<QProcess>();
     process->setChildProcessModifier([maxFileSize = options.maxFileSize, user = options.user] {
+        // The program lives on past the limit by its own doing.
         if (maxFileSize)
-            LimitFileSize(*maxFileSize);
+            SetFileSizeLimit(*maxFileSize);
         // A run that crashes leaves no core behind.
         const rlimit noCore {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);

@@ -43,7 +43,8 @@ public:
     {
         // The folder the run starts in; the program's folder when empty.
         QString workingFolder;
-        // No file the program writes may grow past it.
+        // No file the program writes may grow past it, as under a shell's
+        // `ulimit -f`: SIGXFSZ is left as the shell leaves it.
         std::optional<qint64> maxFileSize;
         // Variables of the environment set over the copy's own, or removed
         // where the value is empty.

@@ -5,6 +5,7 @@
 
 #include "common/AppSettings.h"
 #include "platform/settings/MemoryRegistry.h"
+#include "platform/text/SafeSave.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ bool ReadNumber(const QCommandLineParser& parser, const QString& name, double& v
 
 int main(int argc, char** argv)
 {
+    tw::text::letWritesPastTheSizeLimitFail();
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

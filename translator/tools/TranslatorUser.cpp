@@ -12,6 +12,7 @@
 #include "common/PasswordFile.h"
 #include "common/UserLogon.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/SafeSave.h"
 #include "translator/tools/EchoOffPrompt.h"
 
 #include <QCommandLineParser>
@@ -175,6 +176,7 @@ QString passwordProblem(const QByteArray& password)
 
 int main(int argc, char** argv)
 {
+    tw::text::letWritesPastTheSizeLimitFail();
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -368,8 +368,9 @@ TEST_P(FileSystems, ReplaceNothingThatMustStay)
 
 // Another program renames the job onto the temporary file's name as it
 // appears, before the commit: the commit moves none of it, neither over an
-// old export nor onto a free name, and says where it is; the job stays whole
-// there and the export's name as it was.
+// old export nor onto a free name, and says where it is and that the new
+// file it replaced is gone; the job stays whole there and the export's name
+// as it was.
 TEST_P(FileSystems, MoveNoFileButTheOneWritten)
 {
     const std::optional<QByteArray> report = RunOn(GetParam(), [&] {
@@ -396,7 +397,8 @@ TEST_P(FileSystems, MoveNoFileButTheOneWritten)
     ASSERT_EQ(told.size(), 5) << report->toStdString();
     for (int target = 0; target < 2; ++target) {
         EXPECT_EQ(told[2 * target], "another program put another file under the new file's temporary name "
-                                        + folder.filePath(told[2 * target + 1]).toUtf8() + ", which was left as it is");
+                                        + folder.filePath(told[2 * target + 1]).toUtf8()
+                                        + ", which was left as it is; the new file is gone");
     }
     const QString jobName = QString::fromUtf8(told[3]);
     EXPECT_EQ(tw::test::NameOfInode(folder.path(), job.st_ino), jobName);

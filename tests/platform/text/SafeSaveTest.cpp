@@ -10,10 +10,14 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <mutex>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -257,4 +261,155 @@ TEST(SafeSave, AnotherUserWhoOpensAPrivateFileAsItIsWrittenReadsNothing)
     ASSERT_TRUE(report) << "the child ends normally";
     EXPECT_EQ(*report, QByteArray());
     EXPECT_EQ(folder.read("shared/job.twt"), QByteArray("new secret"));
+}
+
+// Two programs save one file at once, over and over: each save whose whole
+// file took the name succeeds, even when the other's replaced it right
+// after, and the name holds one whole file in the end.
+TEST(SafeSave, TwoSavesOfOneFileAtOnceBothSucceed)
+{
+    constexpr int kSaves = 200;
+    tw::test::TempFolder folder;
+    folder.write("job.twt", "old export");
+    const QString target = folder.filePath("job.twt");
+    std::mutex failuresMutex;
+    QStringList failures;
+    const auto save = [&](char mark) {
+        for (int save = 0; save < kSaves; ++save) {
+            QString error;
+            if (!tw::text::saveFileAtomically(target, QByteArray(4096, mark), &error)) {
+                const std::lock_guard lock(failuresMutex);
+                failures.append(error);
+            }
+        }
+    };
+    std::thread one(save, 'a');
+    std::thread other(save, 'b');
+    one.join();
+    other.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failed, first: " << failures.value(0).toStdString();
+    const QByteArray text = folder.read("job.twt");
+    EXPECT_TRUE(text == QByteArray(4096, 'a') || text == QByteArray(4096, 'b')) << text.left(64).toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"job.twt"});
+}
+
+namespace {
+
+struct AccessListCase
+{
+    const char* name;
+    // Whether job.twt is there before the save, and whether it or the
+    // folder (by its default entry) keeps the other user out.
+    bool old;
+    bool folderKeepsOut;
+};
+
+class AnAccessList : public ::testing::TestWithParam<AccessListCase>
+{
+};
+
+// Whom the old file's access control list kept out (or, where the file
+// has none, the folder's default entries) is kept out of the new file,
+// whose mode lets every other user read it; a file beside it without the
+// entry they read.
+TEST_P(AnAccessList, KeepsOutOfTheNewFileWhomItKeptOut)
+{
+    const AccessListCase& row = GetParam();
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
+    const QString target = folder.filePath("job.twt");
+    if (row.old) {
+        folder.write("job.twt", "old export");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    }
+    ASSERT_TRUE(tw::test::KeepOutUserWithoutRights(row.folderKeepsOut ? folder.path() : target, row.folderKeepsOut))
+        << "setfacl gives the entry";
+    QString error;
+    ASSERT_TRUE(tw::text::saveFileAtomically(target, "new export", &error, row.old ? std::nullopt
+                                                                                   : std::optional<mode_t>(0644)))
+        << error.toStdString();
+    EXPECT_EQ(folder.read("job.twt"), QByteArray("new export"));
+    EXPECT_EQ(permissionsOf(target) & 0044, 0044);
+    EXPECT_FALSE(tw::test::UserWithoutRightsCanRead(target));
+    folder.write("beside.twt", "open");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("beside.twt")).constData(), 0644), 0);
+    if (!row.folderKeepsOut) {
+        EXPECT_TRUE(tw::test::UserWithoutRightsCanRead(folder.filePath("beside.twt")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AnAccessList,
+    ::testing::Values(AccessListCase {"OfTheOldFile", true, false},
+                      AccessListCase {"OfTheFolderForANewFile", false, true},
+                      AccessListCase {"OfTheFolderForAnOldFileWithoutOne", true, true}),
+    [](const ::testing::TestParamInfo<AccessListCase>& info) { return std::string(info.param.name); });
+
+// The folder `path` lets no name in it go (the append-only attribute, as
+// `chattr +a` gives it) while this lives.
+class AppendOnlyFolder
+{
+public:
+    explicit AppendOnlyFolder(const QString& path)
+        : m_folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        int attributes = 0;
+        if (m_folder >= 0 && ::ioctl(m_folder, FS_IOC_GETFLAGS, &attributes) == 0) {
+            attributes |= FS_APPEND_FL;
+            m_set = ::ioctl(m_folder, FS_IOC_SETFLAGS, &attributes) == 0;
+        }
+        if (!m_set)
+            m_reason = qt_error_string(errno);
+    }
+
+    ~AppendOnlyFolder()
+    {
+        int attributes = 0;
+        if (m_set && ::ioctl(m_folder, FS_IOC_GETFLAGS, &attributes) == 0) {
+            attributes &= ~FS_APPEND_FL;
+            ::ioctl(m_folder, FS_IOC_SETFLAGS, &attributes);
+        }
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+
+    AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+    AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+
+    bool IsSet() const { return m_set; }
+    QString Reason() const { return m_reason; }
+
+private:
+    int m_folder;
+    bool m_set = false;
+    QString m_reason;
+};
+
+}
+
+// In a folder that lets no name go, a save can neither take its file's
+// name nor remove the file it made: over an old file and onto a free name
+// alike it is refused with the system's reason and names the unfinished
+// file it leaves, and the old file keeps its bytes.
+TEST(SafeSave, InAnAppendOnlyFolderASaveIsRefusedAndNamesWhatItLeft)
+{
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("kept"));
+    folder.write("kept/old.twt", "old export");
+    const AppendOnlyFolder appendOnly(folder.filePath("kept"));
+    if (!appendOnly.IsSet())
+        GTEST_SKIP() << "the test folder's file system keeps no append-only attribute here: "
+                     << appendOnly.Reason().toStdString();
+    for (const QString name : {"old.twt", "new.twt"}) {
+        SCOPED_TRACE(name.toStdString());
+        QString error;
+        EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("kept/" + name), "new export", &error));
+        const QStringList left = QDir(folder.filePath("kept")).entryList({'.' + name + ".*.tmp"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(error, qt_error_string(EPERM) + "; the unfinished new file " + folder.filePath("kept/" + left.first())
+                             + " could not be removed: " + qt_error_string(EPERM));
+    }
+    EXPECT_EQ(folder.read("kept/old.twt"), QByteArray("old export"));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("kept/new.twt")));
 }
