@@ -18,6 +18,7 @@
 #include <QProcess>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,31 @@ TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsThe
         EXPECT_EQ(file.readAll(), older);
         EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), files);
     }
+}
+
+// Eight unattended runs of one job at once, their exports replacing one
+// another: each export that took its name is a run that did its job, so
+// every run ends as done, and the export left is the one a lone run writes,
+// whole, with nothing beside it.
+TEST_F(CorrelateExportClose, EightRunsOfOneJobAtOnceEachEndDone)
+{
+    constexpr int kRuns = 8;
+    m_program.WriteSettings(false);
+    const QString job = MakeJob(ShortJob());
+    const QString topography = CBellvaneDocTopographyPath(job);
+    ASSERT_EQ(m_program.CorrelateExportClose(job).exitCode, kExitDone);
+    const QByteArray alone = tw::test::ReadWholeFile(topography);
+    const QStringList files = QFileInfo(job).dir().entryList(QDir::Files | QDir::Hidden);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int run = 0; run < kRuns; ++run)
+        runs.push_back(m_program.Launch({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(job)}));
+    for (const std::unique_ptr<QProcess>& process : runs) {
+        const ProgramFolder::Run run = ProgramFolder::Finish(*process);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    }
+    EXPECT_EQ(tw::test::ReadWholeFile(topography), alone);
+    EXPECT_EQ(QFileInfo(job).dir().entryList(QDir::Files | QDir::Hidden), files);
 }
 
 // A FIFO without a writer would hold the run for ever, /dev/zero would be

@@ -108,6 +108,32 @@ TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
     EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0444u);
 }
 
+// The user's export, open to every user by its mode, keeps one of them out
+// by its access control list: the run's new export keeps them out too. A
+// file beside it without that entry they read.
+TEST(ExportAmongOtherUsers, AUserTheExportsAccessListKeptOutStaysOut)
+{
+    const UsersProgramFolder program(::geteuid());
+    const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
+    const QString topography = program.filePath(QStringLiteral("job.twt"));
+    for (const QString& file : {job, topography}) {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::Append));
+        old.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    }
+    ASSERT_TRUE(tw::test::UserWithoutRightsCanRead(job));
+    ASSERT_TRUE(tw::test::KeepOutUserWithoutRights(topography)) << "setfacl gives the entry";
+    const ino_t old = StatusOf(topography).st_ino;
+
+    const ProgramFolder::Run run = program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_NE(StatusOf(topography).st_ino, old) << "the export was written anew";
+    EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0644u);
+    EXPECT_FALSE(tw::test::UserWithoutRightsCanRead(topography));
+}
+
 // From the moment the run has read the job, another program renames the job
 // onto the export's name and back, as fast as it can, until the run ends:
 // whenever the export is written, before, at or after its last check, the

@@ -1,5 +1,6 @@
 #include "platform/text/SafeSave.h"
 
+#include "platform/text/GuardedFile.h"
 #include "platform/text/ReplacementFile.h"
 
 #include "fixtures/TempFolder.h"
@@ -299,10 +300,12 @@ namespace {
 struct AccessListCase
 {
     const char* name;
-    // Whether job.twt is there before the save, and whether it or the
+    // Whether job.twd is there before the save, and whether it or the
     // folder (by its default entry) keeps the other user out.
     bool old;
     bool folderKeepsOut;
+    // Whether the save is the open job's own, through its guard.
+    bool ownSave;
 };
 
 class AnAccessList : public ::testing::TestWithParam<AccessListCase>
@@ -310,40 +313,45 @@ class AnAccessList : public ::testing::TestWithParam<AccessListCase>
 };
 
 // Whom the old file's access control list kept out (or, where the file
-// has none, the folder's default entries) is kept out of the new file,
-// whose mode lets every other user read it; a file beside it without the
-// entry they read.
+// has none, the folder's default entries) is kept out of the new file, the
+// open job's own save included, though its mode lets every other user read
+// it; a file beside it without the entry they read.
 TEST_P(AnAccessList, KeepsOutOfTheNewFileWhomItKeptOut)
 {
     const AccessListCase& row = GetParam();
     tw::test::TempFolder folder;
     ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
-    const QString target = folder.filePath("job.twt");
+    const QString target = folder.filePath("job.twd");
     if (row.old) {
-        folder.write("job.twt", "old export");
+        folder.write("job.twd", "old job");
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
     }
     ASSERT_TRUE(tw::test::KeepOutUserWithoutRights(row.folderKeepsOut ? folder.path() : target, row.folderKeepsOut))
         << "setfacl gives the entry";
-    QString error;
-    ASSERT_TRUE(tw::text::saveFileAtomically(target, "new export", &error, row.old ? std::nullopt
-                                                                                   : std::optional<mode_t>(0644)))
-        << error.toStdString();
-    EXPECT_EQ(folder.read("job.twt"), QByteArray("new export"));
+    std::optional<tw::text::GuardedFile> guard;
+    if (row.ownSave)
+        guard.emplace(target);
+    tw::text::ReplacementFile file;
+    ASSERT_TRUE(file.Open(tw::text::WriteTarget(target), row.old ? std::nullopt : std::optional<mode_t>(0644),
+                          guard ? &*guard : nullptr)
+                && file.Write("new job") && file.Commit())
+        << file.ErrorString().toStdString();
+    EXPECT_EQ(folder.read("job.twd"), QByteArray("new job"));
     EXPECT_EQ(permissionsOf(target) & 0044, 0044);
     EXPECT_FALSE(tw::test::UserWithoutRightsCanRead(target));
-    folder.write("beside.twt", "open");
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("beside.twt")).constData(), 0644), 0);
+    folder.write("beside.twd", "open");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("beside.twd")).constData(), 0644), 0);
     if (!row.folderKeepsOut) {
-        EXPECT_TRUE(tw::test::UserWithoutRightsCanRead(folder.filePath("beside.twt")));
+        EXPECT_TRUE(tw::test::UserWithoutRightsCanRead(folder.filePath("beside.twd")));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AnAccessList,
-    ::testing::Values(AccessListCase {"OfTheOldFile", true, false},
-                      AccessListCase {"OfTheFolderForANewFile", false, true},
-                      AccessListCase {"OfTheFolderForAnOldFileWithoutOne", true, true}),
+    ::testing::Values(AccessListCase {"OfTheOldFile", true, false, false},
+                      AccessListCase {"OfTheOpenJobInItsOwnSave", true, false, true},
+                      AccessListCase {"OfTheFolderForANewFile", false, true, false},
+                      AccessListCase {"OfTheFolderForAnOldFileWithoutOne", true, true, false}),
     [](const ::testing::TestParamInfo<AccessListCase>& info) { return std::string(info.param.name); });
 
 // The folder `path` lets no name in it go (the append-only attribute, as
@@ -407,8 +415,10 @@ TEST(SafeSave, InAnAppendOnlyFolderASaveIsRefusedAndNamesWhatItLeft)
         EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("kept/" + name), "new export", &error));
         const QStringList left = QDir(folder.filePath("kept")).entryList({'.' + name + ".*.tmp"}, QDir::Files | QDir::Hidden);
         ASSERT_EQ(left.size(), 1);
-        EXPECT_EQ(error, qt_error_string(EPERM) + "; the unfinished new file " + folder.filePath("kept/" + left.first())
-                             + " could not be removed: " + qt_error_string(EPERM));
+        EXPECT_EQ(error.toStdString(), (qt_error_string(EPERM) + "; the unfinished new file "
+                                        + folder.filePath("kept/" + left.first()) + " could not be removed: "
+                                        + qt_error_string(EPERM))
+                                           .toStdString());
     }
     EXPECT_EQ(folder.read("kept/old.twt"), QByteArray("old export"));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("kept/new.twt")));
