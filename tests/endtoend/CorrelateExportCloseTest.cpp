@@ -252,9 +252,9 @@ TEST_F(CorrelateExportClose, WithoutTheDatabaseEachPairIsNamedWithTheReason)
 }
 
 // A limit on the size of the files the run writes (`ulimit -f`) that the
-// export meets at its last bytes, at its first kilobyte or at its first
-// byte: the run is not killed but ends with its own code and its line, the
-// older export is left as it was and no part of the new one lies beside it.
+// export meets at its last bytes, half way or at its first byte: the run is
+// not killed but ends with its own code and its line, the older export is
+// left as it was and no part of the new one lies beside it.
 TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsTheOldOne)
 {
     m_program.WriteSettings(false);
@@ -266,7 +266,7 @@ TEST_F(CorrelateExportClose, AnExportTheDiskRefusesEndsWithItsOwnCodeAndKeepsThe
     const QByteArray older = "an older export\r\n";
     const QDir folder = QFileInfo(job).dir();
     const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
-    for (const qint64 limit : {size - 1, qint64(1024), qint64(0)}) {
+    for (const qint64 limit : {size - 1, size / 2, qint64(0)}) {
         SCOPED_TRACE(limit);
         QFile file(topography);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
