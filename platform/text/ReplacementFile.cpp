@@ -330,8 +330,8 @@ ReplacementFile::Step ReplacementFile::claimed()
     const QString refusal = refusalOfReplaced(m_target.Name());
     if (refusal.isEmpty())
         return Step::Done;
-    noteFailure(QStringLiteral("another program moved the files meanwhile, and %1 does not hold the new file "
-                               "but one that must stay (%2); the new file %3")
+    noteFailure(QStringLiteral("another program moved the files meanwhile: %1 holds a file that must stay, not "
+                               "the new file (%2); the new file %3")
                     .arg(pathOf(m_target.Name()), refusal, placeOfNewFile()));
     return Step::Failed;
 }

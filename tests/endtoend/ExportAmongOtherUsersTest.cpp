@@ -138,10 +138,9 @@ TEST(ExportAmongOtherUsers, AUserTheExportsAccessListKeptOutStaysOut)
 // onto the export's name and back, as fast as it can, until the run ends:
 // whenever the export is written, before, at or after its last check, the
 // job is never replaced. Each run ends with its export written, or refused
-// with the line that says it would take the job's place, or with the line
-// that says the export's name no longer holds the export (the job was
-// renamed over it once it was written); the job's file, with its bytes, is
-// still in its folder.
+// with the line that says it would take the job's place (also when the job
+// was renamed over the export once it had taken the name); the job's file,
+// with its bytes, is still in its folder.
 TEST(ExportAmongOtherUsers, AJobRenamedOntoItsExportsNameAndBackIsNeverReplaced)
 {
     constexpr int kRuns = 24;
@@ -177,10 +176,7 @@ TEST(ExportAmongOtherUsers, AJobRenamedOntoItsExportsNameAndBackIsNeverReplaced)
         ASSERT_EQ(tw::test::ReadWholeFile(program.filePath(jobName)), saved);
         if (result.exitCode != kExitDone) {
             EXPECT_EQ(result.exitCode, kExitOutputNotWritable) << result.errors.toStdString();
-            EXPECT_EQ(result.errors.count("it would take the place of the job file")
-                          + result.errors.count(" does not hold the new file"),
-                      1)
-                << result.errors.toStdString();
+            EXPECT_EQ(result.errors.count("it would take the place of the job file"), 1) << result.errors.toStdString();
         }
         // The next run starts from the job under its own name.
         if (program.filePath(jobName) != job)
