@@ -176,7 +176,6 @@ QString passwordProblem(const QByteArray& password)
 
 int main(int argc, char** argv)
 {
-    tw::text::letWritesPastTheSizeLimitFail();
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -228,6 +227,9 @@ int main(int argc, char** argv)
         return fail(rightsProblem + QStringLiteral("; nothing was written"));
     }
 
+    // Only now: at the prompt every signal that ends a program by default
+    // still ends this one, once the terminal is given back.
+    tw::text::letWritesPastTheSizeLimitFail();
     password_file::UserRecord user;
     user.userName = tw::text::encodeCp1252(name);
     user.level = quint8(userLevel);
