@@ -48,13 +48,18 @@ struct Stamp
     }
 };
 
+Stamp stampOf(const struct stat& status)
+{
+    return Stamp {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
 // False with the reason when the name cannot be looked at.
 bool stampOf(const QByteArray& path, Stamp& stamp, QString* error)
 {
     struct stat status {};
     stamp = Stamp();
     if (::stat(path.constData(), &status) == 0) {
-        stamp = Stamp {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+        stamp = stampOf(status);
         return true;
     }
     if (errno == ENOENT)
@@ -114,11 +119,6 @@ bool stillHolds(const QString& path, const Stamp& stamp)
     Stamp now;
     QString ignored;
     return stampOf(QFile::encodeName(path), now, &ignored) && now == stamp;
-}
-
-Stamp stampOf(const struct stat& status)
-{
-    return Stamp {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
 // The file a name holds, held open from the moment it was looked at: a
@@ -184,7 +184,7 @@ std::optional<Reading> readSteadily(const QString& path, qint64 maxSize, qint64 
     // A doubtful file that held still since it was first found so: taken
     // once it did for the settle time, whatever the clock says of its
     // change time.
-    std::optional<Stamp> settling;
+    Stamp settling;
     QElapsedTimer heldStill;
     QString why = QStringLiteral("it kept changing while it was read");
     for (;;) {
@@ -194,7 +194,7 @@ std::optional<Reading> readSteadily(const QString& path, qint64 maxSize, qint64 
         qint64 pause = kRetryMilliseconds;
         if (reading->still) {
             const QString damaged = damage ? damage(reading->text) : QString();
-            if (settling != reading->stamp) {
+            if (!heldStill.isValid() || !(settling == reading->stamp)) {
                 settling = reading->stamp;
                 heldStill.start();
             }
@@ -208,7 +208,7 @@ std::optional<Reading> readSteadily(const QString& path, qint64 maxSize, qint64 
             why = damaged.isEmpty() ? why : damaged;
             pause = kSettleMilliseconds - settled;
         } else {
-            settling.reset();
+            heldStill.invalidate();
         }
         if (deadline.hasExpired()) {
             *error = why;
