@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 #include <cerrno>
 #include <csignal>
@@ -344,8 +345,10 @@ private:
 }
 
 // A lock another program keeps is waited for a few seconds, not for as long
-// as it is held: the file is left as it was, with the reason, and the next
-// save once the lock is free writes it.
+// as it is held, and the program pays for it once: a save after that waits
+// a moment only. The file is left as it was, with the reason, and the next
+// save once the lock is free writes it. The wait cuts short no call of
+// another thread.
 TEST(SettingsFile, ALockHeldByAnotherProgramEndsTheWaitWithItsReason)
 {
     tw::test::TempFolder folder;
@@ -355,9 +358,24 @@ TEST(SettingsFile, ALockHeldByAnotherProgramEndsTheWaitWithItsReason)
     file.Settings().setValue("Recent File List/File1", "/jobs/a.twd");
     {
         const HeldLock held(path);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        ssize_t read = 0;
+        std::thread reader([&read, &ends] {
+            char byte = 0;
+            read = ::read(ends[0], &byte, 1);
+        });
         EXPECT_FALSE(file.Save());
         EXPECT_EQ(file.ErrorString(), "another program has held its lock (Tidewhirl.conf.lck) for more than 5 seconds");
+        EXPECT_FALSE(file.Save());
+        EXPECT_EQ(file.ErrorString(), "another program holds its lock (Tidewhirl.conf.lck), and this run has waited "
+                                      "5 seconds for locks already");
         EXPECT_EQ(folder.read("Tidewhirl.conf"), "[Other]\nkept=1\n");
+        EXPECT_EQ(::write(ends[1], "x", 1), 1);
+        reader.join();
+        EXPECT_EQ(read, 1) << "the other thread's read was cut short";
+        ::close(ends[0]);
+        ::close(ends[1]);
     }
     EXPECT_TRUE(file.Save()) << file.ErrorString().toStdString();
     EXPECT_EQ(folder.read("Tidewhirl.conf"), "[Other]\nkept=1\n\n[Recent%20File%20List]\nFile1=/jobs/a.twd\n");
