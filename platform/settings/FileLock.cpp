@@ -25,9 +25,9 @@ using Clock = std::chrono::steady_clock;
 using Nanoseconds = std::chrono::nanoseconds;
 
 constexpr Nanoseconds kWaitBound = std::chrono::seconds(FileLock::kWaitSeconds);
-// Far longer than the suite's programs hold a lock, even many at once: what
-// a wait gets once the bound is spent.
-constexpr Nanoseconds kMomentsWait = std::chrono::milliseconds(250);
+// Longer than the suite's own programs hold a lock: what a wait gets once
+// the bound is spent.
+constexpr Nanoseconds kMomentWait = std::chrono::milliseconds(250);
 // Once the bound has passed, the wake comes again this often: a wake that
 // came just before the thread began to wait cannot leave it waiting.
 constexpr Nanoseconds kWakeAgain = std::chrono::milliseconds(10);
@@ -191,7 +191,7 @@ FileLock::~FileLock()
 bool FileLock::waitForLock(int descriptor)
 {
     reportWaitAtExit();
-    const Nanoseconds left(std::max<qint64>(g_waitLeft.load(), kMomentsWait.count()));
+    const Nanoseconds left(std::max<qint64>(g_waitLeft.load(), kMomentWait.count()));
     const Clock::time_point start = Clock::now();
     const int outcome = lockWithin(descriptor, left);
     const Nanoseconds waited = Clock::now() - start;
