@@ -225,14 +225,10 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
     const tw::settings::FileLock lock(file);
     if (!lock.IsLocked())
         return failWith(errorText, file, lock.ErrorString());
-    const std::optional<QByteArray> text = readDataSources(file, seen->size(), &why);
-    if (!text)
-        return failWith(errorText, file, why);
-    const QByteArray updated = withDataSource(*text, section, dataSource);
-    if (updated == *text)
-        return true;
-    lock.RemoveLeftTemporaries();
-    if (!tw::text::saveFileAtomically(file, updated, &why))
+    const auto merged = [&section, &dataSource](const QByteArray& text) {
+        return withDataSource(text, section, dataSource);
+    };
+    if (!tw::settings::saveMergedText(file, lock, tw::settings::SettingsFile::kMaxSize, seen->size(), {}, merged, &why))
         return failWith(errorText, file, why);
     return true;
 }

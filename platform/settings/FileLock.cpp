@@ -1,13 +1,18 @@
 #include "platform/settings/FileLock.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +20,130 @@
 namespace tw::settings {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Nanoseconds = std::chrono::nanoseconds;
+
+constexpr Nanoseconds kWaitBound = std::chrono::seconds(FileLock::kWaitSeconds);
+// Longer than the suite's own programs hold a lock: what a wait gets once
+// the bound is spent.
+constexpr Nanoseconds kMomentWait = std::chrono::milliseconds(250);
+// Once the bound has passed, the wake comes again this often: a wake that
+// came just before the thread began to wait cannot leave it waiting.
+constexpr Nanoseconds kWakeAgain = std::chrono::milliseconds(10);
+
+// What is left of the time this program waits in all for locks it is not
+// given, and the time its threads have waited for locks, given or not.
+std::atomic<qint64> g_waitLeft {kWaitBound.count()};
+std::atomic<qint64> g_waited {0};
+
+int wakeSignal()
+{
+    return SIGRTMAX - 1;
+}
+
+void takeWake(int)
+{
+}
+
+// The wake's handler asks for no restart: a thread waiting in flock() comes
+// back from it with EINTR.
+void installWakeHandler()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_handler = takeWake;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(wakeSignal(), &action, nullptr);
+    });
+}
+
+void reportWaitAtExit()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        if (!qEnvironmentVariableIsEmpty("TW_REPORT_LOCK_WAIT"))
+            std::atexit([] { std::fprintf(stderr, "lock wait: %.6f s\n", double(g_waited.load()) / 1e9); });
+    });
+}
+
+timespec timespecOf(Nanoseconds span)
+{
+    return {time_t(span.count() / 1000000000), long(span.count() % 1000000000)};
+}
+
+// Wakes the thread that made it, and no other, from a wait in a system call
+// once `bound` (above zero) has passed, and every kWakeAgain after, while it
+// lives.
+class WakeTimer
+{
+public:
+    explicit WakeTimer(Nanoseconds bound)
+    {
+        installWakeHandler();
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, wakeSignal());
+        ::pthread_sigmask(SIG_UNBLOCK, &wake, &m_mask);
+        sigevent event {};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = wakeSignal();
+        event._sigev_un._tid = ::gettid();
+        if (::timer_create(CLOCK_MONOTONIC, &event, &m_timer) != 0) {
+            m_error = errno;
+            return;
+        }
+        m_made = true;
+        const itimerspec when {timespecOf(kWakeAgain), timespecOf(bound)};
+        if (::timer_settime(m_timer, 0, &when, nullptr) != 0)
+            m_error = errno;
+    }
+    ~WakeTimer()
+    {
+        // A wake still pending is taken by its handler as timer_delete()
+        // returns, the signal still unblocked: none is left to cut short a
+        // later call of this thread.
+        if (m_made)
+            ::timer_delete(m_timer);
+        ::pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+    }
+
+    WakeTimer(const WakeTimer&) = delete;
+    WakeTimer& operator=(const WakeTimer&) = delete;
+
+    // The system's reason when the timer could not be set, else 0.
+    int Error() const { return m_error; }
+
+private:
+    sigset_t m_mask {};
+    timer_t m_timer {};
+    bool m_made = false;
+    int m_error = 0;
+};
+
+// 0 once `descriptor` holds the lock; EWOULDBLOCK when `bound` passed
+// without it; else the system's reason.
+int lockWithin(int descriptor, Nanoseconds bound)
+{
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return errno;
+    if (bound <= Nanoseconds::zero())
+        return EWOULDBLOCK;
+    const Clock::time_point deadline = Clock::now() + bound;
+    const WakeTimer timer(bound);
+    if (timer.Error() != 0)
+        return timer.Error();
+    while (::flock(descriptor, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return errno;
+        if (Clock::now() >= deadline)
+            return EWOULDBLOCK;
+    }
+    return 0;
+}
 
 // Whether `entry` is named as a temporary of the file `name`:
 // ".<name>.<8 lower-case hex digits>.tmp".
@@ -61,25 +190,26 @@ FileLock::~FileLock()
 
 bool FileLock::waitForLock(int descriptor)
 {
-    // Polled rather than waited for in flock(): a blocking wait has no end
-    // of its own, and a signal to end it would reach the whole program.
-    const QDeadlineTimer deadline(kWaitSeconds * 1000);
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK) {
-            m_error = QStringLiteral("it cannot be locked: %1").arg(qt_error_string(errno));
-            return false;
-        }
-        if (deadline.hasExpired()) {
-            m_error = QStringLiteral("another program has held its lock (%1.lck) for more than %2 seconds")
-                          .arg(QString::fromLocal8Bit(m_target.Name()))
-                          .arg(kWaitSeconds);
-            return false;
-        }
-        QThread::msleep(20);
+    reportWaitAtExit();
+    const Nanoseconds left(std::max<qint64>(g_waitLeft.load(), kMomentWait.count()));
+    const Clock::time_point start = Clock::now();
+    const int outcome = lockWithin(descriptor, left);
+    const Nanoseconds waited = Clock::now() - start;
+    g_waited += waited.count();
+    if (outcome == 0)
+        return true;
+    if (outcome != EWOULDBLOCK) {
+        m_error = QStringLiteral("it cannot be locked: %1").arg(qt_error_string(outcome));
+        return false;
     }
-    return true;
+    g_waitLeft -= waited.count();
+    const QString name = QString::fromLocal8Bit(m_target.Name());
+    m_error = left == kWaitBound
+                ? QStringLiteral("another program has held its lock (%1.lck) for more than %2 seconds")
+                : QStringLiteral("another program holds its lock (%1.lck), and this run has waited %2 seconds "
+                                 "for locks already");
+    m_error = m_error.arg(name).arg(FileLock::kWaitSeconds);
+    return false;
 }
 
 void FileLock::RemoveLeftTemporaries() const

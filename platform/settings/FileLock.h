@@ -15,17 +15,26 @@ namespace tw::settings {
 // on the old file would not hold the new one. The lock ends with the object,
 // and with its process, however that ends.
 //
-// The suite's programs hold the lock for a few milliseconds. A holder that
-// keeps it longer (another program, a hand-run `flock`) is waited for a few
-// seconds at most: the file is then not written, and the caller says so.
+// The suite's programs hold the lock for a few milliseconds, and a waiter
+// sleeps in the system's own wait until the lock is free, taking it at that
+// instant. A holder that keeps it longer (another program, a hand-run
+// `flock`) costs a program kWaitSeconds in all, whatever the number of
+// locks it keeps and the threads that ask for them: once this program has
+// waited that long for locks it was not given, each lock is waited for a
+// moment only, long enough for the suite's own programs. The file is then
+// not written, and the caller says so.
+//
+// With TW_REPORT_LOCK_WAIT set, the program ends with one line on its
+// standard error, "lock wait: <seconds> s": the time its threads spent
+// waiting for locks, for benchmarks of many programs at once.
 class FileLock
 {
 public:
     static constexpr int kWaitSeconds = 5;
 
-    // Waits until no other holder is left, or kWaitSeconds have passed. The
-    // folder found for `path` (a link followed, as a write follows it) is
-    // where the lock file lies.
+    // Waits until no other holder is left, within what is left of this
+    // program's kWaitSeconds. The folder found for `path` (a link followed,
+    // as a write follows it) is where the lock file lies.
     explicit FileLock(const QString& path);
     ~FileLock();
 

@@ -59,11 +59,12 @@ bool holdsOnlyCp1252(const QString& text)
 }
 
 // A string's bytes are the texts of the suite: Windows-1252 for names, the
-// file system's UTF-8 for file names. Windows-1252 is written as the text
-// it stands for, unmarked, so that every file already written reads as it
-// did; UTF-8 beyond ASCII is marked and written as its own text, so that a
-// folder such as "Aufträge" reads as it is in the file and comes back byte
-// for byte.
+// file system's UTF-8 for file names. Windows-1252 is written unmarked, as
+// the text it stands for: the plain text a user types into the file by hand
+// is read as such a name (see decodeValue), and a name written reads as
+// what it says. UTF-8 beyond ASCII is marked and written as its own text, so
+// that a folder such as "Aufträge" reads as it is in the file and comes back
+// byte for byte.
 QString encodeValue(const RegistryValue& value)
 {
     if (const auto number = value.toDword())

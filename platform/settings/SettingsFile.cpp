@@ -4,7 +4,6 @@
 #include "platform/settings/SteadyText.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/RegularFile.h"
-#include "platform/text/SafeSave.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +13,7 @@ namespace tw::settings {
 
 SettingsFile::SettingsFile(const QString& path) : m_path(path)
 {
-    if (const std::optional<QByteArray> text = readSettings(m_path, 0, m_settings, &m_readError))
+    if (const std::optional<QByteArray> text = readSteadyText(m_path, kMaxSize, 0, damageInto(m_settings), &m_readError))
         m_knownSize = text->size();
 }
 
@@ -36,16 +35,14 @@ QString SettingsFile::SaveRefusal(const QString& path)
                                              tw::text::GuardedFile::KeptFile::UsersOwn);
 }
 
-std::optional<QByteArray> SettingsFile::readSettings(const QString& path, qint64 lastSize, IniSettings& settings,
-                                                     QString* error)
+TextDamage SettingsFile::damageInto(IniSettings& settings)
 {
     // Each text read is taken into `settings`: the last one read is the one
     // they hold, damaged or not.
-    const auto damage = [&settings](const QByteArray& text) {
+    return [&settings](const QByteArray& text) {
         const std::optional<IniDamage> found = settings.Read(text);
         return found ? QStringLiteral("it is damaged at line %1: %2").arg(found->line).arg(found->what) : QString();
     };
-    return readSteadyText(path, kMaxSize, lastSize, damage, error);
 }
 
 bool SettingsFile::Save()
@@ -71,21 +68,17 @@ bool SettingsFile::Save()
 bool SettingsFile::writeMerged(const FileLock& lock)
 {
     IniSettings current;
+    const auto merged = [this, &current](const QByteArray&) {
+        m_settings.ApplyChangesTo(current);
+        return current.Text();
+    };
     QString why;
-    const std::optional<QByteArray> known = readSettings(m_path, m_knownSize, current, &why);
-    if (!known)
+    const std::optional<QByteArray> text =
+        saveMergedText(m_path, lock, kMaxSize, m_knownSize, damageInto(current), merged, &why);
+    if (!text)
         return fail(why);
-    m_settings.ApplyChangesTo(current);
-    const QByteArray text = current.Text();
-    if (text.size() > kMaxSize)
-        return fail(QStringLiteral("it would grow to %1 bytes, more than the %2 a settings file may hold")
-                        .arg(text.size())
-                        .arg(kMaxSize));
-    lock.RemoveLeftTemporaries();
-    if (text != *known && !tw::text::saveFileAtomically(m_path, text, &why))
-        return fail(why);
-    m_settings.Read(text);
-    m_knownSize = text.size();
+    m_settings.Read(*text);
+    m_knownSize = text->size();
     return true;
 }
 

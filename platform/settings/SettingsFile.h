@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/settings/IniSettings.h"
+#include "platform/settings/SteadyText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,11 +45,12 @@ public:
     // Puts what was changed through Settings() into the file, together with
     // what another program wrote there since it was read. The file is read
     // again under the lock, taken as readSteadyText takes it (never while
-    // another program rewrites it in place), and written only when the text
-    // stays within kMaxSize, so that the next reader takes it too. True when
-    // the file holds it, or nothing had changed; false, the file left as it
-    // was, with the reason in ErrorString(). Reasons do not repeat the
-    // file's name.
+    // another program rewrites it in place), merged again when such a
+    // program changed it before the new file takes its name (see
+    // saveMergedText), and written only when the text stays within kMaxSize,
+    // so that the next reader takes it too. True when the file holds it, or
+    // nothing had changed; false, the file left as it was, with the reason in
+    // ErrorString(). Reasons do not repeat the file's name.
     bool Save();
     QString ErrorString() const { return m_error; }
     QString ReadError() const { return m_readError; }
@@ -71,11 +73,8 @@ public:
     static QString SaveRefusal(const QString& path);
 
 private:
-    // The file's settings now, into `settings`, and the text they were read
-    // from; nothing, with the reason in `error`, when it cannot be read or is
-    // damaged.
-    static std::optional<QByteArray> readSettings(const QString& path, qint64 lastSize, IniSettings& settings,
-                                                  QString* error);
+    // Why a text read is damaged, its settings taken into `settings`.
+    static TextDamage damageInto(IniSettings& settings);
     bool writeMerged(const FileLock& lock);
     bool fail(const QString& why);
 

@@ -442,10 +442,11 @@ const QByteArray kOtherSettings = "[Other%20Program]\nkept=1\n\n";
 }
 
 // Another program rewrites the user's data-source file and the recent-file
-// list in place, over and over (truncating each, waiting, writing it back,
-// and taking the data source out of the first each time, as `odbcinst -u`
-// would), while runs go on beside it: each ends as a lone run does, and
-// nothing of the other program's sections is lost.
+// list in place, over and over (truncating each, waiting, writing it back
+// with one key more, and taking the data source out of the first each time,
+// as `odbcinst -u` would), while runs go on beside it: each ends as a lone
+// run does, and nothing of the other program's sections is lost, none of
+// its keys included.
 TEST(UserFiles, RunsBesideAProgramRewritingTheirFilesInPlaceLoseNothingOfThem)
 {
     UserFiles user;
@@ -459,11 +460,16 @@ TEST(UserFiles, RunsBesideAProgramRewritingTheirFilesInPlaceLoseNothingOfThem)
     ASSERT_TRUE(writeFile(user.DataSourceFile(), kOtherDataSources + ours));
     ASSERT_TRUE(writeFile(user.ProfileFile(), kOtherSettings + tw::test::ReadWholeFile(user.ProfileFile())));
 
-    tw::test::InPlaceWriter writer({{user.DataSourceFile(), "[Tidewhirl Pipe Materials]"}, {user.ProfileFile(), {}}});
+    tw::test::InPlaceWriter writer({{user.DataSourceFile(), "[Tidewhirl Pipe Materials]", "[Kept Source]"},
+                                    {user.ProfileFile(), {}, "[Other%20Program]"}});
     ExpectRunsAtOnceToEndAsALoneRun(user, expected);
     EXPECT_TRUE(writer.Stop());
-    EXPECT_TRUE(tw::test::ReadWholeFile(user.DataSourceFile()).startsWith(kOtherDataSources));
-    EXPECT_TRUE(tw::test::ReadWholeFile(user.ProfileFile()).startsWith(kOtherSettings));
+    const QByteArray dataSources = tw::test::ReadWholeFile(user.DataSourceFile());
+    const QByteArray settings = tw::test::ReadWholeFile(user.ProfileFile());
+    EXPECT_TRUE(tw::test::InPlaceWriter::WithoutAddedKeys(dataSources).startsWith(kOtherDataSources)) << dataSources.toStdString();
+    EXPECT_TRUE(tw::test::InPlaceWriter::WithoutAddedKeys(settings).startsWith(kOtherSettings)) << settings.toStdString();
+    EXPECT_TRUE(tw::test::InPlaceWriter::HoldsEveryKey(dataSources, "[Kept Source]", writer.Rounds()));
+    EXPECT_TRUE(tw::test::InPlaceWriter::HoldsEveryKey(settings, "[Other%20Program]", writer.Rounds()));
 }
 
 // Another program holds the suite's lock on a file a run saves, for far
@@ -501,6 +507,35 @@ TEST(UserFiles, ALockHeldByAnotherProgramIsOneLineAndTheRunEnds)
         EXPECT_TRUE(run.errors.contains(row.line + QFile::encodeName(file))) << run.errors.toStdString();
         EXPECT_TRUE(QFile::exists(TopographyOf(job)));
     }
+}
+
+// Another program holds the suite's locks on all three files a first run
+// saves: the run waits once, a few seconds in all, not a few seconds for
+// each file. One line names each file; the first lock waited for says how
+// long it was held, the others that the run had waited already.
+TEST(UserFiles, LocksHeldByAnotherProgramCostTheRunOneWait)
+{
+    UserFiles user;
+    const QStringList files = {user.ProfileFile(), user.RegistryFile(), user.DataSourceFile()};
+    std::vector<int> held;
+    for (const QString& file : files) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        held.push_back(::open(QFile::encodeName(file + ".lck").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_GE(held.back(), 0);
+        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    }
+    const ProgramFolder::Run run = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")));
+    for (const int descriptor : held)
+        ::close(descriptor);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("another program has held its lock"), 1) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("and this run has waited 5 seconds for locks already"), 2) << run.errors.toStdString();
+    for (const QString& file : files)
+        EXPECT_EQ(run.errors.count(QFile::encodeName(file) + ": another program")
+                      + run.errors.count(QFile::encodeName(file) + " (another program"),
+                  1)
+            << file.toStdString();
 }
 
 // A data-source file the run cannot or need not write, holding the data

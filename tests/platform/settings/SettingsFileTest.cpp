@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -25,6 +27,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -342,8 +345,10 @@ private:
 }
 
 // A lock another program keeps is waited for a few seconds, not for as long
-// as it is held: the file is left as it was, with the reason, and the next
-// save once the lock is free writes it.
+// as it is held, and the program pays for it once: a save after that waits
+// a moment only. The file is left as it was, with the reason, and the next
+// save once the lock is free writes it. The wait cuts short no call of
+// another thread.
 TEST(SettingsFile, ALockHeldByAnotherProgramEndsTheWaitWithItsReason)
 {
     tw::test::TempFolder folder;
@@ -353,9 +358,24 @@ TEST(SettingsFile, ALockHeldByAnotherProgramEndsTheWaitWithItsReason)
     file.Settings().setValue("Recent File List/File1", "/jobs/a.twd");
     {
         const HeldLock held(path);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        ssize_t read = 0;
+        std::thread reader([&read, &ends] {
+            char byte = 0;
+            read = ::read(ends[0], &byte, 1);
+        });
         EXPECT_FALSE(file.Save());
         EXPECT_EQ(file.ErrorString(), "another program has held its lock (Tidewhirl.conf.lck) for more than 5 seconds");
+        EXPECT_FALSE(file.Save());
+        EXPECT_EQ(file.ErrorString(), "another program holds its lock (Tidewhirl.conf.lck), and this run has waited "
+                                      "5 seconds for locks already");
         EXPECT_EQ(folder.read("Tidewhirl.conf"), "[Other]\nkept=1\n");
+        EXPECT_EQ(::write(ends[1], "x", 1), 1);
+        reader.join();
+        EXPECT_EQ(read, 1) << "the other thread's read was cut short";
+        ::close(ends[0]);
+        ::close(ends[1]);
     }
     EXPECT_TRUE(file.Save()) << file.ErrorString().toStdString();
     EXPECT_EQ(folder.read("Tidewhirl.conf"), "[Other]\nkept=1\n\n[Recent%20File%20List]\nFile1=/jobs/a.twd\n");
@@ -448,6 +468,75 @@ TEST(SettingsFile, AProgramRewritingTheFileInPlaceLosesNothingOfIt)
     EXPECT_TRUE(reread.ReadError().isEmpty()) << reread.ReadError().toStdString();
 }
 
+namespace {
+
+// The opens of one file, counted from the moment this is made. Closes are
+// watched too: the kernel folds an event into the one before it when they
+// are alike and that one is still unread.
+class FileOpens
+{
+public:
+    explicit FileOpens(const QString& path) : m_watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        EXPECT_GE(::inotify_add_watch(m_watch, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE), 0);
+    }
+    ~FileOpens() { ::close(m_watch); }
+
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+
+    int Count() const
+    {
+        int count = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t length; (length = ::read(m_watch, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < length; at += ssize_t(sizeof(inotify_event))) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                count += (event->mask & IN_OPEN) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_watch;
+};
+
+}
+
+// A text that a rewrite under way could leave (no last line end, empty, a
+// quote left open) in a file that has held still for longer than such a
+// rewrite takes is no rewrite under way: it is read once and taken, with
+// its line when it is damaged.
+TEST(SettingsFile, ASettledFileInDoubtIsReadOnce)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        const char* readError;
+    } cases[] = {
+        {"without-last-line-end.ini", "[Comms]\nPort%20Number=dword:00000002", ""},
+        {"empty.ini", "", ""},
+        {"quote-left-open.ini", "[Comms]\nPort%20Number=dword:00000002\nq=\"open\n", "it is damaged at line 3: a quote left open"},
+    };
+    tw::test::TempFolder folder;
+    for (const auto& row : cases)
+        folder.write(QLatin1String(row.name), row.text);
+    const timespec rest {0, 400 * 1000 * 1000};
+    ::nanosleep(&rest, nullptr);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder.filePath(QLatin1String(row.name));
+        const FileOpens opens(path);
+        SettingsFile file(path);
+        EXPECT_EQ(file.ReadError(), row.readError);
+        EXPECT_EQ(opens.Count(), 1);
+        const QString port = row.text.isEmpty() ? QString() : QStringLiteral("dword:00000002");
+        EXPECT_EQ(file.Settings().value("Comms/Port Number").toString(), port);
+    }
+}
+
 // A file its user may not write is kept as they have it: the save says
 // why, and it counts as no write the run refused (those that would take the
 // job's place are).
@@ -468,4 +557,43 @@ TEST(SettingsFile, AFileItsUserMayNotWriteIsKeptAndNoRefusedWrite)
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, "kept " + qt_error_string(EACCES).toUtf8() + " 0");
     EXPECT_EQ(folder.read("config/Tidewhirl.conf"), "[Other]\nkept=1\n");
+}
+
+// An editor saves the file in place over and over, one key more each time
+// (it reads the file, truncates it, waits and writes it back), while
+// programs of the suite save it beside it: none of the editor's keys is
+// lost. (What such an editor read just before a save took the name, it
+// writes back over that save: the savers' values are its to lose.)
+TEST(SettingsFile, AnEditorSavingInPlaceBesideSavesLosesNoneOfItsKeys)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("Tidewhirl.ini");
+    folder.write("Tidewhirl.ini", "[Editor]\n");
+    constexpr int kSavers = 4;
+    constexpr int kRounds = 5;
+    tw::test::InPlaceWriter writer({{path, {}, "[Editor]"}});
+    std::vector<pid_t> savers;
+    for (int saver = 0; saver < kSavers; ++saver) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsFile file(path);
+            int count = 0;
+            for (; writer.Rounds() < kRounds; ++count) {
+                file.Settings().setValue(QStringLiteral("Saver %1/Value %2").arg(saver).arg(count), "1");
+                file.Save();
+            }
+            // The last save takes what a save before could not.
+            ::_exit(count > 0 && file.Save() ? 0 : 1);
+        }
+        savers.push_back(child);
+    }
+    for (const pid_t child : savers) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a saver saved";
+    }
+    EXPECT_TRUE(writer.Stop());
+    const QByteArray text = folder.read("Tidewhirl.ini");
+    EXPECT_TRUE(tw::test::InPlaceWriter::HoldsEveryKey(text, "[Editor]", writer.Rounds())) << text.toStdString();
 }
