@@ -228,14 +228,7 @@ bool CChunkFile::readData(CFileInput& input, const ChunkHead& head, quint32& dat
 {
     const uchar code = uchar(head.type * (kLastSubtype + 1) + head.subtype);
     if (!head.IsLarge()) {
-        // Grown by doubling, so that many tiny chunks cost one copy each on
-        // the whole.
-        const qsizetype at = m_kept.size();
-        const qsizetype needed = at + kKeptHeadSize + qsizetype(head.length);
-        if (needed > m_kept.capacity())
-            m_kept.reserve(std::max(needed, 2 * m_kept.capacity()));
-        m_kept.resize(needed);
-        auto* kept = reinterpret_cast<uchar*>(m_kept.data() + at);
+        uchar* kept = keep(kKeptHeadSize + qsizetype(head.length));
         kept[0] = code;
         qToLittleEndian<quint16>(quint16(head.length), kept + 1);
         if (!input.ReadInto(kept + kKeptHeadSize, qsizetype(head.length)))
@@ -255,8 +248,20 @@ bool CChunkFile::readData(CFileInput& input, const ChunkHead& head, quint32& dat
         return false;
     large.sum = dataSum;
     m_large.push_back(std::move(large));
-    m_kept.append(char(code | kLargeMark));
+    *keep(1) = code | kLargeMark;
     return true;
+}
+
+uchar* CChunkFile::keep(qsizetype count)
+{
+    // Grown by doubling, so that many tiny chunks cost one copy each on
+    // the whole.
+    const qsizetype end = m_keptEnd + count;
+    if (end > m_kept.size())
+        m_kept.resize(std::max(end, 2 * m_kept.size()));
+    uchar* kept = reinterpret_cast<uchar*>(m_kept.data()) + m_keptEnd;
+    m_keptEnd = end;
+    return kept;
 }
 
 bool CChunkFile::writeBytes(QByteArrayView bytes)
@@ -349,7 +354,7 @@ bool CChunkFile::FindChunkValues(qint32 type, qint32 subtype, FileChunk& head, s
 {
     if (!skipTo(type, subtype))
         return false;
-    const bool large = uchar(m_kept[qsizetype(m_next.kept)]) & kLargeMark;
+    const bool large = uchar(m_kept.constData()[m_next.kept]) & kLargeMark;
     const size_t largeIndex = m_next.large;
     QByteArrayView data;
     takeKept(m_next, head, data);
@@ -423,6 +428,7 @@ bool CChunkFile::Close()
 {
     if (!IsWriting()) {
         m_kept = QByteArray();
+        m_keptEnd = 0;
         m_large.clear();
         m_next = {};
         m_loaded = false;

@@ -133,7 +133,7 @@ public:
     // Writing: drops what was written; the old file stays as it was.
     void Abandon();
     // Reading: true when every chunk was read.
-    bool AtEnd() const { return m_next.kept == size_t(m_kept.size()); }
+    bool AtEnd() const { return m_next.kept == size_t(m_keptEnd); }
 
     QString ErrorString() const { return m_error; }
     // Reading: the file read. Writing: the file put in place by Close().
@@ -207,6 +207,8 @@ private:
     bool readChunks(CFileInput& input);
     // Reads the data of the chunk whose head was read and keeps it.
     bool readData(CFileInput& input, const ChunkHead& head, quint32& dataSum);
+    // Room for `count` more bytes at the end of those kept.
+    uchar* keep(qsizetype count);
     // Checks the `left` bytes after the last chunk as the file's trailer.
     bool readTrailer(CFileInput& input, qint64 left, quint32 fileSum);
     // Refuses the file at the chunk numbered `number` (counted from 1)
@@ -227,8 +229,9 @@ private:
     std::unique_ptr<tw::text::ReplacementFile> m_output;
     quint32 m_runningSum = 0;
     bool m_writeFailed = false;
-    // reading
+    // reading: the chunks kept take the first m_keptEnd bytes of m_kept
     QByteArray m_kept;
+    qsizetype m_keptEnd = 0;
     std::vector<LargeChunk> m_large;
     KeptPlace m_next;
     bool m_loaded = false;
