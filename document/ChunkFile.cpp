@@ -144,7 +144,10 @@ bool CChunkFile::openReading(OpenInput open)
         CFileInput input;
         if (open(input)) {
             m_identity = input.Identity();
-            loaded = load(input);
+            m_loaded = true;
+            loaded = readChunks(input);
+            if (!loaded && m_error.isEmpty())
+                m_error = input.ErrorString();
         }
         else
             m_error = input.ErrorString();
@@ -159,109 +162,106 @@ bool CChunkFile::openReading(OpenInput open)
     return true;
 }
 
-bool CChunkFile::load(CFileInput& input)
-{
-    m_loaded = true;
-    if (!readChunks(input)) {
-        if (m_error.isEmpty())
-            m_error = input.ErrorString();
-        return false;
-    }
-    if (!m_trailerMatches) {
-        // Where reading stopped tells the user what a damaged job lost.
-        const std::optional<BrokenChunk> broken = firstBrokenChunk();
-        m_error = broken ? QStringLiteral("chunk %1 at byte %2 is damaged, and the file's byte sum does not match")
-                               .arg(broken->number)
-                               .arg(broken->offset)
-                         : QStringLiteral("the file's byte sum does not match");
-        return false;
-    }
-    return true;
-}
-
 bool CChunkFile::readChunks(CFileInput& input)
 {
     const qint64 size = input.Size();
-    m_places.clear();
-    m_next = 0;
-    m_trailerMatches = false;
-    if (size < kSumSize)
-        return true;
-    m_chunkEnd = size - kSumSize;
     quint32 fileSum = 0;
     qint64 offset = 0;
     // Recordings whose key chunk has come and whose samples have not.
     quint64 samplesAwaited = 0;
-    for (;;) {
-        m_chainEnd = offset;
-        if (m_chunkEnd - offset < kHeadSize)
-            break;
-        uchar head[kHeadSize];
-        if (!input.ReadInto(head, kHeadSize))
+    for (qint64 number = 1;; ++number) {
+        const qint64 left = size - offset;
+        if (left <= kSumSize)
+            return readTrailer(input, left, fileSum);
+        if (left < kHeadSize)
+            return refuseChunk(number, offset, QStringLiteral("runs past the end of the file"));
+        uchar bytes[kHeadSize];
+        if (!input.ReadInto(bytes, kHeadSize))
             return false;
-        fileSum = ByteSum(QByteArrayView(head, kHeadSize), fileSum);
-        offset += kHeadSize;
-        ChunkPlace place;
-        place.fileOffset = m_chainEnd;
-        const Head kind = parseHead(head, m_chunkEnd - offset, samplesAwaited > 0, place);
-        // A head no job holds refuses the file at once. Damage after good
-        // chunks still leaves them to read; a file without one is no job,
-        // whatever its trailer says.
-        if (kind == Head::NoJobs || (kind == Head::Damage && m_places.empty()))
-            return refuseAt(place.fileOffset);
-        if (kind == Head::Damage)
-            break;
-        if (place.type == kSamplesType && place.subtype == kRecordingKeySubtype)
+        ChunkHead head;
+        switch (parseHead(bytes, left - kHeadSize, samplesAwaited > 0, head)) {
+        case Head::Chunk: break;
+        case Head::Unknown: return refuseChunk(number, offset, QStringLiteral("is damaged"));
+        case Head::NeverWritten: return refuseChunk(number, offset, QStringLiteral("cannot be part of a job"));
+        case Head::PastEnd: return refuseChunk(number, offset, QStringLiteral("runs past the end of the file"));
+        }
+        if (head.type == kSamplesType && head.subtype == kRecordingKeySubtype)
             ++samplesAwaited;
-        else if (place.type == kSamplesType && place.subtype == kSamplesSubtype && samplesAwaited > 0)
+        else if (head.type == kSamplesType && head.subtype == kSamplesSubtype)
             --samplesAwaited;
         quint32 dataSum = 0;
         uchar stored[kSumSize];
-        if (!readData(input, place, dataSum) || !input.ReadInto(stored, kSumSize))
+        if (!readData(input, head, dataSum) || !input.ReadInto(stored, kSumSize))
             return false;
-        place.sum = qFromLittleEndian<quint32>(stored);
-        place.sumMatches = dataSum == place.sum;
-        fileSum = ByteSum(QByteArrayView(stored, kSumSize), fileSum + dataSum);
-        offset += qint64(place.length) + kSumSize;
-        m_places.push_back(place);
+        if (dataSum != qFromLittleEndian<quint32>(stored))
+            return refuseChunk(number, offset, QStringLiteral("is damaged"));
+        fileSum = ByteSum(QByteArrayView(stored, kSumSize), ByteSum(QByteArrayView(bytes, kHeadSize), fileSum) + dataSum);
+        offset += kHeadSize + qint64(head.length) + kSumSize;
+    }
+}
+
+bool CChunkFile::readTrailer(CFileInput& input, qint64 left, quint32 fileSum)
+{
+    const qint64 end = input.Size();
+    if (left < kSumSize) {
+        m_error = left == 0 ? QStringLiteral("the file ends at byte %1 without its byte sum").arg(end)
+                            : QStringLiteral("the file ends at byte %1 within its byte sum").arg(end);
+        return false;
     }
     uchar trailer[kSumSize];
-    if (!input.Read(m_chunkEnd - offset, [&fileSum](QByteArrayView piece) { fileSum = ByteSum(piece, fileSum); })
-        || !input.ReadInto(trailer, kSumSize))
+    if (!input.ReadInto(trailer, kSumSize))
         return false;
-    m_trailerMatches = fileSum == qFromLittleEndian<quint32>(trailer);
+    if (fileSum != qFromLittleEndian<quint32>(trailer)) {
+        m_error = QStringLiteral("the file's byte sum does not match");
+        return false;
+    }
     return true;
 }
 
-bool CChunkFile::refuseAt(qint64 offset)
+bool CChunkFile::refuseChunk(qint64 number, qint64 offset, const QString& what)
 {
-    m_error = QStringLiteral("chunk %1 at byte %2 cannot be part of a job").arg(m_places.size() + 1).arg(offset);
+    m_error = QStringLiteral("chunk %1 at byte %2 %3").arg(number).arg(offset).arg(what);
     return false;
 }
 
-bool CChunkFile::readData(CFileInput& input, ChunkPlace& place, quint32& dataSum)
+bool CChunkFile::readData(CFileInput& input, const ChunkHead& head, quint32& dataSum)
 {
-    const quint32 length = place.length;
-    if (!place.IsLarge()) {
-        place.smallOffset = m_smallData.size();
-        m_smallData.resize(m_smallData.size() + qsizetype(length));
-        if (!input.ReadInto(m_smallData.data() + place.smallOffset, qsizetype(length)))
+    const uchar code = uchar(head.type * (kLastSubtype + 1) + head.subtype);
+    if (!head.IsLarge()) {
+        uchar* kept = keep(kKeptHeadSize + qsizetype(head.length));
+        kept[0] = code;
+        qToLittleEndian<quint16>(quint16(head.length), kept + 1);
+        if (!input.ReadInto(kept + kKeptHeadSize, qsizetype(head.length)))
             return false;
-        dataSum = ByteSum(QByteArrayView(m_smallData.constData() + place.smallOffset, qsizetype(length)));
+        dataSum = ByteSum(QByteArrayView(kept + kKeptHeadSize, qsizetype(head.length)));
         return true;
     }
-    std::vector<qint16> values;
-    values.reserve((size_t(length) + 1) / 2);
-    FreshMemory::PrepareForWriting(values.data(), values.capacity() * sizeof(qint16));
+    LargeChunk large;
+    large.length = head.length;
+    large.values.reserve((size_t(head.length) + 1) / 2);
+    FreshMemory::PrepareForWriting(large.values.data(), large.values.capacity() * sizeof(qint16));
     bool halfFilled = false;
-    if (!input.Read(length, [&](QByteArrayView piece) {
+    if (!input.Read(head.length, [&](QByteArrayView piece) {
             dataSum = ByteSum(piece, dataSum);
-            appendBytes(values, piece, halfFilled);
+            appendBytes(large.values, piece, halfFilled);
         }))
         return false;
-    place.largeIndex = quint32(m_largeData.size());
-    m_largeData.push_back(std::move(values));
+    large.sum = dataSum;
+    m_large.push_back(std::move(large));
+    *keep(1) = code | kLargeMark;
     return true;
+}
+
+uchar* CChunkFile::keep(qsizetype count)
+{
+    // Grown by doubling, so that many tiny chunks cost one copy each on
+    // the whole.
+    const qsizetype end = m_keptEnd + count;
+    if (end > m_kept.size())
+        m_kept.resize(std::max(end, 2 * m_kept.size()));
+    uchar* kept = reinterpret_cast<uchar*>(m_kept.data()) + m_keptEnd;
+    m_keptEnd = end;
+    return kept;
 }
 
 bool CChunkFile::writeBytes(QByteArrayView bytes)
@@ -295,21 +295,22 @@ bool CChunkFile::WriteChunk(qint32 type, qint32 subtype, QByteArrayView data)
     return writeBytes(framed);
 }
 
-CChunkFile::Head CChunkFile::parseHead(const uchar* bytes, qint64 left, bool samplesAwaited, ChunkPlace& place)
+CChunkFile::Head CChunkFile::parseHead(const uchar* bytes, qint64 left, bool samplesAwaited, ChunkHead& head)
 {
-    const qint32 type = qFromLittleEndian<qint32>(bytes);
-    const qint32 subtype = qFromLittleEndian<qint32>(bytes + 4);
-    const quint32 length = qFromLittleEndian<quint32>(bytes + 8);
-    // Whatever its type, an empty chunk is a recording's samples or no
-    // job's: zero bytes, or a trailer followed by them, read as such heads.
-    if (length == 0 && !(samplesAwaited && mayBeEmpty(type, subtype)))
-        return Head::NoJobs;
+    head.type = qFromLittleEndian<qint32>(bytes);
+    head.subtype = qFromLittleEndian<qint32>(bytes + 4);
+    head.length = qFromLittleEndian<quint32>(bytes + 8);
+    // Zero bytes, or a trailer followed by them, read as heads of empty
+    // chunks, whatever their type; samples without a key could claim any
+    // length.
+    const bool samples = head.type == kSamplesType && head.subtype == kSamplesSubtype;
+    if ((head.length == 0 && !mayBeEmpty(head.type, head.subtype)) || (samples && !samplesAwaited))
+        return Head::NeverWritten;
+    if (!isKnownTypeAndSubtype(head.type, head.subtype))
+        return Head::Unknown;
     // The length is checked against what is left before anything is read.
-    if (!isKnownTypeAndSubtype(type, subtype) || qint64(length) + kSumSize > left)
-        return Head::Damage;
-    place.type = qint8(type);
-    place.subtype = qint8(subtype);
-    place.length = length;
+    if (qint64(head.length) + kSumSize > left)
+        return Head::PastEnd;
     return Head::Chunk;
 }
 
@@ -318,54 +319,50 @@ bool CChunkFile::mayBeEmpty(qint32 type, qint32 subtype)
     return type == kSamplesType && subtype == kSamplesSubtype;
 }
 
-std::optional<CChunkFile::BrokenChunk> CChunkFile::firstBrokenChunk() const
+void CChunkFile::takeKept(KeptPlace& place, FileChunk& head, QByteArrayView& data) const
 {
-    const auto unread = std::find_if(m_places.begin(), m_places.end(),
-                                     [](const ChunkPlace& place) { return !place.sumMatches; });
-    if (unread != m_places.end())
-        return BrokenChunk {unread->fileOffset, qint64(unread - m_places.begin()) + 1};
-    if (m_chainEnd != m_chunkEnd)
-        return BrokenChunk {m_chainEnd, qint64(m_places.size()) + 1};
-    return std::nullopt;
-}
-
-bool CChunkFile::CanReadNextChunk() const
-{
-    return !IsWriting() && m_next < m_places.size() && m_places[m_next].sumMatches;
-}
-
-QByteArrayView CChunkFile::dataOf(const ChunkPlace& place) const
-{
-    if (!place.IsLarge())
-        return QByteArrayView(m_smallData.constData() + place.smallOffset, qsizetype(place.length));
-    // A large chunk whose values were handed over has none left.
-    const std::vector<qint16>& values = m_largeData[place.largeIndex];
-    return QByteArrayView(reinterpret_cast<const char*>(values.data()),
-                          qsizetype(std::min<size_t>(place.length, 2 * values.size())));
+    const auto* kept = reinterpret_cast<const uchar*>(m_kept.constData() + place.kept);
+    const int code = kept[0] & ~kLargeMark;
+    head.type = code / (kLastSubtype + 1);
+    head.subtype = code % (kLastSubtype + 1);
+    head.data.clear();
+    if (kept[0] & kLargeMark) {
+        // A large chunk whose values were handed over has none left.
+        const LargeChunk& large = m_large[place.large++];
+        head.length = large.length;
+        head.sum = large.sum;
+        data = QByteArrayView(reinterpret_cast<const char*>(large.values.data()),
+                              qsizetype(std::min<size_t>(large.length, 2 * large.values.size())));
+        place.kept += 1;
+        return;
+    }
+    head.length = qFromLittleEndian<quint16>(kept + 1);
+    data = QByteArrayView(kept + kKeptHeadSize, qsizetype(head.length));
+    head.sum = ByteSum(data);
+    place.kept += kKeptHeadSize + head.length;
 }
 
 bool CChunkFile::ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data)
 {
-    if (!CanReadNextChunk())
+    if (IsWriting() || AtEnd())
         return false;
-    const ChunkPlace& place = m_places[m_next++];
-    head = place.Head();
-    data = dataOf(place);
+    takeKept(m_next, head, data);
     return true;
 }
 
 bool CChunkFile::FindChunkValues(qint32 type, qint32 subtype, FileChunk& head, std::vector<qint16>& values)
 {
-    if (!skipTo(type, subtype) || !CanReadNextChunk())
+    if (!skipTo(type, subtype))
         return false;
-    const ChunkPlace& place = m_places[m_next++];
-    head = place.Head();
-    if (!place.IsLarge()) {
-        const QByteArrayView data = dataOf(place);
+    const bool large = uchar(m_kept.constData()[m_next.kept]) & kLargeMark;
+    const size_t largeIndex = m_next.large;
+    QByteArrayView data;
+    takeKept(m_next, head, data);
+    if (!large) {
         values.resize(size_t(data.size() / 2));
         std::memcpy(values.data(), data.data(), values.size() * sizeof(qint16));
     } else {
-        values = std::exchange(m_largeData[place.largeIndex], {});
+        values = std::exchange(m_large[largeIndex].values, {});
         values.resize(std::min<size_t>(values.size(), head.length / 2));
     }
     // The values hold the file's bytes, little-endian.
@@ -384,10 +381,18 @@ bool CChunkFile::ReadNextChunk(FileChunk& chunk)
 
 bool CChunkFile::skipTo(qint32 type, qint32 subtype)
 {
-    for (; !IsWriting() && m_next < m_places.size(); ++m_next) {
-        const ChunkPlace& place = m_places[m_next];
-        if (place.type == type && place.subtype == subtype)
+    if (IsWriting())
+        return false;
+    const int wanted = type * (kLastSubtype + 1) + subtype;
+    while (!AtEnd()) {
+        const auto* kept = reinterpret_cast<const uchar*>(m_kept.constData() + m_next.kept);
+        if ((kept[0] & ~kLargeMark) == wanted)
             return true;
+        if (kept[0] & kLargeMark) {
+            ++m_next.large;
+            m_next.kept += 1;
+        } else
+            m_next.kept += kKeptHeadSize + qFromLittleEndian<quint16>(kept + 1);
     }
     return false;
 }
@@ -399,7 +404,7 @@ bool CChunkFile::FindChunk(qint32 type, qint32 subtype, FileChunk& chunk)
 
 void CChunkFile::Rewind()
 {
-    m_next = 0;
+    m_next = {};
 }
 
 bool CChunkFile::WriteFileChecksum()
@@ -411,7 +416,7 @@ bool CChunkFile::WriteFileChecksum()
 
 bool CChunkFile::VerifyFileChecksum() const
 {
-    return !IsWriting() && m_loaded && m_trailerMatches;
+    return !IsWriting() && m_loaded;
 }
 
 void CChunkFile::Abandon()
@@ -422,13 +427,10 @@ void CChunkFile::Abandon()
 bool CChunkFile::Close()
 {
     if (!IsWriting()) {
-        m_smallData.clear();
-        m_largeData.clear();
-        m_places.clear();
-        m_next = 0;
-        m_chainEnd = 0;
-        m_chunkEnd = 0;
-        m_trailerMatches = false;
+        m_kept = QByteArray();
+        m_keptEnd = 0;
+        m_large.clear();
+        m_next = {};
         m_loaded = false;
         return true;
     }

@@ -6,7 +6,6 @@
 
 #include "platform/text/WriteTarget.h"
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,26 +38,29 @@ struct FileChunk
 // succeeded, so a failed save never leaves a half-written job in place of a
 // good one. Reading goes through a regular file once, front to back, and
 // sums it on the way: each chunk's data sum, checked against the sum stored
-// behind it, adds up with the heads, the stored sums and any bytes past the
-// last whole chunk to the file's sum, checked against the trailer. Every
-// chunk's length is checked against the bytes left before anything is
-// read. Small chunks are kept one after another in one buffer; each large
-// chunk (a recording's samples) is kept in an array of 16-bit values of its
-// own, which a reader can take over as it stands.
+// behind it, adds up with the heads and the stored sums to the file's sum,
+// checked against the trailer.
 //
-// Reading stops at once, before another byte is read, at the first head
-// that shows the file cannot be a job, however large the file is: a head
-// whose type or subtype is not known, or whose length runs past the end,
-// at the file's start (the file holds no chunk at all); and anywhere a head
-// without data that is not the samples of a recording whose key chunk came
-// before them (a recording without samples). Every other chunk of a job
-// holds data; a file of zero bytes, or a job followed by zero bytes or by
-// holes, is made of heads without data. So what the reader keeps grows with
-// the chunks a job can use, not with the size of the file. Damage after
-// good chunks only stops the chunks there: the rest of the file is summed,
-// not kept, and when the trailer matches the chunks before the damage can
-// still be read; when it does not, the refusal names the first chunk that
-// cannot be read.
+// A job file comes from anybody, so no byte of it is believed before it is
+// checked, and reading stops at the first that shows damage, however large
+// the file is: a head whose type or subtype is not known, a chunk that runs
+// past the end of the file (checked before its data is read or memory is
+// taken for it), a chunk whose data does not match its sum, a file that ends
+// within its trailer, or a head of a chunk no save writes: a chunk without
+// data other than a recording's samples, or samples that follow no
+// recording's key. A file of zero bytes, or a job followed by zero bytes or
+// by holes, is made of such heads. A damaged file is refused whole, named
+// with the place of its damage; what came before the damage is not opened,
+// since the trailer that would vouch for it lies beyond. Only a file whose
+// chunks all read is summed to its end, and refused when its trailer does
+// not match.
+//
+// So refusing a damaged file costs no more than reading what came before
+// the damage, and what the reader keeps is smaller than the file: each small
+// chunk's data behind three bytes that say its type, subtype and length, one
+// after another in one buffer; each large chunk (a recording's samples) in
+// an array of 16-bit values of its own, which a reader can take over as it
+// stands.
 class CChunkFile
 {
 public:
@@ -81,11 +83,11 @@ public:
     bool IsWriting() const { return m_mode == kWriting; }
     bool IsOpen() const;
 
-    // Writing: starts the replacement of the file at `path`. Reading: loads
-    // the file and verifies its trailer. False when either fails; reading
-    // refuses anything but a regular file (a FIFO, a device, a folder)
-    // without waiting for it or reading from it, and a file that cannot be
-    // a job at the first chunk that shows it (see above).
+    // Writing: starts the replacement of the file at `path`. Reading: reads
+    // every chunk of the file and verifies its trailer. False when either
+    // fails; reading refuses anything but a regular file (a FIFO, a device,
+    // a folder) without waiting for it or reading from it, and a damaged
+    // file at its damage (see above), with the place in ErrorString.
     bool Open(const QString& path);
     // The same for a file found before (see tw::text::WriteTarget): read
     // from, or replaced in, the folder found then. `own`, when writing, is
@@ -101,17 +103,12 @@ public:
         return WriteChunk(type, subtype, QByteArrayView(static_cast<const char*>(data), length));
     }
 
-    // The next chunk, with its sum verified. False at the end of the chunks,
-    // at a head whose type or subtype lies outside 0 to 9, at a length that
-    // runs past the bytes left, or at a sum that does not match; the read
-    // position then stays where it was.
+    // The next chunk of a file opened for reading; false after the last.
     bool ReadNextChunk(FileChunk& chunk);
     // As ReadNextChunk, but the data stays where the file keeps it: `data`
     // is valid until the file is closed or opened again, and `head.data` is
     // left empty.
     bool ReadNextChunkInPlace(FileChunk& head, QByteArrayView& data);
-    // Whether ReadNextChunk would succeed, without moving on.
-    bool CanReadNextChunk() const;
     // Skip chunks of other types and subtypes and read the first match as
     // ReadNextChunk does.
     bool FindChunk(qint32 type, qint32 subtype, FileChunk& chunk);
@@ -123,7 +120,8 @@ public:
     void Rewind();
 
     // Writing: appends the sum of every byte written so far. Reading: true
-    // when the last four bytes hold the sum of every byte before them.
+    // when the file opened, which it does only when its last four bytes hold
+    // the sum of every byte before them.
     bool WriteFileChecksum();
     bool VerifyFileChecksum() const;
 
@@ -134,13 +132,8 @@ public:
 
     // Writing: drops what was written; the old file stays as it was.
     void Abandon();
-    // Reading: true when every chunk was read (only the trailer is left).
-    bool AtEnd() const { return m_loaded && m_next == m_places.size() && m_chainEnd == m_chunkEnd; }
-    // Reading: where in the file the chunk that reading goes on with
-    // begins, and its number counted from 1; where reading stopped, once
-    // ReadNextChunk has failed.
-    qint64 NextChunkOffset() const { return m_next < m_places.size() ? m_places[m_next].fileOffset : m_chainEnd; }
-    qint64 NextChunkNumber() const { return qint64(m_next) + 1; }
+    // Reading: true when every chunk was read.
+    bool AtEnd() const { return m_next.kept == size_t(m_keptEnd); }
 
     QString ErrorString() const { return m_error; }
     // Reading: the file read. Writing: the file put in place by Close().
@@ -163,64 +156,68 @@ private:
     enum Mode { kWriting = 1, kReading = 2 };
 
     static constexpr quint32 kLargeChunk = 64 * 1024;
+    // A kept chunk begins with a byte of its type and subtype, with this bit
+    // set for a large chunk, and a small chunk's length follows in two bytes.
+    static constexpr uchar kLargeMark = 0x80;
+    static constexpr int kKeptHeadSize = 3;
 
-    // A chunk read: its head and stored sum, where its head lies in the
-    // file, whether its data matches that sum, and where its data is kept:
-    // a small chunk's in the small chunks' buffer from `smallOffset`, a
-    // large chunk's in the large chunks' array numbered `largeIndex`. A file
-    // of many small chunks keeps one place for each, so a place takes no
-    // more room than twice the smallest chunk does in the file.
-    struct ChunkPlace
+    // A chunk's head as read from the file.
+    struct ChunkHead
     {
-        qint64 fileOffset = 0;
-        qint64 smallOffset = 0;
+        qint32 type = 0;
+        qint32 subtype = 0;
         quint32 length = 0;
-        quint32 sum = 0;
-        quint32 largeIndex = 0;
-        qint8 type = 0;
-        qint8 subtype = 0;
-        bool sumMatches = false;
 
         bool IsLarge() const { return length >= kLargeChunk; }
-        FileChunk Head() const { return {type, subtype, length, {}, sum}; }
     };
-    static_assert(sizeof(ChunkPlace) <= 2 * (kHeadSize + kSumSize));
+    enum class Head {
+        Chunk,        // a chunk's, read on
+        Unknown,      // its type or subtype is not known
+        NeverWritten, // a chunk no save writes: empty other than a
+                      // recording's samples, or samples without a key
+        PastEnd,      // its data and sum would run past the end of the file
+    };
+    // The head in `bytes`, `left` bytes before the end of the file after it;
+    // `samplesAwaited` when a recording's key chunk came without samples yet.
+    static Head parseHead(const uchar* bytes, qint64 left, bool samplesAwaited, ChunkHead& head);
+    // A large chunk kept: its length, its sum and its values, which a
+    // reader may take over.
+    struct LargeChunk
+    {
+        quint32 length = 0;
+        quint32 sum = 0;
+        std::vector<qint16> values;
+    };
+    // Where reading goes on among the chunks kept: a byte of m_kept and the
+    // number of the large chunks passed.
+    struct KeptPlace
+    {
+        size_t kept = 0;
+        size_t large = 0;
+    };
 
     bool writeBytes(QByteArrayView bytes);
     bool openWriting(tw::text::WriteTarget file, tw::text::GuardedFile* own);
     // Reads the file `open` opens, keeping a bad allocation's reason.
     template <typename OpenInput>
     bool openReading(OpenInput open);
-    bool load(CFileInput& input);
-    // Reads every chunk from the file's start up to the first head that is
-    // not valid, and checks the trailer, summing each byte once. False when
-    // the file ends early, cannot be read, or cannot be a job.
+    // Reads and keeps every chunk from the file's start, summing each byte
+    // once, and checks the trailer. False at the first damage, or when the
+    // file cannot be read.
     bool readChunks(CFileInput& input);
-    // Refuses the file at the chunk whose head begins at `offset`.
-    bool refuseAt(qint64 offset);
-    bool readData(CFileInput& input, ChunkPlace& place, quint32& dataSum);
-    enum class Head {
-        Chunk,  // a chunk's, read on
-        Damage, // no chunk's: its type or subtype is not known, or its data
-                // and sum would run past the bytes left before the trailer
-        NoJobs, // no job's: an empty chunk other than awaited samples
-    };
-    // The head in `bytes`, `left` bytes before the trailer after it; empty
-    // samples are awaited when a recording's key chunk came without them.
-    static Head parseHead(const uchar* bytes, qint64 left, bool samplesAwaited, ChunkPlace& place);
+    // Reads the data of the chunk whose head was read and keeps it.
+    bool readData(CFileInput& input, const ChunkHead& head, quint32& dataSum);
+    // Room for `count` more bytes at the end of those kept.
+    uchar* keep(qsizetype count);
+    // Checks the `left` bytes after the last chunk as the file's trailer.
+    bool readTrailer(CFileInput& input, qint64 left, quint32 fileSum);
+    // Refuses the file at the chunk numbered `number` (counted from 1)
+    // whose head begins at `offset`, for `what` is wrong with it.
+    bool refuseChunk(qint64 number, qint64 offset, const QString& what);
     // Whether a chunk of this type and subtype may hold no data.
     static bool mayBeEmpty(qint32 type, qint32 subtype);
-    // A chunk that cannot be read: where its head begins and its number,
-    // counted from 1.
-    struct BrokenChunk
-    {
-        qint64 offset = 0;
-        qint64 number = 0;
-    };
-    // The first; none when every chunk up to the trailer reads.
-    std::optional<BrokenChunk> firstBrokenChunk() const;
-    // The data of a chunk read, where the file keeps it.
-    QByteArrayView dataOf(const ChunkPlace& place) const;
+    // The kept chunk at `place`, which then moves past it.
+    void takeKept(KeptPlace& place, FileChunk& head, QByteArrayView& data) const;
     // Moves to the next chunk of the type and subtype; false when none is left.
     bool skipTo(qint32 type, qint32 subtype);
 
@@ -232,18 +229,10 @@ private:
     std::unique_ptr<tw::text::ReplacementFile> m_output;
     quint32 m_runningSum = 0;
     bool m_writeFailed = false;
-    // reading
-    QByteArray m_smallData;
-    std::vector<std::vector<qint16>> m_largeData;
-    // A deque grows without copying what it holds.
-    std::deque<ChunkPlace> m_places;
-    // Where the trailer starts.
-    qint64 m_chunkEnd = 0;
-    // Where the chunks end: at the trailer, unless a head that is not valid
-    // stops them before it.
-    qint64 m_chainEnd = 0;
-    bool m_trailerMatches = false;
-    // The place of the chunk that reading goes on with.
-    size_t m_next = 0;
+    // reading: the chunks kept take the first m_keptEnd bytes of m_kept
+    QByteArray m_kept;
+    qsizetype m_keptEnd = 0;
+    std::vector<LargeChunk> m_large;
+    KeptPlace m_next;
     bool m_loaded = false;
 };

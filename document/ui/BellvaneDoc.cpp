@@ -61,16 +61,6 @@ QByteArray wordText(int number)
     return table ? table->GetString(number) : QByteArray(CWordTable::kMissingText);
 }
 
-// The job at `path`, refused where `file` stopped reading it. The name is
-// put in after the word text is read, so that any name shows as it is.
-QString damagedNotOpenedText(const QString& path, const CChunkFile& file)
-{
-    const QByteArray text = tw::text::formatChecked(
-        wordText(CBellvaneDoc::kWordJobDamagedNotOpened),
-        {QByteArray("%1"), QByteArray::number(file.NextChunkOffset()), file.NextChunkNumber()});
-    return tw::text::decodeCp1252(text).arg(QDir::toNativeSeparators(path));
-}
-
 // As every refused file is reported: the word text's sentence, then the
 // file and why, when the system gave a reason.
 QString fileRefusedText(int word, const QString& path, const QString& reason)
@@ -252,39 +242,18 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         default: accepted = m_pipeNetwork.ReadChunk(chunk); break;
         }
         if (!accepted) {
-            // A group that ran into a chunk that cannot be read stops at the
-            // damage like the reading itself; only a chunk its reader
-            // refuses refuses the file.
-            if (file.AtEnd() || file.CanReadNextChunk()) {
-                const bool tooManyPipes = chunk.type == CPipeNetwork::kPipeChunk && m_pipeNetwork.IsFull();
-                ShowMessage(tooManyPipes ? tw::text::formatChecked(wordText(kWordTooManyPipes),
-                                                                   {qint64(CPipeNetwork::kMaxPipes)})
-                                         : wordText(kWordFileDamaged),
-                            tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
-                return false;
-            }
-            break;
+            const bool tooManyPipes = chunk.type == CPipeNetwork::kPipeChunk && m_pipeNetwork.IsFull();
+            ShowMessage(tooManyPipes ? tw::text::formatChecked(wordText(kWordTooManyPipes),
+                                                               {qint64(CPipeNetwork::kMaxPipes)})
+                                     : wordText(kWordFileDamaged),
+                        tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+            return false;
         }
         ++chunksAccepted;
     }
-    // Reading ends at the first chunk that cannot be read, normally the
-    // trailer. Damage after good chunks still opens what came before it.
-    const bool damaged = !file.AtEnd();
     if (chunksAccepted == 0) {
-        ShowMessage(wordText(damaged ? kWordFileDamaged : kWordFileEmpty), tw::ui::MessageButtons::Ok,
-                    tw::ui::MessageIcon::Warning);
+        ShowMessage(wordText(kWordFileEmpty), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
         return false;
-    }
-    if (damaged) {
-        // What came before the damage is worth having only to somebody who
-        // is told what was lost and can save the rest; a run nobody watches
-        // would give results that look whole.
-        if (IsUnattendedRun()) {
-            ShowMessage(damagedNotOpenedText(pathName, file), tw::ui::MessageButtons::Ok,
-                        tw::ui::MessageIcon::Warning);
-            return false;
-        }
-        ShowMessage(wordText(kWordFileDamagedPart), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     }
     job.identity = file.Identity();
     file.Close();

@@ -224,12 +224,13 @@ TEST(ChunkFileTest, AnythingButAJobIsRefusedAtOnce)
 
 // A file of zero bytes, as a crash leaves one on some file systems, is made
 // of heads of empty chunks that no job holds: it is refused at the first,
-// before the rest is read or a place is kept for each. So is a job that
-// runs into zeros, at the first zero head after its chunks; a whole job
-// followed by zeros, written or holes, at its trailer, which with the zeros
-// after it reads as such a head; a file whose first head belongs to no
-// chunk at all; and empty samples that follow no recording's key, which a
-// job cannot use however many there are.
+// before the rest is read or memory is taken for it. So is a job that runs
+// into zeros, at the first zero head after its chunks; a whole job followed
+// by zeros, written or holes, at its trailer, which with the zeros after it
+// reads as such a head; a whole job followed by bytes that are no head, at
+// once; empty samples that follow no recording's key, which a job cannot
+// use however many there are; and samples without a key claiming nearly
+// 4 GiB, which the holes after them would fill.
 TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
 {
     constexpr qint64 kMiB = qint64(1) << 20;
@@ -239,6 +240,8 @@ TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
     QByteArray emptySamples;
     for (int i = 0; i < 1 << 20; ++i)
         emptySamples += framed(1, 3, {});
+    const QByteArray hugeSamples = le32(1) + le32(3) + le32(0xFFFFFFF0u);
+    const QString impossible = QStringLiteral(" cannot be part of a job");
     const struct
     {
         const char* what;
@@ -247,18 +250,23 @@ TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
         bool holes;
         QString reason;
     } cases[] = {
-        {"256 MiB of zero bytes", {}, 256 * kMiB, true, QStringLiteral("chunk 1 at byte 0")},
+        {"256 MiB of zero bytes", {}, 256 * kMiB, true, QStringLiteral("chunk 1 at byte 0") + impossible},
         {"a job's chunks, then zero bytes", chunks, 256 * kMiB, true,
-         QStringLiteral("chunk 3 at byte %1").arg(chunks.size())},
+         QStringLiteral("chunk 3 at byte %1").arg(chunks.size()) + impossible},
         {"a whole job, then 256 MiB of zero bytes", withTrailer(chunks), withTrailer(chunks).size() + 256 * kMiB,
-         false, QStringLiteral("chunk 3 at byte %1").arg(chunks.size())},
+         false, QStringLiteral("chunk 3 at byte %1").arg(chunks.size()) + impossible},
         {"a whole job, then 8 GiB of holes", withTrailer(chunks), withTrailer(chunks).size() + 8 * kGiB, true,
-         QStringLiteral("chunk 3 at byte %1").arg(chunks.size())},
+         QStringLiteral("chunk 3 at byte %1").arg(chunks.size()) + impossible},
+        {"a whole job, 12 bytes of 0xff, then 8 GiB of holes", withTrailer(chunks) + QByteArray(12, '\xff'),
+         withTrailer(chunks).size() + 12 + 8 * kGiB, true,
+         QStringLiteral("chunk 3 at byte %1 is damaged").arg(chunks.size())},
         {"a head of no chunk, then zero bytes", framed(0, 10, "x"), 256 * kMiB, true,
-         QStringLiteral("chunk 1 at byte 0")},
-        {"16 MiB of empty samples", withTrailer(emptySamples), 0, false, QStringLiteral("chunk 1 at byte 0")},
+         QStringLiteral("chunk 1 at byte 0 is damaged")},
+        {"16 MiB of empty samples", withTrailer(emptySamples), 0, false, QStringLiteral("chunk 1 at byte 0") + impossible},
         {"a recording, then more empty samples", withTrailer(recording + emptySamples), 0, false,
-         QStringLiteral("chunk 4 at byte %1").arg(recording.size())},
+         QStringLiteral("chunk 4 at byte %1").arg(recording.size()) + impossible},
+        {"samples without a key claiming 0xFFFFFFF0 bytes, then 8 GiB of holes", hugeSamples, 8 * kGiB, true,
+         QStringLiteral("chunk 1 at byte 0") + impossible},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,15 +276,16 @@ TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(c.start), c.start.size());
         // Holes take no room on the disk, and read as any zeros do.
-        if (c.holes)
+        if (c.holes) {
             ASSERT_TRUE(file.resize(c.size));
+        }
         for (const QByteArray zeros(kMiB, '\0'); file.size() < c.size;)
             ASSERT_EQ(file.write(zeros), kMiB);
         file.close();
         const qint64 readBefore = bytesReadSoFar();
         CChunkFile reader(false);
         EXPECT_FALSE(reader.Open(path));
-        EXPECT_EQ(reader.ErrorString(), c.reason + QStringLiteral(" cannot be part of a job"));
+        EXPECT_EQ(reader.ErrorString(), c.reason);
         EXPECT_LT(bytesReadSoFar() - readBefore, kNoMoreThanAFewReads) << "read on past the chunk";
         EXPECT_FALSE(reader.IsOpen());
     }
@@ -316,86 +325,59 @@ TEST(ChunkFileTest, RefusesTypesAndSubtypesOutsideZeroToNine)
     EXPECT_FALSE(writer.WriteChunk(10, 0, "x"));
     EXPECT_FALSE(writer.WriteChunk(0, -1, "x"));
     EXPECT_TRUE(writer.Close());
-
-    folder.write("bad.twd", withTrailer(framed(6, 0, "note") + framed(0, 10, "x")));
-    CChunkFile reader(false);
-    ASSERT_TRUE(reader.Open(folder.filePath("bad.twd")));
-    FileChunk chunk;
-    ASSERT_TRUE(reader.ReadNextChunk(chunk));
-    EXPECT_FALSE(reader.ReadNextChunk(chunk));
-    EXPECT_FALSE(reader.FindChunk(0, 10, chunk));
 }
 
-TEST(ChunkFileTest, DamagedFilesAreRefusedWithoutReadingPastTheirEnd)
-{
-    const QByteArray good = framed(2, 1, "12345678") + framed(6, 0, "note");
-    QByteArray oversized = good;
-    qToLittleEndian<quint32>(0xFFFFFFF0u, oversized.data() + 8);
-    QByteArray shortByOne = good;
-    qToLittleEndian<quint32>(9u, shortByOne.data() + 8);
-    QByteArray badDataSum = good;
-    badDataSum[12] = '2';
-    const qsizetype second = framed(2, 1, "12345678").size();
-    QByteArray badSecondSum = good;
-    badSecondSum[second + 12] = 'm';
-    // Where reading stopped: the offset of the chunk it could not read and
-    // that chunk's number, or the trailer's offset after the last chunk.
-    struct Case {
-        const char* name;
-        QByteArray file;
-        bool opens;
-        int chunksRead;
-        qint64 stopOffset;
-        qint64 stopNumber;
-    } cases[] = {
-        {"good file", withTrailer(good), true, 2, good.size(), 3},
-        {"truncated file", withTrailer(good).chopped(3), false, 0, 0, 1},
-        {"shorter than a trailer", QByteArray("\0\0\0", 3), false, 0, 0, 1},
-        // Not even a first head can be read: no job, whatever the trailer says.
-        {"length past the end (sums made good)", withTrailer(oversized), false, 0, 0, 1},
-        {"length one byte too long", withTrailer(shortByOne), true, 0, 0, 1},
-        {"data sum does not match", withTrailer(badDataSum), true, 0, 0, 1},
-        {"second chunk's data sum does not match", withTrailer(badSecondSum), true, 1, second, 2},
-        {"truncated chunk with a fresh trailer", withTrailer(good.chopped(6)), true, 1, second, 2},
-    };
-    tw::test::TempFolder folder;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        folder.write("job.twd", c.file);
-        CChunkFile reader(false);
-        ASSERT_EQ(reader.Open(folder.filePath("job.twd")), c.opens);
-        int read = 0;
-        FileChunk chunk;
-        while (reader.ReadNextChunk(chunk))
-            ++read;
-        EXPECT_EQ(read, c.chunksRead);
-        EXPECT_EQ(reader.NextChunkOffset(), c.stopOffset);
-        EXPECT_EQ(reader.NextChunkNumber(), c.stopNumber);
-    }
-}
-
-// A refused job names where its chunks broke, the byte at which the chunk
-// that cannot be read begins and its number, when the reader knows it.
-TEST(ChunkFileTest, ARefusedJobNamesTheChunkAndTheByteWhereItIsDamaged)
+// A damaged file is refused whole, with the place of its damage: the chunk
+// where reading stopped, counted from 1, and the byte where its head
+// begins, or where the file ends when what is cut is its byte sum. Reading
+// never goes past the damage, so a chunk before it cannot vouch for the
+// rest.
+TEST(ChunkFileTest, ADamagedFileIsRefusedWithThePlaceOfItsDamage)
 {
     const QByteArray first = framed(2, 1, "12345678");
-    const QByteArray good = withTrailer(first + framed(6, 0, "note") + framed(3, 0, "join"));
-    QByteArray flippedData = good;
-    flippedData[first.size() + 12] = 'm';
-    QByteArray flippedTrailer = good;
-    flippedTrailer[good.size() - 1] = char(flippedTrailer[good.size() - 1] ^ 1);
-    const QString second = QStringLiteral("chunk 2 at byte %1 is damaged, and the file's byte sum does not match")
-                               .arg(first.size());
+    const QByteArray chunks = first + framed(6, 0, "note") + framed(3, 0, "join");
+    const QByteArray good = withTrailer(chunks);
+    const qsizetype second = first.size();
+    auto changed = [&good](qsizetype at, char byte) {
+        QByteArray bytes = good;
+        bytes[at] = byte;
+        return bytes;
+    };
+    QByteArray oversized = chunks;
+    qToLittleEndian<quint32>(0xFFFFFFF0u, oversized.data() + 8);
+    QByteArray oneTooLong = chunks;
+    qToLittleEndian<quint32>(9u, oneTooLong.data() + 8);
+    const QString secondDamaged = QStringLiteral("chunk 2 at byte %1 is damaged").arg(second);
+    const QString secondCut = QStringLiteral("chunk 2 at byte %1 runs past the end of the file").arg(second);
     const struct
     {
         const char* what;
         QByteArray file;
         QString reason;
     } cases[] = {
-        {"cut short in its second chunk's data", good.left(first.size() + 18), second},
-        {"cut short in its second chunk's head", good.left(first.size() + 9), second},
-        {"a byte of the second chunk's data changed", flippedData, second},
-        {"a byte of the trailer changed", flippedTrailer, QStringLiteral("the file's byte sum does not match")},
+        {"missing only its last byte", good.chopped(1),
+         QStringLiteral("the file ends at byte %1 within its byte sum").arg(good.size() - 1)},
+        {"missing its last three bytes", good.chopped(3),
+         QStringLiteral("the file ends at byte %1 within its byte sum").arg(good.size() - 3)},
+        {"missing its byte sum", chunks, QStringLiteral("the file ends at byte %1 without its byte sum").arg(chunks.size())},
+        {"empty", {}, QStringLiteral("the file ends at byte 0 without its byte sum")},
+        {"shorter than a byte sum", QByteArray(3, '\0'), QStringLiteral("the file ends at byte 3 within its byte sum")},
+        {"cut in its second chunk's data", good.left(second + 18), secondCut},
+        {"cut in its second chunk's head", good.left(second + 9), secondCut},
+        {"its second chunk cut, with a fresh byte sum", withTrailer(first + framed(6, 0, "note").chopped(6)), secondCut},
+        {"a length past the end, sums made good", withTrailer(oversized),
+         QStringLiteral("chunk 1 at byte 0 runs past the end of the file")},
+        {"a length one byte too long, sums made good", withTrailer(oneTooLong), QStringLiteral("chunk 1 at byte 0 is damaged")},
+        {"a byte of the first chunk's data changed", changed(12, '2'), QStringLiteral("chunk 1 at byte 0 is damaged")},
+        {"a byte of the second chunk's data changed", changed(second + 12, 'm'), secondDamaged},
+        {"a byte of the second chunk's sum changed", changed(second + 16, 'm'), secondDamaged},
+        {"a head of no chunk in the middle", withTrailer(first + framed(0, 10, "x") + framed(6, 0, "note")), secondDamaged},
+        {"a subtype changed into another known one", changed(second + 4, '\1'),
+         QStringLiteral("the file's byte sum does not match")},
+        {"a byte of the trailer changed", changed(good.size() - 1, char(good.back() ^ 1)),
+         QStringLiteral("the file's byte sum does not match")},
+        {"four bytes after the trailer", good + "more",
+         QStringLiteral("chunk 4 at byte %1 runs past the end of the file").arg(chunks.size())},
     };
     tw::test::TempFolder folder;
     for (const auto& c : cases) {
@@ -404,7 +386,13 @@ TEST(ChunkFileTest, ARefusedJobNamesTheChunkAndTheByteWhereItIsDamaged)
         CChunkFile reader(false);
         EXPECT_FALSE(reader.Open(folder.filePath("job.twd")));
         EXPECT_EQ(reader.ErrorString(), c.reason);
+        FileChunk chunk;
+        EXPECT_FALSE(reader.ReadNextChunk(chunk)) << "nothing of a damaged file is read";
     }
+    folder.write("job.twd", good);
+    CChunkFile reader(false);
+    EXPECT_TRUE(reader.Open(folder.filePath("job.twd")));
+    EXPECT_TRUE(reader.VerifyFileChecksum());
 }
 
 TEST(ChunkFileTest, EverySingleByteChangeFailsTheTrailerCheck)

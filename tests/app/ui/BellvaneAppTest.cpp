@@ -187,22 +187,25 @@ TEST_F(ShellTest, CorrelateExportCloseWithADamagedJobEndsQuietly)
     const QStringList lines = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << "the reason is the one line: " << errors.toStdString();
     EXPECT_TRUE(lines[0].contains("could not be opened or is damaged. " + m_folder.filePath("damaged.twd")
-                                  + ": chunk 1 at byte 0 is damaged, and the file's byte sum does not match"))
+                                  + ": chunk 1 at byte 0 is damaged"))
         << errors.toStdString();
 }
 
-// A job damaged part of the way through opens with what came before the
-// damage and its one warning wherever somebody is at the screen, a Silent
-// session included: named on the command line or chosen from File Open.
-// What was read can then be saved under a new name, and opens whole.
-TEST_F(ShellTest, AJobDamagedPartWayOpensWithItsWarningWhereAUserIsAtTheScreen)
+// A job damaged part of the way through is refused wherever somebody is at
+// the screen, a Silent session included, named on the command line or
+// chosen from File Open: its box names the chunk and the byte where the
+// damage is, and no job is opened.
+TEST_F(ShellTest, AJobDamagedPartWayIsRefusedWithThePlaceOfItsDamageWhereAUserIsAtTheScreen)
 {
     const QString job = m_folder.filePath("part.twd");
     QString error;
     ASSERT_TRUE(CDemoJobMaker().Write(job, &error)) << error.toStdString();
-    ASSERT_TRUE(DamagePartWay(job));
-    // What is left of the layout is not correlated at once.
-    WriteConfig([](CAppSettings& settings) { settings.automaticallyPerformExhaustiveCorrelation = 0; });
+    const std::optional<DamagedChunk> damage = DamagePartWay(job);
+    ASSERT_TRUE(damage);
+    const QString place = QStringLiteral("%1: chunk %2 at byte %3 runs past the end of the file")
+                              .arg(job)
+                              .arg(damage->number)
+                              .arg(damage->offset);
     struct Row {
         const char* name;
         QStringList switches;
@@ -215,28 +218,17 @@ TEST_F(ShellTest, AJobDamagedPartWayOpensWithItsWarningWhereAUserIsAtTheScreen)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const QString kept = m_folder.filePath(QStringLiteral("kept %1.twd").arg(row.name));
         if (row.fromFileOpen) {
             ASSERT_TRUE(Start(row.switches));
-            m_unexpectedBoxes.expectFileChoice(tw::ui::FileRequest::OpenFile, job)
-                .expectMessage("damaged part of the way through");
-            EXPECT_TRUE(App().GetCommands().execute(CBellvaneApp::kCommandFileOpen));
+            m_unexpectedBoxes.expectFileChoice(tw::ui::FileRequest::OpenFile, job).expectMessage(place);
+            App().GetCommands().execute(CBellvaneApp::kCommandFileOpen);
         } else {
-            m_unexpectedBoxes.expectMessage("damaged part of the way through");
+            m_unexpectedBoxes.expectMessage(place);
             ASSERT_TRUE(Start(row.switches + QStringList{job}));
         }
         EXPECT_TRUE(m_unexpectedBoxes.allShown());
-        CBellvaneDoc* document = GetCurrentDocument();
-        ASSERT_NE(document, nullptr);
-        EXPECT_EQ(document->GetPathName(), job);
-        const QList<QByteArray> keys = document->GetLoggerMap().CollectRecordingKeys();
-        EXPECT_FALSE(keys.isEmpty()) << "what came before the damage";
-
-        m_unexpectedBoxes.expectFileChoice(tw::ui::FileRequest::SaveFile, kept);
-        EXPECT_TRUE(App().GetCommands().execute(CDocumentCommands::kCommandSaveAs));
-        EXPECT_TRUE(m_unexpectedBoxes.allShown());
-        ASSERT_NE(App().OpenDocumentFile(kept), nullptr) << "no warning: the copy is whole";
-        EXPECT_EQ(GetCurrentDocument()->GetLoggerMap().CollectRecordingKeys(), keys);
+        const CBellvaneDoc* document = GetCurrentDocument();
+        EXPECT_TRUE(document == nullptr || document->GetPathName() != job) << "the damaged job was opened";
         Stop();
     }
 }

@@ -111,15 +111,15 @@ TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
     } cases[] = {
         // The file and why, after the sentence, as for every file refused.
         {"Damaged", "The job file could not be opened or is damaged. " + m_folder.filePath("Damaged.twd")
-                        + ": chunk 1 at byte 0 is damaged, and the file's byte sum does not match"},
+                        + ": chunk 1 at byte 0 runs past the end of the file"},
         {"Missing", "The job file could not be opened or is damaged. " + m_folder.filePath("Missing.twd")
                         + ": No such file or directory"},
-        // What came before the damage would give results that look whole:
-        // the line says where the damage is and that nothing was opened.
-        {"Part", QStringLiteral("The job file %1 is damaged at byte %2 (chunk %3) and was not opened.")
+        // Damage part of the way through: the line says where it is.
+        {"Part", QStringLiteral("The job file could not be opened or is damaged. %1: chunk %2 at byte %3 runs past "
+                                "the end of the file")
                      .arg(part)
-                     .arg(damage->offset)
-                     .arg(damage->number)},
+                     .arg(damage->number)
+                     .arg(damage->offset)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);

@@ -50,9 +50,9 @@ struct DamagedChunk {
 // Damages the job file at `path` part of the way through, as only a
 // careful reading can tell: the top byte of its middle chunk's length swaps
 // places with the first data byte behind it that is not zero. The file's
-// byte sum stays right, while that chunk now runs past the end of the file,
-// so every chunk before it reads and nothing from it on. Nothing when the
-// file has too few chunks for a middle one.
+// byte sum stays right, while that chunk now runs past the end of the file:
+// the damage is found there, before the byte sum is reached. Nothing when
+// the file has too few chunks for a middle one.
 std::optional<DamagedChunk> DamagePartWay(const QString& path);
 
 // The application object started in-process, offscreen, in a temporary

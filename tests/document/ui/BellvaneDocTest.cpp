@@ -417,9 +417,9 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         const char* message;
     } cases[] = {
         {"missing file", {}, "missing or damaged"},
-        // Cut short: the box names where the chunks broke.
-        {"truncated", good.chopped(1), "is damaged, and the file's byte sum does not match"},
-        {"cut in the middle", good.left(good.size() / 2), ": chunk 1 at byte 0 cannot be part of a job"},
+        // Cut short: the box names where.
+        {"missing its last byte", good.chopped(1), "within its byte sum"},
+        {"cut in the middle", good.left(good.size() / 2), ": chunk 1 at byte 0 runs past the end of the file"},
         {"only the trailer", le<quint32>(0), "holds no data"},
         // Not even the first chunk reads: nothing of the job is there.
         {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
@@ -449,37 +449,38 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
     }
 }
 
-TEST_F(JobDocumentTest, AJobDamagedPartWayOpensWithWhatCameBeforeTheDamage)
+// Damage after good chunks refuses the job whole: the trailer that would
+// vouch for the chunks before it lies beyond, and is never read. The box
+// names the chunk and the byte where the damage is.
+TEST_F(JobDocumentTest, AJobDamagedPartWayIsRefusedWithThePlaceOfItsDamage)
 {
-    GetWordTable()->SetString(CBellvaneDoc::kWordFileDamagedPart, "The job file is damaged part of the way through.");
     const FileChunk join{3, 0, 12, le<qint16>(4) + le<qint16>(0) + le<qint32>(10) + le<qint32>(20), 0};
     const FileChunk key{1, 1, 58, field(kKey, 50) + field("7", 8), 0};
     QByteArray params(68, '\0');
     qToLittleEndian<quint32>(2, params.data() + 18);
     const FileChunk longParams{1, 5, 68, params, 0};
+    // The join chunk takes 28 bytes, the key 74 and the parameters 84.
     struct Case {
         const char* name;
         QList<FileChunk> chunks;
+        const char* place;
     } cases[] = {
-        {"a chunk longer than the file", {join, {6, 1, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}},
-        {"a chunk of a type this program does not know", {join, {12, 0, 4, QByteArray(4, 'a'), 0}}},
-        {"a chunk whose sum is wrong", {join, {6, 0, 8, QByteArray(8, 'a'), 1}}},
-        {"a recording whose samples cannot be read", {join, key, longParams, {1, 3, 4, QByteArray(4, 'a'), 7}}},
+        {"a chunk longer than the file", {join, {6, 1, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}},
+         ": chunk 2 at byte 28 runs past the end of the file"},
+        {"a chunk of a type this program does not know", {join, {12, 0, 4, QByteArray(4, 'a'), 0}},
+         ": chunk 2 at byte 28 is damaged"},
+        {"a chunk whose sum is wrong", {join, {6, 0, 8, QByteArray(8, 'a'), 1}}, ": chunk 2 at byte 28 is damaged"},
+        {"a recording whose samples cannot be read", {join, key, longParams, {1, 3, 4, QByteArray(4, 'a'), 7}},
+         ": chunk 4 at byte 186 is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         folder.write("part.twd", chunkFile(c.chunks));
-        messages.expectMessage("damaged part of the way");
-        const qsizetype boxesBefore = messages.shown().size();
+        messages.expectMessage(c.place);
         CBellvaneDoc reopened;
-        ASSERT_TRUE(reopened.OnOpenDocument(path("part.twd")));
+        EXPECT_FALSE(reopened.OnOpenDocument(path("part.twd")));
         ASSERT_TRUE(messages.allShown());
-        EXPECT_EQ(messages.shown().size(), boxesBefore + 1) << "one box";
-        CLayoutPoint point{};
-        ASSERT_TRUE(reopened.GetPipeNetwork().joins.Lookup(4, point));
-        EXPECT_EQ(point.y, 20);
-        EXPECT_EQ(reopened.GetLoggerMap().FindLogger("7"), nullptr) << "nothing of the damaged group";
-        EXPECT_FALSE(reopened.IsModified());
+        EXPECT_EQ(reopened.GetPipeNetwork().joins.GetCount(), 0) << "nothing of what came before";
     }
 }
 
