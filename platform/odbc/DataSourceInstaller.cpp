@@ -237,22 +237,40 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
     return true;
 }
 
-QString DataSourceConnection(const QString& name)
+QString DataSourceConnection(const QString& name, QString* why)
 {
     const std::optional<DataSource> source = registered(name);
     if (!source)
         return QString();
-    // Values that must be braced go last: a driver that reads a value up to
-    // the next ';' whatever its braces then still finds every other
-    // attribute first, as given.
-    QString driver = source->driver;
-    QStringList plain = {QStringLiteral("DRIVER={%1}").arg(driver.replace(u'}', QStringLiteral("}}")))};
-    QStringList braced;
+    QStringList parts = {QStringLiteral("DRIVER={%1}").arg(source->driver)};
     for (const auto& [keyword, value] : source->attributes) {
-        const QString quoted = QuoteConnectionValue(value);
-        (quoted == value ? plain : braced).append(keyword + u'=' + quoted);
+        const bool database = keyword.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
+        const QString given = database && source->driver == QLatin1String(kSqliteDriver) ? SqliteFileUri(value) : value;
+        // The drivers read a value up to the next ';', braces and all, and
+        // the MDBTools one skips the blanks before it: such a value cannot
+        // be handed over whole, and is never handed over in part.
+        if (QuoteConnectionValue(given) != given) {
+            if (why)
+                *why = QStringLiteral("%1: the ODBC driver \"%2\" cannot be given a %3 holding ';' or blanks at "
+                                      "its ends, or beginning with '{'")
+                           .arg(value, source->driver, keyword);
+            return QString();
+        }
+        parts.append(keyword + u'=' + given);
     }
-    return (plain + braced).join(u';');
+    return parts.join(u';');
+}
+
+QString SqliteFileUri(const QString& file)
+{
+    // Every byte but the plainest goes percent-encoded: the text holds no
+    // ';', brace nor blank, and only ASCII, whatever the path holds. An
+    // absolute path takes an empty authority, so that one beginning with
+    // "//" is not read as a host.
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray encoded = path.toPercentEncoding("/");
+    return QLatin1String(path.startsWith('/') ? "file://" : "file:") + QString::fromLatin1(encoded) +
+           QStringLiteral("?mode=ro");
 }
 
 QString UserDataSourceAttribute(const QString& name, const QString& attribute)

@@ -47,8 +47,15 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
 // The connection of the suite's own record sets to a data source this
 // process registered: its driver and attributes given in full, so that no
 // data-source file, nor what the ODBC library remembers of one, decides
-// which database is read. Empty for any other name.
-QString DataSourceConnection(const QString& name);
+// which database is read. The SQLite driver is given its database as a
+// read-only file URI (SqliteFileUri). Empty for any other name, and for a
+// value no connection string can carry whole, which `why` then names with
+// the reason.
+QString DataSourceConnection(const QString& name, QString* why = nullptr);
+
+// A file name as the SQLite driver takes it whole in a connection string:
+// a URI of the file's bytes, opened read-only, so that nothing is made.
+QString SqliteFileUri(const QString& file);
 
 // The value of an attribute of the user data source `name`: as this process
 // registered it, or else as the data-source file holds it; empty when the
