@@ -45,11 +45,13 @@ QString environmentPath(const char* name)
     return QFile::decodeName(qgetenv(name));
 }
 
-// Where the system's data-source and driver files are.
-QString systemFolder()
+// Where the system's data-source and driver files are: the folder
+// ODBCSYSINI names, as the library takes it, even empty (the root folder).
+QString systemFile(const QString& name)
 {
-    const QString named = environmentPath("ODBCSYSINI");
-    return named.isEmpty() ? QStringLiteral("/etc") : named;
+    const QString folder =
+        qEnvironmentVariableIsSet("ODBCSYSINI") ? environmentPath("ODBCSYSINI") : QStringLiteral("/etc");
+    return folder + u'/' + name;
 }
 
 QString fileReason(const QString& file, const QString& why)
@@ -175,17 +177,15 @@ QString UserDataSourceFile()
 
 QStringList DriverFiles()
 {
-    const QString system = systemFolder();
     QString drivers = environmentPath("ODBCINSTINI");
     if (drivers.isEmpty())
         drivers = QStringLiteral("odbcinst.ini");
-    return {QDir(system).filePath(drivers), QDir::homePath() + QStringLiteral("/.odbcinst.ini")};
+    return {drivers.startsWith(u'/') ? drivers : systemFile(drivers), QDir::homePath() + QStringLiteral("/.odbcinst.ini")};
 }
 
 QStringList ConfigurationFiles()
 {
-    return QStringList {UserDataSourceFile(), QDir(systemFolder()).filePath(QStringLiteral("odbc.ini"))}
-         + DriverFiles();
+    return QStringList {UserDataSourceFile(), systemFile(QStringLiteral("odbc.ini"))} + DriverFiles();
 }
 
 QString UnreadableConfigurationFile()
@@ -198,13 +198,16 @@ QString UnreadableDriverFile()
     return firstUnreadable(DriverFiles());
 }
 
+void UseDataSource(const QString& name, const QString& driver, const QList<QPair<QString, QString>>& attributes)
+{
+    const QMutexLocker locker(&g_registeredMutex);
+    g_registered.insert(name.toCaseFolded(), DataSource {driver, attributes});
+}
+
 bool RegisterUserDataSource(const QString& name, const QString& driver,
                             const QList<QPair<QString, QString>>& attributes, QString* errorText)
 {
-    {
-        const QMutexLocker locker(&g_registeredMutex);
-        g_registered.insert(name.toCaseFolded(), DataSource {driver, attributes});
-    }
+    UseDataSource(name, driver, attributes);
     const QString file = UserDataSourceFile();
     const QByteArray dataSource = name.toLocal8Bit();
     QList<QByteArray> section = {'[' + dataSource + ']', "Driver=" + driver.toLocal8Bit()};
@@ -242,6 +245,16 @@ QString DataSourceConnection(const QString& name, QString* why)
     const std::optional<DataSource> source = registered(name);
     if (!source)
         return QString();
+    // Nothing of the library may read a driver file that would hold the
+    // run, and a driver it does not know is said so, not "not found".
+    QString missing = UnreadableDriverFile();
+    if (missing.isEmpty() && !IsDriverInstalled(source->driver))
+        missing = DriverNotInstalled(source->driver);
+    if (!missing.isEmpty()) {
+        if (why)
+            *why = missing;
+        return QString();
+    }
     QStringList parts = {QStringLiteral("DRIVER={%1}").arg(source->driver)};
     for (const auto& [keyword, value] : source->attributes) {
         const bool database = keyword.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
@@ -288,6 +301,12 @@ QString UserDataSourceAttribute(const QString& name, const QString& attribute)
     const int length = SQLGetPrivateProfileString(name.toLocal8Bit().constData(), attribute.toLocal8Bit().constData(),
                                                   "", value, sizeof value, "odbc.ini");
     return length > 0 ? QString::fromLocal8Bit(value, length) : QString();
+}
+
+QString DriverNotInstalled(const QString& driver)
+{
+    return QStringLiteral("the ODBC driver \"%1\" is not installed: neither %2 names it")
+        .arg(driver, DriverFiles().join(QStringLiteral(" nor ")));
 }
 
 bool IsDriverInstalled(const QString& driver)

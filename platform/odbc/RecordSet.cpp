@@ -182,10 +182,10 @@ QVariant columnValue(const Handle& statement, SQLUSMALLINT column)
 QList<QVariantList> readAllRows(const QString& connect, const QString& queryText, int columnCount)
 {
     const QByteArray connection = DriverConnectString(connect);
-    // The driver manager reads its configuration files before it connects:
-    // for a connection that names its driver, the driver files alone.
-    const bool ownDriver = connection.startsWith("DRIVER=");
-    if (const QString unreadable = ownDriver ? UnreadableDriverFile() : UnreadableConfigurationFile();
+    // The driver manager reads its configuration files before it connects;
+    // the driver files of a connection that names its driver were checked
+    // as it was made.
+    if (const QString unreadable = connection.startsWith("DRIVER=") ? QString() : UnreadableConfigurationFile();
         !unreadable.isEmpty())
         throw DatabaseException(unreadable);
     const Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
