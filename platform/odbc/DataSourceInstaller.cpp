@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
@@ -262,10 +263,10 @@ QString DataSourceConnection(const QString& name, QString* why)
         // The drivers read a value up to the next ';', braces and all, and
         // the MDBTools one skips the blanks before it: such a value cannot
         // be handed over whole, and is never handed over in part.
-        if (QuoteConnectionValue(given) != given) {
+        if (given.contains(u';') || (!given.isEmpty() && given.front().isSpace())) {
             if (why)
-                *why = QStringLiteral("%1: the ODBC driver \"%2\" cannot be given a %3 holding ';' or blanks at "
-                                      "its ends, or beginning with '{'")
+                *why = QStringLiteral("%1: the ODBC driver \"%2\" cannot be given a %3 holding ';' or beginning "
+                                      "with a blank")
                            .arg(value, source->driver, keyword);
             return QString();
         }
@@ -305,13 +306,16 @@ QString UserDataSourceAttribute(const QString& name, const QString& attribute)
 
 QString DriverNotInstalled(const QString& driver)
 {
-    return QStringLiteral("the ODBC driver \"%1\" is not installed: neither %2 names it")
-        .arg(driver, DriverFiles().join(QStringLiteral(" nor ")));
+    const QString file = DriverFiles().constFirst();
+    return QStringLiteral("the ODBC driver \"%1\" is not installed: %2 %3")
+        .arg(driver, file, QLatin1String(QFileInfo(file).isFile() ? "does not name it" : "is not there"));
 }
 
 bool IsDriverInstalled(const QString& driver)
 {
-    if (!UnreadableDriverFile().isEmpty())
+    // The library makes the system's driver file where it is missing, in
+    // whatever folder ODBCSYSINI names, and finds drivers there alone.
+    if (!UnreadableDriverFile().isEmpty() || !QFileInfo(DriverFiles().constFirst()).isFile())
         return false;
     char value[512] = {};
     const int length = SQLGetPrivateProfileString(driver.toLocal8Bit().constData(), "Driver", "", value,

@@ -68,10 +68,13 @@ QString SqliteFileUri(const QString& file);
 // cannot be read.
 QString UserDataSourceAttribute(const QString& name, const QString& attribute);
 
-// Whether unixODBC knows a driver of that name (in odbcinst.ini); false
-// too when the driver files cannot be read.
+// Whether unixODBC knows a driver of that name (in the system's
+// odbcinst.ini, where the library finds drivers); false too when the driver
+// files cannot be read, and, without asking the library, when the system's
+// driver file is not there.
 bool IsDriverInstalled(const QString& driver);
-// That the driver is not installed, and the files that do not name it.
+// That the driver is not installed, and the driver file that is not there
+// or does not name it.
 QString DriverNotInstalled(const QString& driver);
 
 // An ODBC connection-string value, braced (a '}' doubled) when it holds a

@@ -242,7 +242,8 @@ TEST_F(CellsTest, PoolRunsNoMoreThanItsLimitInTheOrderAsked)
     QTRY_VERIFY_WITH_TIMEOUT(!first.IsRunning() && !second.IsRunning() && !third.IsRunning(), 10000);
     EXPECT_EQ(pool.GetPeakRunningCount(), 2);
     EXPECT_EQ(pool.GetRunningCount(), 0);
-    EXPECT_TRUE(first.text().endsWith(Word(CCorrelationGridCell::kWordFailed)));
+    EXPECT_TRUE(first.text().contains(Word(CCorrelationGridCell::kWordFailed) + QStringLiteral(": ")))
+        << first.text().toStdString();
 }
 
 TEST_F(CellsTest, AWaitingCellStoppedShowsTheStoppedText)

@@ -629,9 +629,9 @@ TEST(UserFiles, WithoutHomeTheUserEntryGivesTheHomeFolderWhateverItsLengthOrByte
 // A run that ends with exit code 4 says why, each reason once: the driver
 // that is not found (ODBCSYSINI empty, a folder that is not there, a file,
 // or a folder without the driver file) in the data source's line, which
-// names the files it was looked for in; each pair with the database it could not
+// names the file it was looked for in; each pair with the database it could not
 // read; and the run's end. Nothing is made for a driver that is not there:
-// no data-source file.
+// no data-source file, no driver file.
 TEST(UserFiles, ARunEndingWithCode4SaysWhyOnceAndMakesNoDataSourceFileForAMissingDriver)
 {
     const struct
@@ -640,13 +640,13 @@ TEST(UserFiles, ARunEndingWithCode4SaysWhyOnceAndMakesNoDataSourceFileForAMissin
         std::optional<QString> systemFolder;
         QByteArray reason;
     } cases[] = {
-        {"ODBCSYSINI empty", QLatin1String(""), "the ODBC driver \"SQLite3\" is not installed: neither /odbcinst.ini nor "},
+        {"ODBCSYSINI empty", QLatin1String(""), "the ODBC driver \"SQLite3\" is not installed: /odbcinst.ini is not there"},
         {"ODBCSYSINI a folder that is not there", QStringLiteral("@/gone"),
-         "the ODBC driver \"SQLite3\" is not installed: neither @/gone/odbcinst.ini nor "},
+         "the ODBC driver \"SQLite3\" is not installed: @/gone/odbcinst.ini is not there"},
         {"ODBCSYSINI a file", QStringLiteral("@/file"),
-         "the ODBC driver \"SQLite3\" is not installed: neither @/file/odbcinst.ini nor "},
-        {"ODBCSYSINI /dev", QStringLiteral("/dev"),
-         "the ODBC driver \"SQLite3\" is not installed: neither /dev/odbcinst.ini nor "},
+         "the ODBC driver \"SQLite3\" is not installed: @/file/odbcinst.ini is not there"},
+        {"ODBCSYSINI a folder without it", QStringLiteral("@/empty"),
+         "the ODBC driver \"SQLite3\" is not installed: @/empty/odbcinst.ini is not there"},
         {"the database gone", std::nullopt, "the pipe-materials database \"@/gone.db\" could not be read"},
     };
     for (const auto& row : cases) {
@@ -662,6 +662,7 @@ TEST(UserFiles, ARunEndingWithCode4SaysWhyOnceAndMakesNoDataSourceFileForAMissin
             });
         }
         QFile(root + QStringLiteral("/file")).open(QIODevice::WriteOnly);
+        QDir(root).mkdir(QStringLiteral("empty"));
         QMap<QString, QString> changes;
         if (row.systemFolder)
             changes.insert(QStringLiteral("ODBCSYSINI"), QString(*row.systemFolder).replace(u'@', root));
@@ -674,6 +675,7 @@ TEST(UserFiles, ARunEndingWithCode4SaysWhyOnceAndMakesNoDataSourceFileForAMissin
         EXPECT_TRUE(run.errors.endsWith("the unattended run ends with exit code 4\n")) << run.errors.toStdString();
         if (row.systemFolder) {
             EXPECT_FALSE(QFileInfo::exists(user.DataSourceFile()));
+            EXPECT_FALSE(QFileInfo::exists(user.Path(QStringLiteral("empty/odbcinst.ini"))));
         }
     }
 }

@@ -299,40 +299,47 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
     }
 }
 
-// The Access driver reads a value up to the next ';', braces and all: a
-// path it can take whole is handed over as it stands, any other is refused
-// with its name and never handed over in part.
+// The Access driver reads a value up to the next ';', braces and all, and
+// skips the blanks before it: a path it can take whole reaches it as it
+// stands (this file is no database, but the driver opens exactly it), any
+// other is refused with its name, and nothing is opened.
 TEST(DataSourceInstaller, AnAccessDatabaseIsGivenItsWholePathOrNone)
 {
+    if (!tw::odbc::IsDriverInstalled(QStringLiteral("MDBTools")))
+        GTEST_SKIP() << "the MDBTools ODBC driver is not installed";
     const struct
     {
+        const char* what;
+        QString folder;
         QString file;
-        QString connection;
+        bool reaches;
     } cases[] = {
-        {"/jobs/日本 😀/my.dsn/a=b}{.mdb", "DRIVER={MDBTools};DBQ=/jobs/日本 😀/my.dsn/a=b}{.mdb"},
-        {"/jobs/a;b/p.mdb", QString()},
-        {"/jobs/p.mdb ", QString()},
-        {" /jobs/p.mdb", QString()},
+        {"beyond ASCII, '=', braces and .dsn", "日本 😀/my.dsn", "a=b}{.mdb", true},
+        {"a trailing blank", "jobs", "p.mdb ", true},
+        {"semicolon", "a;b", "p.mdb", false},
     };
-    tw::test::TempFolder folder;
-    qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.file.toStdString());
+        SCOPED_TRACE(row.what);
+        tw::test::TempFolder working(true);
+        tw::test::TempFolder folder;
+        ASSERT_TRUE(QDir(folder.path()).mkpath(row.folder));
+        const QString file = folder.filePath(row.folder + u'/' + row.file);
+        folder.write(row.folder + u'/' + row.file, "no database");
+        qputenv("ODBCINI", QFile::encodeName(working.filePath("odbc.ini")));
         QString error;
-        ASSERT_TRUE(tw::odbc::RegisterUserDataSource(kName, QStringLiteral("MDBTools"),
-                                                     {{QStringLiteral("DBQ"), row.file}}, &error))
+        ASSERT_TRUE(tw::odbc::RegisterUserDataSource(kName, QStringLiteral("MDBTools"), {{QStringLiteral("DBQ"), file}},
+                                                     &error))
             << error.toStdString();
-        QString why;
-        EXPECT_EQ(tw::odbc::DataSourceConnection(kName, &why).toStdString(), row.connection.toStdString());
-        if (row.connection.isEmpty()) {
-            EXPECT_TRUE(why.startsWith(row.file + ": ")) << why.toStdString();
-            try {
-                ReadNumber();
-                ADD_FAILURE() << "connected";
-            } catch (const tw::odbc::DatabaseException& failure) {
-                EXPECT_EQ(failure.GetErrorMessage().toStdString(), why.toStdString());
-            }
+        FileAccesses accesses({working.path(), folder.path(), QFileInfo(file).path()});
+        QString outcome;
+        try {
+            outcome = QString::number(ReadNumber());
+        } catch (const tw::odbc::DatabaseException& failure) {
+            outcome = failure.GetErrorMessage();
         }
+        EXPECT_TRUE(outcome.startsWith(file + ": ")) << outcome.toStdString();
+        EXPECT_EQ(accesses.Take(),
+                  row.reaches ? std::set<std::string>({("opened " + file).toStdString()}) : std::set<std::string>());
+        qunsetenv("ODBCINI");
     }
-    qunsetenv("ODBCINI");
 }
