@@ -11,9 +11,10 @@ QString NoPath()
     return QStringLiteral("no path between the loggers");
 }
 
-QString BandTableUnreadable()
+QString DatabaseUnreadable(const QString& database)
 {
-    return QStringLiteral("the band-pass filter table could not be read");
+    return database.isEmpty() ? QStringLiteral("the pipe-materials database could not be read")
+                              : QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database);
 }
 
 QString LoggerMissing(const QByteArray& logger)

@@ -13,7 +13,8 @@ namespace PairRefusal {
 
 // The pair is not set up at all.
 QString NoPath();
-QString BandTableUnreadable();
+// The pipe-materials database named, when it is known.
+QString DatabaseUnreadable(const QString& database);
 QString LoggerMissing(const QByteArray& logger);
 // The path's total length and length-weighted velocity (both in the job's
 // unit) and the number of band-pass bands of its materials.

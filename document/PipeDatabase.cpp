@@ -34,6 +34,13 @@ QString& reportedMissingFile()
     return file;
 }
 
+// Why the data source's driver cannot be reached, as the user was told.
+QString& reportedDriverFailure()
+{
+    static QString reason;
+    return reason;
+}
+
 // Texts already shown while a DatabaseMessagesOnce lives, and how many live.
 struct OnceState {
     int scopes = 0;
@@ -56,15 +63,21 @@ QString MissingFileText(const QString& file)
 // place.
 QString MissingDatabaseFile()
 {
+    const QString file = PipeMaterialsDatabaseFile();
+    return file.isEmpty() || QFileInfo::exists(file) ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
+}
+
+QString PipeMaterialsDatabaseFile()
+{
     for (const char* keyword : {"Database", "DBQ"}) {
         const QString file =
             tw::odbc::UserDataSourceAttribute(QLatin1String(kPipeMaterialsDataSource), QLatin1String(keyword));
         if (!file.isEmpty())
-            return QFileInfo::exists(file) ? QString() : QFileInfo(file).absoluteFilePath();
+            return file;
     }
     return QString();
-}
-
 }
 
 void SetPipeDatabaseLogin(const PipeDatabaseLogin& login)
@@ -112,19 +125,30 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
     const bool access = databaseFile.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) ||
                         databaseFile.endsWith(QLatin1String(".accdb"), Qt::CaseInsensitive);
     const QString driver = QLatin1String(access ? tw::odbc::kMdbToolsDriver : tw::odbc::kSqliteDriver);
-    if (!tw::odbc::IsDriverInstalled(driver)) {
-        if (errorText)
-            *errorText = QStringLiteral("the ODBC driver \"%1\" is not installed").arg(driver);
-        return false;
-    }
     QList<QPair<QString, QString>> attributes = {{QLatin1String(access ? "DBQ" : "Database"), databaseFile}};
     // The SQLite driver would make an empty database where the file is
     // missing, and every look-up would then fail on missing tables.
     if (!access)
         attributes.append({QStringLiteral("NoCreat"), QStringLiteral("1")});
+    // Nothing of the ODBC library may read a driver file that would hold
+    // the run. Without the driver the record sets still name it and the
+    // database, so that no data-source file is read or made for them; they
+    // fail for the reason given here, which is then not given again.
+    QString noDriver = tw::odbc::UnreadableDriverFile();
+    if (noDriver.isEmpty() && !tw::odbc::IsDriverInstalled(driver))
+        noDriver = tw::odbc::DriverNotInstalled(driver);
+    if (!noDriver.isEmpty()) {
+        tw::odbc::UseDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes);
+        const QMutexLocker locker(&stateMutex());
+        reportedDriverFailure() = noDriver;
+        if (errorText)
+            *errorText = noDriver;
+        return false;
+    }
     if (!tw::odbc::RegisterUserDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes, errorText))
         return false;
     const QMutexLocker locker(&stateMutex());
+    reportedDriverFailure().clear();
     reportedMissingFile() = MissingDatabaseFile();
     if (reportedMissingFile().isEmpty())
         return true;
@@ -138,6 +162,8 @@ QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
     QString reason;
     {
         const QMutexLocker locker(&stateMutex());
+        if (!reportedDriverFailure().isEmpty() && exception.GetErrorMessage() == reportedDriverFailure())
+            return QString();
         if (const QString missing = MissingDatabaseFile(); !missing.isEmpty()) {
             if (reportedMissingFile() == missing)
                 return QString();

@@ -45,10 +45,17 @@ QString PipeDatabaseConnect(bool withLogin);
 // Adds or replaces the user data source for the database file: an Access
 // file (.mdb, .accdb) through the MDBTools ODBC driver, any other through the
 // SQLite one, which is told never to create the file. False with the
-// installer's message, the missing driver's name, or the name of a database
-// file that does not exist (the data source is still registered for it; the
-// caller shows that text, and it counts as the one report of the missing file).
+// installer's message, the driver file that cannot be read or the missing
+// driver's name and where it was looked for (the record sets are then
+// pointed at the driver and file all the same, and fail with that reason,
+// which counts as told), or the name of a database file that does not exist
+// (the data source is still registered for it; the caller shows that text,
+// and it counts as the one report of the missing file).
 bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText);
+
+// The database file the data source was registered for; empty before it
+// was.
+QString PipeMaterialsDatabaseFile();
 
 // "An exception occured whilst opening data sources: %s" with the driver's
 // message cut to 255 characters, or, when the registered database file is

@@ -30,7 +30,6 @@
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
-#include "platform/odbc/DataSourceInstaller.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/WriteTarget.h"
@@ -501,6 +500,12 @@ void CBellvaneApp::OnMainFrameClosed()
     if (m_cmdInfo.m_bCorrelateExportClose && !m_exitCodeSet) {
         m_exitCode = ExitCodeOf(CBellvaneDoc::GetUnattendedRunResult());
         m_exitCodeSet = true;
+        // The pairs' lines say why each failed; this one says what that
+        // meant for the run, and stands alone for a job without a pair.
+        if (m_exitCode == kExitRunFailed)
+            std::fprintf(stderr, "Tidewhirl: no logger pair of the job could be correlated; the unattended run ends "
+                                 "with exit code %d\n",
+                         m_exitCode);
     }
     m_ended = true;
     emit ended();
@@ -586,10 +591,8 @@ QPrinter& CBellvaneApp::Printer()
 
 bool CBellvaneApp::SetupOdbcDataSource(const QString& databasePath)
 {
-    // Nothing of the ODBC library may read a driver file that would hold
-    // the start; the user's data-source file is read by the suite alone.
-    QString error = tw::odbc::UnreadableDriverFile();
-    if (error.isEmpty() && tw::document::RegisterPipeMaterialsDataSource(databasePath, &error))
+    QString error;
+    if (tw::document::RegisterPipeMaterialsDataSource(databasePath, &error))
         return true;
     tw::ui::messageService().showMessage(productName(),
                                          QStringLiteral("Unable to setup ODBC Data Source ( %1 )").arg(error),

@@ -252,9 +252,9 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
                 return;
             }
             const QString failed = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
-            // A shortage is told in the cell as well, as nothing in the
-            // pair's window would say it.
-            shown = shortage ? failed + QStringLiteral(": ") + PairRefusal::OfShortageInBrief(end.shortage) : failed;
+            // The cell says why, as the run's line does: a shortage in
+            // brief, a refusal in full.
+            shown = failed + QStringLiteral(": ") + (shortage ? PairRefusal::OfShortageInBrief(end.shortage) : reason);
             if (m_notifyView) {
                 if (shortage)
                     m_notifyView->PairShortOfMemory(*this);

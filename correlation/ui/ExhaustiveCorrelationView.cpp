@@ -14,6 +14,7 @@
 #include "document/DataConvert.h"
 #include "document/LoggerIterator.h"
 #include "document/ModelServices.h"
+#include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/print/PrintRun.h"
 #include "platform/sound/DeviceWatchHooks.h"
@@ -385,7 +386,7 @@ CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(co
         prepared.refusal = PairRefusal::NoPath();
     else if (!network.GetPathVelocity(search.pair, prepared.length, prepared.velocity, prepared.bands, nullptr,
                                       &m_materialBands))
-        prepared.refusal = PairRefusal::BandTableUnreadable();
+        prepared.refusal = PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile());
     else {
         prepared.pair = search.pair;
         prepared.refusal = PairRefusal::OfPath(prepared.length, prepared.velocity, prepared.bands.GetSize());

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
@@ -45,11 +46,13 @@ QString environmentPath(const char* name)
     return QFile::decodeName(qgetenv(name));
 }
 
-// Where the system's data-source and driver files are.
-QString systemFolder()
+// Where the system's data-source and driver files are: the folder
+// ODBCSYSINI names, as the library takes it, even empty (the root folder).
+QString systemFile(const QString& name)
 {
-    const QString named = environmentPath("ODBCSYSINI");
-    return named.isEmpty() ? QStringLiteral("/etc") : named;
+    const QString folder =
+        qEnvironmentVariableIsSet("ODBCSYSINI") ? environmentPath("ODBCSYSINI") : QStringLiteral("/etc");
+    return folder + u'/' + name;
 }
 
 QString fileReason(const QString& file, const QString& why)
@@ -175,17 +178,15 @@ QString UserDataSourceFile()
 
 QStringList DriverFiles()
 {
-    const QString system = systemFolder();
     QString drivers = environmentPath("ODBCINSTINI");
     if (drivers.isEmpty())
         drivers = QStringLiteral("odbcinst.ini");
-    return {QDir(system).filePath(drivers), QDir::homePath() + QStringLiteral("/.odbcinst.ini")};
+    return {drivers.startsWith(u'/') ? drivers : systemFile(drivers), QDir::homePath() + QStringLiteral("/.odbcinst.ini")};
 }
 
 QStringList ConfigurationFiles()
 {
-    return QStringList {UserDataSourceFile(), QDir(systemFolder()).filePath(QStringLiteral("odbc.ini"))}
-         + DriverFiles();
+    return QStringList {UserDataSourceFile(), systemFile(QStringLiteral("odbc.ini"))} + DriverFiles();
 }
 
 QString UnreadableConfigurationFile()
@@ -198,13 +199,16 @@ QString UnreadableDriverFile()
     return firstUnreadable(DriverFiles());
 }
 
+void UseDataSource(const QString& name, const QString& driver, const QList<QPair<QString, QString>>& attributes)
+{
+    const QMutexLocker locker(&g_registeredMutex);
+    g_registered.insert(name.toCaseFolded(), DataSource {driver, attributes});
+}
+
 bool RegisterUserDataSource(const QString& name, const QString& driver,
                             const QList<QPair<QString, QString>>& attributes, QString* errorText)
 {
-    {
-        const QMutexLocker locker(&g_registeredMutex);
-        g_registered.insert(name.toCaseFolded(), DataSource {driver, attributes});
-    }
+    UseDataSource(name, driver, attributes);
     const QString file = UserDataSourceFile();
     const QByteArray dataSource = name.toLocal8Bit();
     QList<QByteArray> section = {'[' + dataSource + ']', "Driver=" + driver.toLocal8Bit()};
@@ -233,22 +237,50 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
     return true;
 }
 
-QString DataSourceConnection(const QString& name)
+QString DataSourceConnection(const QString& name, QString* why)
 {
     const std::optional<DataSource> source = registered(name);
     if (!source)
         return QString();
-    // Values that must be braced go last: a driver that reads a value up to
-    // the next ';' whatever its braces then still finds every other
-    // attribute first, as given.
-    QString driver = source->driver;
-    QStringList plain = {QStringLiteral("DRIVER={%1}").arg(driver.replace(u'}', QStringLiteral("}}")))};
-    QStringList braced;
-    for (const auto& [keyword, value] : source->attributes) {
-        const QString quoted = QuoteConnectionValue(value);
-        (quoted == value ? plain : braced).append(keyword + u'=' + quoted);
+    // Nothing of the library may read a driver file that would hold the
+    // run, and a driver it does not know is said so, not "not found".
+    QString missing = UnreadableDriverFile();
+    if (missing.isEmpty() && !IsDriverInstalled(source->driver))
+        missing = DriverNotInstalled(source->driver);
+    if (!missing.isEmpty()) {
+        if (why)
+            *why = missing;
+        return QString();
     }
-    return (plain + braced).join(u';');
+    QStringList parts = {QStringLiteral("DRIVER={%1}").arg(source->driver)};
+    for (const auto& [keyword, value] : source->attributes) {
+        const bool database = keyword.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
+        const QString given = database && source->driver == QLatin1String(kSqliteDriver) ? SqliteFileUri(value) : value;
+        // The drivers read a value up to the next ';', braces and all, and
+        // the MDBTools one skips the blanks before it: such a value cannot
+        // be handed over whole, and is never handed over in part.
+        if (given.contains(u';') || (!given.isEmpty() && given.front().isSpace())) {
+            if (why)
+                *why = QStringLiteral("%1: the ODBC driver \"%2\" cannot be given a %3 holding ';' or beginning "
+                                      "with a blank")
+                           .arg(value, source->driver, keyword);
+            return QString();
+        }
+        parts.append(keyword + u'=' + given);
+    }
+    return parts.join(u';');
+}
+
+QString SqliteFileUri(const QString& file)
+{
+    // Every byte but the plainest goes percent-encoded: the text holds no
+    // ';', brace nor blank, and only ASCII, whatever the path holds. An
+    // absolute path takes an empty authority, so that one beginning with
+    // "//" is not read as a host.
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray encoded = path.toPercentEncoding("/");
+    return QLatin1String(path.startsWith('/') ? "file://" : "file:") + QString::fromLatin1(encoded) +
+           QStringLiteral("?mode=ro");
 }
 
 QString UserDataSourceAttribute(const QString& name, const QString& attribute)
@@ -268,9 +300,18 @@ QString UserDataSourceAttribute(const QString& name, const QString& attribute)
     return length > 0 ? QString::fromLocal8Bit(value, length) : QString();
 }
 
+QString DriverNotInstalled(const QString& driver)
+{
+    const QString file = DriverFiles().constFirst();
+    return QStringLiteral("the ODBC driver \"%1\" is not installed: %2 %3")
+        .arg(driver, file, QLatin1String(QFileInfo(file).isFile() ? "does not name it" : "is not there"));
+}
+
 bool IsDriverInstalled(const QString& driver)
 {
-    if (!UnreadableDriverFile().isEmpty())
+    // The library makes the system's driver file where it is missing, in
+    // whatever folder ODBCSYSINI names, and finds drivers there alone.
+    if (!UnreadableDriverFile().isEmpty() || !QFileInfo(DriverFiles().constFirst()).isFile())
         return false;
     char value[512] = {};
     const int length = SQLGetPrivateProfileString(driver.toLocal8Bit().constData(), "Driver", "", value,

@@ -29,11 +29,16 @@ QString UnreadableConfigurationFile();
 QStringList DriverFiles();
 QString UnreadableDriverFile();
 
+// The suite's own connections to the data source `name` go to `driver`
+// with these attributes from now on (see DataSourceConnection), and no
+// file is read or written for them.
+void UseDataSource(const QString& name, const QString& driver, const QList<QPair<QString, QString>>& attributes);
+
 // Adds the user data source `name` for `driver`, or replaces it when it
 // exists, with the given attributes (for the SQLite driver "Database" and the
 // database file), in the user data-source file, for other programs. The
 // suite's own connections to it do not go through that file (see
-// DataSourceConnection): they hold from this call on, whether the file could
+// UseDataSource): they hold from this call on, whether the file could
 // be written or not. Runs side by side share the file: it is read as it
 // holds still (another program may be rewriting it in place), compared
 // without a lock, and written only when the data source would change, then
@@ -47,8 +52,15 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
 // The connection of the suite's own record sets to a data source this
 // process registered: its driver and attributes given in full, so that no
 // data-source file, nor what the ODBC library remembers of one, decides
-// which database is read. Empty for any other name.
-QString DataSourceConnection(const QString& name);
+// which database is read. The SQLite driver is given its database as a
+// read-only file URI (SqliteFileUri). Empty for any other name; empty too,
+// with `why` saying so, when the driver files cannot be read, the driver is
+// not installed, or a value cannot be carried whole by a connection string.
+QString DataSourceConnection(const QString& name, QString* why = nullptr);
+
+// A file name as the SQLite driver takes it whole in a connection string:
+// a URI of the file's bytes, opened read-only, so that nothing is made.
+QString SqliteFileUri(const QString& file);
 
 // The value of an attribute of the user data source `name`: as this process
 // registered it, or else as the data-source file holds it; empty when the
@@ -56,9 +68,14 @@ QString DataSourceConnection(const QString& name);
 // cannot be read.
 QString UserDataSourceAttribute(const QString& name, const QString& attribute);
 
-// Whether unixODBC knows a driver of that name (in odbcinst.ini); false
-// too when the driver files cannot be read.
+// Whether unixODBC knows a driver of that name (in the system's
+// odbcinst.ini, where the library finds drivers); false too when the driver
+// files cannot be read, and, without asking the library, when the system's
+// driver file is not there.
 bool IsDriverInstalled(const QString& driver);
+// That the driver is not installed, and the driver file that is not there
+// or does not name it.
+QString DriverNotInstalled(const QString& driver);
 
 // An ODBC connection-string value, braced (a '}' doubled) when it holds a
 // character that would otherwise end it or begin a braced value, so that a

@@ -3,22 +3,19 @@
 #include "platform/odbc/DataSourceInstaller.h"
 #include "platform/odbc/DatabaseException.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <sql.h>
+#include <sqlext.h>
 
-#include <atomic>
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tw::odbc {
 
 namespace {
-
-QString uniqueConnectionName()
-{
-    static std::atomic<unsigned> counter{0};
-    return QStringLiteral("tw_odbc_recordset_%1").arg(counter++);
-}
 
 // The parts between semicolons; a braced value may hold semicolons and
 // doubled closing braces.
@@ -47,92 +44,205 @@ QStringList splitConnectString(const QString& connect)
     return parts;
 }
 
-QString driverMessage(const QSqlError& error)
+// One ODBC handle, freed with its scope. A connection handle is
+// disconnected first when it was connected.
+class Handle
 {
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown data source error") : text;
+public:
+    Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &m_handle)))
+            m_handle = SQL_NULL_HANDLE;
+    }
+    ~Handle()
+    {
+        if (m_connected)
+            SQLDisconnect(m_handle);
+        if (m_handle != SQL_NULL_HANDLE)
+            SQLFreeHandle(m_type, m_handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    SQLHANDLE get() const { return m_handle; }
+    SQLSMALLINT type() const { return m_type; }
+    bool isValid() const { return m_handle != SQL_NULL_HANDLE; }
+    void setConnected() { m_connected = true; }
+
+private:
+    SQLSMALLINT m_type;
+    SQLHANDLE m_handle = SQL_NULL_HANDLE;
+    bool m_connected = false;
+};
+
+// The driver's and driver manager's messages of the last call on the
+// handle, one line.
+QString diagnostics(const Handle& handle)
+{
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[6] = {};
+        SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN result = SQLGetDiagRec(handle.type(), handle.get(), record, state, &nativeError, message,
+                                               sizeof message, &length);
+        if (!SQL_SUCCEEDED(result))
+            break;
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(message)).simplified();
+        if (!text.isEmpty() && !messages.contains(text))
+            messages.append(text);
+    }
+    return messages.isEmpty() ? QStringLiteral("unknown data source error") : messages.join(QStringLiteral("; "));
 }
 
-// Empty on success, else the driver's message.
-QString readRows(const QSqlDatabase& database, const QString& queryText, int columnCount, QList<QVariantList>& rows)
+void check(SQLRETURN result, const Handle& handle)
 {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.exec(queryText))
-        return driverMessage(query.lastError());
-    while (query.next()) {
-        QVariantList row;
-        for (int column = 0; column < columnCount; ++column)
-            row.append(query.value(column));
-        rows.append(row);
+    if (!SQL_SUCCEEDED(result))
+        throw DatabaseException(diagnostics(handle));
+}
+
+// The keyword's value in a connection of the form "ODBC;DSN=name;...";
+// empty when there is none.
+QString connectValue(const QString& connect, const QString& keyword)
+{
+    for (const QString& part : splitConnectString(connect)) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals >= 0 && part.left(equals).trimmed().compare(keyword, Qt::CaseInsensitive) == 0)
+            return part.mid(equals + 1);
     }
     return QString();
 }
 
-// Every row of the query on a fresh connection; the connection is closed
-// again before returning. The query text is made only of the subclass's fixed
-// table and column names, never of values from outside.
+// Why a data source this process registered could not be reached, naming
+// its database file: the system's reason where the file cannot be read, or
+// else the driver's.
+QString connectFailure(const QString& dataSource, const QString& driverMessage)
+{
+    for (const char* keyword : {"Database", "DBQ"}) {
+        const QString file = UserDataSourceAttribute(dataSource, QLatin1String(keyword));
+        if (file.isEmpty())
+            continue;
+        const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        const QString reason = descriptor < 0 ? qt_error_string(errno)
+                                              : QStringLiteral("the ODBC driver could not open it (%1)").arg(driverMessage);
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return QStringLiteral("%1: %2").arg(file, reason);
+    }
+    return driverMessage;
+}
+
+bool isInteger(SQLSMALLINT type)
+{
+    return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
+           type == SQL_BIT;
+}
+
+// The column's value in the current row: a number for an integer column,
+// else the text (UTF-8, as the drivers give it), read in pieces of any
+// length; an invalid value for NULL.
+QVariant columnValue(const Handle& statement, SQLUSMALLINT column)
+{
+    SQLCHAR name[256] = {};
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    check(SQLDescribeCol(statement.get(), column, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
+          statement);
+    SQLLEN indicator = 0;
+    if (isInteger(type)) {
+        SQLBIGINT number = 0;
+        check(SQLGetData(statement.get(), column, SQL_C_SBIGINT, &number, sizeof number, &indicator), statement);
+        return indicator == SQL_NULL_DATA ? QVariant() : QVariant(qlonglong(number));
+    }
+    QByteArray text;
+    char piece[1024];
+    for (;;) {
+        const SQLRETURN result = SQLGetData(statement.get(), column, SQL_C_CHAR, piece, sizeof piece, &indicator);
+        if (result == SQL_NO_DATA)
+            break;
+        check(result, statement);
+        if (indicator == SQL_NULL_DATA)
+            return QVariant();
+        const bool whole = result == SQL_SUCCESS;
+        const qsizetype full = qsizetype(sizeof piece) - 1;
+        text.append(piece, whole && indicator >= 0 ? qMin(qsizetype(indicator), full) : full);
+        if (whole)
+            break;
+    }
+    return QString::fromUtf8(text);
+}
+
+// Every row of the query on a fresh connection, let go again before
+// returning. The query text is made only of the subclass's fixed table and
+// column names, never of values from outside. The narrow calls hand the
+// driver the connection's bytes as they are: through the wide ones the
+// driver manager would convert them for a driver of narrow calls alone, and
+// a path beyond Latin-1 would not arrive.
 QList<QVariantList> readAllRows(const QString& connect, const QString& queryText, int columnCount)
 {
-    // The driver manager reads its configuration files before it connects:
-    // for a connection that names its driver, the driver files alone.
-    const OdbcConnection connection = ParseConnectString(connect);
-    const bool ownDriver = connection.dataSource.startsWith(QLatin1String("DRIVER="), Qt::CaseInsensitive);
-    if (const QString unreadable = ownDriver ? UnreadableDriverFile() : UnreadableConfigurationFile();
+    const QByteArray connection = DriverConnectString(connect);
+    // The driver manager reads its configuration files before it connects;
+    // the driver files of a connection that names its driver were checked
+    // as it was made.
+    if (const QString unreadable = connection.startsWith("DRIVER=") ? QString() : UnreadableConfigurationFile();
         !unreadable.isEmpty())
         throw DatabaseException(unreadable);
-    const QString name = uniqueConnectionName();
+    const Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    if (!environment.isValid())
+        throw DatabaseException(QStringLiteral("the ODBC driver manager could not be started"));
+    check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          environment);
+    Handle database(SQL_HANDLE_DBC, environment.get());
+    if (!database.isValid())
+        throw DatabaseException(diagnostics(environment));
+    SQLSetConnectAttr(database.get(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    QByteArray text = connection;
+    SQLSMALLINT outLength = 0;
+    if (!SQL_SUCCEEDED(SQLDriverConnect(database.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                        SQL_NTS, nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT)))
+        throw DatabaseException(connectFailure(connectValue(connect, QStringLiteral("DSN")), diagnostics(database)));
+    database.setConnected();
+    const Handle statement(SQL_HANDLE_STMT, database.get());
+    if (!statement.isValid())
+        throw DatabaseException(diagnostics(database));
+    QByteArray query = queryText.toUtf8();
+    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(query.data()), SQLINTEGER(query.size())),
+          statement);
     QList<QVariantList> rows;
-    QString failure;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        if (!database.isValid()) {
-            failure = QStringLiteral("the ODBC driver of Qt is not installed");
-        } else {
-            database.setDatabaseName(connection.dataSource);
-            database.setUserName(connection.userName);
-            database.setPassword(connection.password);
-            database.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
-            if (!database.open()) {
-                failure = driverMessage(database.lastError());
-            } else {
-                // The statement must be freed before the connection closes.
-                failure = readRows(database, queryText, columnCount, rows);
-                database.close();
-            }
-        }
+    for (;;) {
+        const SQLRETURN fetched = SQLFetch(statement.get());
+        if (fetched == SQL_NO_DATA)
+            break;
+        check(fetched, statement);
+        QVariantList row;
+        for (int column = 1; column <= columnCount; ++column)
+            row.append(columnValue(statement, SQLUSMALLINT(column)));
+        rows.append(row);
     }
-    QSqlDatabase::removeDatabase(name);
-    if (!failure.isEmpty())
-        throw DatabaseException(failure);
     return rows;
 }
 
 }
 
-OdbcConnection ParseConnectString(const QString& connect)
+QByteArray DriverConnectString(const QString& connect)
 {
-    OdbcConnection connection;
+    QString dataSource;
     QStringList others;
     for (const QString& part : splitConnectString(connect)) {
-        const qsizetype equals = part.indexOf(QLatin1Char('='));
-        const QString key = part.left(equals).trimmed().toUpper();
-        const QString value = equals < 0 ? QString() : part.mid(equals + 1);
+        const QString key = part.left(part.indexOf(QLatin1Char('='))).trimmed().toUpper();
         if (key == QLatin1String("DSN")) {
-            const QString own = DataSourceConnection(value);
-            connection.dataSource = own.isEmpty() ? value : own;
-        } else if (key == QLatin1String("UID")) {
-            connection.userName = value;
-        } else if (key == QLatin1String("PWD")) {
-            connection.password = value;
+            const QString name = connectValue(part, key);
+            QString why;
+            const QString own = DataSourceConnection(name, &why);
+            if (!why.isEmpty())
+                throw DatabaseException(why);
+            dataSource = own.isEmpty() ? QStringLiteral("DSN=") + name : own;
         } else if (!part.trimmed().isEmpty() && key != QLatin1String("ODBC")) {
             others.append(part);
         }
     }
-    // Qt's driver puts "DSN=" before the name itself and the login after it.
-    if (!others.isEmpty())
-        connection.dataSource += QLatin1Char(';') + others.join(QLatin1Char(';'));
-    return connection;
+    return (QStringList {dataSource} + others).join(QLatin1Char(';')).toUtf8();
 }
 
 void RecordSet::Open()

@@ -47,17 +47,12 @@ private:
     bool m_open = false;
 };
 
-// A connection string cut into the parts Qt's ODBC driver takes: the data
-// source name (with any further keywords after it), the user and the
-// password. Values keep their braces, so a braced value stays one value. A
-// data source this process registered is named by its driver and
-// attributes instead (see DataSourceConnection).
-struct OdbcConnection {
-    QString dataSource;
-    QString userName;
-    QString password;
-};
-// From the form "ODBC;DSN=name;UID=user;PWD=password;".
-OdbcConnection ParseConnectString(const QString& connect);
+// What the suite hands the ODBC driver manager for a connection in the form
+// "ODBC;DSN=name;UID=user;PWD=password;": a data source this process
+// registered named by its driver and attributes (see DataSourceConnection),
+// any other by "DSN=name", the other keywords after it as they stand. The
+// bytes go to the driver unchanged: UTF-8, as the settings and the system
+// name files.
+QByteArray DriverConnectString(const QString& connect);
 
 }

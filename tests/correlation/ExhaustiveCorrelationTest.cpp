@@ -242,7 +242,8 @@ TEST_F(CellsTest, PoolRunsNoMoreThanItsLimitInTheOrderAsked)
     QTRY_VERIFY_WITH_TIMEOUT(!first.IsRunning() && !second.IsRunning() && !third.IsRunning(), 10000);
     EXPECT_EQ(pool.GetPeakRunningCount(), 2);
     EXPECT_EQ(pool.GetRunningCount(), 0);
-    EXPECT_TRUE(first.text().endsWith(Word(CCorrelationGridCell::kWordFailed)));
+    EXPECT_TRUE(first.text().contains(Word(CCorrelationGridCell::kWordFailed) + QStringLiteral(": ")))
+        << first.text().toStdString();
 }
 
 TEST_F(CellsTest, AWaitingCellStoppedShowsTheStoppedText)
@@ -303,16 +304,15 @@ QString FailedText(const CLoggerPair& pair)
            + Word(CCorrelationGridCell::kWordFailed);
 }
 
-// A cell whose run the machine's memory or threads stopped says why; a
-// failure of the job's own says only that it failed, its reason going to
-// the pair's window and the unattended run's line.
+// A failed cell says why: the machine's memory or threads in brief, a
+// failure of the job's own as the unattended run's line says it.
 TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
 {
     const struct {
         CorrelationShortage shortage;
         const char* reason;
     } cases[] = {
-        {CorrelationShortage::None, nullptr},
+        {CorrelationShortage::None, "the correlation could not be computed"},
         {CorrelationShortage::Memory, "not enough memory"},
         {CorrelationShortage::NoThreadMemory, "not enough memory"},
         {CorrelationShortage::NoThreadProcessLimit, "thread limit reached"},
@@ -333,8 +333,7 @@ TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
         end.shortage = cases[row].shortage;
         cell->OnRunEnded(end);
         EXPECT_FALSE(cell->IsRunning());
-        EXPECT_EQ(cell->text(), cases[row].reason ? FailedText(pair) + QStringLiteral(": ") + cases[row].reason
-                                                  : FailedText(pair));
+        EXPECT_EQ(cell->text(), FailedText(pair) + QStringLiteral(": ") + cases[row].reason);
     }
     grid.resize(320, 40 * int(std::size(cases)));
     grid.show();
@@ -928,7 +927,7 @@ TEST_F(ExhaustiveWindowTest, AnUnattendedRunGoesOnPastTheManyPairsQuestion)
 
 
 // A logger that recorded at another rate cannot be correlated with the rest:
-// its pairs fail with the failed text in their cells, the others finish,
+// its pairs fail with the failed text and the reason in their cells, the others finish,
 // and the run shows one box for each such pair when it ends.
 TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
 {
@@ -953,7 +952,9 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
         if (with104) {
             ++refused;
             EXPECT_FALSE(cell->IsFinished());
-            EXPECT_EQ(cell->text(), FailedText(cell->GetPair()));
+            EXPECT_TRUE(cell->text().startsWith(FailedText(cell->GetPair()) + QStringLiteral(": "))
+                        && cell->text().contains(QStringLiteral("at 9600 Hz")))
+                << cell->text().toStdString();
         } else {
             ++finished;
             EXPECT_TRUE(cell->IsFinished()) << row;
@@ -996,8 +997,8 @@ protected:
     }
 };
 
-// The pair's cell keeps the failed text, the run names the pair with its
-// reason on standard error, and every pair of the list has its row when
+// The pair's cell and the run's line on standard error name the pair with
+// its reason, and every pair of the list has its row when
 // the run has finished.
 TEST_P(PairRefusals, NameThePairWithItsReasonAndLeaveNoRowBlank)
 {
@@ -1044,7 +1045,7 @@ TEST_P(PairRefusals, NameThePairWithItsReasonAndLeaveNoRowBlank)
             EXPECT_FALSE(cell->IsRunning());
             if (cell->GetPair().IsSamePair(pair) && !cell->IsFinished()) {
                 shown = true;
-                EXPECT_EQ(cell->text(), FailedText(pair));
+                EXPECT_TRUE(cell->text().startsWith(line)) << cell->text().toStdString();
             }
         }
         EXPECT_TRUE(hasCell) << "row " << rowIndex << " is blank";

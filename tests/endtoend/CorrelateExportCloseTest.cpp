@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,16 +238,42 @@ TEST_F(CorrelateExportClose, RecordingsThatCannotBeCorrelatedEndTheRunAsFailedPa
         << run.errors.toStdString();
 }
 
+// A program in a folder whose name holds Cyrillic, Chinese, a blank, a ';'
+// and ".dsn", with the database beside it as the defaults name it and a
+// home folder of its own, exports what the same job exports from a plain
+// folder.
+TEST_F(CorrelateExportClose, AProgramInAFolderOfAnyNameReadsTheDatabaseBesideIt)
+{
+    const ProgramFolder odd(QStringLiteral("Программы 日本;x.dsn"));
+    const QString job = MakeJob(ShortJob());
+    const QString oddJob = odd.filePath(QStringLiteral("job.twd"));
+    ASSERT_TRUE(QFile::copy(job, oddJob));
+    const tw::test::TempFolder home;
+    using Run = std::tuple<const ProgramFolder*, QString, QMap<QString, QString>>;
+    for (const auto& [program, file, environment] :
+         {Run {&m_program, job, {}}, Run {&odd, oddJob, {{QStringLiteral("HOME"), home.path()}}}}) {
+        SCOPED_TRACE(program->path().toStdString());
+        const ProgramFolder::Run run = program->CorrelateExportClose(file, {.environment = environment});
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    }
+    const QByteArray plain = tw::test::ReadWholeFile(CBellvaneDocTopographyPath(job));
+    EXPECT_FALSE(ReadLeaks(CBellvaneDocTopographyPath(job)).isEmpty());
+    EXPECT_EQ(tw::test::ReadWholeFile(CBellvaneDocTopographyPath(oddJob)), plain);
+}
+
 // Without the pipe-materials database no pair has its band-pass bands: the
-// run fails, and names each pair with the reason.
+// run fails, and names each pair with the database.
 TEST_F(CorrelateExportClose, WithoutTheDatabaseEachPairIsNamedWithTheReason)
 {
-    m_program.WriteSettings(false, m_program.filePath(QStringLiteral("gone/PipeMaterials.db")));
+    const QString database = m_program.filePath(QStringLiteral("gone/PipeMaterials.db"));
+    m_program.WriteSettings(false, database);
     const ProgramFolder::Run run = m_program.CorrelateExportClose(MakeJob(ShortJob()));
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
-    const qsizetype named = run.errors.count(" failed: the band-pass filter table could not be read");
+    const qsizetype named =
+        run.errors.count(" failed: the pipe-materials database \"" + QFile::encodeName(database) + "\" could not be read");
     EXPECT_GE(named, 2) << run.errors.toStdString();
     EXPECT_EQ(named, run.errors.count("->")) << "every pair with its reason: " << run.errors.toStdString();
 }

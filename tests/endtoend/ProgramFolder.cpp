@@ -39,11 +39,13 @@ QByteArray ExactCommand(const QList<QByteArray>& words)
 
 }
 
-ProgramFolder::ProgramFolder()
+ProgramFolder::ProgramFolder(const QString& name)
+    : m_path(name.isEmpty() ? m_folder.path() : m_folder.filePath(name))
 {
+    EXPECT_TRUE(QDir().mkpath(m_path)) << m_path.toStdString();
     for (const char* name : {"Tidewhirl", "twhlword.eng", "PipeMaterials.db"}) {
         const QString source = QStringLiteral(TW_PROGRAM_DIR "/") + QLatin1String(name);
-        const QString target = m_folder.filePath(QLatin1String(name));
+        const QString target = filePath(QLatin1String(name));
         // A hard link keeps the program's own folder the copy's.
         if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
             EXPECT_TRUE(QFile::copy(source, target)) << name;
@@ -55,7 +57,7 @@ void ProgramFolder::WithSettings(const std::function<void(CAppSettings&)>& use) 
 {
     tw::settings::MemoryRegistry registry;
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(m_folder.path());
+    QDir::setCurrent(m_path);
     {
         CAppSettings settings(registry);
         settings.LoadDefaultsAndConfig();
@@ -105,15 +107,15 @@ std::unique_ptr<QProcess> ProgramFolder::Launch(const QList<QByteArray>& argumen
             && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
             ::_exit(kChildSetupFailed);
     });
-    process->setWorkingDirectory(options.workingFolder.isEmpty() ? m_folder.path() : options.workingFolder);
+    process->setWorkingDirectory(options.workingFolder.isEmpty() ? m_path : options.workingFolder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ODBCINI"), m_folder.filePath(QStringLiteral("odbc.ini")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("ODBCINI"), filePath(QStringLiteral("odbc.ini")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), filePath(QStringLiteral("config")));
     // Start-up makes the default job folder in the home folder.
-    environment.insert(QStringLiteral("HOME"), m_folder.path());
+    environment.insert(QStringLiteral("HOME"), m_path);
     for (auto change = options.environment.cbegin(); change != options.environment.cend(); ++change) {
-        if (change.value().isEmpty())
+        if (change.value().isNull())
             environment.remove(change.key());
         else
             environment.insert(change.key(), change.value());

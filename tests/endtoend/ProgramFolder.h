@@ -24,10 +24,12 @@ namespace tw::test {
 class ProgramFolder
 {
 public:
-    ProgramFolder();
+    // The copy in a folder of that name inside the temporary one, when a
+    // name is given.
+    explicit ProgramFolder(const QString& name = {});
 
-    QString path() const { return m_folder.path(); }
-    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return m_path + u'/' + name; }
 
     // The settings of the file the program reads at start-up, loaded from
     // the defaults and that file, for `use` to read or save.
@@ -47,7 +49,7 @@ public:
         // `ulimit -f`: SIGXFSZ is left as the shell leaves it.
         std::optional<qint64> maxFileSize;
         // Variables of the environment set over the copy's own, or removed
-        // where the value is empty.
+        // where the value is null (an empty text sets the variable empty).
         QMap<QString, QString> environment;
         // The user the program runs as; the test's own when none is given.
         std::optional<uid_t> user;
@@ -81,6 +83,7 @@ public:
 
 private:
     TempFolder m_folder;
+    QString m_path;
 };
 
 }

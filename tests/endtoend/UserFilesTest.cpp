@@ -24,10 +24,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -145,7 +147,7 @@ public:
         return job;
     }
 
-    // The unattended run on `job`, started; `changes` set (or, when empty,
+    // The unattended run on `job`, started; `changes` set (or, when null,
     // remove) variables of the user's environment.
     std::unique_ptr<QProcess> Start(const QString& job, const QMap<QString, QString>& changes = {}) const
     {
@@ -364,7 +366,7 @@ TEST(UserFiles, DataSourceFilesThatAreNoFilesAreOneLineAndTheRunGoesOn)
                       1)
                 << run.errors.toStdString();
             if (role.driversFile) {
-                EXPECT_GE(run.errors.count(" failed: the band-pass filter table could not be read"), 2)
+                EXPECT_GE(run.errors.count(" failed: the pipe-materials database"), 2)
                     << run.errors.toStdString();
             } else {
                 EXPECT_EQ(run.errors.count("\n"), 1) << run.errors.toStdString();
@@ -597,4 +599,118 @@ TEST(UserFiles, AHomeFolderBeyondAsciiIsKeptAsItIs)
         user.WithConfig([&folder](CAppSettings& settings) { EXPECT_EQ(settings.defaultOpenPath, folder); });
     }
     EXPECT_EQ(QDir(user.Path(QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter("Auftr").size(), 1);
+}
+
+// Without HOME, the run keeps its files in the home folder of the user's
+// entry, read from a passwd file of the test's own through the system's own
+// calls: an entry far longer than the system's first guess is read whole,
+// and a home folder whose name is no text gives its files to the folder of
+// the name it reads as, beside it, the other left as it was.
+TEST(UserFiles, WithoutHomeTheUserEntryGivesTheHomeFolderWhateverItsLengthOrBytes)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray home;
+        qsizetype commentLength;
+        QByteArray usedHome;
+    } entries[] = {
+        {"an entry of 64 KiB", "account", 64 * 1024, "account"},
+        {"a home folder named with a byte 0xff", "bad\xff", 0, "bad\xef\xbf\xbd"},
+        {"a home folder named with a byte 0x81", "bad\x81", 0, "bad\xef\xbf\xbd"},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        UserFiles user;
+        // The first run's settings come from the defaults, its job folder
+        // in the home folder among them.
+        user.RemoveConfig();
+        const QByteArray root = QFile::encodeName(QDir::cleanPath(user.Path(QString()))) + '/';
+        ASSERT_EQ(::mkdir(root + entry.home, 0700), 0);
+        const QByteArray passwd = "tester:x:" + QByteArray::number(::getuid()) + ':' + QByteArray::number(::getgid())
+                                + ':' + QByteArray(entry.commentLength, 'c') + ':' + root + entry.home + ":/bin/sh\n";
+        const QByteArray group = "testers:x:" + QByteArray::number(::getgid()) + ":\n";
+        const tw::test::TempFolder accounts;
+        accounts.write(QStringLiteral("passwd"), passwd);
+        accounts.write(QStringLiteral("group"), group);
+        const ProgramFolder::Run run = user.CorrelateExportClose(
+            user.MakeJob(QStringLiteral("work")),
+            {{QStringLiteral("HOME"), QString()},
+             {QStringLiteral("XDG_CONFIG_HOME"), QString()},
+             {QStringLiteral("ODBCINI"), QString()},
+             {QStringLiteral("LD_PRELOAD"), QStringLiteral("libnss_wrapper.so")},
+             {QStringLiteral("NSS_WRAPPER_PASSWD"), accounts.filePath(QStringLiteral("passwd"))},
+             {QStringLiteral("NSS_WRAPPER_GROUP"), accounts.filePath(QStringLiteral("group"))}});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_EQ(run.errors, QByteArray());
+        const QString home = QFile::decodeName(root + entry.usedHome);
+        for (const QString& kept : {QStringLiteral(".odbc.ini"), QStringLiteral("Tidewhirl"),
+                                    QStringLiteral(".config/Tarvek Technologies")})
+            EXPECT_TRUE(QFileInfo::exists(home + u'/' + kept)) << kept.toStdString();
+        if (entry.usedHome != entry.home) {
+            const QByteArray given = root + entry.home;
+            int entries = 0;
+            if (DIR* folder = ::opendir(given.constData())) {
+                while (::readdir(folder))
+                    ++entries;
+                ::closedir(folder);
+            }
+            EXPECT_EQ(entries, 2) << "only . and .. in the home folder given";
+        }
+    }
+}
+
+// A run that ends with exit code 4 says why, each reason once: the driver
+// that is not found (ODBCSYSINI empty, a folder that is not there, a file,
+// or a folder without the driver file) in the data source's line, which
+// names the file it was looked for in; each pair with the database it could not
+// read; and the run's end. Nothing is made for a driver that is not there:
+// no data-source file, no driver file.
+TEST(UserFiles, ARunEndingWithCode4SaysWhyOnceAndMakesNoDataSourceFileForAMissingDriver)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<QString> systemFolder;
+        QByteArray reason;
+    } cases[] = {
+        {"ODBCSYSINI empty", QLatin1String(""), "the ODBC driver \"SQLite3\" is not installed: /odbcinst.ini is not there"},
+        {"ODBCSYSINI a folder that is not there", QStringLiteral("@/gone"),
+         "the ODBC driver \"SQLite3\" is not installed: @/gone/odbcinst.ini is not there"},
+        {"ODBCSYSINI a file", QStringLiteral("@/file"),
+         "the ODBC driver \"SQLite3\" is not installed: @/file/odbcinst.ini is not there"},
+        {"ODBCSYSINI a folder without it", QStringLiteral("@/empty"),
+         "the ODBC driver \"SQLite3\" is not installed: @/empty/odbcinst.ini is not there"},
+        {"the database gone", std::nullopt, "the pipe-materials database \"@/gone.db\" could not be read"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        UserFiles user;
+        const QString root = QDir::cleanPath(user.Path(QString()));
+        if (row.systemFolder) {
+            user.WriteConfig();
+        } else {
+            user.WithConfig([&root](CAppSettings& settings) {
+                settings.pipeMaterialsDatabaseFilename = QFile::encodeName(root + QStringLiteral("/gone.db"));
+                settings.SaveConfig();
+            });
+        }
+        QFile(root + QStringLiteral("/file")).open(QIODevice::WriteOnly);
+        QDir(root).mkdir(QStringLiteral("empty"));
+        QMap<QString, QString> changes;
+        if (row.systemFolder)
+            changes.insert(QStringLiteral("ODBCSYSINI"), QString(*row.systemFolder).replace(u'@', root));
+        const ProgramFolder::Run run = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")), changes);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+        const QByteArray reason = QByteArray(row.reason).replace('@', QFile::encodeName(root));
+        EXPECT_EQ(run.errors.count(reason), row.systemFolder ? 1 : run.errors.count("->")) << run.errors.toStdString();
+        EXPECT_GE(run.errors.count(" failed: the pipe-materials database"), 2) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.endsWith("the unattended run ends with exit code 4\n")) << run.errors.toStdString();
+        if (row.systemFolder) {
+            EXPECT_FALSE(QFileInfo::exists(user.DataSourceFile()));
+            EXPECT_FALSE(QFileInfo::exists(user.Path(QStringLiteral("empty/odbcinst.ini"))));
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "platform/odbc/DataSourceInstaller.h"
+#include "platform/odbc/DatabaseException.h"
 #include "platform/odbc/RecordSet.h"
 
 #include "fixtures/TempFolder.h"
@@ -8,14 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QMap>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <optional>
 #include <sys/file.h>
+#include <set>
+#include <string>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -73,28 +76,6 @@ TEST(DataSourceInstaller, ItsSectionReplacesTheOldOneAndTheRestStays)
     }
 }
 
-// The suite's own connection names the driver and the attributes it
-// registered, whatever the data-source file holds; values that need braces
-// are braced, '}' doubled, and come after the others.
-TEST(DataSourceInstaller, TheSuitesConnectionNamesItsDriverAndDatabase)
-{
-    tw::test::TempFolder folder;
-    qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
-    EXPECT_EQ(tw::odbc::DataSourceConnection(QStringLiteral("Never Registered")), QString());
-    QString error;
-    EXPECT_TRUE(tw::odbc::RegisterUserDataSource(
-        kName, QStringLiteral("SQLite3"),
-        {{QStringLiteral("Database"), QStringLiteral("/jobs/a;NoCreat=0;b=c}d.db")}, {QStringLiteral("NoCreat"), QStringLiteral("1")}},
-        &error))
-        << error.toStdString();
-    EXPECT_EQ(tw::odbc::DataSourceConnection(kName.toUpper()),
-              "DRIVER={SQLite3};NoCreat=1;Database={/jobs/a;NoCreat=0;b=c}}d.db}");
-    EXPECT_EQ(tw::odbc::UserDataSourceAttribute(kName, QStringLiteral("database")), "/jobs/a;NoCreat=0;b=c}d.db");
-    EXPECT_TRUE(registerDataSource(&error)) << error.toStdString();
-    EXPECT_EQ(tw::odbc::DataSourceConnection(kName), "DRIVER={SQLite3};Database=/jobs/p.db");
-    qunsetenv("ODBCINI");
-}
-
 // A file that holds the data source already is only read: no lock is taken,
 // so a folder where no lock file can be made is no failure.
 TEST(DataSourceInstaller, AFileHoldingTheDataSourceIsNotLocked)
@@ -129,29 +110,25 @@ TEST(DataSourceInstaller, ALockHeldByAnotherProgramIsOneReason)
     EXPECT_FALSE(registerDataSource(&error));
     EXPECT_EQ(error, file + ": another program has held its lock (odbc.ini.lck) for more than 5 seconds");
     EXPECT_EQ(folder.read("odbc.ini"), "[Other]\nDriver=X\n");
-    EXPECT_EQ(tw::odbc::DataSourceConnection(kName), "DRIVER={SQLite3};Database=/jobs/p.db");
+    EXPECT_EQ(tw::odbc::DataSourceConnection(kName), "DRIVER={SQLite3};Database=file:///jobs/p.db?mode=ro");
     ::close(held);
     qunsetenv("ODBCINI");
 }
 
 namespace {
 
-// A database of one number, written through the SQLite driver without any
-// data source.
+// A database of one number, made by SQLite itself at the path's very bytes.
 void MakeNumberDatabase(const QString& file, int number)
 {
-    const QString name = QStringLiteral("number_maker");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        database.setDatabaseName(QStringLiteral("Driver=SQLite3;Database=") + file);
-        ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
-        QSqlQuery query(database);
-        EXPECT_TRUE(query.exec(QStringLiteral("CREATE TABLE Numbers (Value INTEGER)")));
-        EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO Numbers VALUES (%1)").arg(number)));
-        query.finish();
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &database,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK)
+        << file.toStdString();
+    const QByteArray statements = "CREATE TABLE Numbers (Value INTEGER); INSERT INTO Numbers VALUES (" +
+                                  QByteArray::number(number) + ");";
+    EXPECT_EQ(sqlite3_exec(database, statements.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(database);
 }
 
 class NumberSet : public tw::odbc::RecordSet
@@ -203,11 +180,166 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseRegisteredLast)
     MakeNumberDatabase(plainSecond, 2);
     registerFor(plainSecond);
     EXPECT_EQ(ReadNumber(), 2);
-    // A name the driver cannot take whole is never taken in part: nothing
-    // of the path before its ';' is opened, nor made.
+    MakeNumberDatabase(second, 4);
     registerFor(second);
-    const QStringList files = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    EXPECT_ANY_THROW(ReadNumber());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
+    EXPECT_EQ(ReadNumber(), 4);
     qunsetenv("ODBCINI");
+}
+
+namespace {
+
+// The files opened or made in the watched folders from the moment this is
+// made, as "opened <path>" and "made <path>", as the kernel tells them.
+class FileAccesses
+{
+public:
+    explicit FileAccesses(const QStringList& folders) : m_queue(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString& folder : folders)
+            m_folders[::inotify_add_watch(m_queue, QFile::encodeName(folder).constData(), IN_OPEN | IN_CREATE)] =
+                folder;
+    }
+    ~FileAccesses() { ::close(m_queue); }
+    FileAccesses(const FileAccesses&) = delete;
+    FileAccesses& operator=(const FileAccesses&) = delete;
+
+    std::set<std::string> Take()
+    {
+        std::set<std::string> seen;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t length; (length = ::read(m_queue, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                // The folder itself opened (to be listed) is no file.
+                if (event->len > 0)
+                    seen.insert((QLatin1String(event->mask & IN_CREATE ? "made " : "opened ") +
+                                 m_folders.value(event->wd) + u'/' + QFile::decodeName(event->name))
+                                    .toStdString());
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_queue;
+    QMap<int, QString> m_folders;
+};
+
+}
+
+// Whatever bytes the database's path holds, the record sets read that
+// database, registered under its name in any case, and open nor make any
+// other file: not a database of the same
+// name in the working folder, not the part of the path before a ';' or a
+// NUL byte in its wide form. A path longer than SQLite opens is refused
+// with its name, and nothing is made either.
+TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
+{
+    const QString longFolder = QString(240, u'l') + u'/' + QString(240, u'o') + u'/' + QString(240, u'n') + u'/' +
+                               QString(240, u'g');
+    const struct
+    {
+        const char* what;
+        QString folder;
+        QString file;
+        bool reads;
+    } cases[] = {
+        {"ASCII", "jobs", "p.db", true},
+        {"German", "Aufträge", "p.db", true},
+        {"blank between umlauts", "Ä Ö", "p.db", true},
+        {"Cyrillic", "работа", "p.db", true},
+        {"Chinese", "日本", "p.db", true},
+        {"beyond the basic plane", "😀", "p.db", true},
+        {"semicolon", "a;b", "p.db", true},
+        {"file data-source folder", "my.dsn", "p.db", true},
+        {"file data-source name", "jobs", "pipes.DSN.db", true},
+        {"opening brace", "{ab", "p.db", true},
+        {"closing brace", "a}b", "p.db", true},
+        {"equals sign", "a=b", "p.db", true},
+        {"keywords", "x;NoCreat=0;Database=decoy.db", "p.db", true},
+        {"leading blank", " lead", " p.db", true},
+        {"trailing blank", "trail ", "p.db ", true},
+        {"a path of 1,000 bytes", longFolder, "p.db", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        tw::test::TempFolder working(true);
+        tw::test::TempFolder folder;
+        ASSERT_TRUE(QDir(folder.path()).mkpath(row.folder));
+        const QString file = folder.filePath(row.folder + u'/' + row.file);
+        ASSERT_EQ(file.toUtf8().size() >= 1000, !row.reads);
+        if (row.reads)
+            MakeNumberDatabase(file, 7);
+        for (const char* decoy : {"decoy.db", "p.db", "{x", "="})
+            MakeNumberDatabase(working.filePath(QLatin1String(decoy)), 13);
+        qputenv("ODBCINI", QFile::encodeName(working.filePath("odbc.ini")));
+        QString error;
+        // The driver manager compares names without regard to case.
+        ASSERT_TRUE(tw::odbc::RegisterUserDataSource(
+            kName.toUpper(), QStringLiteral("SQLite3"), {{QStringLiteral("Database"), file}, {QStringLiteral("NoCreat"), "1"}},
+            &error))
+            << error.toStdString();
+        const QString databaseFolder = QFileInfo(file).path();
+        FileAccesses accesses({working.path(), folder.path(), databaseFolder});
+        QString outcome;
+        try {
+            outcome = QString::number(ReadNumber());
+        } catch (const tw::odbc::DatabaseException& failure) {
+            outcome = failure.GetErrorMessage();
+        }
+        if (row.reads) {
+            EXPECT_EQ(outcome.toStdString(), "7");
+            EXPECT_EQ(accesses.Take(), std::set<std::string>({("opened " + file).toStdString()}));
+        } else {
+            EXPECT_TRUE(outcome.startsWith(file + ": ")) << outcome.toStdString();
+            EXPECT_EQ(accesses.Take(), std::set<std::string>());
+        }
+        qunsetenv("ODBCINI");
+    }
+}
+
+// The Access driver reads a value up to the next ';', braces and all, and
+// skips the blanks before it: a path it can take whole reaches it as it
+// stands (this file is no database, but the driver opens exactly it), any
+// other is refused with its name, and nothing is opened.
+TEST(DataSourceInstaller, AnAccessDatabaseIsGivenItsWholePathOrNone)
+{
+    if (!tw::odbc::IsDriverInstalled(QStringLiteral("MDBTools")))
+        GTEST_SKIP() << "the MDBTools ODBC driver is not installed";
+    const struct
+    {
+        const char* what;
+        QString folder;
+        QString file;
+        bool reaches;
+    } cases[] = {
+        {"beyond ASCII, '=', braces and .dsn", "日本 😀/my.dsn", "a=b}{.mdb", true},
+        {"a trailing blank", "jobs", "p.mdb ", true},
+        {"semicolon", "a;b", "p.mdb", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        tw::test::TempFolder working(true);
+        tw::test::TempFolder folder;
+        ASSERT_TRUE(QDir(folder.path()).mkpath(row.folder));
+        const QString file = folder.filePath(row.folder + u'/' + row.file);
+        folder.write(row.folder + u'/' + row.file, "no database");
+        qputenv("ODBCINI", QFile::encodeName(working.filePath("odbc.ini")));
+        QString error;
+        ASSERT_TRUE(tw::odbc::RegisterUserDataSource(kName, QStringLiteral("MDBTools"), {{QStringLiteral("DBQ"), file}},
+                                                     &error))
+            << error.toStdString();
+        FileAccesses accesses({working.path(), folder.path(), QFileInfo(file).path()});
+        QString outcome;
+        try {
+            outcome = QString::number(ReadNumber());
+        } catch (const tw::odbc::DatabaseException& failure) {
+            outcome = failure.GetErrorMessage();
+        }
+        EXPECT_TRUE(outcome.startsWith(file + ": ")) << outcome.toStdString();
+        EXPECT_EQ(accesses.Take(),
+                  row.reaches ? std::set<std::string>({("opened " + file).toStdString()}) : std::set<std::string>());
+        qunsetenv("ODBCINI");
+    }
 }
