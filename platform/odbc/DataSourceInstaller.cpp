@@ -4,7 +4,6 @@
 #include "platform/settings/SettingsFile.h"
 #include "platform/settings/SteadyText.h"
 #include "platform/settings/UserHome.h"
-#include "platform/text/SafeSave.h"
 
 #include <odbcinst.h>
 
