@@ -303,6 +303,24 @@ QList<QByteArray> PlacedLoggers(const CLoggerMap& loggers, const LoggerRenames& 
     return placed;
 }
 
+// The layout as the file gives it, every pipe with the record's defaults
+// beyond what the file carries; a file that cannot be used is reported.
+TopographyImport ImportTopography(CLoggerMap& loggers, CPipeNetwork& network, const QString& path)
+{
+    CTextFileReader file(path);
+    if (!file.IsOpen()) {
+        ShowFileErrorBox(kWordFileCannotBeOpened);
+        return TopographyImport::NotOpened;
+    }
+    Topography topography;
+    if (!ReadTopography(file, topography)) {
+        ShowFileErrorBox(kWordBadTopographyFile);
+        return TopographyImport::FormatError;
+    }
+    ApplyTopography(loggers, network, topography);
+    return TopographyImport::Imported;
+}
+
 }
 
 bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network, const QString& path,
@@ -325,26 +343,6 @@ bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network,
         return false;
     }
     return true;
-}
-
-namespace {
-
-TopographyImport ImportTopography(CLoggerMap& loggers, CPipeNetwork& network, const QString& path)
-{
-    CTextFileReader file(path);
-    if (!file.IsOpen()) {
-        ShowFileErrorBox(kWordFileCannotBeOpened);
-        return TopographyImport::NotOpened;
-    }
-    Topography topography;
-    if (!ReadTopography(file, topography)) {
-        ShowFileErrorBox(kWordBadTopographyFile);
-        return TopographyImport::FormatError;
-    }
-    ApplyTopography(loggers, network, topography);
-    return TopographyImport::Imported;
-}
-
 }
 
 TopographyImport ReadTopographyFile(CLoggerMap& loggers, CPipeNetwork& network, const QString& path)

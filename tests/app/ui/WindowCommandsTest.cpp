@@ -29,6 +29,7 @@
 #include "platform/grid/GridCtrl.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/Frame.h"
+#include "fixtures/Picture.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
@@ -138,6 +139,7 @@ TEST_F(WindowCommands, LoggerIdentitiesChangeTheNamesOfThePipesEndsOnly)
             if (dialog->Grid()->getItemText(row, 0) == QStringLiteral("102"))
                 dialog->Grid()->setItemText(row, 1, QStringLiteral("202"));
         }
+        SavePicture(*dialog, QStringLiteral("dlg-logger-identities-demo"));
         dialog->accept();
     });
     ASSERT_TRUE(Run(CDocumentCommands::kCommandLoggerIdentities));
