@@ -198,20 +198,40 @@ bool CPipeNetwork::IsJoinOnPath(qint16 joinId, const QList<qint16>& path) const
     return false;
 }
 
-bool CPipeNetwork::RefreshDatabaseVelocities(QString* error)
+bool CPipeNetwork::withVelocitySource(QString* error, const std::function<void()>& use)
 {
-    if (!m_velocitySource)
-        return true;
-    if (!m_velocitySource->Open(error))
+    if (!m_velocitySource || !m_velocitySource->Open(error))
         return false;
-    for (PipeRecord& pipe : pipes) {
-        if (!pipe.velocityFromDatabase)
-            continue;
-        if (const std::optional<float> velocity = m_velocitySource->Velocity(pipe.materialId, pipe.diameterRangeId))
-            pipe.soundVelocity = *velocity;
-    }
+    use();
     m_velocitySource->Close();
     return true;
+}
+
+bool CPipeNetwork::RefreshDatabaseVelocities(QString* error)
+{
+    return !m_velocitySource || withVelocitySource(error, [this] {
+        for (PipeRecord& pipe : pipes) {
+            if (!pipe.velocityFromDatabase)
+                continue;
+            if (const std::optional<float> velocity = m_velocitySource->Velocity(pipe.materialId, pipe.diameterRangeId))
+                pipe.soundVelocity = *velocity;
+        }
+    });
+}
+
+void CPipeNetwork::MarkDatabaseVelocities(const SameVelocity& same)
+{
+    for (PipeRecord& pipe : pipes)
+        pipe.velocityFromDatabase = 0;
+    withVelocitySource(nullptr, [&] {
+        for (PipeRecord& pipe : pipes) {
+            const std::optional<float> tables = m_velocitySource->Velocity(pipe.materialId, pipe.diameterRangeId);
+            if (tables && same(pipe.soundVelocity, *tables)) {
+                pipe.soundVelocity = *tables;
+                pipe.velocityFromDatabase = 1;
+            }
+        }
+    });
 }
 
 bool CPipeNetwork::ConvertUnits(int previousUnit, bool convertLengths, QString* error)

@@ -111,6 +111,16 @@ public:
     // tables; false, with the reason and every velocity unchanged, when the
     // tables cannot be read.
     bool RefreshDatabaseVelocities(QString* error = nullptr);
+    // Whether a velocity given as a number (`given`) is the tables' number
+    // (`tables`), as far as the number was given.
+    using SameVelocity = std::function<bool(float given, float tables)>;
+    // For pipes whose velocities were given as numbers, with no word of
+    // where they came from (a topography file): each pipe whose number is
+    // the tables' for its material and diameter is marked as coming from
+    // the tables and takes their exact number; every other pipe keeps its
+    // number, marked as typed. Without the tables nothing can be matched:
+    // every pipe keeps its number, marked as typed.
+    void MarkDatabaseVelocities(const SameVelocity& same);
     // Call after "Job Measurement Units" changed from `previousUnit`:
     // database velocities are read again in the new unit, typed velocities
     // (and with `convertLengths` the lengths) are converted. All or nothing:
@@ -224,6 +234,9 @@ public:
     void FillResultReport(CReportCells& table, const QList<qint16>* path = nullptr) const;
 
 private:
+    // Runs `use` with the velocity source open; false, with the reason when
+    // there is one, when there is no source or it cannot be read.
+    bool withVelocitySource(QString* error, const std::function<void()>& use);
     QList<qint16> PathOf(const CLoggerPair& pair, PathSearchResult* search) const;
     float SumOfLengths(const QList<qint16>& path) const;
     bool FindUnderusedPipe(qint16& pipe) const;

@@ -260,26 +260,23 @@ void ApplyTopography(CLoggerMap& loggers, CPipeNetwork& network, const Topograph
     }
 }
 
-// The file gives lengths and velocities to two decimals and no velocity
-// source; a rename reads its pipes back in the order they were written, so
-// each keeps its own values and takes only its renamed ends.
-void KeepPipeValues(CPipeNetwork& network, const QList<PipeRecord>& previous)
-{
-    if (previous.size() != network.pipes.size())
-        return;
-    for (qsizetype i = 0; i < previous.size(); ++i) {
-        PipeRecord pipe = previous[i];
-        pipe.endA = network.pipes[i].endA;
-        pipe.endB = network.pipes[i].endB;
-        network.pipes[i] = pipe;
-    }
-}
-
 PipeEnd RenamedEnd(PipeEnd end, const LoggerRenames& renames)
 {
     if (end.type == PipeEnd::kLogger)
-        end.loggerName = Renamed(end.loggerName, renames);
+        end.loggerName = CLoggerMap::NormaliseId(Renamed(end.loggerName, renames));
     return end;
+}
+
+// A rename changes names only: every pipe keeps its exact length and
+// velocity, where its velocity comes from and whether it takes part in path
+// searches, none of which the file carries whole.
+QList<PipeRecord> RenamedPipes(QList<PipeRecord> pipes, const LoggerRenames& renames)
+{
+    for (PipeRecord& pipe : pipes) {
+        pipe.endA = RenamedEnd(pipe.endA, renames);
+        pipe.endB = RenamedEnd(pipe.endB, renames);
+    }
+    return pipes;
 }
 
 QList<LeakResult> RenamedResults(QList<LeakResult> results, const LoggerRenames& renames)
@@ -304,6 +301,24 @@ QList<QByteArray> PlacedLoggers(const CLoggerMap& loggers, const LoggerRenames& 
             placed.append(Renamed(id, renames));
     }
     return placed;
+}
+
+// The layout as the file gives it, every pipe with the record's defaults
+// beyond what the file carries; a file that cannot be used is reported.
+TopographyImport ImportTopography(CLoggerMap& loggers, CPipeNetwork& network, const QString& path)
+{
+    CTextFileReader file(path);
+    if (!file.IsOpen()) {
+        ShowFileErrorBox(kWordFileCannotBeOpened);
+        return TopographyImport::NotOpened;
+    }
+    Topography topography;
+    if (!ReadTopography(file, topography)) {
+        ShowFileErrorBox(kWordBadTopographyFile);
+        return TopographyImport::FormatError;
+    }
+    ApplyTopography(loggers, network, topography);
+    return TopographyImport::Imported;
 }
 
 }
@@ -332,18 +347,14 @@ bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network,
 
 TopographyImport ReadTopographyFile(CLoggerMap& loggers, CPipeNetwork& network, const QString& path)
 {
-    CTextFileReader file(path);
-    if (!file.IsOpen()) {
-        ShowFileErrorBox(kWordFileCannotBeOpened);
-        return TopographyImport::NotOpened;
+    const TopographyImport import = ImportTopography(loggers, network, path);
+    // The file gives each velocity to two decimals, and not whether it was
+    // typed: it is the tables' where the tables' number is written the same.
+    if (import == TopographyImport::Imported) {
+        network.MarkDatabaseVelocities(
+            [](float given, float tables) { return FormatMeasure(given) == FormatMeasure(tables); });
     }
-    Topography topography;
-    if (!ReadTopography(file, topography)) {
-        ShowFileErrorBox(kWordBadTopographyFile);
-        return TopographyImport::FormatError;
-    }
-    ApplyTopography(loggers, network, topography);
-    return TopographyImport::Imported;
+    return import;
 }
 
 bool AskToDeleteLogger(const QByteArray& loggerId)
@@ -367,14 +378,14 @@ IdentityChange ChangeLoggerIdentities(CLoggerMap& loggers, CPipeNetwork& network
         return change;
     // The file carries no text comments; they stay where they were placed.
     const QList<TextComment> comments = network.textComments;
-    const QList<PipeRecord> pipes = network.pipes;
+    const QList<PipeRecord> pipes = RenamedPipes(network.pipes, renames);
     const QList<LeakResult> results = RenamedResults(network.leakResults, renames);
     const QList<QByteArray> placed = PlacedLoggers(loggers, renames);
-    change.import = ReadTopographyFile(loggers, network, path);
+    change.import = ImportTopography(loggers, network, path);
     if (change.import != TopographyImport::Imported)
         return change;
     network.textComments = comments;
-    KeepPipeValues(network, pipes);
+    network.pipes = pipes;
     // Reading drops the results and the placed loggers that end no pipe;
     // a rename keeps both.
     network.leakResults = results;

@@ -54,6 +54,9 @@ enum class TopographyImport {
 // picture, the loggers' positions (loggers the job lacks are created; those
 // at the end of no pipe are left off the layout), with the leak results and
 // text comments removed. The file is read whole before anything changes.
+// Each pipe keeps the velocity the file gives; it counts as the
+// pipe-materials tables' (CPipeNetwork::MarkDatabaseVelocities) only where
+// the tables give that number for its material and diameter.
 TopographyImport ReadTopographyFile(CLoggerMap& loggers, CPipeNetwork& network, const QString& path);
 
 // Asked for each renamed logger that is left with nothing (no recording,
@@ -70,8 +73,9 @@ struct IdentityChange
 };
 
 // Renames loggers on the layout: the layout is written with the renames and
-// read back, keeping the job's text comments; loggers left with nothing
-// under their old names may then be deleted.
+// read back, keeping the job's text comments, and its pipes as they were
+// but for the names at their ends; loggers left with nothing under their
+// old names may then be deleted.
 IdentityChange ChangeLoggerIdentities(CLoggerMap& loggers, CPipeNetwork& network, const LoggerRenames& renames,
                                       const DeleteLoggerQuestion& askToDelete = AskToDeleteLogger);
 

@@ -29,6 +29,7 @@
 #include "platform/grid/GridCtrl.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/Frame.h"
+#include "fixtures/Picture.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QApplication>
@@ -117,6 +118,40 @@ TEST_F(WindowCommands, LoggerIdentitiesRenameTheJobsLoggerOnTheLayout)
     // 7 keeps its recording and leaves the layout.
     EXPECT_EQ(loggers.FindLogger("7")->onLayout, 0);
     EXPECT_TRUE(GetCurrentDocument()->IsModified());
+}
+
+// A rename changes names only: every pipe of the demo job keeps its
+// velocity, where the velocity comes from and whether it takes part in path
+// searches.
+TEST_F(WindowCommands, LoggerIdentitiesChangeTheNamesOfThePipesEndsOnly)
+{
+    ASSERT_EQ(StartDemoJob(), QString());
+    CPipeNetwork& network = GetCurrentDocument()->GetPipeNetwork();
+    ASSERT_EQ(network.pipes.size(), 4);
+    // Cast iron at the tables' velocity, and a pipe left out of path searches.
+    network.pipes[0].velocityFromDatabase = 1;
+    network.pipes[3].enabled = 0;
+    const QList<PipeRecord> before = network.pipes;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CLoggerIdentitiesDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (int row = 0; row < dialog->Grid()->getRowCount(); ++row) {
+            if (dialog->Grid()->getItemText(row, 0) == QStringLiteral("102"))
+                dialog->Grid()->setItemText(row, 1, QStringLiteral("202"));
+        }
+        SavePicture(*dialog, QStringLiteral("dlg-logger-identities-demo"));
+        dialog->accept();
+    });
+    ASSERT_TRUE(Run(CDocumentCommands::kCommandLoggerIdentities));
+    ASSERT_EQ(network.pipes.size(), before.size());
+    EXPECT_EQ(network.pipes[0].endB, PipeEnd(QByteArray("202")));
+    EXPECT_EQ(network.pipes[1].endA, PipeEnd(QByteArray("202")));
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(network.pipes[i].soundVelocity, before[i].soundVelocity) << i;
+        EXPECT_EQ(network.pipes[i].velocityFromDatabase, before[i].velocityFromDatabase) << i;
+        EXPECT_EQ(network.pipes[i].enabled, before[i].enabled) << i;
+        EXPECT_EQ(network.pipes[i].length, before[i].length) << i;
+    }
 }
 
 TEST_F(WindowCommands, MultiplePathsOfACorrelationShowThePipeLayoutWarning)

@@ -125,7 +125,8 @@ TEST_F(TopographyTextFile, ReadBackReplacesTheLayout)
     EXPECT_EQ(readNetwork.pipes[1].materialId, 1);
     EXPECT_EQ(readNetwork.pipes[1].diameterRangeId, 3);
     EXPECT_EQ(readNetwork.pipes[2].endB.type, PipeEnd::kUnconnected);
-    EXPECT_EQ(readNetwork.pipes[2].velocityFromDatabase, 1);
+    // Without the pipe-materials tables no velocity can be theirs.
+    EXPECT_EQ(readNetwork.pipes[2].velocityFromDatabase, 0);
     CLayoutPoint point;
     ASSERT_TRUE(readNetwork.joins.Lookup(-2, point));
     EXPECT_EQ(point, (CLayoutPoint {-7, 8}));
@@ -274,12 +275,15 @@ TEST_F(ChangeIdentities, RenamesOnTheLayoutAndKeepsCommentsAndAnEmptyPicture)
 TEST_F(ChangeIdentities, KeepsWhatThePipesHoldBeyondTheFile)
 {
     network.pipes[1].velocityFromDatabase = 0;  // a velocity the user typed
+    network.pipes[2].enabled = 0;               // left out of path searches
     ChangeLoggerIdentities(loggers, network, {{"1002", "2002"}}, [](const QByteArray&) { return false; });
     ASSERT_EQ(network.pipes.size(), 3);
     EXPECT_EQ(network.pipes[1].endB, PipeEnd(QByteArray("2002")));
+    EXPECT_EQ(network.pipes[0].velocityFromDatabase, 1);
     EXPECT_EQ(network.pipes[1].velocityFromDatabase, 0);
     EXPECT_EQ(network.pipes[1].soundVelocity, 399.999f);
     EXPECT_EQ(network.pipes[2].length, 0.004f);
+    EXPECT_EQ(network.pipes[2].enabled, 0);
 }
 
 TEST_F(ChangeIdentities, KeepsTheLeakResultsAndThePlacedLoggersThatEndNoPipe)

@@ -98,7 +98,8 @@ public:
     bool Open(QString* error) override
     {
         ++opened;
-        *error = "The pipe materials data source cannot be opened";
+        if (error)
+            *error = "The pipe materials data source cannot be opened";
         return false;
     }
     std::optional<float> Velocity(qint32, qint32) override { return std::nullopt; }
@@ -849,6 +850,71 @@ TEST_F(JobDocumentTest, OpeningAJobTakesItsDatabaseVelocitiesFromTheMaterialsTab
     CBellvaneDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(path()));
     EXPECT_EQ(reopened.GetPipeNetwork().pipes[0].soundVelocity, 1250.0f);
+}
+
+// A topography file gives each pipe's velocity and not where it came from:
+// a velocity is taken as the materials tables' only where it is their number
+// for the pipe's material and diameter, in the job's unit, and the job then
+// keeps every velocity through Save and reopen.
+TEST_F(JobDocumentTest, ATopographyFilesVelocityCountsAsTheDatabasesOnlyWhereItIs)
+{
+    const struct
+    {
+        int units;
+        const char* velocity;
+        qint32 material;
+        qint32 diameter;
+        qint32 fromDatabase;
+        float read;
+    } pipes[] = {
+        {0, "1250", 2, 62, 1, 1250.0f},        // cast iron, 100-150 mm
+        {0, "1250.40", 2, 62, 0, 1250.4f},     // typed close to it
+        {0, "1300", 3, 63, 0, 1300.0f},        // ductile iron, 150-200 mm, which the tables give 1290
+        {0, "777", 2, 999, 0, 777.0f},         // a diameter the tables lack
+        {1, "4101", 2, 62, 1, 4101.0f},        // cast iron in feet per second
+        {1, "1250", 2, 62, 0, 1250.0f},        // the metric number in a job of feet
+    };
+    for (const int units : {0, 1}) {
+        SCOPED_TRACE(units);
+        settings.measurementUnits = units;
+        settings.jobMeasurementUnits = units;
+        QByteArray text = "[FileType]\nTidewhirl Topography File (ASCII)\n\n[Version]\n2\n\n[VeduvUdegers]\nID,X,Y\n"
+                          "1,0,0\n2,10,0\n\n[PipeConnectors]\nID,X,Y,Type\n\n[Pipes]\nStrID1\n";
+        QList<qsizetype> rows;
+        for (qsizetype i = 0; i < qsizetype(std::size(pipes)); ++i) {
+            if (pipes[i].units != units)
+                continue;
+            rows.append(i);
+            text += "1,0,1,2,0,1," + QByteArray::number(pipes[i].diameter) + ",100,"
+                + QByteArray::number(pipes[i].material) + ',' + pipes[i].velocity + '\n';
+        }
+        QFile file(path("layout.twt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+
+        CBellvaneDoc job;
+        ASSERT_TRUE(job.ReadTopographyFile(path("layout.twt")));
+        ASSERT_TRUE(job.OnSaveDocument(path()));
+        CBellvaneDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(path()));
+        for (CBellvaneDoc* read : {&job, &reopened}) {
+            ASSERT_EQ(read->GetPipeNetwork().pipes.size(), rows.size());
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const PipeRecord& pipe = read->GetPipeNetwork().pipes[i];
+                EXPECT_EQ(pipe.velocityFromDatabase, pipes[rows[i]].fromDatabase) << pipes[rows[i]].velocity;
+                EXPECT_EQ(pipe.soundVelocity, pipes[rows[i]].read) << pipes[rows[i]].velocity;
+            }
+        }
+    }
+
+    // Without the tables no velocity can be the tables': each is kept as typed.
+    CBellvaneDoc job;
+    FailingTables tables;
+    job.GetPipeNetwork().SetVelocitySource(&tables);
+    ASSERT_TRUE(job.ReadTopographyFile(path("layout.twt")));
+    EXPECT_EQ(tables.opened, 1);
+    EXPECT_EQ(job.GetPipeNetwork().pipes[0].velocityFromDatabase, 0);
+    EXPECT_EQ(job.GetPipeNetwork().pipes[0].soundVelocity, 4101.0f);
 }
 
 TEST_F(JobDocumentTest, ExhaustiveCorrelationNeedsALayoutAndOffersASurveySweep)

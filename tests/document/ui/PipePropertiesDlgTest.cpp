@@ -143,15 +143,15 @@ TEST_F(PipePropertiesDlgTest, TypedVelocityIsUsedAndMustBePositive)
 
 // A pipe with a velocity of its own shows it, not the database's; setting
 // the box shows the database's, and clearing it again brings the pipe's
-// back, which OK keeps.
+// back, which OK keeps exactly, not as the shown text rounds it.
 TEST_F(PipePropertiesDlgTest, ThePipesOwnVelocityComesBackWhenTheBoxIsClearedAgain)
 {
     settings->jobMeasurementUnits = 0;
     CPipePropertiesDlg dialog;
     dialog.m_velocityFromDatabase = false;
-    dialog.m_velocity = 1111.0f;
+    dialog.m_velocity = 1111.237f;
     ASSERT_TRUE(dialog.OnInitDialog());
-    EXPECT_EQ(dialog.velocityEdit()->text(), "1111.00 mtrs/sec");
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1111.24 mtrs/sec");
     EXPECT_FALSE(dialog.diameterList()->isEnabled());
 
     QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
@@ -159,9 +159,10 @@ TEST_F(PipePropertiesDlgTest, ThePipesOwnVelocityComesBackWhenTheBoxIsClearedAga
     EXPECT_TRUE(dialog.velocityEdit()->isReadOnly());
 
     QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
-    EXPECT_EQ(dialog.velocityEdit()->text(), "1111.00 mtrs/sec");
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1111.24 mtrs/sec");
+    tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-own-velocity"));
     EXPECT_TRUE(OkWithLength(dialog, "50"));
-    EXPECT_EQ(dialog.m_velocity, 1111.0f);
+    EXPECT_EQ(dialog.m_velocity, 1111.237f);
     EXPECT_FALSE(dialog.m_velocityFromDatabase);
 }
 
