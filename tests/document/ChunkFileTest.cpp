@@ -1,5 +1,6 @@
 #include "document/ChunkFile.h"
 
+#include "fixtures/BytesRead.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
 
@@ -13,19 +14,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Bytes this process has read through the system so far, from any file.
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
 
 // A reader that stops at a file's first chunk reads one buffer of it.
 constexpr qint64 kNoMoreThanAFewReads = 4 << 20;
@@ -208,7 +196,7 @@ TEST(ChunkFileTest, AnythingButAJobIsRefusedAtOnce)
         tw::test::TempFolder folder;
         const QString path = folder.filePath("job.twd");
         ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, path, 8 * kGiB));
-        const qint64 readBefore = bytesReadSoFar();
+        const qint64 readBefore = tw::test::BytesReadSoFar();
         const auto refusal = tw::test::RunWithoutWaitingOn<QString>(path, std::function<QString()>([path] {
             CChunkFile reader(false);
             return reader.Open(path) ? QString() : reader.ErrorString();
@@ -218,7 +206,7 @@ TEST(ChunkFileTest, AnythingButAJobIsRefusedAtOnce)
                                    ? QStringLiteral("chunk 1 at byte 0 cannot be part of a job")
                                    : QString::fromLatin1(row.reason);
         EXPECT_TRUE(refusal->startsWith(reason)) << refusal->toStdString();
-        EXPECT_LT(bytesReadSoFar() - readBefore, kNoMoreThanAFewReads);
+        EXPECT_LT(tw::test::BytesReadSoFar() - readBefore, kNoMoreThanAFewReads);
     }
 }
 
@@ -282,11 +270,11 @@ TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
         for (const QByteArray zeros(kMiB, '\0'); file.size() < c.size;)
             ASSERT_EQ(file.write(zeros), kMiB);
         file.close();
-        const qint64 readBefore = bytesReadSoFar();
+        const qint64 readBefore = tw::test::BytesReadSoFar();
         CChunkFile reader(false);
         EXPECT_FALSE(reader.Open(path));
         EXPECT_EQ(reader.ErrorString(), c.reason);
-        EXPECT_LT(bytesReadSoFar() - readBefore, kNoMoreThanAFewReads) << "read on past the chunk";
+        EXPECT_LT(tw::test::BytesReadSoFar() - readBefore, kNoMoreThanAFewReads) << "read on past the chunk";
         EXPECT_FALSE(reader.IsOpen());
     }
 }

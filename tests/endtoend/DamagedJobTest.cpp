@@ -6,7 +6,9 @@
 // for) and its peak resident memory.
 
 #include "app/ExitCode.h"
+
 #include "endtoend/ProgramFolder.h"
+#include "fixtures/BytesRead.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QFile>
@@ -31,20 +33,6 @@ constexpr qint64 kGiB = qint64(1) << 30;
 // read or take.
 constexpr qint64 kReadBesideTheJob = 64 * kMiB;
 constexpr qint64 kKeptBesideTheJob = 192 * kMiB;
-
-// Bytes read through the system by this process and by every child it has
-// waited for.
-qint64 BytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
 
 // The largest peak resident memory of any child waited for, in bytes.
 qint64 LargestChildPeak()
@@ -150,9 +138,9 @@ TEST_P(DamagedJobs, AreRefusedWithTheirPlaceReadingAndKeepingNoMoreThanTheirGood
     if (LargestChildPeak() >= goodPart + kKeptBesideTheJob)
         GTEST_SKIP() << "an earlier run of this process kept more than this one may";
 
-    const qint64 readBefore = BytesReadSoFar();
+    const qint64 readBefore = tw::test::BytesReadSoFar();
     const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
-    const qint64 read = BytesReadSoFar() - readBefore;
+    const qint64 read = tw::test::BytesReadSoFar() - readBefore;
     const qint64 peak = LargestChildPeak();
 
     ASSERT_TRUE(run.finished) << "the run ends by itself";
