@@ -960,6 +960,8 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
             EXPECT_TRUE(cell->IsFinished()) << row;
         }
     }
+    m_frame->resize(900, 1000);
+    EXPECT_TRUE(tw::test::SavePicture(*m_frame, QStringLiteral("exhaustive-failed-cells")));
     EXPECT_GT(refused, 0);
     EXPECT_GT(finished, 0);
     EXPECT_EQ(errors.count("cannot be correlated"), refused) << errors.toStdString();
