@@ -6,6 +6,7 @@
 #include "document/WaveFile.h"
 #include "platform/settings/MemoryRegistry.h"
 
+#include "../PipeDatabaseFixture.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
@@ -24,6 +25,9 @@ constexpr int kSamples = 2000;
 
 struct JobFormatsTest : ::testing::Test
 {
+    // A topography read asks the materials tables which velocities are
+    // theirs: the tables of the test's own data source, not the user's.
+    tw::test::ScopedPipeDatabase database;
     tw::settings::MemoryRegistry registry;
     CAppSettings settings {registry};
     tw::test::TempFolder folder;
