@@ -15,11 +15,44 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstring>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace tw::odbc {
 
 namespace {
+
+// The longest value the SQLite driver takes whole from a connection string.
+constexpr qsizetype kSqliteValueLimit = 511;
+// The longest path SQLite's unix file layer opens: 512 bytes less the
+// room it keeps for the names of the journals beside the database.
+constexpr qsizetype kSqlitePathLimit = 504;
+constexpr char kReadOnlyQuery[] = "?mode=ro";
+
+// An absolute path takes an empty authority, so that one beginning with
+// "//" is not read as a host.
+QByteArray uriStart(const QByteArray& path)
+{
+    return path.startsWith('/') ? "file://" : "file:";
+}
+
+// The path's bytes as a URI carries them: UTF-8 and blanks as they are, so
+// that the driver's value holds as long a path as it can; only what would
+// end the value or the URI's path, or be decoded, percent-encoded.
+QByteArray uriPath(const QByteArray& path)
+{
+    QByteArray carried;
+    for (const char byte : path) {
+        const auto code = uchar(byte);
+        if (code < 0x20 || code == 0x7f || std::strchr("%?#;", byte))
+            carried += '%' + QByteArray::number(code, 16).toUpper().rightJustified(2, '0');
+        else
+            carried += byte;
+    }
+    return carried;
+}
 
 // The installer's calls work on the user file only in user mode; the mode is
 // process-wide, so it is set for the one call and put back after it.
@@ -254,6 +287,13 @@ QString DataSourceConnection(const QString& name, QString* why)
     QStringList parts = {QStringLiteral("DRIVER={%1}").arg(source->driver)};
     for (const auto& [keyword, value] : source->attributes) {
         const bool database = keyword.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
+        const bool databaseFile = database || keyword.compare(QLatin1String("DBQ"), Qt::CaseInsensitive) == 0;
+        if (const QString refused = databaseFile ? DatabaseFileRefusal(source->driver, value) : QString();
+            !refused.isEmpty()) {
+            if (why)
+                *why = refused;
+            return QString();
+        }
         const QString given = database && source->driver == QLatin1String(kSqliteDriver) ? SqliteFileUri(value) : value;
         // The drivers read a value up to the next ';', braces and all, and
         // the MDBTools one skips the blanks before it: such a value cannot
@@ -272,14 +312,39 @@ QString DataSourceConnection(const QString& name, QString* why)
 
 QString SqliteFileUri(const QString& file)
 {
-    // Every byte but the plainest goes percent-encoded: the text holds no
-    // ';', brace nor blank, and only ASCII, whatever the path holds. An
-    // absolute path takes an empty authority, so that one beginning with
-    // "//" is not read as a host.
     const QByteArray path = QFile::encodeName(file);
-    const QByteArray encoded = path.toPercentEncoding("/");
-    return QLatin1String(path.startsWith('/') ? "file://" : "file:") + QString::fromLatin1(encoded) +
-           QStringLiteral("?mode=ro");
+    return QString::fromUtf8(uriStart(path) + uriPath(path) + kReadOnlyQuery);
+}
+
+QString DatabaseFileRefusal(const QString& driver, const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    struct stat status {};
+    // A FIFO would hold the driver's open for ever, and a device or a folder
+    // is no database either.
+    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        return fileReason(file, QStringLiteral("not a regular file"));
+    if (driver != QLatin1String(kSqliteDriver))
+        return QString();
+    // The driver keeps the first bytes of a value and drops the rest
+    // silently: a cut URI names another file, or loses its "?mode=ro".
+    const qsizetype pathRoom = kSqliteValueLimit - uriStart(path).size() - qsizetype(std::strlen(kReadOnlyQuery));
+    if (const qsizetype carried = uriPath(path).size(); carried > pathRoom)
+        return fileReason(file, QStringLiteral("the SQLite ODBC driver takes a path of at most %1 bytes, and this "
+                                               "one is %2 (each '%', '?', '#' and ';' counting three)")
+                                    .arg(pathRoom)
+                                    .arg(carried));
+    // SQLite opens the path with its links followed, and keeps room for
+    // the journal's name beside it.
+    const QString followed = QFileInfo(file).canonicalFilePath();
+    const qsizetype fullBytes =
+        QFile::encodeName(followed.isEmpty() ? QDir::current().absoluteFilePath(file) : followed).size();
+    if (fullBytes > kSqlitePathLimit)
+        return fileReason(file, QStringLiteral("SQLite opens a path of at most %1 bytes, links followed, and this "
+                                               "one is %2")
+                                    .arg(kSqlitePathLimit)
+                                    .arg(fullBytes));
+    return QString();
 }
 
 QString UserDataSourceAttribute(const QString& name, const QString& attribute)

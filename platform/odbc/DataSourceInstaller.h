@@ -55,12 +55,21 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
 // which database is read. The SQLite driver is given its database as a
 // read-only file URI (SqliteFileUri). Empty for any other name; empty too,
 // with `why` saying so, when the driver files cannot be read, the driver is
-// not installed, or a value cannot be carried whole by a connection string.
+// not installed, the database file is refused (DatabaseFileRefusal), or a
+// value cannot be carried whole by a connection string.
 QString DataSourceConnection(const QString& name, QString* why = nullptr);
 
 // A file name as the SQLite driver takes it whole in a connection string:
 // a URI of the file's bytes, opened read-only, so that nothing is made.
 QString SqliteFileUri(const QString& file);
+
+// Why the database file of a data source for `driver` is never handed to
+// it, naming the file; empty when it may be. A file that is there but is no
+// regular file (a FIFO would hold the driver for ever), and for the SQLite
+// driver a path its connection value cannot carry whole (511 bytes, the URI
+// of SqliteFileUri included) or SQLite cannot open (504 bytes, links
+// followed). DataSourceConnection refuses such a file with this reason.
+QString DatabaseFileRefusal(const QString& driver, const QString& file);
 
 // The value of an attribute of the user data source `name`: as this process
 // registered it, or else as the data-source file holds it; empty when the

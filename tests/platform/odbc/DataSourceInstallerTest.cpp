@@ -188,16 +188,18 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseRegisteredLast)
 
 namespace {
 
-// The files opened or made in the watched folders from the moment this is
-// made, as "opened <path>" and "made <path>", as the kernel tells them.
+// The files opened, opened to be written or made in the watched folders
+// from the moment this is made, as "opened <path>", "opened to write
+// <path>" (told as a file opened for writing is closed) and "made <path>",
+// as the kernel tells them.
 class FileAccesses
 {
 public:
     explicit FileAccesses(const QStringList& folders) : m_queue(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         for (const QString& folder : folders)
-            m_folders[::inotify_add_watch(m_queue, QFile::encodeName(folder).constData(), IN_OPEN | IN_CREATE)] =
-                folder;
+            m_folders[::inotify_add_watch(m_queue, QFile::encodeName(folder).constData(),
+                                          IN_OPEN | IN_CREATE | IN_CLOSE_WRITE)] = folder;
     }
     ~FileAccesses() { ::close(m_queue); }
     FileAccesses(const FileAccesses&) = delete;
@@ -212,7 +214,9 @@ public:
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 // The folder itself opened (to be listed) is no file.
                 if (event->len > 0)
-                    seen.insert((QLatin1String(event->mask & IN_CREATE ? "made " : "opened ") +
+                    seen.insert((QLatin1String(event->mask & IN_CREATE        ? "made "
+                                               : event->mask & IN_CLOSE_WRITE ? "opened to write "
+                                                                              : "opened ") +
                                  m_folders.value(event->wd) + u'/' + QFile::decodeName(event->name))
                                     .toStdString());
                 at += ssize_t(sizeof(inotify_event) + event->len);
@@ -226,53 +230,143 @@ private:
     QMap<int, QString> m_folders;
 };
 
+// A folder below `top` of `letters` repeated, in names of about 200 bytes,
+// so long that `top`/folder/`file` is `bytes` bytes long; the last bytes
+// that no letter fills are 'x'.
+QString FolderFilling(const QString& top, const QString& letters, const QString& file, qsizetype bytes)
+{
+    qsizetype room = bytes - QFile::encodeName(top + u'/' + u'/' + file).size();
+    QString folder;
+    qsizetype inName = 0;
+    for (qsizetype i = 0; room > 0; ++i) {
+        QString next = letters.at(i % letters.size());
+        if (inName >= 200 && room >= 2)
+            next = QStringLiteral("/");
+        else if (QFile::encodeName(next).size() > room)
+            next = QStringLiteral("x");
+        inName = next == u'/' ? 0 : inName + QFile::encodeName(next).size();
+        room -= QFile::encodeName(next).size();
+        folder += next;
+    }
+    return folder;
+}
+
+// Links to one database at every name a cut of `file`'s path would name
+// below `top`: each shorter name of each of its folders, and of the file
+// itself. Each is removed again with this, whatever bytes its name ends in.
+class Decoys
+{
+public:
+    Decoys(const QString& top, const QString& file, const QString& database)
+    {
+        const QByteArray path = QFile::encodeName(file);
+        for (qsizetype end = QFile::encodeName(top).size() + 2; end < path.size(); ++end) {
+            if (path[end - 1] == '/' || path[end] == '/')
+                continue;
+            m_names.append(path.left(end));
+            EXPECT_EQ(::link(QFile::encodeName(database).constData(), m_names.last().constData()), 0)
+                << m_names.last().constData();
+        }
+    }
+    ~Decoys()
+    {
+        for (const QByteArray& name : m_names)
+            ::unlink(name.constData());
+    }
+    Decoys(const Decoys&) = delete;
+    Decoys& operator=(const Decoys&) = delete;
+
+private:
+    QList<QByteArray> m_names;
+};
+
+// The folders from `top` down to the one holding `file`.
+QStringList FoldersDownTo(const QString& top, const QString& file)
+{
+    QStringList folders = {top};
+    for (QString folder = QFileInfo(file).path(); folder != top; folder = QFileInfo(folder).path())
+        folders.insert(1, folder);
+    return folders;
+}
+
 }
 
 // Whatever bytes the database's path holds, the record sets read that
-// database, registered under its name in any case, and open nor make any
-// other file: not a database of the same
-// name in the working folder, not the part of the path before a ';' or a
-// NUL byte in its wide form. A path longer than SQLite opens is refused
-// with its name, and nothing is made either.
+// database, read-only, registered under its name in any case, and open nor
+// make any other file: not a database of the same name in the working
+// folder, not the part of the path before a ';' or a NUL byte in its wide
+// form, not one at any shorter name a cut of the path would name. The
+// SQLite driver takes 511 bytes of the read-only URI: a path that does not
+// fit whole is refused with its name, and nothing is opened or made.
 TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
 {
     const QString longFolder = QString(240, u'l') + u'/' + QString(240, u'o') + u'/' + QString(240, u'n') + u'/' +
                                QString(240, u'g');
+    const QString cyrillic = QStringLiteral("Трубопроводы");
+    const QString chinese = QStringLiteral("管道材料数据库");
+    const QString blanks = QStringLiteral("pipe jobs ");
+    const QString materials = QStringLiteral("PipeMaterials.db");
     const struct
     {
         const char* what;
+        // The folder, or with `bytes` the letters it is made of.
         QString folder;
         QString file;
+        // The whole path's length in bytes; 0 for the folder as it is.
+        qsizetype bytes;
         bool reads;
     } cases[] = {
-        {"ASCII", "jobs", "p.db", true},
-        {"German", "Aufträge", "p.db", true},
-        {"blank between umlauts", "Ä Ö", "p.db", true},
-        {"Cyrillic", "работа", "p.db", true},
-        {"Chinese", "日本", "p.db", true},
-        {"beyond the basic plane", "😀", "p.db", true},
-        {"semicolon", "a;b", "p.db", true},
-        {"file data-source folder", "my.dsn", "p.db", true},
-        {"file data-source name", "jobs", "pipes.DSN.db", true},
-        {"opening brace", "{ab", "p.db", true},
-        {"closing brace", "a}b", "p.db", true},
-        {"equals sign", "a=b", "p.db", true},
-        {"keywords", "x;NoCreat=0;Database=decoy.db", "p.db", true},
-        {"leading blank", " lead", " p.db", true},
-        {"trailing blank", "trail ", "p.db ", true},
-        {"a path of 1,000 bytes", longFolder, "p.db", false},
+        {"ASCII", "jobs", "p.db", 0, true},
+        {"German", "Aufträge", "p.db", 0, true},
+        {"blank between umlauts", "Ä Ö", "p.db", 0, true},
+        {"Cyrillic", "работа", "p.db", 0, true},
+        {"Chinese", "日本", "p.db", 0, true},
+        {"beyond the basic plane", "😀", "p.db", 0, true},
+        {"semicolon", "a;b", "p.db", 0, true},
+        {"per cent, question mark and hash", "a%41?b#c", "p%3B.db", 0, true},
+        {"file data-source folder", "my.dsn", "p.db", 0, true},
+        {"file data-source name", "jobs", "pipes.DSN.db", 0, true},
+        {"opening brace", "{ab", "p.db", 0, true},
+        {"closing brace", "a}b", "p.db", 0, true},
+        {"equals sign", "a=b", "p.db", 0, true},
+        {"keywords", "x;NoCreat=0;Database=decoy.db", "p.db", 0, true},
+        {"leading blank", " lead", " p.db", 0, true},
+        {"trailing blank", "trail ", "p.db ", 0, true},
+        {"Cyrillic, 150 bytes", cyrillic, materials, 150, true},
+        {"Cyrillic, 210 bytes", cyrillic, materials, 210, true},
+        {"Cyrillic, 300 bytes", cyrillic, materials, 300, true},
+        {"Cyrillic, 380 bytes", cyrillic, materials, 380, true},
+        {"Cyrillic, 500 bytes", cyrillic, materials, 500, false},
+        {"Chinese, 150 bytes", chinese, materials, 150, true},
+        {"Chinese, 210 bytes", chinese, materials, 210, true},
+        {"Chinese, 300 bytes", chinese, materials, 300, true},
+        {"Chinese, 380 bytes", chinese, materials, 380, true},
+        {"Chinese, 500 bytes", chinese, materials, 500, false},
+        {"ASCII with blanks, 420 bytes", blanks, materials, 420, true},
+        {"ASCII with blanks, 500 bytes", blanks, materials, 500, false},
+        {"the longest the driver takes, 496 bytes", cyrillic, materials, 496, true},
+        {"one byte more, 497 bytes", cyrillic, materials, 497, false},
+        {"496 bytes with many ';', each counting three", QStringLiteral("a;b"), materials, 496, false},
+        {"a path of 1,000 bytes", longFolder, "p.db", 0, false},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
         tw::test::TempFolder working(true);
         tw::test::TempFolder folder;
-        ASSERT_TRUE(QDir(folder.path()).mkpath(row.folder));
-        const QString file = folder.filePath(row.folder + u'/' + row.file);
-        ASSERT_EQ(file.toUtf8().size() >= 1000, !row.reads);
-        if (row.reads)
+        const QString subfolder =
+            row.bytes ? FolderFilling(folder.path(), row.folder, row.file, row.bytes) : row.folder;
+        ASSERT_TRUE(QDir(folder.path()).mkpath(subfolder));
+        const QString file = folder.filePath(subfolder + u'/' + row.file);
+        if (row.bytes) {
+            ASSERT_EQ(QFile::encodeName(file).size(), row.bytes);
+        }
+        // A path refused for its length is refused whether its file is there
+        // or not.
+        if (row.reads || row.bytes)
             MakeNumberDatabase(file, 7);
         for (const char* decoy : {"decoy.db", "p.db", "{x", "="})
             MakeNumberDatabase(working.filePath(QLatin1String(decoy)), 13);
+        const Decoys decoys(folder.path(), file, working.filePath("decoy.db"));
         qputenv("ODBCINI", QFile::encodeName(working.filePath("odbc.ini")));
         QString error;
         // The driver manager compares names without regard to case.
@@ -280,8 +374,7 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
             kName.toUpper(), QStringLiteral("SQLite3"), {{QStringLiteral("Database"), file}, {QStringLiteral("NoCreat"), "1"}},
             &error))
             << error.toStdString();
-        const QString databaseFolder = QFileInfo(file).path();
-        FileAccesses accesses({working.path(), folder.path(), databaseFolder});
+        FileAccesses accesses(QStringList {working.path()} + FoldersDownTo(folder.path(), file));
         QString outcome;
         try {
             outcome = QString::number(ReadNumber());
@@ -293,6 +386,7 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
             EXPECT_EQ(accesses.Take(), std::set<std::string>({("opened " + file).toStdString()}));
         } else {
             EXPECT_TRUE(outcome.startsWith(file + ": ")) << outcome.toStdString();
+            EXPECT_FALSE(outcome.contains(u'\n')) << "one line";
             EXPECT_EQ(accesses.Take(), std::set<std::string>());
         }
         qunsetenv("ODBCINI");
