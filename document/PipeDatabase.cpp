@@ -34,8 +34,9 @@ QString& reportedMissingFile()
     return file;
 }
 
-// Why the data source's driver cannot be reached, as the user was told.
-QString& reportedDriverFailure()
+// Why the record sets cannot reach the data source's driver or database
+// file, as the user was told.
+QString& reportedConnectionFailure()
 {
     static QString reason;
     return reason;
@@ -140,7 +141,7 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
     if (!noDriver.isEmpty()) {
         tw::odbc::UseDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes);
         const QMutexLocker locker(&stateMutex());
-        reportedDriverFailure() = noDriver;
+        reportedConnectionFailure() = noDriver;
         if (errorText)
             *errorText = noDriver;
         return false;
@@ -148,13 +149,16 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
     if (!tw::odbc::RegisterUserDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes, errorText))
         return false;
     const QMutexLocker locker(&stateMutex());
-    reportedDriverFailure().clear();
     reportedMissingFile() = MissingDatabaseFile();
-    if (reportedMissingFile().isEmpty())
-        return true;
-    if (errorText)
-        *errorText = MissingFileText(reportedMissingFile());
-    return false;
+    // A file the record sets never hand to the driver (no regular file, a
+    // path too long) is told once, here, and they fail for that reason.
+    reportedConnectionFailure() =
+        reportedMissingFile().isEmpty() ? tw::odbc::DatabaseFileRefusal(driver, databaseFile) : QString();
+    const QString failure = reportedMissingFile().isEmpty() ? reportedConnectionFailure()
+                                                            : MissingFileText(reportedMissingFile());
+    if (errorText && !failure.isEmpty())
+        *errorText = failure;
+    return failure.isEmpty();
 }
 
 QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
@@ -162,7 +166,7 @@ QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
     QString reason;
     {
         const QMutexLocker locker(&stateMutex());
-        if (!reportedDriverFailure().isEmpty() && exception.GetErrorMessage() == reportedDriverFailure())
+        if (!reportedConnectionFailure().isEmpty() && exception.GetErrorMessage() == reportedConnectionFailure())
             return QString();
         if (const QString missing = MissingDatabaseFile(); !missing.isEmpty()) {
             if (reportedMissingFile() == missing)

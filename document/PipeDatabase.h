@@ -48,9 +48,12 @@ QString PipeDatabaseConnect(bool withLogin);
 // installer's message, the driver file that cannot be read or the missing
 // driver's name and where it was looked for (the record sets are then
 // pointed at the driver and file all the same, and fail with that reason,
-// which counts as told), or the name of a database file that does not exist
+// which counts as told), the name of a database file that does not exist
 // (the data source is still registered for it; the caller shows that text,
-// and it counts as the one report of the missing file).
+// and it counts as the one report of the missing file), or the name of one
+// the driver is never given and why (tw::odbc::DatabaseFileRefusal: no
+// regular file, a path too long; registered all the same, the record sets
+// fail for that reason, which counts as told).
 bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText);
 
 // The database file the data source was registered for; empty before it

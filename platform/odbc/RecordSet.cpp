@@ -123,7 +123,8 @@ QString connectFailure(const QString& dataSource, const QString& driverMessage)
         const QString file = UserDataSourceAttribute(dataSource, QLatin1String(keyword));
         if (file.isEmpty())
             continue;
-        const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        // Not waiting on a FIFO put in the file's place since it was checked.
+        const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         const QString reason = descriptor < 0 ? qt_error_string(errno)
                                               : QStringLiteral("the ODBC driver could not open it (%1)").arg(driverMessage);
         if (descriptor >= 0)

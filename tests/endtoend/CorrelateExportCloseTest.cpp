@@ -278,6 +278,36 @@ TEST_F(CorrelateExportClose, WithoutTheDatabaseEachPairIsNamedWithTheReason)
     EXPECT_EQ(named, run.errors.count("->")) << "every pair with its reason: " << run.errors.toStdString();
 }
 
+// A database that is a FIFO without a writer, a link to a device or a
+// folder is never opened: it holds nothing up, one line names it as no
+// regular file, and the run ends as it does without the database, each
+// pair named with it. The name is left as it was.
+TEST_F(CorrelateExportClose, ADatabaseThatIsNoRegularFileIsOneLineAndTheRunGoesOnWithoutIt)
+{
+    const QString job = MakeJob(ShortJob());
+    const QString database = m_program.filePath(QStringLiteral("Materials.db"));
+    const QByteArray name = QFile::encodeName(database);
+    m_program.WriteSettings(false, database);
+    for (const tw::test::UnreadableFile& row : tw::test::kUnreadableFiles) {
+        if (row.kind == tw::test::UnreadableKind::TooLarge)
+            continue;
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(tw::test::MakeUnreadableFile(row.kind, database, 0));
+        const std::optional<tw::test::FileStamp> before = tw::test::StampOf(database);
+        const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+        EXPECT_EQ(run.errors.count(name + ": not a regular file"), 1) << run.errors.toStdString();
+        const qsizetype named =
+            run.errors.count(" failed: the pipe-materials database \"" + name + "\" could not be read");
+        EXPECT_GE(named, 2) << run.errors.toStdString();
+        EXPECT_EQ(named, run.errors.count("->")) << "every pair with its reason: " << run.errors.toStdString();
+        EXPECT_EQ(tw::test::StampOf(database), before);
+        ASSERT_TRUE(QFile::remove(database) || QDir().rmdir(database));
+    }
+}
+
 // A limit on the size of the files the run writes (`ulimit -f`) that the
 // export meets at its last bytes, half way or at its first byte: the run is
 // not killed but ends with its own code and its line, the older export is
