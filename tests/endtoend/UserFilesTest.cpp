@@ -8,6 +8,7 @@
 #include "endtoend/FolderEvents.h"
 #include "endtoend/ProgramFolder.h"
 #include "fixtures/InPlaceWriter.h"
+#include "fixtures/LongPath.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
 #include "platform/settings/IniRegistry.h"
@@ -112,6 +113,7 @@ public:
         return ConfigFolder() + QStringLiteral("/Local AppWizard-Generated Applications/Tidewhirl.conf");
     }
     QString DataSourceFile() const { return Path(QStringLiteral("home/.odbc.ini")); }
+    QString ProgramFile(const QString& name) const { return m_program.filePath(name); }
 
     // The settings of the configuration record, where the program keeps it.
     void WithConfig(const std::function<void(CAppSettings&)>& use) const { m_program.WithSettings(use); }
@@ -299,6 +301,55 @@ TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
         if (lone.isEmpty())
             lone = exported;
         EXPECT_EQ(exported, lone);
+    }
+}
+
+// The setting names a database at a long path of Cyrillic or Chinese: a
+// first run reads it and exports. Through a link onto a folder so long that
+// SQLite could not open it, one line names it with the limit, and the run
+// ends as it does without the database.
+TEST(UserFiles, ADatabaseOfALongPathIsReadOrOneLine)
+{
+    const struct
+    {
+        const char* what;
+        QString letters;
+        // The database's path, with the link followed.
+        qsizetype bytes;
+        bool linked;
+        bool reads;
+    } cases[] = {
+        {"Cyrillic, 380 bytes", QStringLiteral("Трубопроводы"), 380, false, true},
+        {"Chinese, 390 bytes", QStringLiteral("管道材料数据库"), 390, false, true},
+        {"through a link, 505 bytes with it followed", QStringLiteral("Трубопроводы"), 505, true, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        UserFiles user;
+        const QString materials = QStringLiteral("PipeMaterials.db");
+        const QString folder = tw::test::FolderOfLength(user.Path(QString()), row.letters, materials, row.bytes);
+        ASSERT_TRUE(QDir(user.Path(QString())).mkpath(folder));
+        ASSERT_EQ(QFile::encodeName(user.Path(folder + u'/' + materials)).size(), row.bytes);
+        // Moved from where the defaults name it, so that no other is read.
+        ASSERT_TRUE(QFile::rename(user.ProgramFile(materials), user.Path(folder + u'/' + materials)));
+        if (row.linked) {
+            ASSERT_TRUE(QFile::link(user.Path(folder), user.Path(QStringLiteral("link"))));
+        }
+        const QString database = user.Path((row.linked ? QStringLiteral("link") : folder) + u'/' + materials);
+        user.SetRegistryValue(QString(), QStringLiteral("Pipe Materials Database Filename"),
+                              tw::settings::RegistryValue::string(QFile::encodeName(database)));
+        const QString job = user.MakeJob(QStringLiteral("work"));
+        const ProgramFolder::Run run = user.CorrelateExportClose(job);
+        ASSERT_TRUE(run.finished) << "the run ends by itself";
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        if (row.reads) {
+            EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+            EXPECT_TRUE(QFile::exists(TopographyOf(job)));
+        } else {
+            EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+            EXPECT_EQ(run.errors.count(QFile::encodeName(database) + ": SQLite opens a path of at most 504 bytes"), 1)
+                << run.errors.toStdString();
+        }
     }
 }
 

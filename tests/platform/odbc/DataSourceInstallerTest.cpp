@@ -2,6 +2,7 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/odbc/RecordSet.h"
 
+#include "fixtures/LongPath.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
 #include "fixtures/UserWithoutRights.h"
@@ -230,27 +231,6 @@ private:
     QMap<int, QString> m_folders;
 };
 
-// A folder below `top` of `letters` repeated, in names of about 200 bytes,
-// so long that `top`/folder/`file` is `bytes` bytes long; the last bytes
-// that no letter fills are 'x'.
-QString FolderFilling(const QString& top, const QString& letters, const QString& file, qsizetype bytes)
-{
-    qsizetype room = bytes - QFile::encodeName(top + u'/' + u'/' + file).size();
-    QString folder;
-    qsizetype inName = 0;
-    for (qsizetype i = 0; room > 0; ++i) {
-        QString next = letters.at(i % letters.size());
-        if (inName >= 200 && room >= 2)
-            next = QStringLiteral("/");
-        else if (QFile::encodeName(next).size() > room)
-            next = QStringLiteral("x");
-        inName = next == u'/' ? 0 : inName + QFile::encodeName(next).size();
-        room -= QFile::encodeName(next).size();
-        folder += next;
-    }
-    return folder;
-}
-
 // Links to one database at every name a cut of `file`'s path would name
 // below `top`: each shorter name of each of its folders, and of the file
 // itself. Each is removed again with this, whatever bytes its name ends in.
@@ -296,8 +276,9 @@ QStringList FoldersDownTo(const QString& top, const QString& file)
 // make any other file: not a database of the same name in the working
 // folder, not the part of the path before a ';' or a NUL byte in its wide
 // form, not one at any shorter name a cut of the path would name. The
-// SQLite driver takes 511 bytes of the read-only URI: a path that does not
-// fit whole is refused with its name, and nothing is opened or made.
+// SQLite driver takes 511 bytes of the read-only URI, and SQLite opens a
+// path of 504 bytes with its links followed: a path beyond either is
+// refused with its name, and nothing is opened or made.
 TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
 {
     const QString longFolder = QString(240, u'l') + u'/' + QString(240, u'o') + u'/' + QString(240, u'n') + u'/' +
@@ -315,6 +296,9 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
         // The whole path's length in bytes; 0 for the folder as it is.
         qsizetype bytes;
         bool reads;
+        // Named through a link onto its folder: `bytes` is its length with
+        // the link followed.
+        bool linked = false;
     } cases[] = {
         {"ASCII", "jobs", "p.db", 0, true},
         {"German", "Aufträge", "p.db", 0, true},
@@ -348,22 +332,30 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
         {"one byte more, 497 bytes", cyrillic, materials, 497, false},
         {"496 bytes with many ';', each counting three", QStringLiteral("a;b"), materials, 496, false},
         {"a path of 1,000 bytes", longFolder, "p.db", 0, false},
+        {"through a link, 504 bytes with it followed", cyrillic, materials, 504, true, true},
+        {"through a link, 505 bytes with it followed", cyrillic, materials, 505, false, true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
         tw::test::TempFolder working(true);
         tw::test::TempFolder folder;
         const QString subfolder =
-            row.bytes ? FolderFilling(folder.path(), row.folder, row.file, row.bytes) : row.folder;
+            row.bytes ? tw::test::FolderOfLength(folder.path(), row.folder, row.file, row.bytes) : row.folder;
         ASSERT_TRUE(QDir(folder.path()).mkpath(subfolder));
-        const QString file = folder.filePath(subfolder + u'/' + row.file);
+        const QString real = folder.filePath(subfolder + u'/' + row.file);
         if (row.bytes) {
-            ASSERT_EQ(QFile::encodeName(file).size(), row.bytes);
+            ASSERT_EQ(QFile::encodeName(real).size(), row.bytes);
         }
         // A path refused for its length is refused whether its file is there
-        // or not.
-        if (row.reads || row.bytes)
-            MakeNumberDatabase(file, 7);
+        // or not; SQLite makes none longer than it opens.
+        if (row.reads || row.bytes) {
+            MakeNumberDatabase(working.filePath("made.db"), 7);
+            ASSERT_TRUE(QFile::rename(working.filePath("made.db"), real));
+        }
+        if (row.linked) {
+            ASSERT_TRUE(QFile::link(QFileInfo(real).path(), folder.filePath("link")));
+        }
+        const QString file = row.linked ? folder.filePath(QStringLiteral("link/") + row.file) : real;
         for (const char* decoy : {"decoy.db", "p.db", "{x", "="})
             MakeNumberDatabase(working.filePath(QLatin1String(decoy)), 13);
         const Decoys decoys(folder.path(), file, working.filePath("decoy.db"));
