@@ -11,10 +11,12 @@ QString NoPath()
     return QStringLiteral("no path between the loggers");
 }
 
-QString DatabaseUnreadable(const QString& database)
+QString DatabaseUnreadable(const QString& database, const QString& valueFault)
 {
-    return database.isEmpty() ? QStringLiteral("the pipe-materials database could not be read")
-                              : QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database);
+    const QString unreadable = database.isEmpty()
+                                   ? QStringLiteral("the pipe-materials database could not be read")
+                                   : QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database);
+    return valueFault.isEmpty() ? unreadable : unreadable + QStringLiteral(": ") + valueFault;
 }
 
 QString LoggerMissing(const QByteArray& logger)

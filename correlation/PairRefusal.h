@@ -13,8 +13,9 @@ namespace PairRefusal {
 
 // The pair is not set up at all.
 QString NoPath();
-// The pipe-materials database named, when it is known.
-QString DatabaseUnreadable(const QString& database);
+// The pipe-materials database named, when it is known, and the value one
+// of its tables holds that its column cannot take, when that is why.
+QString DatabaseUnreadable(const QString& database, const QString& valueFault = {});
 QString LoggerMissing(const QByteArray& logger);
 // The path's total length and length-weighted velocity (both in the job's
 // unit) and the number of band-pass bands of its materials.

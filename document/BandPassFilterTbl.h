@@ -21,5 +21,7 @@ public:
 
 protected:
     QStringList BoundColumns() const override;
+    // Every column is a long.
+    bool IsLongField(int) const override { return true; }
     void DoFieldExchange(const QVariantList& row) override;
 };

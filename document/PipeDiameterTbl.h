@@ -25,5 +25,7 @@ public:
 
 protected:
     QStringList BoundColumns() const override;
+    // The id is a long, the rest text.
+    bool IsLongField(int column) const override { return column == 0; }
     void DoFieldExchange(const QVariantList& row) override;
 };

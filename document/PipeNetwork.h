@@ -169,11 +169,14 @@ public:
     using MaterialBands = std::map<int, CFrequencyBandArray>;
     // Also the length-weighted sound velocity of the path (the plain mean
     // for a path of no length) and the band-pass bands of its materials,
-    // each added once. False after the data-source error was shown. A run
-    // over many paths passes `knownBands`, kept between the calls: the
-    // data source is then read only for materials not met before.
+    // each added once. False after the data-source error was shown; where
+    // the data source was read but a table holds a value its column cannot
+    // take, `valueFault` gets the words that name it. A run over many paths
+    // passes `knownBands`, kept between the calls: the data source is then
+    // read only for materials not met before.
     bool GetPathVelocity(const CLoggerPair& pair, float& length, float& velocity, CFrequencyBandArray& bands,
-                         PathSearchResult* search = nullptr, MaterialBands* knownBands = nullptr) const;
+                         PathSearchResult* search = nullptr, MaterialBands* knownBands = nullptr,
+                         QString* valueFault = nullptr) const;
     // Places a peak `distance` from logger A along the search's chosen path
     // as a leak result. The first peak of a correlation passes no curve; the
     // curve returned is then shared by the correlation's further peaks.

@@ -11,6 +11,7 @@
 #include "document/PipeLookup.h"
 #include "document/ShortestPathWalk.h"
 #include "platform/odbc/DatabaseException.h"
+#include "platform/odbc/FieldValueException.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -90,7 +91,7 @@ bool CPipeNetwork::GetPathLength(const CLoggerPair& pair, float& length, PathSea
 }
 
 bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float& velocity, CFrequencyBandArray& bands,
-                                   PathSearchResult* search, MaterialBands* knownBands) const
+                                   PathSearchResult* search, MaterialBands* knownBands, QString* valueFault) const
 {
     const QList<qint16> path = PathOf(pair, search);
     if (path.isEmpty())
@@ -107,6 +108,8 @@ bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float
             bandPass.Open();
         } catch (const tw::odbc::DatabaseException& exception) {
             tw::document::ShowDatabaseException(exception);
+            if (valueFault && dynamic_cast<const tw::odbc::FieldValueException*>(&exception))
+                *valueFault = exception.GetErrorMessage();
             return false;
         }
         for (qint16 index : path) {

@@ -382,11 +382,12 @@ CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(co
     CPipeNetwork& network = m_document->GetPipeNetwork();
     const PathSearchResult& search = FindPaths(candidate);
     prepared.pathCount = search.GetPathCount();
+    QString valueFault;
     if (!search.HasPath())
         prepared.refusal = PairRefusal::NoPath();
     else if (!network.GetPathVelocity(search.pair, prepared.length, prepared.velocity, prepared.bands, nullptr,
-                                      &m_materialBands))
-        prepared.refusal = PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile());
+                                      &m_materialBands, &valueFault))
+        prepared.refusal = PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile(), valueFault);
     else {
         prepared.pair = search.pair;
         prepared.refusal = PairRefusal::OfPath(prepared.length, prepared.velocity, prepared.bands.GetSize());

@@ -2,6 +2,8 @@
 
 #include "platform/odbc/DataSourceInstaller.h"
 #include "platform/odbc/DatabaseException.h"
+#include "platform/odbc/FieldValueException.h"
+#include "platform/odbc/LongFieldNumber.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -134,44 +136,74 @@ QString connectFailure(const QString& dataSource, const QString& driverMessage)
     return driverMessage;
 }
 
-bool isInteger(SQLSMALLINT type)
+// The state of the last call's first message on the handle; empty when it
+// left none.
+QByteArray sqlState(const Handle& handle)
 {
-    return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
-           type == SQL_BIT;
+    SQLCHAR state[6] = {};
+    SQLCHAR message[64] = {};
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(
+            SQLGetDiagRec(handle.type(), handle.get(), 1, state, &nativeError, message, sizeof message, &length)))
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(state));
 }
 
-// The column's value in the current row: a number for an integer column,
-// else the text (UTF-8, as the drivers give it), read in pieces of any
-// length; an invalid value for NULL.
+// The column's value in the current row as the text the driver gives for it
+// (UTF-8), whatever its type: numbers are read from the text by those who
+// take them, so that no driver's conversion turns a word into 0. Read in
+// pieces of any length; an invalid value for NULL.
 QVariant columnValue(const Handle& statement, SQLUSMALLINT column)
 {
-    SQLCHAR name[256] = {};
-    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    check(SQLDescribeCol(statement.get(), column, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
-          statement);
-    SQLLEN indicator = 0;
-    if (isInteger(type)) {
-        SQLBIGINT number = 0;
-        check(SQLGetData(statement.get(), column, SQL_C_SBIGINT, &number, sizeof number, &indicator), statement);
-        return indicator == SQL_NULL_DATA ? QVariant() : QVariant(qlonglong(number));
-    }
     QByteArray text;
     char piece[1024];
+    const qsizetype full = qsizetype(sizeof piece) - 1;
     for (;;) {
+        SQLLEN indicator = 0;
         const SQLRETURN result = SQLGetData(statement.get(), column, SQL_C_CHAR, piece, sizeof piece, &indicator);
         if (result == SQL_NO_DATA)
             break;
         check(result, statement);
         if (indicator == SQL_NULL_DATA)
             return QVariant();
-        const bool whole = result == SQL_SUCCESS;
-        const qsizetype full = qsizetype(sizeof piece) - 1;
-        text.append(piece, whole && indicator >= 0 ? qMin(qsizetype(indicator), full) : full);
-        if (whole)
+        // A piece cut short fills the buffer but for its terminator; a
+        // driver that does not know the length left (SQL_NO_TOTAL) ends the
+        // text it wrote with the terminator all the same.
+        const bool cut = (result == SQL_SUCCESS_WITH_INFO && sqlState(statement) == "01004") ||
+                         (indicator != SQL_NO_TOTAL && indicator > full);
+        const qsizetype written = cut                         ? full
+                                  : indicator == SQL_NO_TOTAL ? qsizetype(qstrnlen(piece, sizeof piece))
+                                                              : qMin(qsizetype(indicator), full);
+        text.append(piece, written);
+        if (!cut)
             break;
     }
     return QString::fromUtf8(text);
+}
+
+// A value a reader of the failure can see on one line: cut short, and
+// without the characters that would break the line.
+QString shownValue(const QString& value)
+{
+    constexpr qsizetype kShown = 40;
+    QString shown = value.left(kShown);
+    for (QChar& character : shown) {
+        if (character.category() == QChar::Other_Control)
+            character = QLatin1Char(' ');
+    }
+    return value.size() > kShown ? shown + QStringLiteral("...") : shown;
+}
+
+// Why a long field's value is none: the table, the column and the value.
+QString longFieldFault(const QString& table, const QString& column, const QVariant& value, NumberFault fault)
+{
+    if (value.isNull())
+        return QStringLiteral("table %1 holds no value in column %2, which must hold a number").arg(table, column);
+    const QString why = fault == NumberFault::OutOfRange
+                            ? QStringLiteral("which is not a whole number from -2147483648 to 2147483647")
+                            : QStringLiteral("which is not a number");
+    return QStringLiteral("table %1 holds \"%2\" in column %3, %4").arg(table, shownValue(value.toString()), column, why);
 }
 
 // Every row of the query on a fresh connection, let go again before
@@ -251,9 +283,30 @@ void RecordSet::Open()
     Close();
     const QStringList columns = BoundColumns();
     const QString queryText = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), GetDefaultSQL());
-    m_rows = readAllRows(GetDefaultConnect(), queryText, int(columns.size()));
+    const QList<QVariantList> rows = readAllRows(GetDefaultConnect(), queryText, int(columns.size()));
+    QList<QVariantList> typed;
+    for (const QVariantList& row : rows)
+        typed.append(WithLongFields(row, columns));
+    m_rows = std::move(typed);
     m_open = true;
     MoveFirst();
+}
+
+bool RecordSet::IsLongField(int) const { return false; }
+
+QVariantList RecordSet::WithLongFields(QVariantList row, const QStringList& columns) const
+{
+    for (int column = 0; column < row.size(); ++column) {
+        if (!IsLongField(column))
+            continue;
+        qint32 number = 0;
+        const NumberFault fault =
+            row[column].isNull() ? NumberFault::NotANumber : ReadLongFieldNumber(row[column].toString(), number);
+        if (fault != NumberFault::None)
+            throw FieldValueException(longFieldFault(GetDefaultSQL(), columns[column], row[column], fault));
+        row[column] = number;
+    }
+    return row;
 }
 
 void RecordSet::Close()

@@ -22,7 +22,9 @@ public:
     virtual QString GetDefaultSQL() const = 0;
 
     // Reads the table; on failure the set stays closed and DatabaseException
-    // carries the driver's message.
+    // carries the driver's message, or FieldValueException names the value of
+    // a long field that is no whole number (see ReadLongFieldNumber), or
+    // none at all.
     void Open();
     void Close();
     bool IsOpen() const { return m_open; }
@@ -36,11 +38,19 @@ public:
 protected:
     // The bound columns in binding order, bracketed as the table writes them.
     virtual QStringList BoundColumns() const = 0;
-    // Takes the current row's values, in BoundColumns order.
+    // Whether the bound column at this index is a long field: its values
+    // reach DoFieldExchange as 32-bit whole numbers, whatever type the
+    // database declares the column with. The others come as text.
+    virtual bool IsLongField(int column) const;
+    // Takes the current row's values, in BoundColumns order; NULL is an
+    // invalid value.
     virtual void DoFieldExchange(const QVariantList& row) = 0;
 
 private:
     void Bind();
+    // The row with its long fields made numbers; FieldValueException when
+    // one is none.
+    QVariantList WithLongFields(QVariantList row, const QStringList& columns) const;
 
     QList<QVariantList> m_rows;
     qsizetype m_position = 0;
