@@ -415,7 +415,7 @@ void CAppSettings::KeepForThisRunOnly(const QString& where)
 
 void CAppSettings::MakeDefaultJobFolder() const
 {
-    if (m_keptForThisRunOnly || defaultOpenPath.isEmpty() || defaultOpenPath != defaultJobFolder())
+    if (m_keptForThisRunOnly || defaultOpenPath != defaultJobFolder())
         return;
     const QString folder = QFile::decodeName(defaultOpenPath);
     // Only the folder itself: a home folder that is missing is not ours to make.

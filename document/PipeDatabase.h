@@ -50,8 +50,10 @@ QString PipeDatabaseConnect(bool withLogin);
 // pointed at the driver and file all the same, and fail with that reason,
 // which counts as told), or the name of a database file that does not exist
 // (the data source is still registered for it; the caller shows that text,
-// and it counts as the one report of the missing file).
-bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText);
+// and it counts as the one report of the missing file). With `writeFile`
+// false the record sets are pointed at the database alone, and the user's
+// data-source file is neither read nor written.
+bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText, bool writeFile = true);
 
 // The database file the data source was registered for; empty before it
 // was.
