@@ -3,6 +3,7 @@
 #include "common/TaggedFile.h"
 #include "common/WordTable.h"
 #include "platform/settings/SettingsFile.h"
+#include "platform/settings/UserHome.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
@@ -232,20 +233,27 @@ QByteArray defaultDatabaseFilename()
 
 QByteArray defaultJobFolder()
 {
+    // A home folder the program cannot name has no job folder in it.
+    if (!tw::settings::HomeIsNamed())
+        return QByteArray();
     return QFile::encodeName(QDir::home().filePath("Tidewhirl"));
 }
 
-// A text in a fixed record: cut to leave room for the terminator, zero-padded.
+// A text in its record: zero-padded to the record's size, or, when it does
+// not fit that with its terminator, just as long as the text and the
+// terminator, so that no text is ever cut. A file of texts that fit is the
+// same as ever.
 QByteArray textRecord(const QByteArray& text, int size)
 {
-    QByteArray record = text.left(size - 1);
-    record.append(QByteArray(size - record.size(), '\0'));
+    QByteArray record = text;
+    record.append(QByteArray(std::max<qsizetype>(size - text.size(), 1), '\0'));
     return record;
 }
 
-QByteArray textOfRecord(const QByteArray& record)
+// The text of a record read: up to its terminator, or all of it.
+QByteArray textOfRecord(const QByteArray& record, int bytesRead)
 {
-    return QByteArray(record.constData(), qsizetype(qstrnlen(record.constData(), size_t(record.size() - 1))));
+    return QByteArray(record.constData(), qsizetype(qstrnlen(record.constData(), size_t(bytesRead))));
 }
 
 // A chart font as its 181-byte record: the fields at the offsets the Windows
@@ -321,9 +329,15 @@ std::unique_ptr<CAppSettings> CreateAppSettings(tw::settings::Registry& registry
 {
     auto settings = std::make_unique<CAppSettings>(registry);
     SetAppSettings(settings.get());
+    const QString unnamedHome = tw::settings::UnnamedHomeReason();
+    if (!unnamedHome.isEmpty())
+        settings->KeepForThisRunOnly(unnamedHome);
     if (settings->LoadDefaultsAndConfig() == 0) {
         settings->Load(false);
-        settings->SaveConfig();
+        // A value the import refused stands in the file as a default: the
+        // registry keeps the user's, and the next run reads it again.
+        if (!settings->HasRefusedValues())
+            settings->SaveConfig();
     }
     // The file keeps the unit of the job that was open when it was last
     // written; no job is open at start.
@@ -392,9 +406,16 @@ void CAppSettings::CopyMaterialNamesToWordTable()
         m_wordTable->SetString(kFirstMaterialWord + i, materialNames[i]);
 }
 
+void CAppSettings::KeepForThisRunOnly(const QString& where)
+{
+    m_keptForThisRunOnly = true;
+    m_configNotSavedShown = true;
+    ShowNotSaved(where);
+}
+
 void CAppSettings::MakeDefaultJobFolder() const
 {
-    if (defaultOpenPath != defaultJobFolder())
+    if (m_keptForThisRunOnly || defaultOpenPath != defaultJobFolder())
         return;
     const QString folder = QFile::decodeName(defaultOpenPath);
     // Only the folder itself: a home folder that is missing is not ours to make.
@@ -435,6 +456,8 @@ int CAppSettings::SerializeConfig(int write)
 
 bool CAppSettings::WriteConfigFile(QString& error)
 {
+    if (m_keptForThisRunOnly)
+        return false;
     const QString existing = tw::text::resolvePathIgnoringCase(kConfigFileName);
     if (existing.isEmpty())
         return SerializeConfigIn(kConfigFileName, 1, &error) != 0;
@@ -464,14 +487,16 @@ bool CAppSettings::WriteConfigFile(QString& error)
 
 int CAppSettings::SerializeConfigIn(const QString& fileName, int write, QString* error)
 {
-    std::array<QByteArray, 6> texts = {pipeMaterialsDatabaseFilename, defaultOpenPath, materialNames[0],
-                                       materialNames[1], materialNames[2], materialNames[3]};
-    for (int i = 0; i < int(texts.size()); ++i)
-        texts[i] = textRecord(texts[i], kTextRecordSizes[i]);
-
+    std::array<QByteArray*, 6> texts = {&pipeMaterialsDatabaseFilename, &defaultOpenPath, &materialNames[0],
+                                        &materialNames[1], &materialNames[2], &materialNames[3]};
+    // Read, a record may be as long as any a file can hold.
+    std::array<QByteArray, 6> records;
+    std::array<TaggedField*, 6> textFields {};
     TaggedFieldList fields;
-    for (int i = 0; i < int(texts.size()); ++i)
-        fields.add(kFieldGroup, quint8(i), texts[i].data(), 1, kTextRecordSizes[i]);
+    for (int i = 0; i < int(texts.size()); ++i) {
+        records[i] = write ? textRecord(*texts[i], kTextRecordSizes[i]) : QByteArray(TaggedRecord::maxPayload, '\0');
+        textFields[i] = &fields.add(kFieldGroup, quint8(i), records[i].data(), 1, int(records[i].size()));
+    }
     for (const NumberKey& key : kNumberKeys) {
         // The palette is read from a file that holds it but never written.
         if (key.kind == KeyKind::Palette && write)
@@ -485,10 +510,10 @@ int CAppSettings::SerializeConfigIn(const QString& fileName, int write, QString*
     } else if (CTaggedFile::ReadRecords(fileName, fields) == -1) {
         result = 0;
     } else {
-        pipeMaterialsDatabaseFilename = textOfRecord(texts[0]);
-        defaultOpenPath = textOfRecord(texts[1]);
-        for (int i = 0; i < int(materialNames.size()); ++i)
-            materialNames[i] = textOfRecord(texts[2 + i]);
+        // A text the file does not hold keeps its default.
+        for (int i = 0; i < int(texts.size()); ++i)
+            if (textFields[i]->bytesRead > 0)
+                *texts[i] = textOfRecord(records[i], textFields[i]->bytesRead);
         keepRealsInRange(*this);
         // The palette's first eight entries colour the graph lines unless
         // the chart records say otherwise.

@@ -50,6 +50,10 @@ public:
     // Tells the user that the settings file named in `where` (with the
     // reason) keeps nothing of this run.
     void ShowNotSaved(const QString& where) override;
+    // Keeps the settings for this run only: nothing is saved, and the user
+    // is told so once, now; `where` names the place and the reason.
+    void KeepForThisRunOnly(const QString& where);
+    bool IsKeptForThisRunOnly() const { return m_keptForThisRunOnly; }
     // Makes the folder of "Default Open Path" when the setting holds its
     // default and the folder is missing, as an installation would have; a
     // folder the user chose is never made. A folder that cannot be made
@@ -194,6 +198,7 @@ private:
     std::unique_ptr<GraphFlags> m_graphFlags;
     std::unique_ptr<GraphStyleBlock> m_graphStyles;
     bool m_configNotSavedShown = false;
+    bool m_keptForThisRunOnly = false;
 };
 
 // The program's one settings object, stored by start-up; null before.

@@ -112,12 +112,24 @@ bool CRegistrySettings::StringValue(bool write, QByteArray& value, const QByteAr
     }
 
     const auto stored = m_key ? m_key->value(toName(section), toName(storedName)) : std::nullopt;
-    // The value is fetched into a fixed buffer that must also hold the
-    // terminator; a longer value does not fit and counts as missing.
-    if (stored && stored->data.size() + 1 <= kValueBufferSize) {
+    if (stored) {
         const qsizetype end = stored->data.indexOf('\0');
-        value = unescape(end < 0 ? stored->data : stored->data.left(end));
-        return true;
+        const QByteArray text = unescape(end < 0 ? stored->data : stored->data.left(end));
+        // The value is fetched into a fixed buffer that must also hold the
+        // terminator. One that does not fit is the user's all the same: it is
+        // left as it is, never replaced by the default.
+        if (text.size() < kValueBufferSize) {
+            value = text;
+            return true;
+        }
+        m_refusedValues = true;
+        value = m_openMode != 0 ? QByteArray() : defaultValue;
+        showError("Cannot read registry value (" + path + "): it is " + QByteArray::number(text.size())
+                      + " bytes long, longer than the " + QByteArray::number(kValueBufferSize - 1)
+                      + " bytes the program takes; it is left as it is"
+                      + (m_openMode != 0 ? "" : ", and the default is used for this run"),
+                  kStringCaption);
+        return false;
     }
     if (m_openMode != 0) {
         value.clear();

@@ -39,7 +39,10 @@ public:
     int Save();
 
     // write true stores `value`; false reads it (see the .cpp for the rules
-    // on missing values). False when a value failed, after its box.
+    // on missing values). False when a value failed, after its box. A string
+    // longer than a value buffer holds is refused: its box names it, the
+    // registry keeps it as it is, and the field takes the default for the
+    // run (nothing in read-only mode).
     bool StringValue(bool write, QByteArray& value, const QByteArray& name, const QByteArray& defaultValue,
                      const QByteArray& section);
     bool DwordValue(bool write, qint32& value, const QByteArray& name, qint32 defaultValue, const QByteArray& section);
@@ -52,7 +55,14 @@ public:
     // Reads (flag 0) or stores (flag 1) every value of the derived class.
     virtual int ExchangeValues(int flag) = 0;
 
-    static constexpr int kValueBufferSize = 400;
+    // String values are fetched into a buffer of this many bytes, the
+    // terminator included: the longest path the system takes (PATH_MAX).
+    static constexpr int kValueBufferSize = 4096;
+
+    // Whether a value was refused since the key was opened: the settings
+    // then hold defaults in its place that must not be kept anywhere as the
+    // user's choice.
+    bool HasRefusedValues() const { return m_refusedValues; }
 
     // The application title that begins the suite's message-box captions.
     const QByteArray& GetProductName() const { return m_productName; }
@@ -80,4 +90,5 @@ private:
     int m_openMode = 0;
     int m_keyOpen = 0;
     bool m_unsavedShown = false;
+    bool m_refusedValues = false;
 };

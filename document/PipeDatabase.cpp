@@ -120,7 +120,7 @@ QString PipeDatabaseConnect(bool withLogin)
     return connect;
 }
 
-bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText)
+bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText, bool writeFile)
 {
     // Access databases of older installations are read through MDBTools.
     const bool access = databaseFile.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) ||
@@ -146,7 +146,9 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
             *errorText = noDriver;
         return false;
     }
-    if (!tw::odbc::RegisterUserDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes, errorText))
+    if (!writeFile)
+        tw::odbc::UseDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes);
+    else if (!tw::odbc::RegisterUserDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes, errorText))
         return false;
     const QMutexLocker locker(&stateMutex());
     reportedMissingFile() = MissingDatabaseFile();

@@ -53,8 +53,10 @@ QString PipeDatabaseConnect(bool withLogin);
 // and it counts as the one report of the missing file), or the name of one
 // the driver is never given and why (tw::odbc::DatabaseFileRefusal: no
 // regular file, a path too long; registered all the same, the record sets
-// fail for that reason, which counts as told).
-bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText);
+// fail for that reason, which counts as told). With `writeFile` false the
+// record sets are pointed at the database alone, and the user's data-source
+// file is neither read nor written.
+bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText, bool writeFile = true);
 
 // The database file the data source was registered for; empty before it
 // was.

@@ -1,3 +1,4 @@
+#include "platform/settings/UserHome.h"
 #include "platform/text/SafeSave.h"
 #include "translator/ui/TranslatorApp.h"
 
@@ -6,6 +7,9 @@
 int main(int argc, char** argv)
 {
     tw::text::letWritesPastTheSizeLimitFail();
+    // Before the toolkit looks for the home folder.
+    tw::settings::TakeHomeFromAccount();
+    tw::settings::TellUnnamedHome("translator");
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvek Technologies"));
     QApplication::setApplicationName(QStringLiteral("Translator"));

@@ -151,7 +151,8 @@ void CBellvaneApp::SaveRecentFileList()
 {
     const std::unique_ptr<tw::settings::SettingsFile> profile = OpenProfile();
     m_docManager.GetRecentFileList().WriteList(profile->Settings());
-    if (profile->Save() || m_recentFilesNotSavedShown)
+    // Settings kept for the run only were said so at start.
+    if (m_settings->IsKeptForThisRunOnly() || profile->Save() || m_recentFilesNotSavedShown)
         return;
     m_recentFilesNotSavedShown = true;
     m_settings->ShowNotSaved(QStringLiteral("%1 (%2)").arg(profile->FileName(), profile->ErrorString()));
@@ -592,7 +593,9 @@ QPrinter& CBellvaneApp::Printer()
 bool CBellvaneApp::SetupOdbcDataSource(const QString& databasePath)
 {
     QString error;
-    if (tw::document::RegisterPipeMaterialsDataSource(databasePath, &error))
+    // The data-source file is one more setting, kept in the home folder;
+    // the record sets reach the database without it.
+    if (tw::document::RegisterPipeMaterialsDataSource(databasePath, &error, !m_settings->IsKeptForThisRunOnly()))
         return true;
     tw::ui::messageService().showMessage(productName(),
                                          QStringLiteral("Unable to setup ODBC Data Source ( %1 )").arg(error),

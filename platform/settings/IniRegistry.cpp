@@ -166,7 +166,7 @@ QString IniRegistry::fileName(const QString& company, const QString& product) co
 std::unique_ptr<RegistryKey> IniRegistry::openKey(const QString& company, const QString& product, bool readOnly)
 {
     const QString file = fileName(company, product);
-    if (readOnly && !QFile::exists(file))
+    if (file.isEmpty() || (readOnly && !QFile::exists(file)))
         return nullptr;
     if (!readOnly && !QDir().mkpath(QFileInfo(file).absolutePath()))
         return nullptr;

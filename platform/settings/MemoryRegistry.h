@@ -7,9 +7,10 @@
 
 namespace tw::settings {
 
-// A registry held in memory, for tests: it keeps the values with their
-// types, counts every value access, and can be told to refuse opening or
-// writing so that the failure roads can be driven.
+// A registry held in memory: the program's where nothing may be kept (see
+// userRegistry), and the tests'. It keeps the values with their types,
+// counts every value access, and can be told to refuse opening or writing
+// so that the failure roads can be driven.
 class MemoryRegistry : public Registry
 {
 public:

@@ -1,6 +1,8 @@
 #include "platform/settings/Registry.h"
 
 #include "platform/settings/IniRegistry.h"
+#include "platform/settings/MemoryRegistry.h"
+#include "platform/settings/UserHome.h"
 
 #include <QtEndian>
 
@@ -22,8 +24,11 @@ std::optional<quint32> RegistryValue::toDword() const
 
 Registry& userRegistry()
 {
-    static IniRegistry registry;
-    return registry;
+    // Where the home folder cannot be named, the values last for the run.
+    static const std::unique_ptr<Registry> registry =
+        HomeIsNamed() ? std::unique_ptr<Registry>(std::make_unique<IniRegistry>())
+                      : std::unique_ptr<Registry>(std::make_unique<MemoryRegistry>());
+    return *registry;
 }
 
 }

@@ -70,7 +70,8 @@ public:
 };
 
 // The registry of the running program: INI files under the user's
-// configuration folder.
+// configuration folder, or memory where the home folder cannot be named
+// (see HomeIsNamed).
 Registry& userRegistry();
 
 }

@@ -2,6 +2,7 @@
 
 #include "platform/settings/FileLock.h"
 #include "platform/settings/SteadyText.h"
+#include "platform/settings/UserHome.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/RegularFile.h"
 
@@ -13,7 +14,9 @@ namespace tw::settings {
 
 SettingsFile::SettingsFile(const QString& path) : m_path(path)
 {
-    if (const std::optional<QByteArray> text = readSteadyText(m_path, kMaxSize, 0, damageInto(m_settings), &m_readError))
+    if (m_path.isEmpty())
+        m_readError = QStringLiteral("there is no file to keep them in");
+    else if (const std::optional<QByteArray> text = readSteadyText(m_path, kMaxSize, 0, damageInto(m_settings), &m_readError))
         m_knownSize = text->size();
 }
 
@@ -50,6 +53,8 @@ bool SettingsFile::Save()
     m_error.clear();
     if (!m_settings.HasChanges())
         return true;
+    if (m_path.isEmpty())
+        return fail(m_readError);
     // Asked before anything else that is wrong: a settings file that leads
     // onto the open job is refused as such, whatever reading it found.
     const QString refusal = SaveRefusal(m_path);
@@ -92,6 +97,8 @@ bool SettingsFile::fail(const QString& why)
 QString SettingsFile::UserFileName(const QString& organization, const QString& application,
                                    const QString& extension)
 {
+    if (!HomeIsNamed())
+        return QString();
     const QString base = application.isEmpty() ? organization : organization + u'/' + application;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + base + u'.' + extension;
 }

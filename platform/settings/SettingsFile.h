@@ -28,7 +28,8 @@ public:
     // The suite's settings files hold a few kilobytes of names and numbers.
     static constexpr qint64 kMaxSize = 4 * 1024 * 1024;
 
-    // Reads `path` now, once it holds still (see readSteadyText). A missing
+    // Reads `path` now, once it holds still (see readSteadyText); no path
+    // is an empty store that is never saved. A missing
     // file is an empty store; so is one that cannot be read (not a regular
     // file, larger than kMaxSize, no right to read it, rewritten without
     // end), which ReadError() then names and Save() never writes over. A
@@ -57,7 +58,8 @@ public:
 
     // Where the toolkit keeps this user's settings of `application` (the
     // organization's own when empty) with the extension given ("ini",
-    // "conf"), found without opening the file.
+    // "conf"), found without opening the file; empty where the home folder
+    // cannot be named (see HomeIsNamed), as nothing is kept then.
     static QString UserFileName(const QString& organization, const QString& application, const QString& extension);
 
     // The text of a settings file of the suite or of another program kept

@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSettings>
 
 #include <cerrno>
+#include <cstdio>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,9 +25,37 @@ size_t entryBufferSize()
 // memory on a database that keeps answering ERANGE.
 constexpr size_t kLargestEntry = size_t(1) << 24;
 
+// A folder below which nothing can ever be made or read, whoever runs the
+// program: a device is no folder.
+const QString kNowhere = QStringLiteral("/dev/null");
+
+bool isText(const QByteArray& bytes)
+{
+    return !bytes.isEmpty() && QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 
-QString AccountHome()
+// The bytes of a name as a text to show: those that are no UTF-8 as \xNN.
+QString shownName(const QByteArray& bytes)
+{
+    QString shown;
+    for (qsizetype at = 0; at < bytes.size();) {
+        // The longest run of text that starts here, a character at most.
+        qsizetype length = 4;
+        while (length > 0 && !isText(bytes.mid(at, length)))
+            --length;
+        if (length == 0) {
+            shown += QStringLiteral("\\x%1").arg(uchar(bytes[at]), 2, 16, QChar(u'0'));
+            ++at;
+        } else {
+            shown += QFile::decodeName(bytes.mid(at, length));
+            at += length;
+        }
+    }
+    return shown;
+}
+
+// The home folder of the user's entry, as the bytes the entry holds.
+QByteArray accountHomeBytes()
 {
     // Record sets are opened on worker threads too: the entry is read into
     // a buffer of the caller's, grown for as long as the entry needs more.
@@ -38,28 +67,53 @@ QString AccountHome()
            buffer.size() < kLargestEntry)
         buffer.resize(buffer.size() * 2);
     if (result != 0 || !account || !account->pw_dir)
+        return QByteArray();
+    return QByteArray(account->pw_dir);
+}
+
+}
+
+QString AccountHome()
+{
+    return QFile::decodeName(accountHomeBytes());
+}
+
+bool HomeIsNamed()
+{
+    const QByteArray given = qgetenv("HOME");
+    return QFile::encodeName(QFile::decodeName(given)) == given;
+}
+
+QString UnnamedHomeReason()
+{
+    if (HomeIsNamed())
         return QString();
-    return QFile::decodeName(account->pw_dir);
+    return QStringLiteral("\"%1\" (the home folder: its name is not UTF-8 text, in which the program names its files)")
+        .arg(shownName(qgetenv("HOME")));
 }
 
 void TakeHomeFromAccount()
 {
+    // The entry's bytes, whatever they are: a name read as text and written
+    // back could lead beside the folder.
     if (qEnvironmentVariableIsEmpty("HOME")) {
-        const QString home = AccountHome();
+        const QByteArray home = accountHomeBytes();
         if (!home.isEmpty())
-            qputenv("HOME", QFile::encodeName(home));
+            qputenv("HOME", home);
     }
-    // The suite names its files as text: a home folder whose name is none
-    // would be written as another name than the one read. The text the name
-    // reads as becomes the home folder, beside the other, made when missing,
-    // so that every file kept in the home folder goes to one folder and
-    // every path names the folder its file is in.
-    const QByteArray given = qgetenv("HOME");
-    const QByteArray asText = QFile::encodeName(QFile::decodeName(given));
-    if (given.isEmpty() || asText == given)
+    if (HomeIsNamed())
         return;
-    ::mkdir(asText.constData(), 0700);
-    qputenv("HOME", asText);
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, kNowhere);
+}
+
+void TellUnnamedHome(const char* program)
+{
+    const QString reason = UnnamedHomeReason();
+    if (reason.isEmpty())
+        return;
+    const QByteArray line = QByteArray(program) + ": nothing is kept in " + reason.toUtf8() + '\n';
+    std::fputs(line.constData(), stderr);
 }
 
 }

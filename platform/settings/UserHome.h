@@ -11,8 +11,27 @@ QString AccountHome();
 
 // Where HOME is unset or empty, sets it to AccountHome(), so that the
 // settings files and everything else kept in the home folder are found
-// there, not in the root folder (the toolkit's answer without HOME). Called
-// at the start of the program, before any other thread runs.
+// there, not in the root folder (the toolkit's answer without HOME). Where
+// HOME cannot be named (see HomeIsNamed), the toolkit's own settings (those
+// of its file dialogs) are pointed where nothing can be made, as no path of
+// the toolkit's would lead into the home folder. Called at the start of each
+// program, before the toolkit or any other thread runs.
 void TakeHomeFromAccount();
+
+// Whether the suite can name the home folder: every path is a text in the
+// toolkit, and HOME's bytes must be that text's encoding (UTF-8). A name
+// that is not reads as another name, of a folder beside the home folder
+// that may not exist or may be another user's; where the home folder
+// cannot be named, nothing is kept in it, nor anywhere in its place.
+bool HomeIsNamed();
+
+// Why nothing is kept in the home folder, to be told once, as a folder
+// and the reason in brackets; empty when HomeIsNamed().
+QString UnnamedHomeReason();
+
+// Says once, on standard error, that `program` keeps nothing in the home
+// folder, where it cannot be named; says nothing otherwise. For the
+// programs that keep no settings of their own there.
+void TellUnnamedHome(const char* program);
 
 }

@@ -498,6 +498,63 @@ TEST(AppSettingsShades, MaterialShadesGrowLighterFromThePipeColour)
         EXPECT_EQ(settings.GetMaterialShades(c.materialId), c.expected) << c.materialId;
 }
 
+// Paths far longer than the file's fixed records (a database path of 700
+// bytes, a job folder of 400 Cyrillic characters) come from the registry
+// whole, are kept whole in the file, and the next start reads them whole
+// from it.
+TEST_F(AppSettingsTest, LongPathsAreKeptWholeThroughTheRegistryAndTheFile)
+{
+    const QByteArray database = "/" + QByteArray(690, 'd') + "/Pipes.db";
+    const QByteArray folderPath = "/" + QString(400, QChar(0x0436)).toUtf8();
+    ASSERT_EQ(database.size(), 700);
+    registry.setValue(kCompany, kProduct, "", "Pipe Materials Database Filename", RegistryValue::string(database));
+    registry.setValue(kCompany, kProduct, "", "Default Open Path", RegistryValue::string(folderPath));
+    {
+        auto settings = startUp(registry);
+        EXPECT_EQ(settings->pipeMaterialsDatabaseFilename, database);
+        EXPECT_EQ(settings->defaultOpenPath, folderPath);
+    }
+    EXPECT_EQ(registry.contents(kCompany, kProduct)[""]["Pipe Materials Database Filename"],
+              RegistryValue::string(database));
+    ASSERT_TRUE(config().contains(database + '\0'));
+
+    bool imported = true;
+    auto settings = startUp(registry, &imported);
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(settings->pipeMaterialsDatabaseFilename, database);
+    EXPECT_EQ(settings->defaultOpenPath, folderPath);
+    EXPECT_EQ(settings->materialNames[0], "Small Diameter Metal");
+
+    // Back to texts that fit their records.
+    settings->pipeMaterialsDatabaseFilename = "/short.db";
+    settings->defaultOpenPath = "/jobs";
+    settings->SaveConfig();
+    settings = startUp(registry);
+    EXPECT_EQ(settings->pipeMaterialsDatabaseFilename, "/short.db");
+    EXPECT_EQ(settings->defaultOpenPath, "/jobs");
+    EXPECT_TRUE(boxes.allShown());
+}
+
+// A registry value longer than the program takes is one box naming it; the
+// registry keeps it, and no file is written with the default in its place,
+// so that each start reads it again until the user shortens it.
+TEST_F(AppSettingsTest, ARegistryValueTooLongToTakeLeavesNoFileBehind)
+{
+    const QByteArray tooLong = "/" + QByteArray(5000, 'd');
+    registry.setValue(kCompany, kProduct, "", "Pipe Materials Database Filename", RegistryValue::string(tooLong));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        boxes.expectMessage("Pipe Materials Database Filename): it is 5001 bytes long");
+        auto settings = startUp(registry);
+        EXPECT_EQ(settings->pipeMaterialsDatabaseFilename, defaultDatabase());
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(kConfig)));
+        EXPECT_EQ(registry.contents(kCompany, kProduct)[""]["Pipe Materials Database Filename"],
+                  RegistryValue::string(tooLong));
+        EXPECT_TRUE(boxes.allShown()) << boxes.pending().join(", ").toStdString();
+    }
+    EXPECT_EQ(boxes.shown().size(), 2);
+}
+
 TEST_F(AppSettingsTest, UserRegistryFileTypesItsNumbers)
 {
     tw::test::TempFolder iniFolder;

@@ -1,8 +1,13 @@
 #include "common/RegistrySettings.h"
 
+#include "fixtures/TempFolder.h"
+#include "platform/settings/IniRegistry.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "platform/ui/ScriptedMessageService.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using tw::settings::MemoryRegistry;
@@ -18,7 +23,7 @@ const QString kProduct = QStringLiteral("Tidewhirl");
 class ProbeSettings : public CRegistrySettings
 {
 public:
-    explicit ProbeSettings(MemoryRegistry& registry, int mode = 0) : CRegistrySettings(registry)
+    explicit ProbeSettings(tw::settings::Registry& registry, int mode = 0) : CRegistrySettings(registry)
     {
         m_productName = "Tidewhirl";
         OpenKey(mode);
@@ -74,7 +79,7 @@ TEST_F(RegistrySettingsTest, StringsKeepLineBreaksAndTabsAsEscapes)
     EXPECT_TRUE(boxes.allShown());
 }
 
-TEST_F(RegistrySettingsTest, MissingOrUnfitValuesBecomeTheDefaultAndAreWrittenBack)
+TEST_F(RegistrySettingsTest, MissingValuesBecomeTheDefaultAndAreWrittenBack)
 {
     struct Case
     {
@@ -84,9 +89,11 @@ TEST_F(RegistrySettingsTest, MissingOrUnfitValuesBecomeTheDefaultAndAreWrittenBa
     };
     const Case cases[] = {
         {"missing", std::nullopt, "default"},
-        {"399 characters fit the buffer", RegistryValue::string(QByteArray(399, 'x')), QByteArray(399, 'x')},
-        {"400 characters do not", RegistryValue::string(QByteArray(400, 'x')), "default"},
         {"empty text is a value", RegistryValue::string(""), ""},
+        {"a path of 700 bytes", RegistryValue::string("/" + QByteArray(699, 'p')), "/" + QByteArray(699, 'p')},
+        {"a path of 400 Cyrillic characters", RegistryValue::string(QString(400, QChar(0x0436)).toUtf8()),
+         QString(400, QChar(0x0436)).toUtf8()},
+        {"the longest path the system takes", RegistryValue::string(QByteArray(4095, 'x')), QByteArray(4095, 'x')},
     };
     for (const Case& c : cases) {
         MemoryRegistry fresh;
@@ -97,8 +104,72 @@ TEST_F(RegistrySettingsTest, MissingOrUnfitValuesBecomeTheDefaultAndAreWrittenBa
         EXPECT_TRUE(settings.StringValue(false, value, "Path", "default", "")) << c.name;
         EXPECT_EQ(value, c.expected) << c.name;
         EXPECT_EQ(fresh.contents(kCompany, kProduct)[""]["Path"], RegistryValue::string(c.expected)) << c.name;
+        EXPECT_FALSE(settings.HasRefusedValues()) << c.name;
     }
     EXPECT_TRUE(boxes.allShown());
+}
+
+// A value longer than the buffer it is read into is the user's all the
+// same: one box names it, the registry keeps it byte for byte, and only the
+// run takes the default in its place (nothing when the key is read-only).
+TEST_F(RegistrySettingsTest, AValueLongerThanTheBufferIsOneBoxAndStaysAsTheUserWroteIt)
+{
+    const QByteArray tooLong = "/" + QByteArray(CRegistrySettings::kValueBufferSize - 1, 'p');
+    const struct
+    {
+        const char* what;
+        int mode;
+        QByteArray expected;
+        const char* ending;
+    } cases[] = {
+        {"written to", 0, "default", ", and the default is used for this run"},
+        {"read-only", 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryRegistry fresh;
+        fresh.setValue(kCompany, kProduct, "", "Pipe Materials Database Filename", RegistryValue::string(tooLong));
+        ScriptedMessageService told;
+        told.expectMessage("Cannot read registry value (SOFTWARE\\Tarvek Technologies\\Tidewhirl\\\\Pipe Materials "
+                           "Database Filename): it is 4096 bytes long, longer than the 4095 bytes the program takes; "
+                           "it is left as it is"
+                           + QString::fromLatin1(c.ending));
+        ProbeSettings settings(fresh, c.mode);
+        QByteArray value = "untouched";
+        EXPECT_FALSE(settings.StringValue(false, value, "Pipe Materials Database Filename", "default", ""));
+        EXPECT_EQ(value, c.expected);
+        EXPECT_TRUE(settings.HasRefusedValues());
+        EXPECT_EQ(fresh.contents(kCompany, kProduct)[""]["Pipe Materials Database Filename"],
+                  RegistryValue::string(tooLong));
+        ASSERT_TRUE(told.allShown()) << told.pending().join(", ").toStdString();
+        EXPECT_EQ(told.shown().size(), 1);
+        EXPECT_EQ(told.shown()[0].caption, "Bellvane Registry Error");
+    }
+}
+
+// In the user's settings file the refused value keeps its line, and the
+// file its bytes.
+TEST_F(RegistrySettingsTest, TheSettingsFileOfARefusedValueKeepsItsBytes)
+{
+    const tw::test::TempFolder folder;
+    tw::settings::IniRegistry ini(folder.path());
+    const QString file = ini.fileName(kCompany, kProduct);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    const QByteArray text = "[General]\nPipe%20Materials%20Database%20Filename=/"
+                          + QByteArray(CRegistrySettings::kValueBufferSize + 100, 'p') + "\n";
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(text) == text.size());
+    written.close();
+    {
+        ProbeSettings settings(ini);
+        boxes.expectMessage("Cannot read registry value (SOFTWARE\\Tarvek Technologies\\Tidewhirl\\\\Pipe Materials "
+                            "Database Filename): it is 4197 bytes long");
+        QByteArray value;
+        EXPECT_FALSE(settings.StringValue(false, value, "Pipe Materials Database Filename", "default", ""));
+        EXPECT_EQ(value, "default");
+    }
+    EXPECT_TRUE(boxes.allShown()) << boxes.pending().join(", ").toStdString();
+    EXPECT_EQ(tw::test::ReadWholeFile(file), text);
 }
 
 TEST_F(RegistrySettingsTest, NumbersCountOnlyAsDwords)

@@ -30,7 +30,6 @@
 #include <vector>
 
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -119,6 +118,7 @@ public:
     void WithConfig(const std::function<void(CAppSettings&)>& use) const { m_program.WithSettings(use); }
     // No configuration record: the next run takes the registry's values.
     bool RemoveConfig() const { return QFile::remove(m_program.filePath(QLatin1String(CAppSettings::kConfigFileName))); }
+    QString ProgramFile(const QString& name) const { return m_program.filePath(name); }
 
     // The configuration record from the defaults, which name the
     // installation's database.
@@ -654,9 +654,11 @@ TEST(UserFiles, AHomeFolderBeyondAsciiIsKeptAsItIs)
 
 // Without HOME, the run keeps its files in the home folder of the user's
 // entry, read from a passwd file of the test's own through the system's own
-// calls: an entry far longer than the system's first guess is read whole,
-// and a home folder whose name is no text gives its files to the folder of
-// the name it reads as, beside it, the other left as it was.
+// calls: an entry far longer than the system's first guess is read whole.
+// A home folder whose name is no UTF-8 text cannot be named in the paths
+// the program makes: the run keeps nothing, neither in it nor beside it
+// (where a folder of the name it reads as may be another user's), says so
+// in one line, and does its job as a run without settings does.
 TEST(UserFiles, WithoutHomeTheUserEntryGivesTheHomeFolderWhateverItsLengthOrBytes)
 {
     const struct
@@ -664,11 +666,11 @@ TEST(UserFiles, WithoutHomeTheUserEntryGivesTheHomeFolderWhateverItsLengthOrByte
         const char* what;
         QByteArray home;
         qsizetype commentLength;
-        QByteArray usedHome;
+        bool named;
     } entries[] = {
-        {"an entry of 64 KiB", "account", 64 * 1024, "account"},
-        {"a home folder named with a byte 0xff", "bad\xff", 0, "bad\xef\xbf\xbd"},
-        {"a home folder named with a byte 0x81", "bad\x81", 0, "bad\xef\xbf\xbd"},
+        {"an entry of 64 KiB", "account", 64 * 1024, true},
+        {"a home folder named with a byte 0xff", "bad\xff", 0, false},
+        {"a home folder named with a byte 0x81", "bad\x81", 0, false},
     };
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.what);
@@ -677,15 +679,18 @@ TEST(UserFiles, WithoutHomeTheUserEntryGivesTheHomeFolderWhateverItsLengthOrByte
         // in the home folder among them.
         user.RemoveConfig();
         const QByteArray root = QFile::encodeName(QDir::cleanPath(user.Path(QString()))) + '/';
-        ASSERT_EQ(::mkdir(root + entry.home, 0700), 0);
+        const QByteArray home = root + entry.home;
+        ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
         const QByteArray passwd = "tester:x:" + QByteArray::number(::getuid()) + ':' + QByteArray::number(::getgid())
-                                + ':' + QByteArray(entry.commentLength, 'c') + ':' + root + entry.home + ":/bin/sh\n";
+                                + ':' + QByteArray(entry.commentLength, 'c') + ':' + home + ":/bin/sh\n";
         const QByteArray group = "testers:x:" + QByteArray::number(::getgid()) + ":\n";
         const tw::test::TempFolder accounts;
         accounts.write(QStringLiteral("passwd"), passwd);
         accounts.write(QStringLiteral("group"), group);
+        const QString job = user.MakeJob(QStringLiteral("work"));
+        const QList<QByteArray> besideBefore = tw::test::EntryNames(root);
         const ProgramFolder::Run run = user.CorrelateExportClose(
-            user.MakeJob(QStringLiteral("work")),
+            job,
             {{QStringLiteral("HOME"), QString()},
              {QStringLiteral("XDG_CONFIG_HOME"), QString()},
              {QStringLiteral("ODBCINI"), QString()},
@@ -694,22 +699,113 @@ TEST(UserFiles, WithoutHomeTheUserEntryGivesTheHomeFolderWhateverItsLengthOrByte
              {QStringLiteral("NSS_WRAPPER_GROUP"), accounts.filePath(QStringLiteral("group"))}});
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
-        EXPECT_EQ(run.errors, QByteArray());
-        const QString home = QFile::decodeName(root + entry.usedHome);
-        for (const QString& kept : {QStringLiteral(".odbc.ini"), QStringLiteral("Tidewhirl"),
-                                    QStringLiteral(".config/Tarvek Technologies")})
-            EXPECT_TRUE(QFileInfo::exists(home + u'/' + kept)) << kept.toStdString();
-        if (entry.usedHome != entry.home) {
-            const QByteArray given = root + entry.home;
-            int entries = 0;
-            if (DIR* folder = ::opendir(given.constData())) {
-                while (::readdir(folder))
-                    ++entries;
-                ::closedir(folder);
+        EXPECT_TRUE(QFileInfo::exists(TopographyOf(job)));
+        if (entry.named) {
+            EXPECT_EQ(run.errors, QByteArray());
+            for (const QString& kept : {QStringLiteral(".odbc.ini"), QStringLiteral("Tidewhirl"),
+                                        QStringLiteral(".config/Tarvek Technologies")})
+                EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(home) + u'/' + kept)) << kept.toStdString();
+            continue;
+        }
+        const QByteArray shown = "bad\\x" + entry.home.right(1).toHex();
+        EXPECT_EQ(run.errors, "Tidewhirl: The settings could not be saved in \"" + root + shown
+                                  + "\" (the home folder: its name is not UTF-8 text, in which the program names its "
+                                    "files). The program goes on with them as they are; changes made now are lost "
+                                    "when it ends.\n");
+        EXPECT_EQ(tw::test::EntryNames(root), besideBefore) << "nothing made beside the home folder";
+        EXPECT_EQ(tw::test::EntryNames(home), (QList<QByteArray>{".", ".."})) << "nothing kept in it";
+        EXPECT_FALSE(QFileInfo::exists(user.ProgramFile(QLatin1String(CAppSettings::kConfigFileName))));
+    }
+}
+
+// A database path far beyond the 200 bytes of the configuration record's
+// field (of 450 or 700 bytes, or of 400 Cyrillic characters), typed into the
+// user's settings file: the runs take that very database (the one beside
+// the program is gone, so no other would do), the first from the settings
+// file, the next from the configuration record it wrote, and the settings
+// file keeps the line as the user wrote it. SQLite opens no file by a path
+// much beyond 500 bytes: every pair then names the database it could not
+// read, whole.
+TEST(UserFiles, ALongDatabasePathInTheSettingsFileIsTakenWholeAndKeptAsTheUserWroteIt)
+{
+    const auto named = [](char16_t letter, int count) { return QString(count, QChar(letter)); };
+    const struct
+    {
+        const char* what;
+        QStringList folders;
+        char16_t fileLetter;
+        // The whole path's length in bytes, which the file's name fills up;
+        // when 0, the file's name is of 100 letters.
+        qsizetype bytes;
+        bool opened;
+    } cases[] = {
+        {"450 bytes", {named(u'd', 150), named(u'e', 150)}, u'p', 450, true},
+        {"700 bytes", {named(u'd', 150), named(u'e', 150), named(u'f', 150)}, u'p', 700, false},
+        {"400 Cyrillic characters", {named(0x0436, 100), named(0x0449, 100), named(0x044F, 100)}, 0x0434, 0, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        UserFiles user;
+        user.RemoveConfig();
+        const QString folder = QDir::cleanPath(user.Path(QString())) + u'/' + row.folders.join(u'/') + u'/';
+        const qsizetype fileLength = row.bytes > 0 ? row.bytes - QFile::encodeName(folder).size() - 3 : 100;
+        const QString database = folder + named(row.fileLetter, int(fileLength)) + QStringLiteral(".db");
+        if (row.bytes > 0) {
+            ASSERT_EQ(QFile::encodeName(database).size(), row.bytes);
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(database).path()));
+        ASSERT_TRUE(QFile::copy(user.ProgramFile(QStringLiteral("PipeMaterials.db")), database));
+        ASSERT_TRUE(QFile::remove(user.ProgramFile(QStringLiteral("PipeMaterials.db"))));
+        const QByteArray line = "Pipe%20Materials%20Database%20Filename=" + QFile::encodeName(database) + '\n';
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(user.RegistryFile()).path()));
+        QFile written(user.RegistryFile());
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write("[General]\n" + line) == line.size() + 10);
+        written.close();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const QString job = user.MakeJob(QStringLiteral("work%1").arg(run));
+            const ProgramFolder::Run ended = user.CorrelateExportClose(job);
+            ASSERT_TRUE(ended.finished);
+            if (row.opened) {
+                EXPECT_EQ(ended.exitCode, kExitDone) << ended.errors.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(TopographyOf(job)));
+            } else {
+                EXPECT_EQ(ended.exitCode, kExitRunFailed) << ended.errors.toStdString();
+                EXPECT_EQ(ended.errors.count("the pipe-materials database \"" + QFile::encodeName(database) + '"'),
+                          ended.errors.count("->"))
+                    << ended.errors.toStdString();
             }
-            EXPECT_EQ(entries, 2) << "only . and .. in the home folder given";
+            const QByteArray kept = tw::test::ReadWholeFile(user.RegistryFile());
+            EXPECT_TRUE(kept.contains("\n" + line)) << kept.toStdString();
+            user.WithConfig([&database](CAppSettings& settings) {
+                EXPECT_EQ(settings.pipeMaterialsDatabaseFilename, QFile::encodeName(database));
+            });
         }
     }
+}
+
+// A database path longer than the program takes: one line names the
+// setting, the settings file keeps the line as the user wrote it, and no
+// configuration record takes the default in its place.
+TEST(UserFiles, ADatabasePathTooLongToTakeIsOneLineAndStaysInTheSettingsFile)
+{
+    UserFiles user;
+    user.RemoveConfig();
+    const QByteArray line = "Pipe%20Materials%20Database%20Filename=/" + QByteArray(5000, 'p') + ".db\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(user.RegistryFile()).path()));
+    QFile written(user.RegistryFile());
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write("[General]\n" + line) == line.size() + 10);
+    written.close();
+    const ProgramFolder::Run run = user.CorrelateExportClose(user.MakeJob(QStringLiteral("work")));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.startsWith("Tidewhirl: Bellvane Registry Error: Cannot read registry value "
+                                      "(SOFTWARE\\Tarvek Technologies\\Tidewhirl\\\\Pipe Materials Database "
+                                      "Filename): it is 5004 bytes long"))
+        << run.errors.toStdString();
+    EXPECT_TRUE(tw::test::ReadWholeFile(user.RegistryFile()).contains("\n" + line));
+    EXPECT_FALSE(QFileInfo::exists(user.ProgramFile(QLatin1String(CAppSettings::kConfigFileName))));
 }
 
 // A run that ends with exit code 4 says why, each reason once: the driver
