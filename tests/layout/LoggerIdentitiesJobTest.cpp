@@ -173,7 +173,7 @@ protected:
             return "rename back refused";
         EXPECT_EQ(m_job->GetLoggerMap().FindLogger(other), nullptr);
         const auto after = Saved(QStringLiteral("after"));
-        EXPECT_EQ(after.first, before.first) << "the topography";
+        EXPECT_EQ(after.first.toStdString(), before.first.toStdString()) << "the topography";
         EXPECT_TRUE(after.second == before.second) << "the job file";
         return QByteArray(".twt ") + (after.first == before.first ? "same" : "CHANGED") + ", .twd "
             + (after.second == before.second ? "same" : "CHANGED");
@@ -208,8 +208,8 @@ TEST_F(LoggerIdentitiesJobTest, ALoggerRenamedAndBackLeavesTheJobAsItWas)
             std::printf("| %s | %s | %s | %s: %s |\n", demo.name,
                         units == CAppSettings::kUnitsImperial ? "imperial" : "metric", first.constData(),
                         second.constData(), back.constData());
-            EXPECT_EQ(first, ".twt same, .twd same");
-            EXPECT_EQ(back, ".twt same, .twd same");
+            EXPECT_EQ(first.toStdString(), ".twt same, .twd same");
+            EXPECT_EQ(back.toStdString(), ".twt same, .twd same");
             Close();
         }
     }
