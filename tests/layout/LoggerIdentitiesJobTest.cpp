@@ -51,6 +51,12 @@ QList<DemoJob> DemoJobs()
     meshed.chainLoggers = 3;
     meshed.meshJoins = 3;
     jobs.append({"--chain 3, mesh of 3 joins", meshed});
+    CDemoJobMaker::Options unplaced = ShortRecordings({});
+    unplaced.withLayout = false;
+    jobs.append({"--no-layout", unplaced});
+    CDemoJobMaker::Options empty = ShortRecordings({});
+    empty.withRecordings = false;
+    jobs.append({"--no-recordings", empty});
     static const QList<QByteArray> shapeNames = [] {
         QList<QByteArray> names;
         for (const QString& name : CMeshShape::Names())
@@ -156,19 +162,30 @@ protected:
         return accepted;
     }
 
-    // The logger renamed to `other` and back, the question to delete the
-    // logger the first rename made answered Yes; the topography and the job
-    // then save as they did before. Returns the outcome as a table cell.
+    // Whether to delete a logger left with nothing, as the box asks it.
+    void ExpectDeleteQuestion(const QString& id, int answer)
+    {
+        m_messages.expectMessage(id + QString::fromLatin1(m_settings.GetWordTable()->GetString(339)), answer);
+    }
+
+    // The logger renamed to `other` and back; asked, the job keeps the
+    // logger under its old identity and deletes the one the first rename
+    // made. The topography and the job then save as they did before.
+    // Returns the outcome as a table cell.
     QByteArray RenamedAndBack(const QByteArray& id, const QByteArray& other, const QString& picture)
     {
         const auto before = Saved(QStringLiteral("before"));
         const QString oldId = QString::fromLatin1(id);
         const QString newId = QString::fromLatin1(other);
+        const CLoggerData& logger = *m_job->GetLoggerMap().FindLogger(id);
+        const int placed = logger.onLayout;
+        if (logger.GetRecordingCount() == 0)
+            ExpectDeleteQuestion(oldId, tw::ui::IDNO);
         if (!Rename({{oldId, newId}}))
             return "rename refused";
         const CLoggerData* renamed = m_job->GetLoggerMap().FindLogger(other);
-        EXPECT_TRUE(renamed && renamed->onLayout) << other.toStdString();
-        m_messages.expectMessage(newId + QString::fromLatin1(m_settings.GetWordTable()->GetString(339)), tw::ui::IDYES);
+        EXPECT_TRUE(renamed && renamed->onLayout == placed) << other.toStdString();
+        ExpectDeleteQuestion(newId, tw::ui::IDYES);
         if (!Rename({{newId, oldId}}, picture))
             return "rename back refused";
         EXPECT_EQ(m_job->GetLoggerMap().FindLogger(other), nullptr);
