@@ -90,7 +90,8 @@ QList<QByteArray> LoggerLines(const CLoggerMap& loggers, const LoggerRenames& re
         const QByteArray name = Renamed(id, renames);
         const QByteArray line = FormatC("%s,%d,%d\n", name.constData(), logger->x, logger->y);
         const bool placed = logger->onLayout != 0;
-        const auto [entry, isNew] = written.try_emplace(CLoggerMap::NormaliseId(name), WrittenName {lines.size(), placed});
+        const auto [entry, isNew] =
+            written.try_emplace(CLoggerMap::NormaliseId(name), WrittenName {lines.size(), placed});
         if (isNew) {
             lines.append(line);
         } else if (placed && !entry->second.placed) {

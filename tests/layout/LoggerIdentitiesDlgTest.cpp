@@ -120,7 +120,8 @@ TEST_F(LoggerIdentitiesDlgTest, AnUnplacedLoggersOwnIdentityMayGoToOneOther)
         if (!refused.isEmpty())
             messages.expectMessage(QStringLiteral("Duplicate identity - '%1'").arg(refused));
         dialog.accept();
-        EXPECT_EQ(dialog.result(), refused.isEmpty() ? QDialog::Accepted : QDialog::Rejected) << typed.join(',').toStdString();
+        EXPECT_EQ(dialog.result(), refused.isEmpty() ? QDialog::Accepted : QDialog::Rejected)
+            << typed.join(',').toStdString();
     }
 }
 

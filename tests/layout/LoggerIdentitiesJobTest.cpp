@@ -246,7 +246,8 @@ TEST_F(LoggerIdentitiesJobTest, TheDialogGivesAnUnplacedLoggersIdentityBackButNe
     EXPECT_GT(kept->GetRecordingCount(), 0);
 
     m_messages.expectMessage(QStringLiteral("'103'"));
-    EXPECT_FALSE(Rename({{QStringLiteral("105"), QStringLiteral("103")}, {QStringLiteral("104"), QStringLiteral("103")}}));
+    EXPECT_FALSE(
+        Rename({{QStringLiteral("105"), QStringLiteral("103")}, {QStringLiteral("104"), QStringLiteral("103")}}));
     m_messages.expectMessage(QStringLiteral("'104'"));
     EXPECT_FALSE(Rename({{QStringLiteral("105"), QStringLiteral("104")}})) << "104 is placed and keeps its identity";
     EXPECT_EQ(m_job->GetLoggerMap().FindLogger("105")->onLayout, 1);
