@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace tw::document {
@@ -67,6 +68,40 @@ QByteArray FormatLeak(const LeakResult& leak, const LoggerRenames& renames)
         + Renamed(leak.pair.loggerB, renames);
 }
 
+// One line per logger name as written. A rename can write two loggers under
+// one name: undoing a rename gives the placed logger back the name that the
+// unplaced one (still holding its recordings) kept. The reader gives a name
+// the place of its last line, so the name is written once, with the place
+// of the logger on the layout; the unplaced one's cleared place would move
+// the logger to the corner.
+QList<QByteArray> LoggerLines(const CLoggerMap& loggers, const LoggerRenames& renames)
+{
+    struct WrittenName
+    {
+        qsizetype line = 0;
+        bool placed = false;
+    };
+    QList<QByteArray> lines;
+    // By the name as the reader files it.
+    std::map<QByteArray, WrittenName> written;
+    CLoggerIterator iterator(loggers);
+    QByteArray id;
+    for (const CLoggerData* logger = iterator.GetFirst(id); logger; logger = iterator.GetNext(id)) {
+        const QByteArray name = Renamed(id, renames);
+        const QByteArray line = FormatC("%s,%d,%d\n", name.constData(), logger->x, logger->y);
+        const bool placed = logger->onLayout != 0;
+        const auto [entry, isNew] =
+            written.try_emplace(CLoggerMap::NormaliseId(name), WrittenName {lines.size(), placed});
+        if (isNew) {
+            lines.append(line);
+        } else if (placed && !entry->second.placed) {
+            lines[entry->second.line] = line;
+            entry->second.placed = true;
+        }
+    }
+    return lines;
+}
+
 void WriteLayout(CTextFileWriter& file, const CLoggerMap& loggers, const CPipeNetwork& network,
                  const LoggerRenames& renames)
 {
@@ -75,10 +110,8 @@ void WriteLayout(CTextFileWriter& file, const CLoggerMap& loggers, const CPipeNe
     file.WriteLine("[Version]\n");
     file.WriteLine(FormatVersionText(kTopographyFileVersion) + "\n\n");
     file.WriteLine("[VeduvUdegers]\nID,X,Y\n");
-    CLoggerIterator iterator(loggers);
-    QByteArray id;
-    for (const CLoggerData* logger = iterator.GetFirst(id); logger; logger = iterator.GetNext(id))
-        file.WriteLine(FormatC("%s,%d,%d\n", Renamed(id, renames).constData(), logger->x, logger->y));
+    for (const QByteArray& line : LoggerLines(loggers, renames))
+        file.WriteLine(line);
     file.WriteLine("\n[PipeConnectors]\nID,X,Y,Type\n");
     for (const auto& [joinId, point] : network.joins)
         file.WriteLine(FormatC("%d,%d,%d\n", int {joinId}, point.x, point.y));

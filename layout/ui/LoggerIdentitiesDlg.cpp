@@ -1,6 +1,7 @@
 #include "layout/ui/LoggerIdentitiesDlg.h"
 
 #include "common/AppSettings.h"
+#include "document/LoggerData.h"
 #include "document/ui/BellvaneDoc.h"
 #include "layout/LayoutRenderer.h"
 #include "layout/ui/LayoutWords.h"
@@ -113,15 +114,27 @@ int CLoggerIdentitiesDlg::CheckIdentity(const QByteArray& identity, const tw::do
     return repeated ? kWordRepeated : 0;
 }
 
+bool CLoggerIdentitiesDlg::YieldsIdentity(const tw::document::LoggerRename& rename) const
+{
+    if (rename.newName != rename.oldName)
+        return false;
+    const CLoggerData* logger = m_document->GetLoggerMap().FindLogger(rename.oldName);
+    return logger != nullptr && logger->onLayout == 0;
+}
+
 void CLoggerIdentitiesDlg::accept()
 {
     m_renames.clear();
+    // The rows' renames but those that yield their identities.
+    tw::document::LoggerRenames taken;
     for (int row = 0; row < m_oldIdentities.size(); ++row) {
         QString typed = m_grid->getItemText(row, 1);
         while (!typed.isEmpty() && typed.front().isSpace())
             typed.remove(0, 1);
-        const QByteArray identity = tw::text::encodeCp1252(typed);
-        int refusal = CheckIdentity(identity, m_renames);
+        const tw::document::LoggerRename rename {m_oldIdentities[row], tw::text::encodeCp1252(typed)};
+        const QByteArray& identity = rename.newName;
+        const bool yields = YieldsIdentity(rename);
+        int refusal = CheckIdentity(identity, yields ? tw::document::LoggerRenames() : taken);
         // A character the job's encoding has not got cannot be an identity.
         if (refusal == 0 && tw::text::decodeCp1252(identity) != typed)
             refusal = kWordInvalid;
@@ -133,7 +146,9 @@ void CLoggerIdentitiesDlg::accept()
                                                  tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::None, this);
             return;
         }
-        m_renames.append({m_oldIdentities[row], identity});
+        m_renames.append(rename);
+        if (!yields)
+            taken.append(rename);
     }
     QDialog::accept();
 }

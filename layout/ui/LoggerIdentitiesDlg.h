@@ -13,7 +13,8 @@ class GridCtrl;
 // with its identity, old and new, in a grid; the user types the new ones.
 // OK accepts only identities the job file can keep and tell apart: at most
 // 8 characters, starting with a letter or digit (not '0', which a reload
-// strips), without ',' or control characters, and no two alike.
+// strips), without ',' or control characters, and no two alike (but for
+// an unplaced logger's own identity, given to another).
 class CLoggerIdentitiesDlg : public QDialog
 {
     Q_OBJECT
@@ -52,6 +53,12 @@ public:
     static bool ChangeIdentities(CBellvaneDoc& document, QWidget* parent);
 
 private:
+    // An unplaced logger that keeps its identity takes no place on the
+    // layout: another logger may be renamed to that identity, as when a
+    // rename is undone while the recordings still stand under the identity
+    // it gave up.
+    bool YieldsIdentity(const tw::document::LoggerRename& rename) const;
+
     CBellvaneDoc* m_document;
     tw::grid::GridCtrl* m_grid = nullptr;
     QList<QByteArray> m_oldIdentities; // of the rows, as the job keeps them

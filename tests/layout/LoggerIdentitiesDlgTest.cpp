@@ -75,9 +75,10 @@ TEST_F(LoggerIdentitiesDlgTest, IdentityRules)
 
 TEST_F(LoggerIdentitiesDlgTest, OkTakesEveryRowOrStopsAtTheFirstBadOne)
 {
+    job->GetLoggerMap().FindLogger("10")->onLayout = 1;
     CLoggerIdentitiesDlg dialog(job);
     dialog.OnInitDialog();
-    // 9 -> 10 while 10 keeps its identity: the row of 10 repeats it.
+    // 9 -> 10 while 10 keeps its identity on the layout: the row of 10 repeats it.
     dialog.Grid()->setItemText(0, 1, QStringLiteral("10"));
     messages.expectMessage(QStringLiteral("Duplicate identity - '10'"));
     dialog.accept();
@@ -93,6 +94,34 @@ TEST_F(LoggerIdentitiesDlgTest, OkTakesEveryRowOrStopsAtTheFirstBadOne)
     for (int row = 0; row < expected.size(); ++row) {
         EXPECT_EQ(dialog.GetRenames()[row].oldName, expected[row].oldName);
         EXPECT_EQ(dialog.GetRenames()[row].newName, expected[row].newName);
+    }
+}
+
+// An unplaced logger that keeps its identity (as one whose recordings stay
+// under it when its place on the layout went to a new identity) lets
+// another logger take that identity, one only.
+TEST_F(LoggerIdentitiesDlgTest, AnUnplacedLoggersOwnIdentityMayGoToOneOther)
+{
+    job->GetLoggerMap().FindLogger("A1")->onLayout = 1;
+    job->GetLoggerMap().FindLogger("100")->onLayout = 1;
+    // Rows 9, 10 (both unplaced), A1, 100 (both placed).
+    const struct { QList<QString> typed; QString refused; } cases[] = {
+        {{"9", "9", "A1", "100"}, {}},      // 10 -> 9 while 9 keeps it
+        {{"10", "10", "A1", "100"}, {}},    // 9 -> 10 while 10 keeps it, the other way round
+        {{"9", "10", "9", "100"}, {}},      // placed A1 -> 9
+        {{"9", "9", "9", "100"}, "9"},      // two take what 9 leaves
+        {{"100", "10", "A1", "100"}, "100"}, // 100 is placed and keeps its identity
+    };
+    for (const auto& [typed, refused] : cases) {
+        CLoggerIdentitiesDlg dialog(job);
+        dialog.OnInitDialog();
+        for (int row = 0; row < typed.size(); ++row)
+            dialog.Grid()->setItemText(row, 1, typed[row]);
+        if (!refused.isEmpty())
+            messages.expectMessage(QStringLiteral("Duplicate identity - '%1'").arg(refused));
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), refused.isEmpty() ? QDialog::Accepted : QDialog::Rejected)
+            << typed.join(',').toStdString();
     }
 }
 

@@ -100,6 +100,34 @@ TEST_F(TopographyTextFile, RenamesApplyToLoggersOnly)
     EXPECT_FALSE(text.contains("3001"));
 }
 
+// Renamed onto the name of an unplaced logger, a placed logger is written
+// once, with its own place, whichever of the two the map yields first.
+TEST_F(TopographyTextFile, ANameTwoLoggersAreWrittenUnderHoldsThePlacedOnesPlace)
+{
+    Logger("1000");  // unplaced, at (0, 0)
+    const auto loggerLines = [this] {
+        const QByteArray text = folder.read("layout.twt");
+        const qsizetype start = text.indexOf("ID,X,Y\r\n") + 8;
+        return text.mid(start, text.indexOf("\r\n[PipeConnectors]") - start);
+    };
+    const struct { QByteArray renamed; QByteArray lines; } rows[] = {
+        // 1001 comes after the unplaced 1000; the first line stands where
+        // the map met the name first.
+        {"1001", "1000,10,20\r\n1002,30,-40\r\n1003,5,5\r\n"},
+        {"1002", "1000,30,-40\r\n1001,10,20\r\n1003,5,5\r\n"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(WriteTopographyFile(loggers, network, Path(), {{row.renamed, "1000"}}));
+        EXPECT_EQ(loggerLines(), row.lines);
+    }
+    // Two unplaced loggers under one name: one line.
+    loggers.FindLogger("1001")->onLayout = 0;
+    loggers.FindLogger("1001")->x = 0;
+    loggers.FindLogger("1001")->y = 0;
+    ASSERT_TRUE(WriteTopographyFile(loggers, network, Path(), {{"1001", "1000"}}));
+    EXPECT_EQ(loggerLines(), "1000,0,0\r\n1002,30,-40\r\n1003,5,5\r\n");
+}
+
 TEST_F(TopographyTextFile, ReadBackReplacesTheLayout)
 {
     // A folder name may hold the separator of the fields.
@@ -270,6 +298,32 @@ TEST_F(ChangeIdentities, RenamesOnTheLayoutAndKeepsCommentsAndAnEmptyPicture)
     EXPECT_EQ(network.backgroundPath, "");
     // The file it went through is gone.
     EXPECT_TRUE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// Renamed and renamed back, a logger that holds recordings, and so stayed in
+// the job unplaced under its old name, is where it was and the file the same.
+TEST_F(ChangeIdentities, RenamedAndBackTheJobIsAsItWas)
+{
+    for (const QByteArray id : {"1001", "1002", "1003"})
+        Logger(id).SetRecording("Mar 05 2009, 02:15:00PM", MakeRecording({1}, 1));
+    const QList<std::pair<QByteArray, QByteArray>> roads = {{"1001", "A1"}, {"1002", "9"}, {"1003", "2003"}};
+    for (const auto& [id, other] : roads) {
+        SCOPED_TRACE(id.toStdString());
+        ChangeLoggerIdentities(loggers, network, {{id, other}}, [](const QByteArray&) {
+            ADD_FAILURE() << "a logger with recordings is not offered for deletion";
+            return false;
+        });
+        EXPECT_EQ(loggers.FindLogger(id)->onLayout, 0);
+        QList<QByteArray> asked;
+        ChangeLoggerIdentities(loggers, network, {{id, id}, {other, id}}, [&asked](const QByteArray& left) {
+            asked.append(left);
+            return true;
+        });
+        EXPECT_EQ(asked, QList<QByteArray> {other}) << "the logger the rename made";
+        EXPECT_EQ(loggers.FindLogger(other), nullptr);
+        ASSERT_TRUE(WriteTopographyFile(loggers, network, folder.filePath("layout.twt")));
+        EXPECT_EQ(folder.read("layout.twt"), kLayoutText);
+    }
 }
 
 TEST_F(ChangeIdentities, KeepsWhatThePipesHoldBeyondTheFile)
