@@ -256,7 +256,7 @@ bool CChunkFile::readEnd(CFileInput& input, const ChunkLayout& layout, qint64 nu
         return refuse(layout, Damage::Changed,
                       QStringLiteral("the file's byte sum at byte %1 does not match its bytes").arg(offset), size);
     return refuse(layout, Damage::Changed,
-                  QStringLiteral("the %1 bytes at byte %2 after the last chunk are neither a head nor the file's byte sum")
+                  QStringLiteral("the %1 bytes at byte %2 are neither a chunk's head nor the file's byte sum")
                       .arg(left)
                       .arg(offset),
                   size);
