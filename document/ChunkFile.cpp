@@ -184,7 +184,6 @@ bool CChunkFile::readChunks(CFileInput& input)
         uchar bytes[kHeadSize];
         if (!input.ReadInto(bytes, kHeadSize))
             return false;
-        const qint64 headEnd = offset + kHeadSize;
         ChunkHead head;
         const Head kind = parseHead(bytes, left - kHeadSize, samplesAwaited > 0, head);
         // A job ends at its sum, which with the bytes after it reads as no
@@ -193,24 +192,8 @@ bool CChunkFile::readChunks(CFileInput& input)
             return refuseBytesAfterEnd(offset, size);
         if (kind != Head::NeverWritten)
             layout.Follow(number, offset, head.type, head.subtype, head.length);
-        switch (kind) {
-        case Head::Chunk: break;
-        case Head::Unknown:
-            return refuse(layout, Damage::Changed, chunkPlace(number, offset) + QStringLiteral(": its head is damaged"),
-                          headEnd);
-        case Head::NeverWritten:
-            return refuse(layout, Damage::Changed, chunkPlace(number, offset) + QStringLiteral(" cannot be part of a job"),
-                          headEnd);
-        case Head::PastEnd: {
-            const bool inData = size < headEnd + qint64(head.length);
-            return refuse(layout, Damage::CutShort,
-                          chunkPlace(number, offset)
-                              + QStringLiteral(": the file ends within its %1, at byte %2")
-                                    .arg(inData ? QStringLiteral("data") : QStringLiteral("byte sum"))
-                                    .arg(size),
-                          headEnd);
-        }
-        }
+        if (kind != Head::Chunk)
+            return refuseHead(layout, kind, head, number, offset, size);
         if (head.type == kSamplesType && head.subtype == kRecordingKeySubtype)
             ++samplesAwaited;
         else if (head.type == kSamplesType && head.subtype == kSamplesSubtype)
@@ -219,12 +202,32 @@ bool CChunkFile::readChunks(CFileInput& input)
         uchar stored[kSumSize];
         if (!readData(input, head, dataSum) || !input.ReadInto(stored, kSumSize))
             return false;
-        const qint64 chunkEnd = headEnd + qint64(head.length) + kSumSize;
+        const qint64 chunkEnd = offset + kHeadSize + qint64(head.length) + kSumSize;
         if (dataSum != qFromLittleEndian<quint32>(stored))
             return refuse(layout, Damage::Changed,
                           chunkPlace(number, offset) + QStringLiteral(": its data does not match its byte sum"), chunkEnd);
         offset = chunkEnd;
         fileSum = ByteSum(QByteArrayView(stored, kSumSize), ByteSum(QByteArrayView(bytes, kHeadSize), fileSum) + dataSum);
+    }
+}
+
+bool CChunkFile::refuseHead(const ChunkLayout& layout, Head kind, const ChunkHead& head, qint64 number, qint64 offset,
+                            qint64 size)
+{
+    const QString place = chunkPlace(number, offset);
+    const qint64 headEnd = offset + kHeadSize;
+    switch (kind) {
+    case Head::NeverWritten:
+        return refuse(layout, Damage::Changed, place + QStringLiteral(" cannot be part of a job"), headEnd);
+    case Head::PastEnd: {
+        const bool inData = size < headEnd + qint64(head.length);
+        return refuse(layout, Damage::CutShort,
+                      place + QStringLiteral(": the file ends within its %1, at byte %2")
+                                  .arg(inData ? QStringLiteral("data") : QStringLiteral("byte sum"))
+                                  .arg(size),
+                      headEnd);
+    }
+    default: return refuse(layout, Damage::Changed, place + QStringLiteral(": its head is damaged"), headEnd);
     }
 }
 

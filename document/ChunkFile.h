@@ -230,6 +230,10 @@ private:
     bool readData(CFileInput& input, const ChunkHead& head, quint32& dataSum);
     // Room for `count` more bytes at the end of those kept.
     uchar* keep(qsizetype count);
+    // Refuses the file at a head that is no chunk's (`kind`), the chunk
+    // numbered `number` at `offset` of a file of `size` bytes.
+    bool refuseHead(const ChunkLayout& layout, Head kind, const ChunkHead& head, qint64 number, qint64 offset,
+                    qint64 size);
     // Checks the bytes after the last chunk, fewer than a head, as the
     // file's trailer; `number` and `offset` are those a next chunk would have.
     bool readEnd(CFileInput& input, const ChunkLayout& layout, qint64 number, qint64 offset, quint32 fileSum);

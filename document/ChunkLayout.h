@@ -46,10 +46,12 @@ private:
         qint32 subtype = 0;
     };
 
-    // Whether `next` may directly follow `previous`, which must be followed by
-    // the next chunk of its group, when it leads one.
+    // Whether the chunk must be followed directly by the next of its group
+    // (an ID, a key, parameters), and whether it must follow the one before
+    // it in its group (a header, a temperature record, parameters, samples).
     static bool leadsGroup(const Head& head);
     static bool followsInGroup(const Head& head);
+    // Whether `next` may directly follow `previous`.
     static bool mayFollow(const Head& previous, const Head& next);
     void depart(const Head& head, const QString& what);
 

@@ -358,9 +358,10 @@ TEST_F(CorrelateExportClose, AJobThatIsNotAFileEndsTheRunAsNotOpened)
         EXPECT_TRUE(run->errors.contains("The job file could not be opened or is damaged. " + QFile::encodeName(job)
                                          + reason))
             << run->errors.toStdString();
-        if (damaged)
+        if (damaged) {
             EXPECT_TRUE(run->errors.contains("For support: chunk 1 at byte 0 cannot be part of a job\n"))
                 << run->errors.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(CBellvaneDocTopographyPath(job))) << "nothing is written";
         ASSERT_TRUE(QFile::remove(job) || QDir().rmdir(job));
     }
