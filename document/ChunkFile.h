@@ -241,7 +241,8 @@ private:
     static bool isFileSum(const uchar* bytes, quint32 fileSum);
     // Whether `count` bytes, fewer than a head, may be a head's first ones.
     static bool isHeadBeginning(const uchar* bytes, qsizetype count);
-    // Refuses a whole job whose trailer at `offset` bytes after more bytes.
+    // Refuses a whole job, whose trailer begins at `offset`, for the bytes
+    // that follow it up to `size`.
     bool refuseBytesAfterEnd(qint64 offset, qint64 size);
     // Refuses the file for `what`, of this kind of damage, found after the
     // first `reached` bytes were read; but where an earlier head departed
