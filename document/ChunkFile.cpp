@@ -1,5 +1,6 @@
 #include "document/ChunkFile.h"
 
+#include "document/ChunkLayout.h"
 #include "document/FileInput.h"
 #include "document/FreshMemory.h"
 #include "platform/text/ReplacementFile.h"
@@ -137,6 +138,7 @@ bool CChunkFile::openReading(OpenInput open)
     m_error.clear();
     m_identity.reset();
     m_outOfMemory = false;
+    m_damage = Damage::None;
     // Every chunk's data is kept, so a file larger than the memory left
     // fails here; what was kept goes with the close.
     bool loaded = false;
@@ -146,6 +148,11 @@ bool CChunkFile::openReading(OpenInput open)
             m_identity = input.Identity();
             m_loaded = true;
             loaded = readChunks(input);
+            // Damage is told as a copy made as text when it is one, which
+            // reading the bytes again from the start shows.
+            CFileInput again;
+            if (!loaded && m_damage != Damage::None && open(again))
+                checkLineEnds(again);
             if (!loaded && m_error.isEmpty())
                 m_error = input.ErrorString();
         }
@@ -167,24 +174,26 @@ bool CChunkFile::readChunks(CFileInput& input)
     const qint64 size = input.Size();
     quint32 fileSum = 0;
     qint64 offset = 0;
+    ChunkLayout layout;
     // Recordings whose key chunk has come and whose samples have not.
     quint64 samplesAwaited = 0;
     for (qint64 number = 1;; ++number) {
         const qint64 left = size - offset;
-        if (left <= kSumSize)
-            return readTrailer(input, left, fileSum);
         if (left < kHeadSize)
-            return refuseChunk(number, offset, QStringLiteral("runs past the end of the file"));
+            return readEnd(input, layout, number, offset, fileSum);
         uchar bytes[kHeadSize];
         if (!input.ReadInto(bytes, kHeadSize))
             return false;
         ChunkHead head;
-        switch (parseHead(bytes, left - kHeadSize, samplesAwaited > 0, head)) {
-        case Head::Chunk: break;
-        case Head::Unknown: return refuseChunk(number, offset, QStringLiteral("is damaged"));
-        case Head::NeverWritten: return refuseChunk(number, offset, QStringLiteral("cannot be part of a job"));
-        case Head::PastEnd: return refuseChunk(number, offset, QStringLiteral("runs past the end of the file"));
-        }
+        const Head kind = parseHead(bytes, left - kHeadSize, samplesAwaited > 0, head);
+        // A job ends at its sum, which with the bytes after it reads as no
+        // head; zeros at the start are no job's end.
+        if (kind != Head::Chunk && number > 1 && isFileSum(bytes, fileSum))
+            return refuseBytesAfterEnd(offset, size);
+        if (kind != Head::NeverWritten)
+            layout.Follow(number, offset, head.type, head.subtype, head.length);
+        if (kind != Head::Chunk)
+            return refuseHead(layout, kind, head, number, offset, size);
         if (head.type == kSamplesType && head.subtype == kRecordingKeySubtype)
             ++samplesAwaited;
         else if (head.type == kSamplesType && head.subtype == kSamplesSubtype)
@@ -193,35 +202,141 @@ bool CChunkFile::readChunks(CFileInput& input)
         uchar stored[kSumSize];
         if (!readData(input, head, dataSum) || !input.ReadInto(stored, kSumSize))
             return false;
+        const qint64 chunkEnd = offset + kHeadSize + qint64(head.length) + kSumSize;
         if (dataSum != qFromLittleEndian<quint32>(stored))
-            return refuseChunk(number, offset, QStringLiteral("is damaged"));
+            return refuse(layout, Damage::Changed,
+                          chunkPlace(number, offset) + QStringLiteral(": its data does not match its byte sum"), chunkEnd);
+        offset = chunkEnd;
         fileSum = ByteSum(QByteArrayView(stored, kSumSize), ByteSum(QByteArrayView(bytes, kHeadSize), fileSum) + dataSum);
-        offset += kHeadSize + qint64(head.length) + kSumSize;
     }
 }
 
-bool CChunkFile::readTrailer(CFileInput& input, qint64 left, quint32 fileSum)
+bool CChunkFile::refuseHead(const ChunkLayout& layout, Head kind, const ChunkHead& head, qint64 number, qint64 offset,
+                            qint64 size)
 {
-    const qint64 end = input.Size();
-    if (left < kSumSize) {
-        m_error = left == 0 ? QStringLiteral("the file ends at byte %1 without its byte sum").arg(end)
-                            : QStringLiteral("the file ends at byte %1 within its byte sum").arg(end);
-        return false;
+    const QString place = chunkPlace(number, offset);
+    const qint64 headEnd = offset + kHeadSize;
+    switch (kind) {
+    case Head::NeverWritten:
+        return refuse(layout, Damage::Changed, place + QStringLiteral(" cannot be part of a job"), headEnd);
+    case Head::PastEnd: {
+        const bool inData = size < headEnd + qint64(head.length);
+        return refuse(layout, Damage::CutShort,
+                      place + QStringLiteral(": the file ends within its %1, at byte %2")
+                                  .arg(inData ? QStringLiteral("data") : QStringLiteral("byte sum"))
+                                  .arg(size),
+                      headEnd);
     }
-    uchar trailer[kSumSize];
-    if (!input.ReadInto(trailer, kSumSize))
+    default: return refuse(layout, Damage::Changed, place + QStringLiteral(": its head is damaged"), headEnd);
+    }
+}
+
+bool CChunkFile::readEnd(CFileInput& input, const ChunkLayout& layout, qint64 number, qint64 offset, quint32 fileSum)
+{
+    // Fewer bytes than a head are left: the file's byte sum, whole or cut,
+    // or a head cut, or bytes after the byte sum.
+    const qint64 size = input.Size();
+    const qsizetype left = qsizetype(size - offset);
+    uchar bytes[kHeadSize] = {};
+    if (!input.ReadInto(bytes, left))
         return false;
-    if (fileSum != qFromLittleEndian<quint32>(trailer)) {
-        m_error = QStringLiteral("the file's byte sum does not match");
-        return false;
+    if (left == kSumSize && isFileSum(bytes, fileSum))
+        return true;
+    if (left > kSumSize && number > 1 && isFileSum(bytes, fileSum))
+        return refuseBytesAfterEnd(offset, size);
+    const QString end = QStringLiteral("the file ends at byte %1").arg(size);
+    if (left == 0)
+        return refuse(layout, Damage::CutShort, end + QStringLiteral(" without its byte sum"), size);
+    uchar sum[kSumSize];
+    qToLittleEndian<quint32>(fileSum, sum);
+    if (left < kSumSize && std::memcmp(bytes, sum, size_t(left)) == 0)
+        return refuse(layout, Damage::CutShort, end + QStringLiteral(" within its byte sum"), size);
+    if (isHeadBeginning(bytes, left) && (left != kSumSize || fileSum > quint32(kLastType)))
+        return refuse(layout, Damage::CutShort,
+                      chunkPlace(number, offset) + QStringLiteral(": the file ends within its head, at byte %1").arg(size),
+                      size);
+    if (left == kSumSize)
+        return refuse(layout, Damage::Changed,
+                      QStringLiteral("the file's byte sum at byte %1 does not match its bytes").arg(offset), size);
+    return refuse(layout, Damage::Changed,
+                  QStringLiteral("the %1 bytes at byte %2 are neither a chunk's head nor the file's byte sum")
+                      .arg(left)
+                      .arg(offset),
+                  size);
+}
+
+bool CChunkFile::isFileSum(const uchar* bytes, quint32 fileSum)
+{
+    return qFromLittleEndian<quint32>(bytes) == fileSum;
+}
+
+bool CChunkFile::isHeadBeginning(const uchar* bytes, qsizetype count)
+{
+    // The type, then the subtype, each 0 to 9: one low byte and zeros;
+    // then any length.
+    for (qsizetype i = 0; i < std::min<qsizetype>(count, 8); ++i) {
+        if (bytes[i] != 0 && (i % 4 != 0 || bytes[i] > kLastType))
+            return false;
     }
     return true;
 }
 
-bool CChunkFile::refuseChunk(qint64 number, qint64 offset, const QString& what)
+bool CChunkFile::refuseBytesAfterEnd(qint64 offset, qint64 size)
 {
-    m_error = QStringLiteral("chunk %1 at byte %2 %3").arg(number).arg(offset).arg(what);
+    m_damage = Damage::BytesAfterEnd;
+    m_reached = offset + kHeadSize;
+    m_error = QStringLiteral("the job ends at byte %1 with its byte sum, and %2 more bytes follow it")
+                  .arg(offset + kSumSize)
+                  .arg(size - offset - kSumSize);
     return false;
+}
+
+bool CChunkFile::refuse(const ChunkLayout& layout, Damage damage, const QString& what, qint64 reached)
+{
+    // Where the file first departs from a job's layout, the damage began.
+    if (const auto& departure = layout.FirstDeparture()) {
+        m_damage = Damage::Changed;
+        m_error = chunkPlace(departure->number, departure->offset) + QStringLiteral(": ") + departure->what;
+    } else {
+        m_damage = damage;
+        m_error = what;
+    }
+    m_reached = reached;
+    return false;
+}
+
+QString CChunkFile::chunkPlace(qint64 number, qint64 offset)
+{
+    return QStringLiteral("chunk %1 at byte %2").arg(number).arg(offset);
+}
+
+void CChunkFile::checkLineEnds(CFileInput& input)
+{
+    // A copy made as text puts a carriage return before every line feed:
+    // the first line feed then comes with one, and so does every later one
+    // up to where the reading failed. In a job's own bytes most line feeds
+    // come without.
+    qint64 firstLineEnd = -1;
+    bool bareLineFeed = false;
+    qint64 at = 0;
+    char previous = 0;
+    if (!input.Read(std::min(m_reached, input.Size()), [&](QByteArrayView piece) {
+            for (qsizetype found = piece.indexOf('\n'); found >= 0 && !bareLineFeed; found = piece.indexOf('\n', found + 1)) {
+                if ((found > 0 ? piece[found - 1] : previous) != '\r')
+                    bareLineFeed = true;
+                else if (firstLineEnd < 0)
+                    firstLineEnd = at + found - 1;
+            }
+            previous = piece.back();
+            at += piece.size();
+        }))
+        return;
+    if (firstLineEnd < 0 || bareLineFeed)
+        return;
+    m_damage = Damage::LineEnds;
+    m_error = QStringLiteral("from byte %1 on, a carriage return was put before every line feed, as a copy made as text "
+                             "does")
+                  .arg(firstLineEnd);
 }
 
 bool CChunkFile::readData(CFileInput& input, const ChunkHead& head, quint32& dataSum)

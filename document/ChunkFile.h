@@ -11,6 +11,7 @@
 #include <vector>
 
 class CFileInput;
+class ChunkLayout;
 
 namespace tw::text {
 class GuardedFile;
@@ -54,6 +55,15 @@ struct FileChunk
 // since the trailer that would vouch for it lies beyond. Only a file whose
 // chunks all read is summed to its end, and refused when its trailer does
 // not match.
+//
+// The place named is where the file first departs from a job's layout
+// (ChunkLayout): a head whose type, subtype or length no job has there,
+// when one came before the failure, since a changed head often reads on
+// for chunks or fails only the file's sum. Else it is the failure itself:
+// a chunk whose data does not match its sum; a file cut within a chunk's
+// head, data or sum, or within its own sum; a whole job followed by bytes
+// of no job; or, with no head to blame, the file's sum. A file copied as
+// text is named as such, from its first line end.
 //
 // So refusing a damaged file costs no more than reading what came before
 // the damage, and what the reader keeps is smaller than the file: each small
@@ -135,7 +145,18 @@ public:
     // Reading: true when every chunk was read.
     bool AtEnd() const { return m_next.kept == size_t(m_keptEnd); }
 
+    // What a file refused for its damage shows, for the user's words; the
+    // place is in ErrorString.
+    enum class Damage {
+        None,          // not refused for damage (not found, unreadable, no memory)
+        Changed,       // bytes of it were changed
+        CutShort,      // it ends before the job does
+        BytesAfterEnd, // a whole job, followed by bytes of no job
+        LineEnds,      // copied as text: a carriage return put before each line feed
+    };
+
     QString ErrorString() const { return m_error; }
+    Damage DamageFound() const { return m_damage; }
     // Reading: the file read. Writing: the file put in place by Close().
     std::optional<tw::text::FileIdentity> Identity() const { return m_identity; }
     // Reading: whether the last Open failed for want of memory to keep the
@@ -209,11 +230,29 @@ private:
     bool readData(CFileInput& input, const ChunkHead& head, quint32& dataSum);
     // Room for `count` more bytes at the end of those kept.
     uchar* keep(qsizetype count);
-    // Checks the `left` bytes after the last chunk as the file's trailer.
-    bool readTrailer(CFileInput& input, qint64 left, quint32 fileSum);
-    // Refuses the file at the chunk numbered `number` (counted from 1)
-    // whose head begins at `offset`, for `what` is wrong with it.
-    bool refuseChunk(qint64 number, qint64 offset, const QString& what);
+    // Refuses the file at a head that is no chunk's (`kind`), the chunk
+    // numbered `number` at `offset` of a file of `size` bytes.
+    bool refuseHead(const ChunkLayout& layout, Head kind, const ChunkHead& head, qint64 number, qint64 offset,
+                    qint64 size);
+    // Checks the bytes after the last chunk, fewer than a head, as the
+    // file's trailer; `number` and `offset` are those a next chunk would have.
+    bool readEnd(CFileInput& input, const ChunkLayout& layout, qint64 number, qint64 offset, quint32 fileSum);
+    // Whether the four bytes hold the sum of those before them.
+    static bool isFileSum(const uchar* bytes, quint32 fileSum);
+    // Whether `count` bytes, fewer than a head, may be a head's first ones.
+    static bool isHeadBeginning(const uchar* bytes, qsizetype count);
+    // Refuses a whole job, whose trailer begins at `offset`, for the bytes
+    // that follow it up to `size`.
+    bool refuseBytesAfterEnd(qint64 offset, qint64 size);
+    // Refuses the file for `what`, of this kind of damage, found after the
+    // first `reached` bytes were read; but where an earlier head departed
+    // from a job's layout, for that head.
+    bool refuse(const ChunkLayout& layout, Damage damage, const QString& what, qint64 reached);
+    // "chunk <number, counted from 1> at byte <offset of its head>"
+    static QString chunkPlace(qint64 number, qint64 offset);
+    // Tells the damage as line ends changed when the file's bytes up to
+    // where the reading failed show it.
+    void checkLineEnds(CFileInput& input);
     // Whether a chunk of this type and subtype may hold no data.
     static bool mayBeEmpty(qint32 type, qint32 subtype);
     // The kept chunk at `place`, which then moves past it.
@@ -223,6 +262,9 @@ private:
 
     Mode m_mode;
     QString m_error;
+    Damage m_damage = Damage::None;
+    // Reading: how far a damaged file was read.
+    qint64 m_reached = 0;
     bool m_outOfMemory = false;
     std::optional<tw::text::FileIdentity> m_identity;
     // writing

@@ -69,6 +69,26 @@ QString fileRefusedText(int word, const QString& path, const QString& reason)
     return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
 }
 
+// What the user can take from a job file refused for its damage: what
+// happened to it, in plain words, and that a copy of it should be opened;
+// the place of the damage follows for support. A file refused for another
+// reason is reported as every refused file is.
+QString damagedJobText(const QString& path, const CChunkFile& file)
+{
+    QString happened;
+    switch (file.DamageFound()) {
+    case CChunkFile::Damage::None: return fileRefusedText(CBellvaneDoc::kWordFileDamaged, path, file.ErrorString());
+    case CChunkFile::Damage::Changed: happened = QStringLiteral("The file is damaged: some of its bytes were changed after it was saved."); break;
+    case CChunkFile::Damage::CutShort: happened = QStringLiteral("The file is cut short: the end of the job is missing from it."); break;
+    case CChunkFile::Damage::BytesAfterEnd: happened = QStringLiteral("The file is damaged: bytes that are no part of the job were added after its end."); break;
+    case CChunkFile::Damage::LineEnds: happened = QStringLiteral("The file was damaged when it was copied: it was copied as text, which changed its bytes."); break;
+    }
+    return fileRefusedText(CBellvaneDoc::kWordFileDamaged, path, QString()) + QStringLiteral("\n\n") + happened
+         + QStringLiteral("\nPlease open a copy of the job file instead, such as the one on the computer that saved it "
+                          "or in your backup.\n\nFor support: ")
+         + file.ErrorString();
+}
+
 bool automaticSaveIsOn()
 {
     const CAppSettings* settings = GetAppSettings();
@@ -220,12 +240,17 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
     // beside it go there, whatever the links of its path name later.
     FilePlace job = FindFile(pathName);
     CSavingDataDlg file(false);
+    // Every message about the file takes the place of the reading box.
+    auto refuse = [this, &file](const auto& text) {
+        file.Dismiss();
+        ShowMessage(text, tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+        return false;
+    };
     if (!file.Open(job.file)) {
-        if (file.IsOutOfMemory())
-            showNotEnoughMemory(pathName);
-        else
-            ShowMessage(fileRefusedText(kWordFileDamaged, pathName, file.ErrorString()), tw::ui::MessageButtons::Ok,
-                        tw::ui::MessageIcon::Warning);
+        if (!file.IsOutOfMemory())
+            return refuse(damagedJobText(pathName, file));
+        file.Dismiss();
+        showNotEnoughMemory(pathName);
         return false;
     }
     // The unit chunk, when the file has one, then says what unit it was saved in.
@@ -243,20 +268,17 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         }
         if (!accepted) {
             const bool tooManyPipes = chunk.type == CPipeNetwork::kPipeChunk && m_pipeNetwork.IsFull();
-            ShowMessage(tooManyPipes ? tw::text::formatChecked(wordText(kWordTooManyPipes),
-                                                               {qint64(CPipeNetwork::kMaxPipes)})
-                                     : wordText(kWordFileDamaged),
-                        tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
-            return false;
+            return refuse(tooManyPipes ? tw::text::formatChecked(wordText(kWordTooManyPipes),
+                                                                 {qint64(CPipeNetwork::kMaxPipes)})
+                                       : wordText(kWordFileDamaged));
         }
         ++chunksAccepted;
     }
-    if (chunksAccepted == 0) {
-        ShowMessage(wordText(kWordFileEmpty), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
-        return false;
-    }
+    if (chunksAccepted == 0)
+        return refuse(wordText(kWordFileEmpty));
     job.identity = file.Identity();
     file.Close();
+    file.Dismiss();
     HoldFile(pathName, std::move(job));
     if (m_notePad)
         m_notePad->AssembleText();

@@ -47,6 +47,12 @@ CSavingDataDlg::CSavingDataDlg(bool writing)
 
 CSavingDataDlg::~CSavingDataDlg()
 {
+    Dismiss();
+}
+
+void CSavingDataDlg::Dismiss()
+{
     if (m_window)
         m_window->hide();
+    m_window.reset();
 }

@@ -19,8 +19,11 @@ public:
     explicit CSavingDataDlg(bool writing);
     ~CSavingDataDlg() override;
 
-    // Null without a windowing application.
+    // Null without a windowing application, and once dismissed.
     QWidget* Window() const { return m_window.get(); }
+    // Takes the window off the screen, before a message about the file is
+    // shown in its place.
+    void Dismiss();
 
 private:
     std::unique_ptr<QWidget> m_window;

@@ -122,27 +122,36 @@ private:
     int m_error = 0;
 };
 
-// 0 once `descriptor` holds the lock; EWOULDBLOCK when `bound` passed
-// without it; else the system's reason.
-int lockWithin(int descriptor, Nanoseconds bound)
+// How a wait for the lock ended; the system's reason when it failed.
+struct LockOutcome
+{
+    enum Kind { Locked, TimedOut, NoTimer, Failed };
+    Kind kind = Locked;
+    int error = 0;
+};
+
+// The lock on `descriptor`, waited for no longer than `bound`. A timer that
+// cannot be made (EAGAIN, as the lock's own refusal reads) is a failure of
+// its own: no wait was made.
+LockOutcome lockWithin(int descriptor, Nanoseconds bound)
 {
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-        return 0;
+        return {};
     if (errno != EWOULDBLOCK && errno != EINTR)
-        return errno;
+        return {LockOutcome::Failed, errno};
     if (bound <= Nanoseconds::zero())
-        return EWOULDBLOCK;
+        return {LockOutcome::TimedOut, 0};
     const Clock::time_point deadline = Clock::now() + bound;
     const WakeTimer timer(bound);
     if (timer.Error() != 0)
-        return timer.Error();
+        return {LockOutcome::NoTimer, timer.Error()};
     while (::flock(descriptor, LOCK_EX) != 0) {
         if (errno != EINTR)
-            return errno;
+            return {LockOutcome::Failed, errno};
         if (Clock::now() >= deadline)
-            return EWOULDBLOCK;
+            return {LockOutcome::TimedOut, 0};
     }
-    return 0;
+    return {};
 }
 
 // Whether `entry` is named as a temporary of the file `name`:
@@ -193,14 +202,19 @@ bool FileLock::waitForLock(int descriptor)
     reportWaitAtExit();
     const Nanoseconds left(std::max<qint64>(g_waitLeft.load(), kMomentWait.count()));
     const Clock::time_point start = Clock::now();
-    const int outcome = lockWithin(descriptor, left);
+    const LockOutcome outcome = lockWithin(descriptor, left);
     const Nanoseconds waited = Clock::now() - start;
     g_waited += waited.count();
-    if (outcome == 0)
-        return true;
-    if (outcome != EWOULDBLOCK) {
-        m_error = QStringLiteral("it cannot be locked: %1").arg(qt_error_string(outcome));
+    switch (outcome.kind) {
+    case LockOutcome::Locked: return true;
+    case LockOutcome::NoTimer:
+        m_error = QStringLiteral("no timer to end the wait for its lock (%1.lck) could be made: %2")
+                      .arg(QString::fromLocal8Bit(m_target.Name()), qt_error_string(outcome.error));
         return false;
+    case LockOutcome::Failed:
+        m_error = QStringLiteral("it cannot be locked: %1").arg(qt_error_string(outcome.error));
+        return false;
+    case LockOutcome::TimedOut: break;
     }
     g_waitLeft -= waited.count();
     const QString name = QString::fromLocal8Bit(m_target.Name());

@@ -44,6 +44,45 @@ QByteArray withTrailer(const QByteArray& chunks)
     return chunks + le32(sumOf(chunks));
 }
 
+// Data of a chunk's length: zeros, as most fields of a fresh job are, with
+// the text at its start.
+QByteArray field(int length, const QByteArray& text = {})
+{
+    return text + QByteArray(length - text.size(), '\0');
+}
+
+// A job framed by hand from the layout, chunk by chunk: a logger's ID,
+// header and temperature log (chunks 1 to 4), one recording's key,
+// parameters and 20 samples (5 to 7), a join, a pipe, the background and
+// the unit of the pipe network (8 to 11), and a piece of note-pad text (12).
+QList<QByteArray> layoutJob()
+{
+    QByteArray samples;
+    for (int i = 0; i < 20; ++i)
+        samples += char(i * 37) + QByteArray(1, char(i));
+    return {framed(0, 1, field(8, "7")),
+            framed(0, 7, field(2596, QByteArray(28, '\1') + "image")),
+            framed(2, 1, field(8, "7")),
+            framed(2, 3, field(24584, "temperatures")),
+            framed(1, 1, field(58, "Monday")),
+            framed(1, 5, field(68, "parameters")),
+            framed(1, 3, samples),
+            framed(3, 0, field(12, "\1")),
+            framed(4, 0, field(52, "pipe")),
+            framed(7, 0, field(268)),
+            framed(8, 0, field(4)),
+            framed(6, 0, field(8, QByteArray("\0\0note", 6)))};
+}
+
+// Where each chunk of `chunks` begins, and where the trailer does.
+QList<qsizetype> offsetsOf(const QList<QByteArray>& chunks)
+{
+    QList<qsizetype> offsets {0};
+    for (const QByteArray& chunk : chunks)
+        offsets.append(offsets.back() + chunk.size());
+    return offsets;
+}
+
 QByteArray writeChunks(const QString& path, const QList<FileChunk>& chunks)
 {
     CChunkFile file(true);
@@ -214,22 +253,23 @@ TEST(ChunkFileTest, AnythingButAJobIsRefusedAtOnce)
 // of heads of empty chunks that no job holds: it is refused at the first,
 // before the rest is read or memory is taken for it. So is a job that runs
 // into zeros, at the first zero head after its chunks; a whole job followed
-// by zeros, written or holes, at its trailer, which with the zeros after it
-// reads as such a head; a whole job followed by bytes that are no head, at
-// once; empty samples that follow no recording's key, which a job cannot
+// by zeros, written or holes, or by bytes that are no head, at its trailer,
+// as the job with bytes after it; empty samples that follow no recording's key, which a job cannot
 // use however many there are; and samples without a key claiming nearly
 // 4 GiB, which the holes after them would fill.
 TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
 {
     constexpr qint64 kMiB = qint64(1) << 20;
     constexpr qint64 kGiB = qint64(1) << 30;
-    const QByteArray chunks = framed(0, 1, "00000007") + framed(6, 0, "note");
-    const QByteArray recording = framed(1, 1, "key") + framed(1, 5, "parameters") + framed(1, 3, {});
+    const QByteArray chunks = framed(3, 0, field(12, "\1")) + framed(6, 0, field(8, QByteArray("\0\0note", 6)));
+    const QByteArray recording = framed(1, 1, field(58, "key")) + framed(1, 5, field(68)) + framed(1, 3, {});
     QByteArray emptySamples;
     for (int i = 0; i < 1 << 20; ++i)
         emptySamples += framed(1, 3, {});
     const QByteArray hugeSamples = le32(1) + le32(3) + le32(0xFFFFFFF0u);
     const QString impossible = QStringLiteral(" cannot be part of a job");
+    const QString jobThen =
+        QStringLiteral("the job ends at byte %1 with its byte sum, and %2 more bytes follow it").arg(withTrailer(chunks).size());
     const struct
     {
         const char* what;
@@ -242,14 +282,13 @@ TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
         {"a job's chunks, then zero bytes", chunks, 256 * kMiB, true,
          QStringLiteral("chunk 3 at byte %1").arg(chunks.size()) + impossible},
         {"a whole job, then 256 MiB of zero bytes", withTrailer(chunks), withTrailer(chunks).size() + 256 * kMiB,
-         false, QStringLiteral("chunk 3 at byte %1").arg(chunks.size()) + impossible},
+         false, jobThen.arg(256 * kMiB)},
         {"a whole job, then 8 GiB of holes", withTrailer(chunks), withTrailer(chunks).size() + 8 * kGiB, true,
-         QStringLiteral("chunk 3 at byte %1").arg(chunks.size()) + impossible},
+         jobThen.arg(8 * kGiB)},
         {"a whole job, 12 bytes of 0xff, then 8 GiB of holes", withTrailer(chunks) + QByteArray(12, '\xff'),
-         withTrailer(chunks).size() + 12 + 8 * kGiB, true,
-         QStringLiteral("chunk 3 at byte %1 is damaged").arg(chunks.size())},
+         withTrailer(chunks).size() + 12 + 8 * kGiB, true, jobThen.arg(12 + 8 * kGiB)},
         {"a head of no chunk, then zero bytes", framed(0, 10, "x"), 256 * kMiB, true,
-         QStringLiteral("chunk 1 at byte 0 is damaged")},
+         QStringLiteral("chunk 1 at byte 0: its head is damaged (no job holds a chunk of type 0, subtype 10)")},
         {"16 MiB of empty samples", withTrailer(emptySamples), 0, false, QStringLiteral("chunk 1 at byte 0") + impossible},
         {"a recording, then more empty samples", withTrailer(recording + emptySamples), 0, false,
          QStringLiteral("chunk 4 at byte %1").arg(recording.size()) + impossible},
@@ -273,7 +312,7 @@ TEST(ChunkFileTest, AFileThatCannotBeAJobIsRefusedAtItsFirstImpossibleChunk)
         const qint64 readBefore = tw::test::BytesReadSoFar();
         CChunkFile reader(false);
         EXPECT_FALSE(reader.Open(path));
-        EXPECT_EQ(reader.ErrorString(), c.reason);
+        EXPECT_EQ(reader.ErrorString().toStdString(), c.reason.toStdString());
         EXPECT_LT(tw::test::BytesReadSoFar() - readBefore, kNoMoreThanAFewReads) << "read on past the chunk";
         EXPECT_FALSE(reader.IsOpen());
     }
@@ -315,72 +354,134 @@ TEST(ChunkFileTest, RefusesTypesAndSubtypesOutsideZeroToNine)
     EXPECT_TRUE(writer.Close());
 }
 
-// A damaged file is refused whole, with the place of its damage: the chunk
-// where reading stopped, counted from 1, and the byte where its head
-// begins, or where the file ends when what is cut is its byte sum. Reading
-// never goes past the damage, so a chunk before it cannot vouch for the
-// rest.
+// A damaged file is refused whole, with the place where the file first
+// departs from a job's layout: the chunk counted from 1 and the byte where
+// its head begins, and what is wrong there. Reading never goes past the
+// damage, so a chunk before it cannot vouch for the rest. The places are
+// framed by hand from the job's chunks.
 TEST(ChunkFileTest, ADamagedFileIsRefusedWithThePlaceOfItsDamage)
 {
-    const QByteArray first = framed(2, 1, "12345678");
-    const QByteArray chunks = first + framed(6, 0, "note") + framed(3, 0, "join");
-    const QByteArray good = withTrailer(chunks);
-    const qsizetype second = first.size();
-    auto changed = [&good](qsizetype at, char byte) {
+    using Damage = CChunkFile::Damage;
+    const QList<QByteArray> chunks = layoutJob();
+    const QList<qsizetype> at = offsetsOf(chunks);
+    const QByteArray good = withTrailer(chunks.join());
+    const qsizetype trailer = at.back();
+    const qsizetype fifth = at[4];
+    auto changed = [&good](qsizetype byte, char to) {
         QByteArray bytes = good;
-        bytes[at] = byte;
+        bytes[byte] = to;
         return bytes;
     };
-    QByteArray oversized = chunks;
-    qToLittleEndian<quint32>(0xFFFFFFF0u, oversized.data() + 8);
-    QByteArray oneTooLong = chunks;
-    qToLittleEndian<quint32>(9u, oneTooLong.data() + 8);
-    const QString secondDamaged = QStringLiteral("chunk 2 at byte %1 is damaged").arg(second);
-    const QString secondCut = QStringLiteral("chunk 2 at byte %1 runs past the end of the file").arg(second);
+    const QString fifthChunk = QStringLiteral("chunk 5 at byte %1: ").arg(fifth);
+    const QString fifthEnds = fifthChunk + QStringLiteral("the file ends within its %1, at byte %2");
+    QByteArray crLf = good;
+    crLf.replace("\n", "\r\n");
+    QByteArray cutWithFreshSum = chunks.mid(0, 4).join() + chunks[4].chopped(6);
+    cutWithFreshSum = withTrailer(cutWithFreshSum);
     const struct
     {
         const char* what;
         QByteArray file;
+        Damage damage;
         QString reason;
     } cases[] = {
-        {"missing only its last byte", good.chopped(1),
+        // Cuts: within a head, a chunk's data, a chunk's sum, the file's sum.
+        {"cut after 7 bytes of the fifth head", good.left(fifth + 7), Damage::CutShort,
+         QStringLiteral("chunk 5 at byte %1: the file ends within its head, at byte %2").arg(fifth).arg(fifth + 7)},
+        {"cut after 2 bytes of the fifth head", good.left(fifth + 2), Damage::CutShort,
+         fifthChunk + QStringLiteral("the file ends within its head, at byte %1").arg(fifth + 2)},
+        {"cut after the fifth head's type", good.left(fifth + 4), Damage::CutShort,
+         fifthChunk + QStringLiteral("the file ends within its head, at byte %1").arg(fifth + 4)},
+        {"cut in the fifth chunk's data", good.left(fifth + 12 + 20), Damage::CutShort,
+         fifthEnds.arg(QStringLiteral("data")).arg(fifth + 32)},
+        {"cut in the fifth chunk's sum", good.left(fifth + 12 + 58 + 2), Damage::CutShort,
+         fifthEnds.arg(QStringLiteral("byte sum")).arg(fifth + 72)},
+        // Its last two data bytes and its sum cut: the new sum takes the
+        // place of the data's last two bytes and half the chunk's sum.
+        {"the fifth chunk cut, with a fresh byte sum", cutWithFreshSum, Damage::CutShort,
+         fifthEnds.arg(QStringLiteral("byte sum")).arg(cutWithFreshSum.size())},
+        {"cut between two chunks", good.left(fifth), Damage::CutShort,
+         QStringLiteral("the file ends at byte %1 without its byte sum").arg(fifth)},
+        {"missing only its last byte", good.chopped(1), Damage::CutShort,
          QStringLiteral("the file ends at byte %1 within its byte sum").arg(good.size() - 1)},
-        {"missing its last three bytes", good.chopped(3),
+        {"missing its last three bytes", good.chopped(3), Damage::CutShort,
          QStringLiteral("the file ends at byte %1 within its byte sum").arg(good.size() - 3)},
-        {"missing its byte sum", chunks, QStringLiteral("the file ends at byte %1 without its byte sum").arg(chunks.size())},
-        {"empty", {}, QStringLiteral("the file ends at byte 0 without its byte sum")},
-        {"shorter than a byte sum", QByteArray(3, '\0'), QStringLiteral("the file ends at byte 3 within its byte sum")},
-        {"cut in its second chunk's data", good.left(second + 18), secondCut},
-        {"cut in its second chunk's head", good.left(second + 9), secondCut},
-        {"its second chunk cut, with a fresh byte sum", withTrailer(first + framed(6, 0, "note").chopped(6)), secondCut},
-        {"a length past the end, sums made good", withTrailer(oversized),
-         QStringLiteral("chunk 1 at byte 0 runs past the end of the file")},
-        {"a length one byte too long, sums made good", withTrailer(oneTooLong), QStringLiteral("chunk 1 at byte 0 is damaged")},
-        {"a byte of the first chunk's data changed", changed(12, '2'), QStringLiteral("chunk 1 at byte 0 is damaged")},
-        {"a byte of the second chunk's data changed", changed(second + 12, 'm'), secondDamaged},
-        {"a byte of the second chunk's sum changed", changed(second + 16, 'm'), secondDamaged},
-        {"a head of no chunk in the middle", withTrailer(first + framed(0, 10, "x") + framed(6, 0, "note")), secondDamaged},
-        {"a subtype changed into another known one", changed(second + 4, '\1'),
-         QStringLiteral("the file's byte sum does not match")},
-        {"a byte of the trailer changed", changed(good.size() - 1, char(good.back() ^ 1)),
-         QStringLiteral("the file's byte sum does not match")},
-        {"four bytes after the trailer", good + "more",
-         QStringLiteral("chunk 4 at byte %1 runs past the end of the file").arg(chunks.size())},
+        {"empty", {}, Damage::CutShort, QStringLiteral("the file ends at byte 0 without its byte sum")},
+        // Changed heads: the chunk whose type, subtype or length no job has
+        // there, though reading would go on to the recording's samples
+        // (chunk 7) or to the file's sum.
+        {"the fifth chunk's type 1 changed to 3", changed(fifth, '\3'), Damage::Changed,
+         fifthChunk + "its head is damaged (no job holds a chunk of type 3, subtype 1)"},
+        {"the fifth chunk's type 1 changed to 0", changed(fifth, '\0'), Damage::Changed,
+         fifthChunk + "its head is damaged (a chunk of type 0, subtype 1 holds 8 bytes, not 58)"},
+        {"the fifth chunk's type 1 changed to 9", changed(fifth, '\11'), Damage::Changed,
+         fifthChunk + "its head is damaged (no job holds a chunk of type 9, subtype 1)"},
+        {"the first chunk's type 0 changed to 2", changed(0, '\2'), Damage::Changed,
+         "chunk 1 at byte 0: its head is damaged (a chunk of type 2, subtype 1 cannot come before one of type 0, "
+         "subtype 7)"},
+        {"the fourth chunk's type 2 changed to 0", changed(at[3], '\0'), Damage::Changed,
+         QStringLiteral("chunk 4 at byte %1: its head is damaged (no job holds a chunk of type 0, subtype 3)").arg(at[3])},
+        {"the last chunk's type 6 changed to 3", changed(at[11], '\3'), Damage::Changed,
+         QStringLiteral("chunk 12 at byte %1: its head is damaged (a chunk of type 3, subtype 0 holds 12 bytes, not 8)")
+             .arg(at[11])},
+        {"the fifth chunk's length 58 changed to 59", changed(fifth + 8, '\73'), Damage::Changed,
+         fifthChunk + "its head is damaged (a chunk of type 1, subtype 1 holds 58 bytes, not 59)"},
+        {"the fifth chunk's length past the end", changed(fifth + 11, '\x7f'), Damage::Changed,
+         fifthChunk + "its head is damaged (a chunk of type 1, subtype 1 holds 58 bytes, not 2130706490)"},
+        {"a head of no chunk in the middle", withTrailer(chunks.mid(0, 4).join() + framed(0, 10, "x")), Damage::Changed,
+         fifthChunk + "its head is damaged (no job holds a chunk of type 0, subtype 10)"},
+        // Changed data or sums: the chunk that holds them.
+        {"a byte of the fifth chunk's data changed", changed(fifth + 12, 'm'), Damage::Changed,
+         fifthChunk + "its data does not match its byte sum"},
+        {"a byte of the fifth chunk's sum changed", changed(fifth + 12 + 58, 'm'), Damage::Changed,
+         fifthChunk + "its data does not match its byte sum"},
+        // Nothing but the file's sum to tell: the sum itself, or a
+        // subtype changed into another of the same length.
+        {"a byte of the trailer changed", changed(good.size() - 1, char(good.back() ^ 1)), Damage::Changed,
+         QStringLiteral("the file's byte sum at byte %1 does not match its bytes").arg(trailer)},
+        {"the long parameters made short ones", changed(at[5] + 4, '\10'), Damage::Changed,
+         QStringLiteral("the file's byte sum at byte %1 does not match its bytes").arg(trailer)},
+        // A whole job with more bytes after it, and a copy made as text.
+        {"two stray bytes after the job", good + "\r\n", Damage::BytesAfterEnd,
+         QStringLiteral("the job ends at byte %1 with its byte sum, and 2 more bytes follow it").arg(good.size())},
+        {"four bytes after the job", good + "more", Damage::BytesAfterEnd,
+         QStringLiteral("the job ends at byte %1 with its byte sum, and 4 more bytes follow it").arg(good.size())},
+        // The header's length, 2596 = 0x0a24, holds the job's first line feed.
+        {"line ends made CR LF", crLf, Damage::LineEnds,
+         QStringLiteral("from byte %1 on, a carriage return was put before every line feed, as a copy made as text does")
+             .arg(at[1] + 9)},
     };
+    ASSERT_EQ(good.indexOf('\n'), at[1] + 9) << "the job's first line feed";
     tw::test::TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("job.twd", c.file);
         CChunkFile reader(false);
         EXPECT_FALSE(reader.Open(folder.filePath("job.twd")));
-        EXPECT_EQ(reader.ErrorString(), c.reason);
+        EXPECT_EQ(reader.ErrorString().toStdString(), c.reason.toStdString());
+        EXPECT_EQ(reader.DamageFound(), c.damage);
         FileChunk chunk;
         EXPECT_FALSE(reader.ReadNextChunk(chunk)) << "nothing of a damaged file is read";
     }
     folder.write("job.twd", good);
     CChunkFile reader(false);
-    EXPECT_TRUE(reader.Open(folder.filePath("job.twd")));
+    EXPECT_TRUE(reader.Open(folder.filePath("job.twd"))) << reader.ErrorString().toStdString();
     EXPECT_TRUE(reader.VerifyFileChecksum());
+    EXPECT_EQ(reader.DamageFound(), CChunkFile::Damage::None);
+}
+
+// A file whose chunks do not follow a job's layout but whose byte sum
+// matches is read: the sum vouches for it, and the readers of its chunks
+// judge them.
+TEST(ChunkFileTest, AFileWhoseSumMatchesIsReadWhateverItsLayout)
+{
+    tw::test::TempFolder folder;
+    folder.write("job.twd", withTrailer(framed(6, 9, "x") + framed(0, 7, "short") + framed(2, 3, "no ID")));
+    CChunkFile reader(false);
+    EXPECT_TRUE(reader.Open(folder.filePath("job.twd"))) << reader.ErrorString().toStdString();
+    FileChunk chunk;
+    EXPECT_TRUE(reader.FindChunk(2, 3, chunk));
+    EXPECT_EQ(chunk.data, "no ID");
 }
 
 TEST(ChunkFileTest, EverySingleByteChangeFailsTheTrailerCheck)

@@ -381,12 +381,17 @@ TEST_F(CorrelateExportClose, AJobThatIsNotAFileEndsTheRunAsNotOpened)
         ASSERT_TRUE(run && run->finished) << "the run ends by itself";
         EXPECT_EQ(run->status, QProcess::NormalExit) << run->errors.toStdString();
         EXPECT_EQ(run->exitCode, kExitJobNotOpened) << run->errors.toStdString();
-        const QByteArray reason = row.kind == tw::test::UnreadableKind::TooLarge
-                                      ? QByteArray("chunk 1 at byte 0 cannot be part of a job")
-                                      : QByteArray(row.reason);
+        // A file that is there but damaged has its place for support after
+        // what happened to it; any other, its reason after its name.
+        const bool damaged = row.kind == tw::test::UnreadableKind::TooLarge;
+        const QByteArray reason = damaged ? QByteArray(" The file is damaged: ") : ": " + QByteArray(row.reason) + "\n";
         EXPECT_TRUE(run->errors.contains("The job file could not be opened or is damaged. " + QFile::encodeName(job)
-                                         + ": " + reason + "\n"))
+                                         + reason))
             << run->errors.toStdString();
+        if (damaged) {
+            EXPECT_TRUE(run->errors.contains("For support: chunk 1 at byte 0 cannot be part of a job\n"))
+                << run->errors.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(CBellvaneDocTopographyPath(job))) << "nothing is written";
         ASSERT_TRUE(QFile::remove(job) || QDir().rmdir(job));
     }

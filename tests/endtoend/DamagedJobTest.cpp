@@ -59,13 +59,14 @@ quint32 SumOf(const QByteArray& bytes)
 // The sentence before a refused job's name and why.
 const QByteArray kNotOpened = "The job file could not be opened or is damaged. ";
 
-// The chunks of a whole job file, counted by their heads.
-qint64 ChunkCount(const QByteArray& job)
+// The line of a job refused for its damage: what happened, in plain words,
+// what to do, and the place for support.
+QByteArray Refused(const QByteArray& job, const QByteArray& happened, const QByteArray& place)
 {
-    qint64 count = 0;
-    for (qsizetype head = 0; head + 4 < job.size(); ++count)
-        head += 12 + qsizetype(qFromLittleEndian<quint32>(job.constData() + head + 8)) + 4;
-    return count;
+    return kNotOpened + job + " " + happened
+         + " Please open a copy of the job file instead, such as the one on the computer that saved it or in your "
+           "backup. For support: "
+         + place;
 }
 
 // `head` written, then holes up to `size` bytes.
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, DamagedJobs,
     ::testing::Values(
         // The demo job's byte sum and the 0xff bytes after it read as a
-        // head of no chunk.
+        // head of no chunk, behind a whole job.
         DamagedJobCase{"AJobThenADamagedHeadThenEightGiBOfHoles",
                        [](const QString& job, const QByteArray& demo) {
                            return WriteWithHoles(job, demo + QByteArray(12, '\xff'), demo.size() + 12 + 8 * kGiB)
@@ -166,8 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       : -1;
                        },
                        [](const QByteArray& job, const QByteArray& demo) {
-                           return kNotOpened + job + ": chunk " + QByteArray::number(ChunkCount(demo) + 1) + " at byte "
-                                + QByteArray::number(demo.size() - 4) + " is damaged";
+                           return Refused(job, "The file is damaged: bytes that are no part of the job were added after its end.",
+                                          "the job ends at byte " + QByteArray::number(demo.size())
+                                              + " with its byte sum, and " + QByteArray::number(12 + 8 * kGiB)
+                                              + " more bytes follow it");
                        },
                        false},
         DamagedJobCase{"ASamplesHeadClaimingNearlyFourGiBThenHoles",
@@ -175,7 +178,28 @@ INSTANTIATE_TEST_SUITE_P(
                            return WriteWithHoles(job, Le32(1) + Le32(3) + Le32(0xFFFFFFF0u), 8 * kGiB) ? 0 : -1;
                        },
                        [](const QByteArray& job, const QByteArray&) {
-                           return kNotOpened + job + ": chunk 1 at byte 0 cannot be part of a job";
+                           return Refused(job, "The file is damaged: some of its bytes were changed after it was saved.",
+                                          "chunk 1 at byte 0 cannot be part of a job");
+                       },
+                       false},
+        // A copy made as text: a carriage return before every line feed,
+        // told from the first, where the reading fails.
+        DamagedJobCase{"ACopyMadeAsText",
+                       [](const QString& job, const QByteArray& demo) {
+                           QByteArray copy = demo;
+                           copy.replace("\n", "\r\n");
+                           QFile file(job);
+                           return file.open(QIODevice::WriteOnly) && file.write(copy) == copy.size()
+                                      ? qint64(demo.indexOf('\n'))
+                                      : -1;
+                       },
+                       [](const QByteArray& job, const QByteArray& demo) {
+                           return Refused(job,
+                                          "The file was damaged when it was copied: it was copied as text, which "
+                                          "changed its bytes.",
+                                          "from byte " + QByteArray::number(demo.indexOf('\n'))
+                                              + " on, a carriage return was put before every line feed, as a copy "
+                                                "made as text does");
                        },
                        false},
         DamagedJobCase{"TwoHundredFiftySixMiBOfTinyChunks",

@@ -6,21 +6,32 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/NoDocMenu.h"
 #include "common/AppSettings.h"
+#include "document/ChunkFile.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocManager.h"
+#include "platform/ui/QtMessageService.h"
 #include "tools/demojob/DemoJobMaker.h"
 
+#include "fixtures/Picture.h"
 #include "fixtures/ScriptedMessages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace tw::test {
 namespace {
@@ -186,9 +197,9 @@ TEST_F(ShellTest, CorrelateExportCloseWithADamagedJobEndsQuietly)
     EXPECT_FALSE(QFile::exists(m_folder.filePath("damaged.twt")));
     const QStringList lines = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << "the reason is the one line: " << errors.toStdString();
-    EXPECT_TRUE(lines[0].contains("could not be opened or is damaged. " + m_folder.filePath("damaged.twd")
-                                  + ": chunk 1 at byte 0 is damaged"))
+    EXPECT_TRUE(lines[0].contains("could not be opened or is damaged. " + m_folder.filePath("damaged.twd")))
         << errors.toStdString();
+    EXPECT_TRUE(lines[0].contains("For support: chunk 1 at byte 0: its head is damaged")) << errors.toStdString();
 }
 
 // A job damaged part of the way through is refused wherever somebody is at
@@ -202,10 +213,7 @@ TEST_F(ShellTest, AJobDamagedPartWayIsRefusedWithThePlaceOfItsDamageWhereAUserIs
     ASSERT_TRUE(CDemoJobMaker().Write(job, &error)) << error.toStdString();
     const std::optional<DamagedChunk> damage = DamagePartWay(job);
     ASSERT_TRUE(damage);
-    const QString place = QStringLiteral("%1: chunk %2 at byte %3 runs past the end of the file")
-                              .arg(job)
-                              .arg(damage->number)
-                              .arg(damage->offset);
+    const QString place = QStringLiteral("For support: chunk %1 at byte %2: ").arg(damage->number).arg(damage->offset);
     struct Row {
         const char* name;
         QStringList switches;
@@ -231,6 +239,141 @@ TEST_F(ShellTest, AJobDamagedPartWayIsRefusedWithThePlaceOfItsDamageWhereAUserIs
         EXPECT_TRUE(document == nullptr || document->GetPathName() != job) << "the damaged job was opened";
         Stop();
     }
+}
+
+// Whether the "Reading the job file..." box is on the screen.
+bool ReadingBoxShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->objectName() == QLatin1String("CSavingDataDlg") && window->isVisible();
+    });
+}
+
+// The boxes a test expects, each noting whether the reading box was still
+// on the screen when it showed.
+class BoxesAfterReading : public ScriptedMessages
+{
+public:
+    int message(const tw::ui::Message& message, QWidget* owner) override
+    {
+        readingBoxBehind << ReadingBoxShown();
+        return ScriptedMessages::message(message, owner);
+    }
+
+    QList<bool> readingBoxBehind;
+};
+
+// The toolkit's own box, as the user sees it: grabbed when it shows, then
+// answered OK.
+class GrabbedBoxes : public tw::ui::QtMessageService
+{
+public:
+    explicit GrabbedBoxes(QString name) : m_name(std::move(name)), m_previous(tw::ui::setMessageService(this)) {}
+    ~GrabbedBoxes() override { tw::ui::setMessageService(m_previous); }
+
+    int message(const tw::ui::Message& message, QWidget* owner) override
+    {
+        QTimer::singleShot(0, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            readingBoxBehind = ReadingBoxShown();
+            picture = box->grab();
+            tw::test::SavePicture(*box, m_name);
+            box->button(QMessageBox::Ok)->click();
+        });
+        return QtMessageService::message(message, owner);
+    }
+
+    QPixmap picture;
+    bool readingBoxBehind = true;
+
+private:
+    QString m_name;
+    tw::ui::MessageService* m_previous;
+};
+
+// A damaged demo job opened from the command line: the box says in plain
+// words what happened to the file and that a copy should be opened, with
+// the place of the damage after that for support, and the reading box is
+// gone before it shows.
+TEST_F(ShellTest, ADamagedJobsBoxSaysWhatHappenedAndWhatToDoInPlainWords)
+{
+    const QString demo = m_folder.filePath("demo.twd");
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker().Write(demo, &error)) << error.toStdString();
+    QFile demoFile(demo);
+    ASSERT_TRUE(demoFile.open(QIODevice::ReadOnly));
+    const QByteArray good = demoFile.readAll();
+    demoFile.close();
+    // The demo job's chunks, framed by their heads.
+    QList<qsizetype> heads;
+    for (qsizetype head = 0; head + CChunkFile::kSumSize < good.size();) {
+        heads << head;
+        head += CChunkFile::kHeadSize + qFromLittleEndian<quint32>(good.constData() + head + 8) + CChunkFile::kSumSize;
+    }
+    ASSERT_GT(heads.size(), 5);
+    const qsizetype fifth = heads[4];
+    QByteArray typeChanged = good;
+    typeChanged[fifth] = char(typeChanged[fifth] ^ 0x10);
+    QByteArray crLf = good;
+    crLf.replace("\n", "\r\n");
+    const qsizetype cut = heads[heads.size() / 2] + CChunkFile::kHeadSize + 20;
+    const QString cutChunk = QStringLiteral("chunk %1 at byte %2").arg(heads.size() / 2 + 1).arg(heads[heads.size() / 2]);
+    const QString changedWords = QStringLiteral("The file is damaged: some of its bytes were changed after it was saved.");
+    const QString copy = QStringLiteral("Please open a copy of the job file instead");
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        QString happened;
+        QString place;
+    } rows[] = {
+        {"damaged-job-cut-short", good.left(cut),
+         QStringLiteral("The file is cut short: the end of the job is missing from it."),
+         cutChunk + QStringLiteral(": the file ends within its data, at byte %1").arg(cut)},
+        {"damaged-job-type-changed", typeChanged, changedWords,
+         QStringLiteral("chunk 5 at byte %1: its head is damaged (no job holds a chunk of type %2, subtype %3)")
+             .arg(fifth)
+             .arg(int(uchar(typeChanged[fifth])))
+             .arg(int(uchar(good[fifth + 4])))},
+        {"damaged-job-bytes-after", good + "\r\n",
+         QStringLiteral("The file is damaged: bytes that are no part of the job were added after its end."),
+         QStringLiteral("the job ends at byte %1 with its byte sum, and 2 more bytes follow it").arg(good.size())},
+        {"damaged-job-copied-as-text", crLf,
+         QStringLiteral("The file was damaged when it was copied: it was copied as text, which changed its bytes."),
+         QStringLiteral("from byte %1 on, a carriage return was put before every line feed").arg(good.indexOf('\n'))},
+    };
+    const QString job = m_folder.filePath("damaged.twd");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_folder.write("damaged.twd", row.file);
+        {
+            BoxesAfterReading boxes;
+            boxes.expectMessage(row.happened);
+            ASSERT_TRUE(Start({job}));
+            ASSERT_TRUE(boxes.allShown());
+            const QString text = boxes.shown().last().text;
+            EXPECT_TRUE(text.startsWith("The job file could not be opened or is damaged. " + job + "\n\n" + row.happened
+                                        + "\n" + copy))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains("\n\nFor support: " + row.place)) << text.toStdString();
+            EXPECT_EQ(boxes.shown().last().icon, tw::ui::MessageIcon::Warning);
+            EXPECT_EQ(boxes.readingBoxBehind, QList<bool>{false}) << "the reading box closed first";
+        }
+        const CBellvaneDoc* document = GetCurrentDocument();
+        EXPECT_TRUE(document == nullptr || document->GetPathName() != job) << "the damaged job was opened";
+        Stop();
+    }
+
+    // The box itself, as the toolkit draws it.
+    m_folder.write("damaged.twd", rows[0].file);
+    GrabbedBoxes grabbed(QStringLiteral("damaged-job-box"));
+    ASSERT_TRUE(Start({job}));
+    EXPECT_FALSE(grabbed.picture.isNull()) << "the box showed";
+    EXPECT_FALSE(grabbed.readingBoxBehind) << "the reading box closed first";
+    Stop();
 }
 
 TEST_F(ShellTest, StartUpMakesTheDefaultJobFolderWhenItIsMissing)

@@ -420,7 +420,7 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         {"missing file", {}, "missing or damaged"},
         // Cut short: the box names where.
         {"missing its last byte", good.chopped(1), "within its byte sum"},
-        {"cut in the middle", good.left(good.size() / 2), ": chunk 1 at byte 0 runs past the end of the file"},
+        {"cut in the middle", good.left(good.size() / 2), "For support: chunk 1 at byte 0: the file ends within its"},
         {"only the trailer", le<quint32>(0), "holds no data"},
         // Not even the first chunk reads: nothing of the job is there.
         {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
@@ -466,13 +466,15 @@ TEST_F(JobDocumentTest, AJobDamagedPartWayIsRefusedWithThePlaceOfItsDamage)
         QList<FileChunk> chunks;
         const char* place;
     } cases[] = {
-        {"a chunk longer than the file", {join, {6, 1, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}},
-         ": chunk 2 at byte 28 runs past the end of the file"},
-        {"a chunk of a type this program does not know", {join, {12, 0, 4, QByteArray(4, 'a'), 0}},
-         ": chunk 2 at byte 28 is damaged"},
-        {"a chunk whose sum is wrong", {join, {6, 0, 8, QByteArray(8, 'a'), 1}}, ": chunk 2 at byte 28 is damaged"},
+        {"a chunk longer than the file", {join, {6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}},
+         "For support: chunk 2 at byte 28: its head is damaged (a chunk of type 6, subtype 0 holds 8 bytes, not "
+         "2147483632)"},
+        {"a chunk of a type outside 0 to 9", {join, {12, 0, 4, QByteArray(4, 'a'), 0}},
+         "For support: chunk 2 at byte 28: its head is damaged (no job holds a chunk of type 12, subtype 0)"},
+        {"a chunk whose sum is wrong", {join, {6, 0, 8, QByteArray(8, 'a'), 1}},
+         "For support: chunk 2 at byte 28: its data does not match its byte sum"},
         {"a recording whose samples cannot be read", {join, key, longParams, {1, 3, 4, QByteArray(4, 'a'), 7}},
-         ": chunk 4 at byte 186 is damaged"},
+         "For support: chunk 4 at byte 186: its data does not match its byte sum"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,6 +29,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -379,6 +380,31 @@ TEST(SettingsFile, ALockHeldByAnotherProgramEndsTheWaitWithItsReason)
     }
     EXPECT_TRUE(file.Save()) << file.ErrorString().toStdString();
     EXPECT_EQ(folder.read("Tidewhirl.conf"), "[Other]\nkept=1\n\n[Recent%20File%20List]\nFile1=/jobs/a.twd\n");
+}
+
+// A wait for a lock another program holds is bounded by a timer; when the
+// system cannot make one (no signal may be queued for this user: EAGAIN,
+// which reads as the lock's own refusal), the save fails with that reason,
+// at once, not as a lock held too long.
+TEST(SettingsFile, ALockWaitWithoutATimerEndsWithTheSystemsReason)
+{
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("Tidewhirl.conf");
+    folder.write("Tidewhirl.conf", "[Other]\nkept=1\n");
+    SettingsFile file(path);
+    file.Settings().setValue("Recent File List/File1", "/jobs/a.twd");
+    const HeldLock held(path);
+    rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_SIGPENDING, &previous), 0);
+    rlimit none = previous;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_SIGPENDING, &none), 0);
+    const bool saved = file.Save();
+    ::setrlimit(RLIMIT_SIGPENDING, &previous);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(file.ErrorString().toStdString(),
+              "no timer to end the wait for its lock (Tidewhirl.conf.lck) could be made: " + qt_error_string(EAGAIN).toStdString());
+    EXPECT_EQ(folder.read("Tidewhirl.conf"), "[Other]\nkept=1\n");
 }
 
 // A save killed at the moment it would put its file in place leaves its
