@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 using tw::odbc::NumberFault;
@@ -63,6 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase {".", NumberFault::NotANumber, 0}, NumberCase {"NaN", NumberFault::NotANumber, 0},
                       NumberCase {"nan", NumberFault::NotANumber, 0}, NumberCase {"inf", NumberFault::NotANumber, 0},
                       NumberCase {"-Infinity", NumberFault::NotANumber, 0},
-                      NumberCase {"\xd9\xa1\xd9\xa4", NumberFault::NotANumber, 0}));
+                      NumberCase {"\xd9\xa1\xd9\xa4", NumberFault::NotANumber, 0}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) {
+        // The case's number and its text, letters and digits kept.
+        std::string name = std::to_string(info.index) + '_';
+        for (const char* c = info.param.text; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 }

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace {
 
 const QString kName = QStringLiteral("Tidewhirl Value Test");
@@ -118,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclaredCase {"NUMERIC", "1480.0", 1480}, DeclaredCase {"NUMERIC", "'1480.50'", 1481},
                       DeclaredCase {"DECIMAL(10,2)", "1480.25", 1480}, DeclaredCase {"TEXT", "'1480'", 1480},
                       DeclaredCase {"TEXT", "'1.48e3'", 1480}, DeclaredCase {"TEXT", "' 1480 '", 1480},
-                      DeclaredCase {"VARCHAR(20)", "1480.0", 1480}, DeclaredCase {"", "'1480.0'", 1480}));
+                      DeclaredCase {"VARCHAR(20)", "1480.0", 1480}, DeclaredCase {"", "'1480.0'", 1480}),
+    [](const ::testing::TestParamInfo<DeclaredCase>& info) { return "Case" + std::to_string(info.index); });
 
 struct FaultCase
 {
@@ -166,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         // line the failure is told on.
         FaultCase {"TEXT", "'first line' || char(10) || 'second line and a good deal more'",
                    R"(table [Values] holds "first line second line and a good deal m..." in column [Value], )"
-                   "which is not a number"}));
+                   "which is not a number"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return "Case" + std::to_string(info.index); });
 
 class LongTexts : public ::testing::TestWithParam<int>
 {
