@@ -35,6 +35,16 @@ struct stat StatusOf(const QString& path)
     return status;
 }
 
+// Writes `bytes` to the file `path`, with the rights `mode`.
+void WriteOldFile(const QString& path, const QByteArray& bytes, mode_t mode)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
 // A copy of the program folder that is `user`'s, where the program's
 // settings and per-user files stay, and whose runs are `user`'s.
 class UsersProgramFolder
@@ -102,11 +112,7 @@ TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
     const UsersProgramFolder program(tw::test::kUserWithoutRights);
     const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
     const QString topography = program.filePath(QStringLiteral("job.twt"));
-    QFile old(topography);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old export");
-    old.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(topography).constData(), 0444), 0);
+    WriteOldFile(topography, "old export", 0444);
     ASSERT_TRUE(program.Give(topography));
 
     const ProgramFolder::Run run = program.CorrelateExportClose(job);
@@ -172,11 +178,7 @@ TEST(ExportAmongOtherUsers, AnExportWithoutAListInAFolderThatLetsInKeepsOutWhomI
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     const QString job = program.MakeJob(folder + QStringLiteral("/job.twd"));
     const QString topography = folder + QStringLiteral("/job.twt");
-    QFile old(topography);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old export");
-    old.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(topography).constData(), 0640), 0);
+    WriteOldFile(topography, "old export", 0640);
     ASSERT_TRUE(tw::test::LetUserWithoutRightsRead(folder, true)) << "setfacl gives the default entry";
     ASSERT_FALSE(tw::test::UserWithoutRightsCanRead(topography));
     const ino_t kept = StatusOf(topography).st_ino;
@@ -187,10 +189,9 @@ TEST(ExportAmongOtherUsers, AnExportWithoutAListInAFolderThatLetsInKeepsOutWhomI
     EXPECT_NE(StatusOf(topography).st_ino, kept) << "the export was written anew";
     EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0640u);
     EXPECT_FALSE(tw::test::UserWithoutRightsCanRead(topography));
-    QFile made(folder + QStringLiteral("/made.twt"));
-    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-    made.close();
-    EXPECT_TRUE(tw::test::UserWithoutRightsCanRead(made.fileName())) << "the folder lets them read new files";
+    WriteOldFile(folder + QStringLiteral("/made.twt"), "made", 0640);
+    EXPECT_TRUE(tw::test::UserWithoutRightsCanRead(folder + QStringLiteral("/made.twt")))
+        << "the folder lets them read new files";
 }
 
 // A member of an export's group, who may write it by its mode, runs the
@@ -206,13 +207,9 @@ TEST(ExportAmongOtherUsers, AGroupMembersRunKeepsTheExportOfItsOwner)
     const UsersProgramFolder program(tw::test::kUserWithoutRights);
     const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
     const QString topography = program.filePath(QStringLiteral("job.twt"));
-    QFile old(topography);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old export");
-    old.close();
+    WriteOldFile(topography, "old export", 0664);
     const QByteArray name = QFile::encodeName(topography);
     ASSERT_EQ(::chown(name.constData(), kOwner, tw::test::kUserWithoutRights), 0);
-    ASSERT_EQ(::chmod(name.constData(), 0664), 0);
     const ino_t kept = StatusOf(topography).st_ino;
 
     const ProgramFolder::Run run = program.CorrelateExportClose(job);
@@ -246,10 +243,7 @@ TEST(ExportAmongOtherUsers, InAnAppendOnlyFolderTheRunLeavesNothing)
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString job = program.MakeJob(folder + QStringLiteral("/job.twd"));
     const QString topography = folder + QStringLiteral("/job.twt");
-    QFile old(topography);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old export");
-    old.close();
+    WriteOldFile(topography, "old export", 0644);
     ASSERT_TRUE(QFile::copy(program.filePath(CAppSettings::kConfigFileName),
                             folder + u'/' + QLatin1String(CAppSettings::kConfigFileName)));
     const QStringList held = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
