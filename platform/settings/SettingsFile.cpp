@@ -5,6 +5,7 @@
 #include "platform/settings/UserHome.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/RegularFile.h"
+#include "platform/text/ReplacementFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,8 +35,12 @@ std::optional<QByteArray> SettingsFile::ReadText(const QString& path, QString* e
 
 QString SettingsFile::SaveRefusal(const QString& path)
 {
-    return tw::text::GuardedFile::RefusalFor(tw::text::WriteTarget(path), nullptr,
-                                             tw::text::GuardedFile::KeptFile::UsersOwn);
+    const tw::text::WriteTarget target(path);
+    const QString refusal =
+        tw::text::GuardedFile::RefusalFor(target, nullptr, tw::text::GuardedFile::KeptFile::UsersOwn);
+    // Asked before the lock file is made: a folder that lets no name go
+    // keeps whatever a save makes in it.
+    return refusal.isEmpty() ? tw::text::ReplacementFile::FolderRefusal(target) : refusal;
 }
 
 TextDamage SettingsFile::damageInto(IniSettings& settings)

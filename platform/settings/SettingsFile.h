@@ -70,8 +70,9 @@ public:
     // Why a save of the settings file `path` must not go on, or empty when
     // it may: it would take the open job's place (a write the run refused,
     // counted by tw::text::GuardedFile), or the user may not write it, as
-    // the system would tell a write to it. A file kept from its user is
-    // their choice, not a write the run refused, and is not counted.
+    // the system would tell a write to it, or its folder lets no name in it
+    // go (see tw::text::ReplacementFile::FolderRefusal). A file kept from its
+    // user is their choice, not a write the run refused, and is not counted.
     static QString SaveRefusal(const QString& path);
 
 private:

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -96,25 +98,61 @@ bool keepsEveryName(int folder)
     return known && (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
-// The access control list of `name` in `folder`, a link not followed: empty
-// when it has none (or its file system keeps none, or it is gone); nothing,
-// with errno, when it cannot be read.
-std::optional<QByteArray> accessListOf(int folder, const QByteArray& name)
+// The old file, opened to be asked for its access control list through
+// its own descriptor, which needs no /proc: for reading, else for writing,
+// which its save needs anyway. A link is not followed, and nothing is
+// waited for.
+int openOld(const WriteTarget& target)
 {
-    const QByteArray path = "/proc/self/fd/" + QByteArray::number(folder) + '/' + name;
+    for (const int access : {O_RDONLY, O_WRONLY}) {
+        const int descriptor = ::openat(target.Folder(), target.Name().constData(),
+                                        access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor >= 0 || errno != EACCES)
+            return descriptor;
+    }
+    return -1;
+}
+
+// The access control list of the open file `file`: empty when it has none
+// or its file system keeps none; nothing, with errno, when it cannot be
+// read.
+std::optional<QByteArray> accessListOf(int file)
+{
     for (;;) {
-        const ssize_t size = ::lgetxattr(path.constData(), kAccessList, nullptr, 0);
+        const ssize_t size = ::fgetxattr(file, kAccessList, nullptr, 0);
         if (size < 0)
-            return errno == ENODATA || errno == ENOTSUP || errno == ENOENT ? std::optional(QByteArray())
-                                                                            : std::nullopt;
+            return errno == ENODATA || errno == ENOTSUP ? std::optional(QByteArray()) : std::nullopt;
         QByteArray list(size, '\0');
-        const ssize_t read = ::lgetxattr(path.constData(), kAccessList, list.data(), size_t(size));
+        const ssize_t read = ::fgetxattr(file, kAccessList, list.data(), size_t(size));
         if (read >= 0)
             return list.left(read);
         // Grown meanwhile: asked again.
         if (errno != ERANGE)
             return std::nullopt;
     }
+}
+
+// "user 1000 (alice)", or the number alone when the system knows no name.
+QString nameOfUser(uid_t user)
+{
+    passwd entry {};
+    passwd* found = nullptr;
+    char buffer[4096];
+    const QString number = QStringLiteral("user %1").arg(user);
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return number;
+    return QStringLiteral("%1 (%2)").arg(number, QString::fromLocal8Bit(found->pw_name));
+}
+
+QString nameOfGroup(gid_t group)
+{
+    struct group entry {};
+    struct group* found = nullptr;
+    char buffer[4096];
+    const QString number = QStringLiteral("group %1").arg(group);
+    if (::getgrgid_r(group, &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return number;
+    return QStringLiteral("%1 (%2)").arg(number, QString::fromLocal8Bit(found->gr_name));
 }
 
 }
@@ -139,7 +177,7 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
     m_committed.reset();
     m_written = FileIdentity();
     m_owner.reset();
-    m_accessList.clear();
+    m_accessList.reset();
     m_own = own && own->Covers(m_target) ? own : nullptr;
     if (!m_target.IsValid())
         return noteFailure(m_target.ErrorString());
@@ -153,16 +191,16 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return noteFailure(systemReason());
     }
+    // Asked before anything is made there: such a folder would keep the
+    // temporary file for good.
+    if (const QString refusal = FolderRefusal(m_target); !refusal.isEmpty())
+        return noteFailure(refusal);
     // The new file is the old one's successor: same owner, same rights,
     // whoever they let in or keep out.
-    if (!mode && replacing) {
-        m_owner = std::pair(old.st_uid, old.st_gid);
-        const std::optional<QByteArray> list = accessListOf(m_target.Folder(), m_target.Name());
-        if (!list)
-            return noteFailure(QStringLiteral("its access control list cannot be read: %1").arg(systemReason()));
-        m_accessList = *list;
-    }
-    m_mode = mode ? *mode : replacing ? old.st_mode & 07777 : rightsOfNewFile();
+    std::optional<mode_t> oldRights;
+    if (replacing && !mode && !takeOldRights(oldRights))
+        return false;
+    m_mode = mode ? *mode : oldRights ? *oldRights : rightsOfNewFile();
     m_descriptor = createTemporary(m_target, m_temporary);
     if (m_descriptor < 0) {
         m_temporary.clear();
@@ -173,7 +211,60 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
         Cancel();
         return noteFailure(why);
     }
+    if (!takeOwner()) {
+        Cancel();
+        return false;
+    }
     return true;
+}
+
+QString ReplacementFile::FolderRefusal(const WriteTarget& target)
+{
+    return target.IsValid() && keepsEveryName(target.Folder()) ? qt_error_string(EPERM) : QString();
+}
+
+bool ReplacementFile::takeOldRights(std::optional<mode_t>& rights)
+{
+    // The owner, the rights and the list are all the one file's, read
+    // through one descriptor.
+    const int file = openOld(m_target);
+    // Gone, or a link put in its place, since it was looked at: the new
+    // file is made as where no file was.
+    if (file < 0 && (errno == ENOENT || errno == ELOOP))
+        return true;
+    struct stat old {};
+    std::optional<QByteArray> list;
+    if (file >= 0 && ::fstat(file, &old) == 0)
+        list = accessListOf(file);
+    const QString reason = systemReason();
+    if (file >= 0)
+        ::close(file);
+    if (!list)
+        return noteFailure(QStringLiteral("its access control list cannot be read: %1").arg(reason));
+    rights = old.st_mode & 07777;
+    m_owner = std::pair(old.st_uid, old.st_gid);
+    m_accessList = *list;
+    return true;
+}
+
+// Given while the file is still empty: a save that cannot keep the old
+// file's owner and group is refused before anything is written. A file
+// that became another's would be kept from the user who owned it, and one
+// of another group would let in or keep out others than the old one did.
+bool ReplacementFile::takeOwner()
+{
+    // Asked first: a file system that gives every file one owner (FAT, many
+    // FUSE mounts) may refuse even a change to the same.
+    struct stat made {};
+    if (!m_owner || (::fstat(m_descriptor, &made) == 0 && std::pair(made.st_uid, made.st_gid) == *m_owner)
+        || ::fchown(m_descriptor, m_owner->first, m_owner->second) == 0)
+        return true;
+    const QString reason = systemReason();
+    if (m_owner->first != ::geteuid())
+        return noteFailure(QStringLiteral("it belongs to %1, and a new file in its place would belong to %2: %3")
+                               .arg(nameOfUser(m_owner->first), nameOfUser(::geteuid()), reason));
+    return noteFailure(QStringLiteral("its group is %1, which a new file of %2 cannot be given: %3")
+                           .arg(nameOfGroup(m_owner->second), nameOfUser(::geteuid()), reason));
 }
 
 bool ReplacementFile::holdTemporary()
@@ -194,17 +285,23 @@ bool ReplacementFile::holdTemporary()
 
 bool ReplacementFile::giveRights()
 {
-    // The list goes first, while the file is still the writer's: only its
-    // owner may give it one. A file that would let in whom the old one kept
-    // out is no successor of it.
-    if (!m_accessList.isEmpty()
-        && ::fsetxattr(m_descriptor, kAccessList, m_accessList.constData(), size_t(m_accessList.size()), 0) != 0)
+    // The list goes first: the mode given after it holds in it too. A file
+    // that would let in whom the old one kept out is no successor of it.
+    if (m_accessList && !m_accessList->isEmpty()
+        && ::fsetxattr(m_descriptor, kAccessList, m_accessList->constData(), size_t(m_accessList->size()), 0) != 0)
         return noteFailure(
             QStringLiteral("the new file cannot be given the old one's access control list: %1").arg(systemReason()));
-    // Only root or the owner may pass the ownership on; a file left the
-    // writer's own never carries another's set-id bits.
-    const bool sameOwner = m_owner && ::fchown(m_descriptor, m_owner->first, m_owner->second) == 0;
-    ::fchmod(m_descriptor, m_mode & (!m_owner || sameOwner ? 07777 : 0777));
+    // An old file without a list has a successor without one: the entries
+    // its folder's default list gave the new file would let in whom the
+    // old one kept out.
+    if (m_accessList && m_accessList->isEmpty() && ::fremovexattr(m_descriptor, kAccessList) != 0
+        && errno != ENODATA && errno != ENOTSUP)
+        return noteFailure(QStringLiteral("the new file cannot be rid of the access control list its folder gave "
+                                          "it: %1")
+                               .arg(systemReason()));
+    // A file system that keeps no rights of its own making (FAT) leaves the
+    // file as it was made: its owner's alone.
+    ::fchmod(m_descriptor, m_mode);
     return true;
 }
 

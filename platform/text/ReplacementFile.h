@@ -32,9 +32,16 @@ class GuardedFile;
 // The temporary file, `.<target name>.<8 hex digits>.tmp` beside the target,
 // is its owner's alone (0600) until the commit gives it its rights: a file
 // kept from other users is never readable by them, not even while written.
-// A new file that replaces an old one takes its owner, its mode and its
-// access control list (else the default entries its folder gives it); one
-// that cannot take the list is not put in place.
+// A new file that replaces an old one takes its owner and group, its mode
+// and its access control list, or none when the old one had none, whatever
+// default entries its folder has; a file made where none was takes those
+// entries. A save that cannot give the new file the old one's owner and
+// group (another user's file, written by a member of its group) is refused
+// before anything is written, and so is one that cannot read or give the
+// list. The list is read through the old file's own descriptor: a process
+// without /proc reads it too. A folder that lets no name in it go (the
+// append-only or immutable attribute) is refused before anything is made
+// in it: no temporary file could ever leave it.
 //
 // At every instant the target's name holds the whole old file or the whole
 // new one, on every file system: the new file takes the name in one step,
@@ -99,6 +106,11 @@ public:
     // Drops everything written; the old file stays.
     void Cancel();
 
+    // Why no new file may take a name in `target`'s folder, or empty when
+    // it may: a folder that lets no name in it go (the append-only or
+    // immutable attribute) would keep every temporary file made there.
+    static QString FolderRefusal(const WriteTarget& target);
+
     // The file put in place by the last Commit(), until the next Open().
     std::optional<FileIdentity> Committed() const { return m_committed; }
 
@@ -111,9 +123,16 @@ private:
     // user may not write.
     bool mayReplaceTarget();
     bool holdTemporary();
-    // Gives the temporary file the rights (and owner) the new file is to
-    // have; false, with the reason, when it cannot take the access control
-    // list.
+    // Takes the old file's owner, rights and access control list, all read
+    // through one descriptor of it, its rights into `rights` (left empty
+    // when the file has gone since it was found); false, with the reason,
+    // when the list cannot be read.
+    bool takeOldRights(std::optional<mode_t>& rights);
+    // Gives the temporary file the old file's owner and group; false, with
+    // the reason, when it cannot.
+    bool takeOwner();
+    // Gives the temporary file the rights the new file is to have; false,
+    // with the reason, when it cannot take the access control list.
     bool giveRights();
     // The new file in the target's place, what held it gone; false, with
     // the reason and nothing lost, when that was a file that must stay.
@@ -158,13 +177,14 @@ private:
     QByteArray m_temporary;
     // The new file, as written.
     FileIdentity m_written;
-    // The rights the new file takes at the commit, and the owner when it
-    // takes the old file's.
+    // The rights the new file takes at the commit, and the owner and group
+    // when it takes the old file's.
     mode_t m_mode = 0600;
     std::optional<std::pair<uid_t, gid_t>> m_owner;
-    // The old file's access control list; when empty, the new file keeps
-    // the one its folder's default entries gave it, if any.
-    QByteArray m_accessList;
+    // The old file's access control list, empty when it had none; when
+    // there was no old file to take it from, the new file keeps the one its
+    // folder's default entries gave it, if any.
+    std::optional<QByteArray> m_accessList;
     // Holds the new file from its making to the end of the commit.
     int m_held = -1;
     int m_descriptor = -1;

@@ -8,6 +8,7 @@
 #include "common/AppSettings.h"
 #include "endtoend/FolderEvents.h"
 #include "endtoend/ProgramFolder.h"
+#include "fixtures/AppendOnlyFolder.h"
 #include "fixtures/UserWithoutRights.h"
 #include "tools/demojob/DemoJobMaker.h"
 
@@ -32,6 +33,16 @@ struct stat StatusOf(const QString& path)
     struct stat status {};
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
     return status;
+}
+
+// Writes `bytes` to the file `path`, with the rights `mode`.
+void WriteOldFile(const QString& path, const QByteArray& bytes, mode_t mode)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
 // A copy of the program folder that is `user`'s, where the program's
@@ -67,14 +78,24 @@ public:
         return path;
     }
 
+    // How the user's runs start.
+    ProgramFolder::Options RunOptions() const
+    {
+        return {.environment = {{QStringLiteral("XDG_RUNTIME_DIR"), filePath(QStringLiteral("runtime"))}},
+                .user = m_user};
+    }
+
     // The unattended run of `job`; `whileRunning`, when given, is called
     // with the started program.
     ProgramFolder::Run CorrelateExportClose(const QString& job,
                                             const std::function<void(QProcess&)>& whileRunning = {}) const
     {
-        return m_program.CorrelateExportClose(
-            job, {.environment = {{QStringLiteral("XDG_RUNTIME_DIR"), filePath(QStringLiteral("runtime"))}}, .user = m_user},
-            whileRunning);
+        return CorrelateExportClose(job, RunOptions(), whileRunning);
+    }
+    ProgramFolder::Run CorrelateExportClose(const QString& job, const ProgramFolder::Options& options,
+                                            const std::function<void(QProcess&)>& whileRunning = {}) const
+    {
+        return m_program.CorrelateExportClose(job, options, whileRunning);
     }
 
 private:
@@ -91,11 +112,7 @@ TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
     const UsersProgramFolder program(tw::test::kUserWithoutRights);
     const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
     const QString topography = program.filePath(QStringLiteral("job.twt"));
-    QFile old(topography);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old export");
-    old.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(topography).constData(), 0444), 0);
+    WriteOldFile(topography, "old export", 0444);
     ASSERT_TRUE(program.Give(topography));
 
     const ProgramFolder::Run run = program.CorrelateExportClose(job);
@@ -108,11 +125,19 @@ TEST(ExportAmongOtherUsers, AReadOnlyExportOfTheUsersOwnIsRefusedAndKept)
     EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0444u);
 }
 
-// The user's export, open to every user by its mode, keeps one of them out
-// by its access control list: the run's new export keeps them out too. A
-// file beside it without that entry they read.
-TEST(ExportAmongOtherUsers, AUserTheExportsAccessListKeptOutStaysOut)
+class AUserTheExportsAccessListKeptOut : public ::testing::TestWithParam<bool>
 {
+};
+
+// The user's export, open to every user by its mode, keeps one of them out
+// by its access control list: the run's new export keeps them out too, also
+// when the run has no /proc (a container, a mount namespace of its own). A
+// file beside it without that entry they read.
+TEST_P(AUserTheExportsAccessListKeptOut, StaysOut)
+{
+    const bool withoutProc = GetParam();
+    if (withoutProc && ::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can start a run without /proc";
     const UsersProgramFolder program(::geteuid());
     const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
     const QString topography = program.filePath(QStringLiteral("job.twt"));
@@ -126,12 +151,116 @@ TEST(ExportAmongOtherUsers, AUserTheExportsAccessListKeptOutStaysOut)
     ASSERT_TRUE(tw::test::KeepOutUserWithoutRights(topography)) << "setfacl gives the entry";
     const ino_t old = StatusOf(topography).st_ino;
 
-    const ProgramFolder::Run run = program.CorrelateExportClose(job);
+    ProgramFolder::Options options = program.RunOptions();
+    options.withoutProc = withoutProc;
+    const ProgramFolder::Run run = program.CorrelateExportClose(job, options);
     ASSERT_TRUE(run.finished) << "the run ends by itself";
     EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
     EXPECT_NE(StatusOf(topography).st_ino, old) << "the export was written anew";
     EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0644u);
     EXPECT_FALSE(tw::test::UserWithoutRightsCanRead(topography));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AUserTheExportsAccessListKeptOut, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithoutProc" : "WithProc");
+                         });
+
+// The user's export has no access control list and keeps other users out
+// by its mode, in a folder whose default list lets one of them read every
+// file made in it: the run's new export lets in no one the old one kept
+// out. A file made anew there they read.
+TEST(ExportAmongOtherUsers, AnExportWithoutAListInAFolderThatLetsInKeepsOutWhomItKeptOut)
+{
+    const UsersProgramFolder program(::geteuid());
+    const QString folder = program.filePath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QString job = program.MakeJob(folder + QStringLiteral("/job.twd"));
+    const QString topography = folder + QStringLiteral("/job.twt");
+    WriteOldFile(topography, "old export", 0640);
+    ASSERT_TRUE(tw::test::LetUserWithoutRightsRead(folder, true)) << "setfacl gives the default entry";
+    ASSERT_FALSE(tw::test::UserWithoutRightsCanRead(topography));
+    const ino_t kept = StatusOf(topography).st_ino;
+
+    const ProgramFolder::Run run = program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_NE(StatusOf(topography).st_ino, kept) << "the export was written anew";
+    EXPECT_EQ(StatusOf(topography).st_mode & 07777, 0640u);
+    EXPECT_FALSE(tw::test::UserWithoutRightsCanRead(topography));
+    WriteOldFile(folder + QStringLiteral("/made.twt"), "made", 0640);
+    EXPECT_TRUE(tw::test::UserWithoutRightsCanRead(folder + QStringLiteral("/made.twt")))
+        << "the folder lets them read new files";
+}
+
+// A member of an export's group, who may write it by its mode, runs the
+// job: a new export in its place would be the member's, and would keep its
+// owner out. The run leaves the export as it was, owner, bytes and all, and
+// ends with the code of an output not written and the line that says whose
+// the file is and whose the new one would be.
+TEST(ExportAmongOtherUsers, AGroupMembersRunKeepsTheExportOfItsOwner)
+{
+    constexpr uid_t kOwner = 65533;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a file another user's";
+    const UsersProgramFolder program(tw::test::kUserWithoutRights);
+    const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
+    const QString topography = program.filePath(QStringLiteral("job.twt"));
+    WriteOldFile(topography, "old export", 0664);
+    const QByteArray name = QFile::encodeName(topography);
+    ASSERT_EQ(::chown(name.constData(), kOwner, tw::test::kUserWithoutRights), 0);
+    const ino_t kept = StatusOf(topography).st_ino;
+
+    const ProgramFolder::Run run = program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
+    const qsizetype line = run.errors.indexOf("could not be created or written. " + name
+                                              + ": it belongs to user 65533, and a new file in its place would "
+                                                "belong to user 65534");
+    ASSERT_GE(line, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.mid(line).split('\n').first().endsWith(": " + qt_error_string(EPERM).toUtf8()))
+        << run.errors.toStdString();
+    EXPECT_EQ(tw::test::ReadWholeFile(topography), QByteArray("old export"));
+    const struct stat after = StatusOf(topography);
+    EXPECT_EQ(after.st_ino, kept);
+    EXPECT_EQ(after.st_uid, kOwner);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(QDir(program.filePath(QString())).entryList({QStringLiteral(".job.twt.*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
+// The job, its old export and the settings file the run starts with are in
+// a folder that lets no name in it go (`chattr +a`), the run's own: every
+// file made there would stay for good. The run makes nothing there: the
+// export is refused with its line and the system's reason, the run ends
+// with the code of an output not written, and the folder holds what it
+// held.
+TEST(ExportAmongOtherUsers, InAnAppendOnlyFolderTheRunLeavesNothing)
+{
+    const UsersProgramFolder program(::geteuid());
+    const QString folder = program.filePath(QStringLiteral("kept"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString job = program.MakeJob(folder + QStringLiteral("/job.twd"));
+    const QString topography = folder + QStringLiteral("/job.twt");
+    WriteOldFile(topography, "old export", 0644);
+    ASSERT_TRUE(QFile::copy(program.filePath(CAppSettings::kConfigFileName),
+                            folder + u'/' + QLatin1String(CAppSettings::kConfigFileName)));
+    const QStringList held = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const tw::test::AppendOnlyFolder appendOnly(folder);
+    if (!appendOnly.IsSet())
+        GTEST_SKIP() << "the append-only attribute cannot be set here: " << appendOnly.Reason().toStdString();
+
+    ProgramFolder::Options options = program.RunOptions();
+    options.workingFolder = folder;
+    const ProgramFolder::Run run = program.CorrelateExportClose(job, options);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitOutputNotWritable) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("could not be created or written. " + QFile::encodeName(topography) + ": "
+                                    + qt_error_string(EPERM).toUtf8() + "\n"))
+        << run.errors.toStdString();
+    EXPECT_EQ(tw::test::ReadWholeFile(topography), QByteArray("old export"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), held);
 }
 
 // From the moment the run has read the job, another program renames the job

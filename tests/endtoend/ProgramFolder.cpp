@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -96,13 +98,20 @@ ProgramFolder::Run ProgramFolder::Start(const QList<QByteArray>& arguments, cons
 std::unique_ptr<QProcess> ProgramFolder::Launch(const QList<QByteArray>& arguments, const Options& options) const
 {
     auto process = std::make_unique<QProcess>();
-    process->setChildProcessModifier([maxFileSize = options.maxFileSize, user = options.user] {
+    process->setChildProcessModifier([maxFileSize = options.maxFileSize, user = options.user,
+                                      withoutProc = options.withoutProc] {
         // The program lives on past the limit by its own doing.
         if (maxFileSize)
             SetFileSizeLimit(*maxFileSize);
         // A run that crashes leaves no core behind.
         const rlimit noCore {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
+        // Mounts made in the namespace stay in it: the machine's /proc is
+        // untouched.
+        if (withoutProc
+            && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0))
+            ::_exit(kChildSetupFailed);
         if (user && *user != ::geteuid()
             && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
             ::_exit(kChildSetupFailed);

@@ -18,6 +18,26 @@ class CAppSettings;
 
 namespace tw::test {
 
+// How one run of the program in a ProgramFolder is started, beside its
+// arguments.
+struct ProgramRunOptions
+{
+    // The folder the run starts in; the program's folder when empty.
+    QString workingFolder;
+    // No file the program writes may grow past it, as under a shell's
+    // `ulimit -f`: SIGXFSZ is left as the shell leaves it.
+    std::optional<qint64> maxFileSize;
+    // Variables of the environment set over the copy's own, or removed
+    // where the value is null (an empty text sets the variable empty).
+    QMap<QString, QString> environment;
+    // The user the program runs as; the test's own when none is given.
+    std::optional<uid_t> user;
+    // The program runs without /proc, as in a container that mounts none:
+    // in a mount namespace of its own, an empty file system over /proc.
+    // Only the superuser may start such a run.
+    bool withoutProc = false;
+};
+
 // A copy of the program folder (the program, its word file and the
 // pipe-materials database) in a temporary folder: the program's settings
 // file and the data source it registers stay there, one per test.
@@ -40,20 +60,7 @@ public:
     // copy's unless another file is named.
     void WriteSettings(bool multiThread, const QString& database = {}) const;
 
-    // How one run is started, beside its arguments.
-    struct Options
-    {
-        // The folder the run starts in; the program's folder when empty.
-        QString workingFolder;
-        // No file the program writes may grow past it, as under a shell's
-        // `ulimit -f`: SIGXFSZ is left as the shell leaves it.
-        std::optional<qint64> maxFileSize;
-        // Variables of the environment set over the copy's own, or removed
-        // where the value is null (an empty text sets the variable empty).
-        QMap<QString, QString> environment;
-        // The user the program runs as; the test's own when none is given.
-        std::optional<uid_t> user;
-    };
+    using Options = ProgramRunOptions;
 
     struct Run
     {

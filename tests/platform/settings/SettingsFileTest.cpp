@@ -3,6 +3,7 @@
 #include "platform/settings/FileLock.h"
 #include "platform/text/GuardedFile.h"
 
+#include "fixtures/AppendOnlyFolder.h"
 #include "fixtures/InPlaceWriter.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
@@ -583,6 +584,30 @@ TEST(SettingsFile, AFileItsUserMayNotWriteIsKeptAndNoRefusedWrite)
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, "kept " + qt_error_string(EACCES).toUtf8() + " 0");
     EXPECT_EQ(folder.read("config/Tidewhirl.conf"), "[Other]\nkept=1\n");
+}
+
+// In a folder that lets no name go, every file a save made would stay
+// there for good: the save is refused with the system's reason before the
+// lock file or a temporary one is made, for a file that is there and for
+// one still to be made, and the old file keeps its text.
+TEST(SettingsFile, InAnAppendOnlyFolderASaveMakesNothing)
+{
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("config"));
+    folder.write("config/Tidewhirl.conf", "[Other]\nkept=1\n");
+    const tw::test::AppendOnlyFolder appendOnly(folder.filePath("config"));
+    if (!appendOnly.IsSet())
+        GTEST_SKIP() << "the append-only attribute cannot be set here: " << appendOnly.Reason().toStdString();
+    for (const char* name : {"Tidewhirl.conf", "new.conf"}) {
+        SCOPED_TRACE(name);
+        SettingsFile file(folder.filePath(QStringLiteral("config/") + QLatin1String(name)));
+        file.Settings().setValue("Recent File List/File1", "/jobs/a.twd");
+        EXPECT_FALSE(file.Save());
+        EXPECT_EQ(file.ErrorString().toStdString(), qt_error_string(EPERM).toStdString());
+    }
+    EXPECT_EQ(folder.read("config/Tidewhirl.conf"), "[Other]\nkept=1\n");
+    EXPECT_EQ(QDir(folder.filePath("config")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"Tidewhirl.conf"});
 }
 
 // An editor saves the file in place over and over, one key more each time

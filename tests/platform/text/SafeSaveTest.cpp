@@ -3,6 +3,7 @@
 #include "platform/text/GuardedFile.h"
 #include "platform/text/ReplacementFile.h"
 
+#include "fixtures/AppendOnlyFolder.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UserWithoutRights.h"
 
@@ -15,10 +16,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <mutex>
 #include <optional>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -151,6 +150,74 @@ INSTANTIATE_TEST_SUITE_P(Rights, FilesTheUserMayNotWrite,
                                            UnwritableCase {"TheSuperusersFile", 0644, false, false},
                                            UnwritableCase {"MadeReadOnlyWhileItWasWritten", 0644, true, true}),
                          [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+
+}
+
+namespace {
+
+// Another user than the test's own and the one without rights.
+constexpr uid_t kOtherUser = 65533;
+
+struct OwnerCase
+{
+    const char* name;
+    // The old file's owner and group; the saver is the user without rights.
+    uid_t owner;
+    gid_t group;
+    // How the refusal begins.
+    const char* refusal;
+};
+
+class AFileWhoseOwnerTheSaveCannotKeep : public ::testing::TestWithParam<OwnerCase>
+{
+};
+
+// As a user without rights who may write the file (by its group, or as its
+// owner): a new file in its place would be theirs, or of their group, and
+// would keep out whom the old one let in. The save is refused before
+// anything is written, with a line that says whose file it is and whose
+// the new one would be, and the old file stays, bytes, owner and group.
+TEST_P(AFileWhoseOwnerTheSaveCannotKeep, IsRefusedAndKept)
+{
+    const OwnerCase& row = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a file another user's";
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(tw::test::MakeFolderOfUserWithoutRights(folder.path(), "work"));
+    const QString target = folder.filePath("work/job.twt");
+    folder.write("work/job.twt", "old export");
+    const QByteArray name = QFile::encodeName(target);
+    ASSERT_EQ(::chown(name.constData(), row.owner, row.group), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0664), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+
+    const std::optional<QByteArray> report = tw::test::RunAsUserWithoutRights([&] {
+        QString error;
+        return tw::text::saveFileAtomically(target, "new export", &error) ? QByteArray("written") : error.toUtf8();
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    EXPECT_TRUE(report->startsWith(row.refusal)) << report->toStdString();
+    EXPECT_TRUE(report->contains("user 65534")) << report->toStdString();
+    EXPECT_TRUE(report->endsWith(": " + qt_error_string(EPERM).toUtf8())) << report->toStdString();
+    EXPECT_EQ(folder.read("work/job.twt"), QByteArray("old export"));
+    struct stat after {};
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, row.owner);
+    EXPECT_EQ(after.st_gid, row.group);
+    EXPECT_EQ(QDir(folder.filePath("work")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"job.twt"})
+        << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, AFileWhoseOwnerTheSaveCannotKeep,
+    ::testing::Values(OwnerCase {"AnotherUsersFileOfTheirGroup", kOtherUser, tw::test::kUserWithoutRights,
+                                 "it belongs to user 65533, and a new file in its place would belong to user 65534"},
+                      OwnerCase {"TheirOwnFileOfAnotherGroup", tw::test::kUserWithoutRights, 0,
+                                 "its group is group 0 (root), which a new file of user 65534"}),
+    [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
 
 }
 
@@ -300,23 +367,29 @@ namespace {
 struct AccessListCase
 {
     const char* name;
-    // Whether job.twd is there before the save, and whether it or the
-    // folder (by its default entry) keeps the other user out.
-    bool old;
-    bool folderKeepsOut;
+    // The rights of job.twd before the save; none when there is none.
+    std::optional<mode_t> old;
+    // The entry of the other user ("---" keeps them out, "r--" lets them
+    // read), on the old file or, as a default entry, on the folder.
+    bool entryReadable;
+    bool onFolder;
     // Whether the save is the open job's own, through its guard.
     bool ownSave;
+    // Whether the other user reads the new file.
+    bool readable;
 };
 
 class AnAccessList : public ::testing::TestWithParam<AccessListCase>
 {
 };
 
-// Whom the old file's access control list kept out (or, where the file
-// has none, the folder's default entries) is kept out of the new file, the
-// open job's own save included, though its mode lets every other user read
-// it; a file beside it without the entry they read.
-TEST_P(AnAccessList, KeepsOutOfTheNewFileWhomItKeptOut)
+// The new file lets in exactly whom the old one let in: whom the old
+// file's access control list kept out stays out, the open job's own save
+// included, and an old file without a list has a successor without one,
+// whatever default entries its folder has. Only a file made where none
+// was takes the folder's entries. A file beside it without an entry the
+// other user reads, the mode letting them.
+TEST_P(AnAccessList, LetsIntoTheNewFileWhomTheOldOneLetIn)
 {
     const AccessListCase& row = GetParam();
     tw::test::TempFolder folder;
@@ -324,10 +397,13 @@ TEST_P(AnAccessList, KeepsOutOfTheNewFileWhomItKeptOut)
     const QString target = folder.filePath("job.twd");
     if (row.old) {
         folder.write("job.twd", "old job");
-        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), *row.old), 0);
     }
-    ASSERT_TRUE(tw::test::KeepOutUserWithoutRights(row.folderKeepsOut ? folder.path() : target, row.folderKeepsOut))
+    const QString entryOn = row.onFolder ? folder.path() : target;
+    ASSERT_TRUE(row.entryReadable ? tw::test::LetUserWithoutRightsRead(entryOn, row.onFolder)
+                                  : tw::test::KeepOutUserWithoutRights(entryOn, row.onFolder))
         << "setfacl gives the entry";
+    ASSERT_EQ(tw::test::UserWithoutRightsCanRead(target), row.old && row.readable);
     std::optional<tw::text::GuardedFile> guard;
     if (row.ownSave)
         guard.emplace(target);
@@ -337,89 +413,46 @@ TEST_P(AnAccessList, KeepsOutOfTheNewFileWhomItKeptOut)
                 && file.Write("new job") && file.Commit())
         << file.ErrorString().toStdString();
     EXPECT_EQ(folder.read("job.twd"), QByteArray("new job"));
-    EXPECT_EQ(permissionsOf(target) & 0044, 0044);
-    EXPECT_FALSE(tw::test::UserWithoutRightsCanRead(target));
-    folder.write("beside.twd", "open");
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("beside.twd")).constData(), 0644), 0);
-    if (!row.folderKeepsOut) {
+    EXPECT_EQ(permissionsOf(target), int(row.old.value_or(0644)));
+    EXPECT_EQ(tw::test::UserWithoutRightsCanRead(target), row.readable);
+    if (!row.onFolder) {
+        folder.write("beside.twd", "open");
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("beside.twd")).constData(), 0644), 0);
         EXPECT_TRUE(tw::test::UserWithoutRightsCanRead(folder.filePath("beside.twd")));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AnAccessList,
-    ::testing::Values(AccessListCase {"OfTheOldFile", true, false, false},
-                      AccessListCase {"OfTheOpenJobInItsOwnSave", true, false, true},
-                      AccessListCase {"OfTheFolderForANewFile", false, true, false},
-                      AccessListCase {"OfTheFolderForAnOldFileWithoutOne", true, true, false}),
+    ::testing::Values(AccessListCase {"OfTheOldFile", 0644, false, false, false, false},
+                      AccessListCase {"OfTheOpenJobInItsOwnSave", 0644, false, false, true, false},
+                      AccessListCase {"OfTheFolderForANewFile", std::nullopt, false, true, false, false},
+                      AccessListCase {"NoneOfAnOldFileInAFolderThatLetsIn", 0640, true, true, false, false},
+                      AccessListCase {"NoneOfTheOpenJobInAFolderThatLetsIn", 0640, true, true, true, false},
+                      AccessListCase {"NoneOfAnOldFileInAFolderThatKeepsOut", 0644, false, true, false, true}),
     [](const ::testing::TestParamInfo<AccessListCase>& info) { return std::string(info.param.name); });
-
-// The folder `path` lets no name in it go (the append-only attribute, as
-// `chattr +a` gives it) while this lives.
-class AppendOnlyFolder
-{
-public:
-    explicit AppendOnlyFolder(const QString& path)
-        : m_folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        int attributes = 0;
-        if (m_folder >= 0 && ::ioctl(m_folder, FS_IOC_GETFLAGS, &attributes) == 0) {
-            attributes |= FS_APPEND_FL;
-            m_set = ::ioctl(m_folder, FS_IOC_SETFLAGS, &attributes) == 0;
-        }
-        if (!m_set)
-            m_reason = qt_error_string(errno);
-    }
-
-    ~AppendOnlyFolder()
-    {
-        int attributes = 0;
-        if (m_set && ::ioctl(m_folder, FS_IOC_GETFLAGS, &attributes) == 0) {
-            attributes &= ~FS_APPEND_FL;
-            ::ioctl(m_folder, FS_IOC_SETFLAGS, &attributes);
-        }
-        if (m_folder >= 0)
-            ::close(m_folder);
-    }
-
-    AppendOnlyFolder(const AppendOnlyFolder&) = delete;
-    AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
-
-    bool IsSet() const { return m_set; }
-    QString Reason() const { return m_reason; }
-
-private:
-    int m_folder;
-    bool m_set = false;
-    QString m_reason;
-};
 
 }
 
-// In a folder that lets no name go, a save can neither take its file's
-// name nor remove the file it made: over an old file and onto a free name
-// alike it is refused with the system's reason and names the unfinished
-// file it leaves, and the old file keeps its bytes.
-TEST(SafeSave, InAnAppendOnlyFolderASaveIsRefusedAndNamesWhatItLeft)
+// A folder that lets no name go would keep every temporary file made in
+// it: over an old file and onto a free name alike the save is refused with
+// the system's reason before anything is made there, and the old file
+// keeps its bytes.
+TEST(SafeSave, InAnAppendOnlyFolderASaveIsRefusedBeforeAnythingIsMade)
 {
     tw::test::TempFolder folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir("kept"));
     folder.write("kept/old.twt", "old export");
-    const AppendOnlyFolder appendOnly(folder.filePath("kept"));
+    const tw::test::AppendOnlyFolder appendOnly(folder.filePath("kept"));
     if (!appendOnly.IsSet())
-        GTEST_SKIP() << "the test folder's file system keeps no append-only attribute here: "
-                     << appendOnly.Reason().toStdString();
+        GTEST_SKIP() << "the append-only attribute cannot be set here: " << appendOnly.Reason().toStdString();
     for (const QString name : {"old.twt", "new.twt"}) {
         SCOPED_TRACE(name.toStdString());
         QString error;
         EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("kept/" + name), "new export", &error));
-        const QStringList left = QDir(folder.filePath("kept")).entryList({'.' + name + ".*.tmp"}, QDir::Files | QDir::Hidden);
-        ASSERT_EQ(left.size(), 1);
-        EXPECT_EQ(error.toStdString(), (qt_error_string(EPERM) + "; the unfinished new file "
-                                        + folder.filePath("kept/" + left.first()) + " could not be removed: "
-                                        + qt_error_string(EPERM))
-                                           .toStdString());
+        EXPECT_EQ(error.toStdString(), qt_error_string(EPERM).toStdString());
     }
     EXPECT_EQ(folder.read("kept/old.twt"), QByteArray("old export"));
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath("kept/new.twt")));
+    EXPECT_EQ(QDir(folder.filePath("kept")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"old.twt"});
 }
