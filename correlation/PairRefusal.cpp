@@ -56,7 +56,7 @@ Reason NoCommonRecordingTime()
 }
 
 Reason OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
-                     int commonSamples, int segmentLength, int segmentCount)
+                    int commonSamples, int segmentLength, int segmentCount)
 {
     // Sample against sample, the recordings must share their rate: read as
     // if both had the first one's, they would place a leak that is not there.
