@@ -17,6 +17,9 @@ enum ExitCode : int {
     // did not hold a pair of it, and nothing was written.
     kExitNotEnoughMemory = 3,
     // The run's work failed: the correlation, or the store-latch logger job.
+    // A correlation that failed only for the job's own reasons still writes
+    // its output; one in which a pair failed for a cause outside the job
+    // (the pipe-materials database or its driver) writes nothing.
     kExitRunFailed = 4,
     // The run was cancelled before it ended.
     kExitRunCancelled = 5,

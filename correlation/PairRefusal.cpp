@@ -6,73 +6,90 @@
 
 namespace PairRefusal {
 
-QString NoPath()
+namespace {
+
+Reason OfTheJob(const QString& text)
 {
-    return QStringLiteral("no path between the loggers");
+    return {text, false};
 }
 
-QString DatabaseUnreadable(const QString& database, const QString& valueFault)
+Reason OutsideTheJob(const QString& text)
+{
+    return {text, true};
+}
+
+}
+
+Reason NoPath()
+{
+    return OfTheJob(QStringLiteral("no path between the loggers"));
+}
+
+Reason DatabaseUnreadable(const QString& database, const QString& valueFault)
 {
     const QString unreadable = database.isEmpty()
                                    ? QStringLiteral("the pipe-materials database could not be read")
                                    : QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database);
-    return valueFault.isEmpty() ? unreadable : unreadable + QStringLiteral(": ") + valueFault;
+    return OutsideTheJob(valueFault.isEmpty() ? unreadable : unreadable + QStringLiteral(": ") + valueFault);
 }
 
-QString LoggerMissing(const QByteArray& logger)
+Reason LoggerMissing(const QByteArray& logger)
 {
-    return QStringLiteral("logger %1 is not in the job").arg(tw::text::decodeCp1252(logger));
+    return OfTheJob(QStringLiteral("logger %1 is not in the job").arg(tw::text::decodeCp1252(logger)));
 }
 
-QString OfPath(float length, float velocity, int bandCount)
+Reason OfPath(float length, float velocity, int bandCount)
 {
     if (!(length > 0.0f) || !std::isfinite(length))
-        return QStringLiteral("the path between the loggers has no length");
+        return OfTheJob(QStringLiteral("the path between the loggers has no length"));
     if (!(velocity > 0.0f) || !std::isfinite(velocity))
-        return QStringLiteral("no sound velocity for the material of its pipes");
+        return OfTheJob(QStringLiteral("no sound velocity for the material of its pipes"));
+    // The tables were read and hold no band for a material of the job's
+    // pipes: the job names a material the tables do not know.
     if (bandCount < 1)
-        return QStringLiteral("no band-pass filter bands for the material of its pipes");
-    return QString();
+        return OfTheJob(QStringLiteral("no band-pass filter bands for the material of its pipes"));
+    return {};
 }
 
-QString NoCommonRecordingTime()
+Reason NoCommonRecordingTime()
 {
-    return QStringLiteral("no recording time common to both loggers");
+    return OfTheJob(QStringLiteral("no recording time common to both loggers"));
 }
 
-QString OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
-                     int commonSamples, int segmentLength, int segmentCount)
+Reason OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
+                    int commonSamples, int segmentLength, int segmentCount)
 {
     // Sample against sample, the recordings must share their rate: read as
     // if both had the first one's, they would place a leak that is not there.
     if (firstRate != secondRate)
-        return QStringLiteral("sample rates differ: logger %1 recorded at %2 Hz, logger %3 at %4 Hz")
-            .arg(tw::text::decodeCp1252(firstLogger), QString::number(firstRate),
-                 tw::text::decodeCp1252(secondLogger), QString::number(secondRate));
+        return OfTheJob(QStringLiteral("sample rates differ: logger %1 recorded at %2 Hz, logger %3 at %4 Hz")
+                            .arg(tw::text::decodeCp1252(firstLogger), QString::number(firstRate),
+                                 tw::text::decodeCp1252(secondLogger), QString::number(secondRate)));
     if (firstRate <= 0)
-        return QStringLiteral("the recordings have no sample rate");
+        return OfTheJob(QStringLiteral("the recordings have no sample rate"));
     if (segmentCount < 1)
-        return QStringLiteral("no usable samples: the recordings share %1 samples, fewer than one segment of %2")
-            .arg(commonSamples)
-            .arg(segmentLength);
-    return QString();
+        return OfTheJob(
+            QStringLiteral("no usable samples: the recordings share %1 samples, fewer than one segment of %2")
+                .arg(commonSamples)
+                .arg(segmentLength));
+    return {};
 }
 
-QString RunFailed()
+Reason RunFailed()
 {
-    return QStringLiteral("the correlation could not be computed");
+    return OfTheJob(QStringLiteral("the correlation could not be computed"));
 }
 
-QString OfShortage(CorrelationShortage shortage)
+Reason OfShortage(CorrelationShortage shortage)
 {
     switch (shortage) {
     case CorrelationShortage::None: break;
-    case CorrelationShortage::Memory: return QStringLiteral("not enough memory");
+    case CorrelationShortage::Memory: return OutsideTheJob(QStringLiteral("not enough memory"));
     case CorrelationShortage::NoThreadMemory:
-        return QStringLiteral("no thread could be started for the correlation: not enough memory");
+        return OutsideTheJob(QStringLiteral("no thread could be started for the correlation: not enough memory"));
     case CorrelationShortage::NoThreadProcessLimit:
-        return QStringLiteral("no thread could be started for the correlation: the system's limit on the user's "
-                              "processes and threads is reached");
+        return OutsideTheJob(QStringLiteral("no thread could be started for the correlation: the system's limit "
+                                            "on the user's processes and threads is reached"));
     }
     return RunFailed();
 }
@@ -80,7 +97,7 @@ QString OfShortage(CorrelationShortage shortage)
 QString OfShortageInBrief(CorrelationShortage shortage)
 {
     return shortage == CorrelationShortage::NoThreadProcessLimit ? QStringLiteral("thread limit reached")
-                                                                 : OfShortage(CorrelationShortage::Memory);
+                                                                 : OfShortage(CorrelationShortage::Memory).text;
 }
 
 }

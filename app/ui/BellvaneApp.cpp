@@ -487,7 +487,8 @@ int CBellvaneApp::ExitCodeOf(CBellvaneDoc::UnattendedRunResult result)
 {
     switch (result) {
     case CBellvaneDoc::UnattendedRunResult::JobDone: return kExitDone;
-    case CBellvaneDoc::UnattendedRunResult::JobFailed: return kExitRunFailed;
+    case CBellvaneDoc::UnattendedRunResult::JobFailed:
+    case CBellvaneDoc::UnattendedRunResult::FailedOutsideJob: return kExitRunFailed;
     case CBellvaneDoc::UnattendedRunResult::OutputNotWritable: return kExitOutputNotWritable;
     case CBellvaneDoc::UnattendedRunResult::NotEnoughMemory: return kExitNotEnoughMemory;
     case CBellvaneDoc::UnattendedRunResult::NotFinished: break;
@@ -499,14 +500,18 @@ int CBellvaneApp::ExitCodeOf(CBellvaneDoc::UnattendedRunResult result)
 void CBellvaneApp::OnMainFrameClosed()
 {
     if (m_cmdInfo.m_bCorrelateExportClose && !m_exitCodeSet) {
-        m_exitCode = ExitCodeOf(CBellvaneDoc::GetUnattendedRunResult());
+        const CBellvaneDoc::UnattendedRunResult result = CBellvaneDoc::GetUnattendedRunResult();
+        m_exitCode = ExitCodeOf(result);
         m_exitCodeSet = true;
         // The pairs' lines say why each failed; this one says what that
-        // meant for the run, and stands alone for a job without a pair.
-        if (m_exitCode == kExitRunFailed)
+        // meant for the run, and stands alone for a job without a pair. A
+        // run that failed outside the job has said what became of its file.
+        if (result == CBellvaneDoc::UnattendedRunResult::JobFailed)
             std::fprintf(stderr, "Tidewhirl: no logger pair of the job could be correlated; the unattended run ends "
                                  "with exit code %d\n",
                          m_exitCode);
+        else if (result == CBellvaneDoc::UnattendedRunResult::FailedOutsideJob)
+            std::fprintf(stderr, "Tidewhirl: the unattended run ends with exit code %d\n", m_exitCode);
     }
     m_ended = true;
     emit ended();

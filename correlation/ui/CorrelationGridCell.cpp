@@ -239,9 +239,9 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
             }
         } else {
             const bool shortage = end.shortage != CorrelationShortage::None;
-            const QString reason = shortage            ? PairRefusal::OfShortage(end.shortage)
-                                   : m_refusal.isEmpty() ? PairRefusal::RunFailed()
-                                                         : m_refusal;
+            const PairRefusal::Reason reason = shortage              ? PairRefusal::OfShortage(end.shortage)
+                                               : m_refusal.isEmpty() ? PairRefusal::RunFailed()
+                                                                     : m_refusal;
             if (shortage && m_notifyView && m_notifyView->CanRetryLater()) {
                 // The machine stood in the way, not the job: the cell runs
                 // again once the others have ended, and the walk goes on.
@@ -254,11 +254,12 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
             const QString failed = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
             // The cell says why, as the run's line does: a shortage in
             // brief, a refusal in full.
-            shown = failed + QStringLiteral(": ") + (shortage ? PairRefusal::OfShortageInBrief(end.shortage) : reason);
+            shown =
+                failed + QStringLiteral(": ") + (shortage ? PairRefusal::OfShortageInBrief(end.shortage) : reason.text);
             if (m_notifyView) {
                 if (shortage)
                     m_notifyView->PairShortOfMemory(*this);
-                m_notifyView->ReportFailure(failed + QStringLiteral(": ") + reason);
+                m_notifyView->ReportFailure(failed + QStringLiteral(": ") + reason.text, reason.outsideJob);
             }
         }
         setText(shown);

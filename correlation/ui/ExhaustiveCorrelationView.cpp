@@ -134,6 +134,7 @@ void CExhaustiveCorrelationView::Start()
     m_retrying = false;
     m_shortOfMemory = false;
     m_pairsShortOfMemory.clear();
+    m_failedOutsideJob = false;
     m_databaseMessages.emplace();
     SetStatusStarted(QByteArray(), QByteArray());
     if (BuildMatrix())
@@ -167,7 +168,7 @@ void CExhaustiveCorrelationView::EndRun()
     m_refusals.RemoveAll();
     PutLeakResultsInWalkOrder();
     if (m_document)
-        m_document->OnExhaustiveCorrelationDone(anyCorrelated, m_shortOfMemory);
+        m_document->OnExhaustiveCorrelationDone({anyCorrelated, m_shortOfMemory, m_failedOutsideJob});
 }
 
 // Rows run side by side, cells tried again late and cells that end after a
@@ -415,7 +416,8 @@ void CExhaustiveCorrelationView::SetUpRow(int row, const CLoggerPair& pair, floa
     ConfigureAndStart(*cell, length, velocity, bands, common ? first : nullptr, common ? second : nullptr);
 }
 
-void CExhaustiveCorrelationView::SetUpRefusedRow(int row, const CLoggerPair& pair, const QString& refusal)
+void CExhaustiveCorrelationView::SetUpRefusedRow(int row, const CLoggerPair& pair,
+                                                 const PairRefusal::Reason& refusal)
 {
     CCorrelationAverageGridCell* averageCell = CreateAverageCell(pair, row, 1);
     // In the pipe's place, as a pair without a common recording time.
@@ -467,9 +469,9 @@ void CExhaustiveCorrelationView::ConfigureWorker(CCorrelationWorker& worker, flo
     worker.SetPeakSettings(PeakSettingsFromProgram());
 }
 
-QString CExhaustiveCorrelationView::RecordingsRefusal(const CLoggerPair& pair, const CRecording& first,
-                                                      const CRecording& second,
-                                                      const CCorrelationWorker& worker) const
+PairRefusal::Reason CExhaustiveCorrelationView::RecordingsRefusal(const CLoggerPair& pair, const CRecording& first,
+                                                                  const CRecording& second,
+                                                                  const CCorrelationWorker& worker) const
 {
     return PairRefusal::OfRecordings(pair.loggerA, first.params.sampleFrequency, pair.loggerB,
                                      second.params.sampleFrequency, int(first.commonUsableLength),
@@ -851,8 +853,9 @@ void CExhaustiveCorrelationView::OpenPairWindow(CCorrelationGridCell& cell)
         m_pairWindowOpener(cell);
 }
 
-void CExhaustiveCorrelationView::ReportFailure(const QString& text)
+void CExhaustiveCorrelationView::ReportFailure(const QString& text, bool outsideJob)
 {
+    m_failedOutsideJob |= outsideJob;
     if (!CBellvaneDoc::IsCorrelateExportCloseRun() || m_failuresTold.contains(text))
         return;
     m_failuresTold.insert(text);

@@ -3,6 +3,7 @@
 #include "document/FrequencyBandArray.h"
 #include "common/MessageList.h"
 #include "correlation/CorrelationLookAhead.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationRunPool.h"
 #include "document/PipeDatabase.h"
 #include "document/LoggerPair.h"
@@ -102,7 +103,7 @@ public:
                   int pathCount);
     // The row of a pair that cannot be correlated: its one cell fails at
     // once with the reason.
-    void SetUpRefusedRow(int row, const CLoggerPair& pair, const QString& refusal);
+    void SetUpRefusedRow(int row, const CLoggerPair& pair, const PairRefusal::Reason& refusal);
     void NextRecording(CCorrelationGridCell* cell);
     void NextPair(CCorrelationGridCell* cell);
     // The paths between the pair's loggers, searched once a run while the
@@ -149,8 +150,12 @@ public:
     void PairShortOfMemory(const CCorrelationGridCell& cell);
     bool IsShortOfMemory() const { return m_shortOfMemory; }
     // A cell's failure with its reason: an unattended run, which has no
-    // matrix to look at, names each failed pair once on standard error.
-    void ReportFailure(const QString& text);
+    // matrix to look at, names each failed pair once on standard error. A
+    // reason outside the job (`outsideJob`) marks the run as one whose
+    // results the job alone does not account for.
+    void ReportFailure(const QString& text, bool outsideJob);
+    // Whether a pair of the run failed for a cause outside the job.
+    bool FailedOutsideJob() const { return m_failedOutsideJob; }
     void ShowResultText(const QString& text);
 
     // Prints the matrix; a failure is reported.
@@ -167,7 +172,7 @@ private:
     // and bands, or why it cannot be correlated.
     struct PreparedPair
     {
-        QString refusal;
+        PairRefusal::Reason refusal;
         CLoggerPair pair;
         float length = 0.0f;
         float velocity = 0.0f;
@@ -184,7 +189,7 @@ private:
     // they are clamped to.
     void ConfigureWorker(CCorrelationWorker& worker, float length, float velocity,
                          const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second) const;
-    QString RecordingsRefusal(const CLoggerPair& pair, const CRecording& first, const CRecording& second,
+    PairRefusal::Reason RecordingsRefusal(const CLoggerPair& pair, const CRecording& first, const CRecording& second,
                               const CCorrelationWorker& worker) const;
     // A run that walks the pairs one after the other queues the cells it
     // will reach on the look-ahead, so that every thread correlates a cell
@@ -259,4 +264,5 @@ private:
     bool m_retrying = false;
     bool m_shortOfMemory = false;
     QSet<QByteArray> m_pairsShortOfMemory;
+    bool m_failedOutsideJob = false;
 };

@@ -27,6 +27,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool g_destroying = false;
@@ -490,14 +492,18 @@ void CBellvaneDoc::UpdateCorrelationData()
     RefreshLayoutViews();
 }
 
-void CBellvaneDoc::OnExhaustiveCorrelationDone(bool anyPairCorrelated, bool shortOfMemory)
+void CBellvaneDoc::OnExhaustiveCorrelationDone(const ExhaustiveRunEnd& end)
 {
     m_pipeNetwork.CrossCheckResults();
     RefreshLayoutViews();
     if (!g_correlateExportCloseRun || g_unattendedRunResult == UnattendedRunResult::NotEnoughMemory)
         return;
-    if (shortOfMemory) {
+    if (end.shortOfMemory) {
         EndUnattendedRun(UnattendedRunResult::NotEnoughMemory);
+        return;
+    }
+    if (end.failedOutsideJob) {
+        keepEarlierTopography();
         return;
     }
     // The topography goes beside the job's name, into the folder found when
@@ -506,12 +512,34 @@ void CBellvaneDoc::OnExhaustiveCorrelationDone(bool anyPairCorrelated, bool shor
     // job's place under any name.
     const QString topography = TopographyPathFor(GetPathName());
     const bool written = !GetPathName().isEmpty()
-                      && tw::document::WriteTopographyFile(
-                             m_loggers, m_pipeNetwork,
-                             GetBeside(QFile::encodeName(topography.section(QLatin1Char('/'), -1))), topography);
-    EndUnattendedRun(!written            ? UnattendedRunResult::OutputNotWritable
-                     : anyPairCorrelated ? UnattendedRunResult::JobDone
-                                         : UnattendedRunResult::JobFailed);
+                      && tw::document::WriteTopographyFile(m_loggers, m_pipeNetwork, topographyBeside(), topography);
+    EndUnattendedRun(!written                ? UnattendedRunResult::OutputNotWritable
+                     : end.anyPairCorrelated ? UnattendedRunResult::JobDone
+                                             : UnattendedRunResult::JobFailed);
+}
+
+void CBellvaneDoc::keepEarlierTopography()
+{
+    // Whatever the other pairs found, a file without the failed pairs'
+    // leaks would tell its reader that they have none.
+    struct stat status;
+    const bool earlier = !GetPathName().isEmpty() && topographyBeside().Status(status);
+    // The pairs' own lines, before this one, say which failed and why.
+    const QString outcome =
+        earlier ? QStringLiteral("the topography file \"%1\" is not written over, and the earlier results in it are "
+                                 "kept")
+                      .arg(TopographyPathFor(GetPathName()))
+                : QStringLiteral("no topography file was written");
+    ShowMessage(outcome + QStringLiteral(": pairs of the job failed for a cause outside it (named above with the "
+                                         "reason)"),
+                tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    EndUnattendedRun(UnattendedRunResult::FailedOutsideJob);
+}
+
+tw::text::WriteTarget CBellvaneDoc::topographyBeside() const
+{
+    const QString topography = TopographyPathFor(GetPathName());
+    return GetBeside(QFile::encodeName(topography.section(QLatin1Char('/'), -1)));
 }
 
 QString CBellvaneDoc::TopographyPathFor(const QString& jobPath)

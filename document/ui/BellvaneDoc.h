@@ -17,6 +17,18 @@
 class CPipeDatabaseVelocities;
 class QWidget;
 
+// How an exhaustive correlation run ended, as far as its export goes.
+struct ExhaustiveRunEnd
+{
+    // False when not one pair of the matrix could be correlated.
+    bool anyPairCorrelated = true;
+    // A pair the job can correlate failed for want of memory or a thread.
+    bool shortOfMemory = false;
+    // A pair failed for a cause outside the job: the pipe-materials
+    // database or its driver, or the machine.
+    bool failedOutsideJob = false;
+};
+
 // The job: its loggers with their recordings, its pipe network and its note
 // pad, stored as one job file (".twd") of checksummed chunks. One job is
 // open at a time and it is the current document every window reaches.
@@ -101,6 +113,9 @@ public:
         // The machine's memory or threads did not hold work that the job
         // calls for: nothing was written.
         NotEnoughMemory = 4,
+        // A pair failed for a cause outside the job (the pipe-materials
+        // database or its driver): nothing was written, and a line says so.
+        FailedOutsideJob = 5,
     };
     static UnattendedRunResult GetUnattendedRunResult();
     static void SetUnattendedRunResult(UnattendedRunResult result);
@@ -168,12 +183,14 @@ public:
     // beside the job (TopographyPathFor) and the run ends with JobDone;
     // with OutputNotWritable when the job has no file or the topography
     // file could not be written, else with JobFailed when not one pair of
-    // the matrix could be correlated (`anyPairCorrelated` false). A run in
-    // which a pair the job can correlate failed for want of memory or a
-    // thread (`shortOfMemory`) lacks results an unlimited run has: it ends
-    // with NotEnoughMemory and writes nothing, so an older topography file
-    // stays whole; so does a run that ended for want of memory before.
-    void OnExhaustiveCorrelationDone(bool anyPairCorrelated = true, bool shortOfMemory = false);
+    // the matrix could be correlated for the job's own reasons. A run in
+    // which a pair failed for a cause outside the job lacks results the job
+    // holds, and a file of it would read as a job without those leaks: it
+    // writes nothing, so an older topography file stays whole. It ends with
+    // NotEnoughMemory when memory or a thread was lacking (as does a run
+    // that ended for want of memory before), else with FailedOutsideJob
+    // and a line that says what became of the file.
+    void OnExhaustiveCorrelationDone(const ExhaustiveRunEnd& end = {});
     // The job's path with its extension replaced by ".twt".
     static QString TopographyPathFor(const QString& jobPath);
 
@@ -247,6 +264,12 @@ private:
     bool readJobFile(const QString& pathName);
     // The one line that says the job at `pathName` did not fit in memory.
     void showNotEnoughMemory(const QString& pathName);
+    // Ends an unattended run in which a pair failed for a cause outside the
+    // job without writing the topography file, with the line that says so.
+    void keepEarlierTopography();
+    // The topography file's name beside the job (TopographyPathFor), in the
+    // folder the job was read from.
+    tw::text::WriteTarget topographyBeside() const;
     void sendToViews(int id, qintptr wParam = 0);
     void postToViews(int id, qintptr wParam = 0);
     bool runExhaustiveCorrelation(qintptr resolution);

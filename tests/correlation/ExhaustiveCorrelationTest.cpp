@@ -14,6 +14,7 @@
 #include "tools/demojob/DemoJobMaker.h"
 #include "document/ModelServices.h"
 #include "document/ModelTestSupport.h"
+#include "document/PipeDatabase.h"
 #include "document/PipeDatabaseFixture.h"
 #include "document/ui/BellvaneDoc.h"
 #include "fixtures/Picture.h"
@@ -982,6 +983,9 @@ struct RefusalCase
     QByteArray loggerA;
     QByteArray loggerB;
     const char* reason;
+    // The cause lies outside the job: the run's export would lack what the
+    // job holds.
+    bool outsideJob = false;
 };
 
 class PairRefusals : public ExhaustiveWindowTest, public ::testing::WithParamInterface<RefusalCase>
@@ -1053,6 +1057,7 @@ TEST_P(PairRefusals, NameThePairWithItsReasonAndLeaveNoRowBlank)
         EXPECT_TRUE(hasCell) << "row " << rowIndex << " is blank";
     }
     EXPECT_TRUE(shown) << "the pair's cell shows its failure";
+    EXPECT_EQ(view->FailedOutsideJob(), row.outsideJob);
 }
 
 CDemoJobMaker::Options WithOptions(const std::function<void(CDemoJobMaker::Options&)>& change)
@@ -1076,6 +1081,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoVelocityForTheMaterial", ShortJob(),
                     [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[0].soundVelocity = 0.0f; }, {}, "101", "102",
                     "no sound velocity for the material of its pipes"},
+        // The tables the job was opened with are gone once it is open.
+        RefusalCase{"TheDatabaseGone", ShortJob(),
+                    [](CBellvaneDoc&) {
+                        QString error;
+                        tw::document::RegisterPipeMaterialsDataSource(QStringLiteral("/nonexistent/PipeMaterials.db"),
+                                                                      &error);
+                    },
+                    {}, "101", "102", "the pipe-materials database \"/nonexistent/PipeMaterials.db\" could not be read",
+                    true},
         RefusalCase{"NoBandsForTheMaterial", ShortJob(),
                     [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[0].materialId = 99; }, {}, "101", "102",
                     "no band-pass filter bands for the material of its pipes"},

@@ -8,6 +8,7 @@
 #include "document/PipeEnd.h"
 #include "endtoend/FolderEvents.h"
 #include "endtoend/ProgramFolder.h"
+#include "document/PipeDatabaseFixture.h"
 #include "fixtures/UnreadableFile.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "tools/demojob/DemoJobMaker.h"
@@ -305,6 +306,74 @@ TEST_F(CorrelateExportClose, ADatabaseThatIsNoRegularFileIsOneLineAndTheRunGoesO
         EXPECT_EQ(named, run.errors.count("->")) << "every pair with its reason: " << run.errors.toStdString();
         EXPECT_EQ(tw::test::StampOf(database), before);
         ASSERT_TRUE(QFile::remove(database) || QDir().rmdir(database));
+    }
+}
+
+// Pairs that failed for what lies outside the job (the database gone, its
+// driver not installed, a file that is no database, a database without its
+// band-pass table) say nothing of the job's pipes. The run ends with exit
+// code 4 and leaves the export of an earlier good run byte for byte, with
+// the line that says so; where there was none, none is made. The job's
+// folder name is not Latin, and the line names it whole.
+TEST_F(CorrelateExportClose, PairsFailedOutsideTheJobLeaveTheEarlierExportWhole)
+{
+    ASSERT_TRUE(QDir(m_program.path()).mkdir(QStringLiteral("обход")));
+    const QString job = MakeJob(ShortJob(), QStringLiteral("обход/job.twd"));
+    const QString topography = CBellvaneDocTopographyPath(job);
+    m_program.WriteSettings(false);
+    const ProgramFolder::Run good = m_program.CorrelateExportClose(job);
+    ASSERT_EQ(good.exitCode, kExitDone) << good.errors.toStdString();
+    const QByteArray earlier = tw::test::ReadWholeFile(topography);
+    ASSERT_FALSE(ReadLeaks(topography).isEmpty());
+
+    const QString noDatabase = m_program.filePath(QStringLiteral("no-database.db"));
+    QFile noDatabaseFile(noDatabase);
+    ASSERT_TRUE(noDatabaseFile.open(QIODevice::WriteOnly));
+    noDatabaseFile.write(QByteArray(4096, 'x'));
+    noDatabaseFile.close();
+    const QString withoutBands = m_program.filePath(QStringLiteral("without-bands.db"));
+    tw::test::MakeDatabase(withoutBands, tw::test::kEmptyPipeTables.mid(0, tw::test::kEmptyPipeTables.size() - 1));
+    ASSERT_TRUE(QDir(m_program.path()).mkdir(QStringLiteral("no-drivers")));
+    const struct
+    {
+        const char* name;
+        QString database;
+        QMap<QString, QString> environment;
+    } causes[] = {
+        {"the database gone", m_program.filePath(QStringLiteral("gone/PipeMaterials.db")), {}},
+        {"the driver not installed", {}, {{QStringLiteral("ODBCSYSINI"), m_program.filePath(QStringLiteral("no-drivers"))}}},
+        {"a file that is no database", noDatabase, {}},
+        {"a database without its band-pass table", withoutBands, {}},
+    };
+    const QDir folder = QFileInfo(job).dir();
+    for (const auto& cause : causes) {
+        SCOPED_TRACE(cause.name);
+        m_program.WriteSettings(false, cause.database);
+        for (const bool earlierExport : {true, false}) {
+            SCOPED_TRACE(earlierExport ? "an earlier export" : "no export yet");
+            if (!earlierExport)
+                ASSERT_TRUE(QFile::remove(topography));
+            const QStringList files = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            const ProgramFolder::Run run = m_program.CorrelateExportClose(job, {.environment = cause.environment});
+            ASSERT_TRUE(run.finished) << "the run ends by itself";
+            EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+            EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+            EXPECT_GE(run.errors.count(" failed: the pipe-materials database"), 2) << run.errors.toStdString();
+            const QByteArray line =
+                earlierExport ? "Tidewhirl: the topography file \"" + QFile::encodeName(topography)
+                                    + "\" is not written over, and the earlier results in it are kept: pairs of the "
+                                      "job failed for a cause outside it"
+                              : QByteArray("Tidewhirl: no topography file was written: pairs of the job failed for a "
+                                           "cause outside it");
+            EXPECT_EQ(run.errors.count(line), 1) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.endsWith("the unattended run ends with exit code 4\n")) << run.errors.toStdString();
+            EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), files);
+            if (earlierExport)
+                EXPECT_EQ(tw::test::ReadWholeFile(topography), earlier) << "the earlier export byte for byte";
+        }
+        QFile restored(topography);
+        ASSERT_TRUE(restored.open(QIODevice::WriteOnly));
+        ASSERT_EQ(restored.write(earlier), earlier.size());
     }
 }
 

@@ -1063,6 +1063,70 @@ TEST_F(JobDocumentTest, AnUnattendedExhaustiveRunWritesTheTopographyAndCloses)
     EXPECT_TRUE(topography.contains("Tidewhirl Topography File")) << topography.left(200).constData();
 }
 
+// A run in which a pair failed for a cause outside the job (the database,
+// its driver) lacks that pair's leaks whether or not other pairs were
+// correlated: it writes nothing, an earlier topography file keeps every
+// byte and none is made where there was none, and one line says which. A
+// shortage of memory in the same run keeps its own result.
+TEST_F(JobDocumentTest, AnUnattendedRunWithAPairFailedOutsideTheJobWritesNothing)
+{
+    CBellvaneDoc::SetCorrelateExportCloseRun(true);
+    using Result = CBellvaneDoc::UnattendedRunResult;
+    const QByteArray earlier = "[FileType]\r\nthe results of an earlier run\r\n";
+    const struct
+    {
+        const char* name;
+        ExhaustiveRunEnd end;
+        bool earlierFile;
+        Result result;
+        const char* line;
+    } cases[] = {
+        {"other pairs correlated, an earlier file", {true, false, true}, true, Result::FailedOutsideJob,
+         "is not written over, and the earlier results in it are kept: pairs of the job failed for a cause outside "
+         "it"},
+        {"no pair correlated, an earlier file", {false, false, true}, true, Result::FailedOutsideJob,
+         "is not written over, and the earlier results in it are kept"},
+        {"other pairs correlated, no earlier file", {true, false, true}, false, Result::FailedOutsideJob,
+         "no topography file was written: pairs of the job failed for a cause outside it"},
+        {"short of memory too", {true, true, true}, true, Result::NotEnoughMemory, ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString job = path(QStringLiteral("Survey Ж/job.twd"));
+        const QString topography = path(QStringLiteral("Survey Ж/job.twt"));
+        QDir(folder.path()).mkpath(QStringLiteral("Survey Ж"));
+        QFile::remove(topography);
+        if (row.earlierFile) {
+            QFile file(topography);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        CBellvaneDoc::SetUnattendedRunResult(Result::NotFinished);
+        QWidget mainWindow;
+        mainWindow.show();
+        CBellvaneDoc::SetMainWindow(&mainWindow);
+        CBellvaneDoc document;
+        fillJob(document);
+        document.SetPathName(job, false);
+        ::testing::internal::CaptureStderr();
+        document.OnExhaustiveCorrelationDone(row.end);
+        const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        EXPECT_EQ(CBellvaneDoc::GetUnattendedRunResult(), row.result);
+        EXPECT_EQ(QFileInfo::exists(topography), row.earlierFile);
+        if (row.earlierFile)
+            EXPECT_EQ(readFile(topography), earlier);
+        if (*row.line)
+            EXPECT_EQ(errors.count(QLatin1String(row.line)), 1) << errors.toStdString();
+        if (row.result == Result::FailedOutsideJob && row.earlierFile)
+            EXPECT_TRUE(errors.contains("\"" + topography + "\"")) << errors.toStdString();
+        EXPECT_EQ(QDir(path(QStringLiteral("Survey Ж"))).entryList(QDir::Files | QDir::Hidden).size(),
+                  row.earlierFile ? 1 : 0);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mainWindow.isVisible());
+    }
+}
+
 TEST_F(JobDocumentTest, ANewJobRunsTheStoreLatchJobWhenTheProgramWasStartedForIt)
 {
     using Result = CBellvaneDoc::UnattendedRunResult;
