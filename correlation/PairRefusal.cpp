@@ -6,79 +6,81 @@
 
 namespace PairRefusal {
 
-QString NoPath()
+Reason NoPath()
 {
-    return QStringLiteral("no path between the loggers");
+    return {QStringLiteral("no path"), QStringLiteral("no path between the loggers")};
 }
 
-QString DatabaseUnreadable(const QString& database)
+Reason DatabaseUnreadable(const QString& database)
 {
-    return database.isEmpty() ? QStringLiteral("the pipe-materials database could not be read")
-                              : QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database);
+    return {QStringLiteral("materials database unreadable"),
+            database.isEmpty()
+                ? QStringLiteral("the pipe-materials database could not be read")
+                : QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database)};
 }
 
-QString LoggerMissing(const QByteArray& logger)
+Reason LoggerMissing(const QByteArray& logger)
 {
-    return QStringLiteral("logger %1 is not in the job").arg(tw::text::decodeCp1252(logger));
+    const QString name = tw::text::decodeCp1252(logger);
+    return {QStringLiteral("logger %1 missing").arg(name), QStringLiteral("logger %1 is not in the job").arg(name)};
 }
 
-QString OfPath(float length, float velocity, int bandCount)
+Reason OfPath(float length, float velocity, int bandCount)
 {
     if (!(length > 0.0f) || !std::isfinite(length))
-        return QStringLiteral("the path between the loggers has no length");
+        return {QStringLiteral("path has no length"), QStringLiteral("the path between the loggers has no length")};
     if (!(velocity > 0.0f) || !std::isfinite(velocity))
-        return QStringLiteral("no sound velocity for the material of its pipes");
+        return {QStringLiteral("no sound velocity"), QStringLiteral("no sound velocity for the material of its pipes")};
     if (bandCount < 1)
-        return QStringLiteral("no band-pass filter bands for the material of its pipes");
-    return QString();
+        return {QStringLiteral("no filter bands"),
+                QStringLiteral("no band-pass filter bands for the material of its pipes")};
+    return {};
 }
 
-QString NoCommonRecordingTime()
+Reason NoCommonRecordingTime()
 {
-    return QStringLiteral("no recording time common to both loggers");
+    return {QStringLiteral("no common recording time"), QStringLiteral("no recording time common to both loggers")};
 }
 
-QString OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
-                     int commonSamples, int segmentLength, int segmentCount)
+Reason OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
+                    int commonSamples, int segmentLength, int segmentCount)
 {
     // Sample against sample, the recordings must share their rate: read as
     // if both had the first one's, they would place a leak that is not there.
     if (firstRate != secondRate)
-        return QStringLiteral("sample rates differ: logger %1 recorded at %2 Hz, logger %3 at %4 Hz")
-            .arg(tw::text::decodeCp1252(firstLogger), QString::number(firstRate),
-                 tw::text::decodeCp1252(secondLogger), QString::number(secondRate));
+        return {QStringLiteral("sample rates differ"),
+                QStringLiteral("sample rates differ: logger %1 recorded at %2 Hz, logger %3 at %4 Hz")
+                    .arg(tw::text::decodeCp1252(firstLogger), QString::number(firstRate),
+                         tw::text::decodeCp1252(secondLogger), QString::number(secondRate))};
     if (firstRate <= 0)
-        return QStringLiteral("the recordings have no sample rate");
+        return {QStringLiteral("no sample rate"), QStringLiteral("the recordings have no sample rate")};
     if (segmentCount < 1)
-        return QStringLiteral("no usable samples: the recordings share %1 samples, fewer than one segment of %2")
-            .arg(commonSamples)
-            .arg(segmentLength);
-    return QString();
+        return {QStringLiteral("too few samples"),
+                QStringLiteral("no usable samples: the recordings share %1 samples, fewer than one segment of %2")
+                    .arg(commonSamples)
+                    .arg(segmentLength)};
+    return {};
 }
 
-QString RunFailed()
+Reason RunFailed()
 {
-    return QStringLiteral("the correlation could not be computed");
+    return {QStringLiteral("not computed"), QStringLiteral("the correlation could not be computed")};
 }
 
-QString OfShortage(CorrelationShortage shortage)
+Reason OfShortage(CorrelationShortage shortage)
 {
+    const QString memory = QStringLiteral("not enough memory");
     switch (shortage) {
     case CorrelationShortage::None: break;
-    case CorrelationShortage::Memory: return QStringLiteral("not enough memory");
+    case CorrelationShortage::Memory: return {memory, memory};
     case CorrelationShortage::NoThreadMemory:
-        return QStringLiteral("no thread could be started for the correlation: not enough memory");
+        return {memory, QStringLiteral("no thread could be started for the correlation: not enough memory")};
     case CorrelationShortage::NoThreadProcessLimit:
-        return QStringLiteral("no thread could be started for the correlation: the system's limit on the user's "
-                              "processes and threads is reached");
+        return {QStringLiteral("thread limit reached"),
+                QStringLiteral("no thread could be started for the correlation: the system's limit on the user's "
+                               "processes and threads is reached")};
     }
     return RunFailed();
-}
-
-QString OfShortageInBrief(CorrelationShortage shortage)
-{
-    return shortage == CorrelationShortage::NoThreadProcessLimit ? QStringLiteral("thread limit reached")
-                                                                 : OfShortage(CorrelationShortage::Memory);
 }
 
 }

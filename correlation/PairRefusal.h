@@ -7,33 +7,42 @@
 
 // Why the exhaustive correlation cannot correlate a pair of loggers, or one
 // recording time of a pair: the words that follow the pair's failed text
-// where an unattended run names the pair. The checks give an empty text
+// where an unattended run names the pair. The checks give an empty reason
 // when nothing stands in the way.
 namespace PairRefusal {
 
+// A reason in two lengths: a few words that read in a cell of the matrix,
+// and the whole of it (the file, the loggers, the figures) for the run's
+// line and the cell's tooltip.
+struct Reason
+{
+    QString brief;
+    QString full;
+
+    bool isEmpty() const { return full.isEmpty(); }
+};
+
 // The pair is not set up at all.
-QString NoPath();
+Reason NoPath();
 // The pipe-materials database named, when it is known.
-QString DatabaseUnreadable(const QString& database);
-QString LoggerMissing(const QByteArray& logger);
+Reason DatabaseUnreadable(const QString& database);
+Reason LoggerMissing(const QByteArray& logger);
 // The path's total length and length-weighted velocity (both in the job's
 // unit) and the number of band-pass bands of its materials.
-QString OfPath(float length, float velocity, int bandCount);
+Reason OfPath(float length, float velocity, int bandCount);
 
 // One recording time.
-QString NoCommonRecordingTime();
+Reason NoCommonRecordingTime();
 // The two loggers' sample rates (hertz); the samples both recordings hold,
 // the transform's half length N (one segment) and the segments that fit.
-QString OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
-                     int commonSamples, int segmentLength, int segmentCount);
+Reason OfRecordings(const QByteArray& firstLogger, int firstRate, const QByteArray& secondLogger, int secondRate,
+                    int commonSamples, int segmentLength, int segmentCount);
 
 // The run itself failed.
-QString RunFailed();
+Reason RunFailed();
 // The machine stood in the way: too little memory for the run, or no
 // correlation thread could be made (for memory, or for the system's limit
 // on the user's processes and threads).
-QString OfShortage(CorrelationShortage shortage);
-// The same in a few words, for a cell of the matrix.
-QString OfShortageInBrief(CorrelationShortage shortage);
+Reason OfShortage(CorrelationShortage shortage);
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correlation/CorrelationWorker.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/ui/CellCurve.h"
 #include "document/LoggerPair.h"
 #include "platform/grid/GridCellBase.h"
@@ -77,7 +78,7 @@ public:
 
     // Why the pair, or this recording time of it, cannot be correlated; the
     // run of a cell with a reason fails at once. Empty by default.
-    void SetRefusal(const QString& text) { m_refusal = text; }
+    void SetRefusal(const PairRefusal::Reason& reason) { m_refusal = reason; }
 
     // A worker set up as every cell's own before the view configures it.
     static std::unique_ptr<CCorrelationWorker> NewWorker();
@@ -140,6 +141,7 @@ public:
 private:
     void OnStopped();
     void OnFinished(const PreparedRun& run);
+    void ShowReason(const QString& what, const PairRefusal::Reason& reason);
     void AddLeakResults(const PreparedRun& run);
     float BestConfidence() const;
     const CCellCurve& CurveForMode(int mode);
@@ -161,7 +163,7 @@ private:
     CCorrelationRunPool* m_pool = nullptr;
     CFrequencyBandArray m_bands;
     int m_pathCount = 1;
-    QString m_refusal;
+    PairRefusal::Reason m_refusal;
     bool m_running = false;
     bool m_finished = false;
     int m_progress = 0;

@@ -414,7 +414,8 @@ void CExhaustiveCorrelationView::SetUpRow(int row, const CLoggerPair& pair, floa
     ConfigureAndStart(*cell, length, velocity, bands, common ? first : nullptr, common ? second : nullptr);
 }
 
-void CExhaustiveCorrelationView::SetUpRefusedRow(int row, const CLoggerPair& pair, const QString& refusal)
+void CExhaustiveCorrelationView::SetUpRefusedRow(int row, const CLoggerPair& pair,
+                                                 const PairRefusal::Reason& refusal)
 {
     CCorrelationAverageGridCell* averageCell = CreateAverageCell(pair, row, 1);
     // In the pipe's place, as a pair without a common recording time.
@@ -466,9 +467,9 @@ void CExhaustiveCorrelationView::ConfigureWorker(CCorrelationWorker& worker, flo
     worker.SetPeakSettings(PeakSettingsFromProgram());
 }
 
-QString CExhaustiveCorrelationView::RecordingsRefusal(const CLoggerPair& pair, const CRecording& first,
-                                                      const CRecording& second,
-                                                      const CCorrelationWorker& worker) const
+PairRefusal::Reason CExhaustiveCorrelationView::RecordingsRefusal(const CLoggerPair& pair, const CRecording& first,
+                                                                  const CRecording& second,
+                                                                  const CCorrelationWorker& worker) const
 {
     return PairRefusal::OfRecordings(pair.loggerA, first.params.sampleFrequency, pair.loggerB,
                                      second.params.sampleFrequency, int(first.commonUsableLength),

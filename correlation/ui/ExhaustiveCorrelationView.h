@@ -3,6 +3,7 @@
 #include "document/FrequencyBandArray.h"
 #include "common/MessageList.h"
 #include "correlation/CorrelationLookAhead.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationRunPool.h"
 #include "document/PipeDatabase.h"
 #include "document/LoggerPair.h"
@@ -102,7 +103,7 @@ public:
                   int pathCount);
     // The row of a pair that cannot be correlated: its one cell fails at
     // once with the reason.
-    void SetUpRefusedRow(int row, const CLoggerPair& pair, const QString& refusal);
+    void SetUpRefusedRow(int row, const CLoggerPair& pair, const PairRefusal::Reason& refusal);
     void NextRecording(CCorrelationGridCell* cell);
     void NextPair(CCorrelationGridCell* cell);
     // The paths between the pair's loggers, searched once a run while the
@@ -167,7 +168,7 @@ private:
     // and bands, or why it cannot be correlated.
     struct PreparedPair
     {
-        QString refusal;
+        PairRefusal::Reason refusal;
         CLoggerPair pair;
         float length = 0.0f;
         float velocity = 0.0f;
@@ -184,8 +185,8 @@ private:
     // they are clamped to.
     void ConfigureWorker(CCorrelationWorker& worker, float length, float velocity,
                          const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second) const;
-    QString RecordingsRefusal(const CLoggerPair& pair, const CRecording& first, const CRecording& second,
-                              const CCorrelationWorker& worker) const;
+    PairRefusal::Reason RecordingsRefusal(const CLoggerPair& pair, const CRecording& first, const CRecording& second,
+                                          const CCorrelationWorker& worker) const;
     // A run that walks the pairs one after the other queues the cells it
     // will reach on the look-ahead, so that every thread correlates a cell
     // of its own: enough to keep the threads busy while the walk goes on.
