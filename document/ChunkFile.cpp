@@ -135,6 +135,7 @@ bool CChunkFile::openReading(OpenInput open)
 {
     Close();
     m_error.clear();
+    m_damagedChunk.reset();
     m_identity.reset();
     m_outOfMemory = false;
     // Every chunk's data is kept, so a file larger than the memory left
@@ -174,16 +175,16 @@ bool CChunkFile::readChunks(CFileInput& input)
         if (left <= kSumSize)
             return readTrailer(input, left, fileSum);
         if (left < kHeadSize)
-            return refuseChunk(number, offset, QStringLiteral("runs past the end of the file"));
+            return refuseChunk(number, offset, ChunkFault::PastTheEnd);
         uchar bytes[kHeadSize];
         if (!input.ReadInto(bytes, kHeadSize))
             return false;
         ChunkHead head;
         switch (parseHead(bytes, left - kHeadSize, samplesAwaited > 0, head)) {
         case Head::Chunk: break;
-        case Head::Unknown: return refuseChunk(number, offset, QStringLiteral("is damaged"));
-        case Head::NeverWritten: return refuseChunk(number, offset, QStringLiteral("cannot be part of a job"));
-        case Head::PastEnd: return refuseChunk(number, offset, QStringLiteral("runs past the end of the file"));
+        case Head::Unknown: return refuseChunk(number, offset, ChunkFault::Damaged);
+        case Head::NeverWritten: return refuseChunk(number, offset, ChunkFault::NeverWritten);
+        case Head::PastEnd: return refuseChunk(number, offset, ChunkFault::PastTheEnd);
         }
         if (head.type == kSamplesType && head.subtype == kRecordingKeySubtype)
             ++samplesAwaited;
@@ -194,7 +195,7 @@ bool CChunkFile::readChunks(CFileInput& input)
         if (!readData(input, head, dataSum) || !input.ReadInto(stored, kSumSize))
             return false;
         if (dataSum != qFromLittleEndian<quint32>(stored))
-            return refuseChunk(number, offset, QStringLiteral("is damaged"));
+            return refuseChunk(number, offset, ChunkFault::Damaged);
         fileSum = ByteSum(QByteArrayView(stored, kSumSize), ByteSum(QByteArrayView(bytes, kHeadSize), fileSum) + dataSum);
         offset += kHeadSize + qint64(head.length) + kSumSize;
     }
@@ -218,10 +219,21 @@ bool CChunkFile::readTrailer(CFileInput& input, qint64 left, quint32 fileSum)
     return true;
 }
 
-bool CChunkFile::refuseChunk(qint64 number, qint64 offset, const QString& what)
+bool CChunkFile::refuseChunk(qint64 number, qint64 offset, ChunkFault fault)
 {
-    m_error = QStringLiteral("chunk %1 at byte %2 %3").arg(number).arg(offset).arg(what);
+    m_damagedChunk = DamagedChunk {number, offset, fault};
+    m_error = QStringLiteral("chunk %1 at byte %2 %3").arg(number).arg(offset).arg(FaultText(fault));
     return false;
+}
+
+QString CChunkFile::FaultText(ChunkFault fault)
+{
+    switch (fault) {
+    case ChunkFault::Damaged: break;
+    case ChunkFault::PastTheEnd: return QStringLiteral("runs past the end of the file");
+    case ChunkFault::NeverWritten: return QStringLiteral("cannot be part of a job");
+    }
+    return QStringLiteral("is damaged");
 }
 
 bool CChunkFile::readData(CFileInput& input, const ChunkHead& head, quint32& dataSum)

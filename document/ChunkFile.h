@@ -136,6 +136,19 @@ public:
     bool AtEnd() const { return m_next.kept == size_t(m_keptEnd); }
 
     QString ErrorString() const { return m_error; }
+    // Reading: where the last Open found the file damaged, when it was at a
+    // chunk: the chunk's number (the first is 1), the byte its head begins
+    // at, and what is wrong with it.
+    enum class ChunkFault { Damaged, PastTheEnd, NeverWritten };
+    struct DamagedChunk
+    {
+        qint64 number = 0;
+        qint64 offset = 0;
+        ChunkFault fault = ChunkFault::Damaged;
+    };
+    std::optional<DamagedChunk> GetDamagedChunk() const { return m_damagedChunk; }
+    // What is wrong with such a chunk, in the words that follow "chunk N".
+    static QString FaultText(ChunkFault fault);
     // Reading: the file read. Writing: the file put in place by Close().
     std::optional<tw::text::FileIdentity> Identity() const { return m_identity; }
     // Reading: whether the last Open failed for want of memory to keep the
@@ -212,8 +225,8 @@ private:
     // Checks the `left` bytes after the last chunk as the file's trailer.
     bool readTrailer(CFileInput& input, qint64 left, quint32 fileSum);
     // Refuses the file at the chunk numbered `number` (counted from 1)
-    // whose head begins at `offset`, for `what` is wrong with it.
-    bool refuseChunk(qint64 number, qint64 offset, const QString& what);
+    // whose head begins at `offset`, for `fault`.
+    bool refuseChunk(qint64 number, qint64 offset, ChunkFault fault);
     // Whether a chunk of this type and subtype may hold no data.
     static bool mayBeEmpty(qint32 type, qint32 subtype);
     // The kept chunk at `place`, which then moves past it.
@@ -223,6 +236,7 @@ private:
 
     Mode m_mode;
     QString m_error;
+    std::optional<DamagedChunk> m_damagedChunk;
     bool m_outOfMemory = false;
     std::optional<tw::text::FileIdentity> m_identity;
     // writing

@@ -69,6 +69,23 @@ QString fileRefusedText(int word, const QString& path, const QString& reason)
     return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
 }
 
+// The job at `path`, which `file` refused: where it is damaged when the
+// damage lies in a chunk, else as every refused file is reported. The name
+// is put in after the word text is read, so that any name shows as it is.
+QString jobRefusedText(const QString& path, const CChunkFile& file)
+{
+    const std::optional<CChunkFile::DamagedChunk> damage = file.GetDamagedChunk();
+    if (!damage)
+        return fileRefusedText(CBellvaneDoc::kWordFileDamaged, path, file.ErrorString());
+    const QByteArray text =
+        tw::text::formatChecked(wordText(CBellvaneDoc::kWordJobDamagedNotOpened),
+                                {QByteArray("%1"), QByteArray::number(damage->offset), damage->number});
+    QString refused = tw::text::decodeCp1252(text).arg(QDir::toNativeSeparators(path));
+    if (damage->fault != CChunkFile::ChunkFault::Damaged)
+        refused += QStringLiteral(" The chunk %1.").arg(CChunkFile::FaultText(damage->fault));
+    return refused;
+}
+
 bool automaticSaveIsOn()
 {
     const CAppSettings* settings = GetAppSettings();
@@ -224,8 +241,7 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
         if (file.IsOutOfMemory())
             showNotEnoughMemory(pathName);
         else
-            ShowMessage(fileRefusedText(kWordFileDamaged, pathName, file.ErrorString()), tw::ui::MessageButtons::Ok,
-                        tw::ui::MessageIcon::Warning);
+            ShowMessage(jobRefusedText(pathName, file), tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
         return false;
     }
     // The unit chunk, when the file has one, then says what unit it was saved in.

@@ -63,6 +63,7 @@ public:
     static constexpr int kWordFileDamaged = 362;
     static constexpr int kWordFileEmpty = 363;
     static constexpr int kWordTooManyPipes = 711;
+    static constexpr int kWordJobDamagedNotOpened = 713;
     static constexpr int kWordNotEnoughMemory = 714;
     static constexpr int kWordRecordingFlat = 364;
     // The question before a survey sweep is generated, and its caption.

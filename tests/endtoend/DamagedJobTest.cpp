@@ -56,8 +56,14 @@ quint32 SumOf(const QByteArray& bytes)
     return sum;
 }
 
-// The sentence before a refused job's name and why.
-const QByteArray kNotOpened = "The job file could not be opened or is damaged. ";
+// The sentence of a job refused at a damaged chunk, and what follows it
+// when the chunk is more than damaged.
+QByteArray NotOpenedText(const QByteArray& job, qint64 chunk, qint64 byte, const QByteArray& fault = {})
+{
+    const QByteArray text = "The job file " + job + " is damaged at byte " + QByteArray::number(byte) + " (chunk "
+                          + QByteArray::number(chunk) + ") and was not opened.";
+    return fault.isEmpty() ? text : text + " The chunk " + fault + '.';
+}
 
 // The chunks of a whole job file, counted by their heads.
 qint64 ChunkCount(const QByteArray& job)
@@ -166,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       : -1;
                        },
                        [](const QByteArray& job, const QByteArray& demo) {
-                           return kNotOpened + job + ": chunk " + QByteArray::number(ChunkCount(demo) + 1) + " at byte "
-                                + QByteArray::number(demo.size() - 4) + " is damaged";
+                           return NotOpenedText(job, ChunkCount(demo) + 1, demo.size() - 4);
                        },
                        false},
         DamagedJobCase{"ASamplesHeadClaimingNearlyFourGiBThenHoles",
@@ -175,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return WriteWithHoles(job, Le32(1) + Le32(3) + Le32(0xFFFFFFF0u), 8 * kGiB) ? 0 : -1;
                        },
                        [](const QByteArray& job, const QByteArray&) {
-                           return kNotOpened + job + ": chunk 1 at byte 0 cannot be part of a job";
+                           return NotOpenedText(job, 1, 0, "cannot be part of a job");
                        },
                        false},
         DamagedJobCase{"TwoHundredFiftySixMiBOfTinyChunks",

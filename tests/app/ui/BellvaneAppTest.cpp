@@ -186,8 +186,8 @@ TEST_F(ShellTest, CorrelateExportCloseWithADamagedJobEndsQuietly)
     EXPECT_FALSE(QFile::exists(m_folder.filePath("damaged.twt")));
     const QStringList lines = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << "the reason is the one line: " << errors.toStdString();
-    EXPECT_TRUE(lines[0].contains("could not be opened or is damaged. " + m_folder.filePath("damaged.twd")
-                                  + ": chunk 1 at byte 0 is damaged"))
+    EXPECT_TRUE(lines[0].contains("The job file " + m_folder.filePath("damaged.twd")
+                                  + " is damaged at byte 0 (chunk 1) and was not opened."))
         << errors.toStdString();
 }
 
@@ -202,10 +202,11 @@ TEST_F(ShellTest, AJobDamagedPartWayIsRefusedWithThePlaceOfItsDamageWhereAUserIs
     ASSERT_TRUE(CDemoJobMaker().Write(job, &error)) << error.toStdString();
     const std::optional<DamagedChunk> damage = DamagePartWay(job);
     ASSERT_TRUE(damage);
-    const QString place = QStringLiteral("%1: chunk %2 at byte %3 runs past the end of the file")
-                              .arg(job)
-                              .arg(damage->number)
-                              .arg(damage->offset);
+    const QString place =
+        QStringLiteral("%1 is damaged at byte %2 (chunk %3) and was not opened. The chunk runs past the end of the file.")
+            .arg(job)
+            .arg(damage->offset)
+            .arg(damage->number);
     struct Row {
         const char* name;
         QStringList switches;

@@ -109,17 +109,17 @@ TEST_F(ProgramRun, CorrelateExportCloseWithAJobThatDoesNotOpen)
         const char* job;
         QString reason;
     } cases[] = {
+        // A damaged job: the line says where the damage is, wherever it is.
+        {"Damaged", "The job file " + m_folder.filePath("Damaged.twd")
+                        + " is damaged at byte 0 (chunk 1) and was not opened. The chunk runs past the end of the file."},
         // The file and why, after the sentence, as for every file refused.
-        {"Damaged", "The job file could not be opened or is damaged. " + m_folder.filePath("Damaged.twd")
-                        + ": chunk 1 at byte 0 runs past the end of the file"},
         {"Missing", "The job file could not be opened or is damaged. " + m_folder.filePath("Missing.twd")
                         + ": No such file or directory"},
-        // Damage part of the way through: the line says where it is.
-        {"Part", QStringLiteral("The job file could not be opened or is damaged. %1: chunk %2 at byte %3 runs past "
-                                "the end of the file")
+        {"Part", QStringLiteral("The job file %1 is damaged at byte %2 (chunk %3) and was not opened. The chunk runs "
+                                "past the end of the file.")
                      .arg(part)
-                     .arg(damage->number)
-                     .arg(damage->offset)},
+                     .arg(damage->offset)
+                     .arg(damage->number)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);

@@ -124,6 +124,8 @@ struct JobDocumentTest : ::testing::Test
         GetWordTable()->SetString(361, "The job could not be saved.");
         GetWordTable()->SetString(362, "The job file is missing or damaged.");
         GetWordTable()->SetString(363, "The job file holds no data.");
+        GetWordTable()->SetString(CBellvaneDoc::kWordJobDamagedNotOpened,
+                                  "The job file %s is damaged at byte %s (chunk %d) and was not opened.");
         GetWordTable()->SetString(364, "Logger %s recorded nothing at %s.");
     }
     ~JobDocumentTest() override
@@ -393,7 +395,8 @@ TEST_F(JobDocumentTest, EverySingleByteChangeToASavedJobIsRefused)
         QByteArray changed = good;
         changed[i] = char(changed[i] + 1);
         folder.write("changed.twd", changed);
-        messages.expectMessage("missing or damaged");
+        // At a chunk, or at the byte sum.
+        messages.expectMessage("damaged");
         CBellvaneDoc reopened;
         EXPECT_FALSE(reopened.OnOpenDocument(path("changed.twd"))) << "byte " << i;
     }
@@ -420,11 +423,14 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
         {"missing file", {}, "missing or damaged"},
         // Cut short: the box names where.
         {"missing its last byte", good.chopped(1), "within its byte sum"},
-        {"cut in the middle", good.left(good.size() / 2), ": chunk 1 at byte 0 runs past the end of the file"},
+        {"cut in the middle", good.left(good.size() / 2),
+         "damaged at byte 0 (chunk 1) and was not opened. The chunk runs past the end of the file."},
         {"only the trailer", le<quint32>(0), "holds no data"},
         // Not even the first chunk reads: nothing of the job is there.
-        {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}), "missing or damaged"},
-        {"first chunk of an unknown type", chunkFile({{12, 0, 4, QByteArray(4, 'a'), 0}}), "missing or damaged"},
+        {"only chunk longer than the file", chunkFile({{6, 0, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}}),
+         "damaged at byte 0 (chunk 1) and was not opened. The chunk runs past the end of the file."},
+        {"first chunk of an unknown type", chunkFile({{12, 0, 4, QByteArray(4, 'a'), 0}}),
+         "damaged at byte 0 (chunk 1) and was not opened."},
         {"join chunk shorter than a join", chunkFile({{3, 0, 11, QByteArray(11, '\1'), 0}}), "missing or damaged"},
         {"temperature chunk shorter than its record",
          chunkFile({{2, 1, 8, field("7", 8), 0}, {2, 3, 100, QByteArray(100, '\1'), 0}}), "missing or damaged"},
@@ -452,7 +458,7 @@ TEST_F(JobDocumentTest, DamagedOrEmptyJobFilesAreRefusedWithTheirMessage)
 
 // Damage after good chunks refuses the job whole: the trailer that would
 // vouch for the chunks before it lies beyond, and is never read. The box
-// names the chunk and the byte where the damage is.
+// names the job, the byte and the chunk where the damage is.
 TEST_F(JobDocumentTest, AJobDamagedPartWayIsRefusedWithThePlaceOfItsDamage)
 {
     const FileChunk join{3, 0, 12, le<qint16>(4) + le<qint16>(0) + le<qint32>(10) + le<qint32>(20), 0};
@@ -467,12 +473,13 @@ TEST_F(JobDocumentTest, AJobDamagedPartWayIsRefusedWithThePlaceOfItsDamage)
         const char* place;
     } cases[] = {
         {"a chunk longer than the file", {join, {6, 1, 0x7FFFFFF0u, QByteArray(8, 'a'), 0}},
-         ": chunk 2 at byte 28 runs past the end of the file"},
+         "part.twd is damaged at byte 28 (chunk 2) and was not opened. The chunk runs past the end of the file."},
         {"a chunk of a type this program does not know", {join, {12, 0, 4, QByteArray(4, 'a'), 0}},
-         ": chunk 2 at byte 28 is damaged"},
-        {"a chunk whose sum is wrong", {join, {6, 0, 8, QByteArray(8, 'a'), 1}}, ": chunk 2 at byte 28 is damaged"},
+         "part.twd is damaged at byte 28 (chunk 2) and was not opened."},
+        {"a chunk whose sum is wrong", {join, {6, 0, 8, QByteArray(8, 'a'), 1}},
+         "part.twd is damaged at byte 28 (chunk 2) and was not opened."},
         {"a recording whose samples cannot be read", {join, key, longParams, {1, 3, 4, QByteArray(4, 'a'), 7}},
-         ": chunk 4 at byte 186 is damaged"},
+         "part.twd is damaged at byte 186 (chunk 4) and was not opened."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
