@@ -6,21 +6,24 @@
 #include <QString>
 
 // Why the exhaustive correlation cannot correlate a pair of loggers, or one
-// recording time of a pair. The checks give an empty reason when nothing
-// stands in the way.
+// recording time of a pair: the words that follow the pair's failed text
+// where an unattended run names the pair. The checks give an empty reason
+// when nothing stands in the way.
 namespace PairRefusal {
 
-// The words that follow the pair's failed text where an unattended run
-// names the pair, and where the cause lies. A cause outside the job (the
-// pipe-materials database or its driver, the machine) says nothing of the
-// job's pipes: a run that meets one lacks results the job holds, and must
-// not stand in the place of a run that had them.
+// A reason in two lengths: a few words that read in a cell of the matrix,
+// and the whole of it (the file, the loggers, the figures) for the run's
+// line and the cell's tooltip; and where the cause lies. A cause outside
+// the job (the pipe-materials database or its driver, the machine) says
+// nothing of the job's pipes: a run that meets one lacks results the job
+// holds, and must not stand in the place of a run that had them.
 struct Reason
 {
-    QString text;
+    QString brief;
+    QString full;
     bool outsideJob = false;
 
-    bool isEmpty() const { return text.isEmpty(); }
+    bool isEmpty() const { return full.isEmpty(); }
 };
 
 // The pair is not set up at all.
@@ -47,7 +50,5 @@ Reason RunFailed();
 // correlation thread could be made (for memory, or for the system's limit
 // on the user's processes and threads). Outside the job.
 Reason OfShortage(CorrelationShortage shortage);
-// The same in a few words, for a cell of the matrix.
-QString OfShortageInBrief(CorrelationShortage shortage);
 
 }

@@ -2,7 +2,6 @@
 
 #include "charts/ChartPalette.h"
 #include "common/AppSettings.h"
-#include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationAverageGridCell.h"
 #include "correlation/ui/CorrelationPipeGridCell.h"
 #include "correlation/ui/CorrelationRunPool.h"
@@ -131,6 +130,7 @@ void CCorrelationGridCell::BeginRun()
     m_running = true;
     m_progress = 0;
     setText(QStringLiteral("Correlating"));
+    setToolTip(QString());
     setTextColour(QColor(255, 0, 0));
     Redraw();
     if (!m_refusal.isEmpty() || m_worker->StartWork() == 0) {
@@ -239,27 +239,25 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
             }
         } else {
             const bool shortage = end.shortage != CorrelationShortage::None;
-            const PairRefusal::Reason reason = shortage              ? PairRefusal::OfShortage(end.shortage)
+            const PairRefusal::Reason reason = shortage            ? PairRefusal::OfShortage(end.shortage)
                                                : m_refusal.isEmpty() ? PairRefusal::RunFailed()
                                                                      : m_refusal;
             if (shortage && m_notifyView && m_notifyView->CanRetryLater()) {
                 // The machine stood in the way, not the job: the cell runs
                 // again once the others have ended, and the walk goes on.
-                setText(QStringLiteral("Waiting: ") + PairRefusal::OfShortageInBrief(end.shortage));
+                ShowReason(QStringLiteral("Waiting"), reason);
                 setTextColour(Qt::black);
                 Redraw();
                 m_notifyView->RetryLater(this);
                 return;
             }
             const QString failed = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
-            // The cell says why, as the run's line does: a shortage in
-            // brief, a refusal in full.
-            shown =
-                failed + QStringLiteral(": ") + (shortage ? PairRefusal::OfShortageInBrief(end.shortage) : reason.text);
+            ShowReason(failed, reason);
+            shown = text();
             if (m_notifyView) {
                 if (shortage)
                     m_notifyView->PairShortOfMemory(*this);
-                m_notifyView->ReportFailure(failed + QStringLiteral(": ") + reason.text, reason.outsideJob);
+                m_notifyView->ReportFailure(toolTip(), reason.outsideJob);
             }
         }
         setText(shown);
@@ -274,6 +272,17 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
         else
             m_notifyView->NextPair(this);
     }
+}
+
+// The reason in brief reads in the cell, on as many lines as the cell's
+// width asks (a row is twice a heading's height, and the pipe column that a
+// refused pair's cell takes is narrow); the whole of it, the file named,
+// where the mouse rests on the cell.
+void CCorrelationGridCell::ShowReason(const QString& what, const PairRefusal::Reason& reason)
+{
+    setFormat(kDefaultFormat | Qt::TextWordWrap);
+    setText(what + QStringLiteral(": ") + reason.brief);
+    setToolTip(what + QStringLiteral(": ") + reason.full);
 }
 
 // The pair's path is taken as it is now, just before its results are placed

@@ -141,6 +141,7 @@ public:
 private:
     void OnStopped();
     void OnFinished(const PreparedRun& run);
+    void ShowReason(const QString& what, const PairRefusal::Reason& reason);
     void AddLeakResults(const PreparedRun& run);
     float BestConfidence() const;
     const CCellCurve& CurveForMode(int mode);

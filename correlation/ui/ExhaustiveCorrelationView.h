@@ -190,7 +190,7 @@ private:
     void ConfigureWorker(CCorrelationWorker& worker, float length, float velocity,
                          const std::shared_ptr<CRecording>& first, const std::shared_ptr<CRecording>& second) const;
     PairRefusal::Reason RecordingsRefusal(const CLoggerPair& pair, const CRecording& first, const CRecording& second,
-                              const CCorrelationWorker& worker) const;
+                                          const CCorrelationWorker& worker) const;
     // A run that walks the pairs one after the other queues the cells it
     // will reach on the look-ahead, so that every thread correlates a cell
     // of its own: enough to keep the threads busy while the walk goes on.

@@ -40,6 +40,9 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text) { m_text = text; }
+    // Shown where the mouse rests on the cell; none when empty.
+    QString toolTip() const { return m_toolTip; }
+    void setToolTip(const QString& text) { m_toolTip = text; }
     int format() const { return m_format; }
     void setFormat(int format) { m_format = format; }
     QColor textColour() const { return m_textColour; }
@@ -90,6 +93,7 @@ private:
     void setGrid(GridCtrl* grid) { m_grid = grid; }
 
     QString m_text;
+    QString m_toolTip;
     int m_format = kDefaultFormat;
     QColor m_textColour;
     QColor m_backColour;

@@ -29,6 +29,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return item->text();
+    if (role == Qt::ToolTipRole && !item->toolTip().isEmpty())
+        return item->toolTip();
     return {};
 }
 

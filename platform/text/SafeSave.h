@@ -23,7 +23,8 @@ bool saveFileAtomically(WriteTarget target, QByteArrayView bytes, QString* error
 // Under a limit on the size of the files a process writes (`ulimit -f`), a
 // write past it then fails with EFBIG, which every save checks and reports
 // with its line, rather than ending the program by SIGXFSZ with nothing
-// said. Each program that saves files calls it first thing in main().
+// said. Each program that saves files calls it first thing in main(); the
+// programs it starts get SIGXFSZ's default action as usual.
 void letWritesPastTheSizeLimitFail();
 
 }

@@ -21,6 +21,7 @@
 #include "fixtures/PrintedPage.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/UnreadableFile.h"
 #include "platform/sound/DeviceWatchHooks.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/text/Cp1252.h"
@@ -29,11 +30,15 @@
 #include <QComboBox>
 #include <QPainter>
 #include "platform/print/PrintRun.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -305,18 +310,22 @@ QString FailedText(const CLoggerPair& pair)
            + Word(CCorrelationGridCell::kWordFailed);
 }
 
-// A failed cell says why: the machine's memory or threads in brief, a
-// failure of the job's own as the unattended run's line says it.
+// A failed cell says why in brief, and in full where the mouse rests on it:
+// the machine's memory or threads, or a failure of the run's own.
 TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
 {
     const struct {
         CorrelationShortage shortage;
-        const char* reason;
+        const char* brief;
+        const char* full;
     } cases[] = {
-        {CorrelationShortage::None, "the correlation could not be computed"},
-        {CorrelationShortage::Memory, "not enough memory"},
-        {CorrelationShortage::NoThreadMemory, "not enough memory"},
-        {CorrelationShortage::NoThreadProcessLimit, "thread limit reached"},
+        {CorrelationShortage::None, "not computed", "the correlation could not be computed"},
+        {CorrelationShortage::Memory, "not enough memory", "not enough memory"},
+        {CorrelationShortage::NoThreadMemory, "not enough memory",
+         "no thread could be started for the correlation: not enough memory"},
+        {CorrelationShortage::NoThreadProcessLimit, "thread limit reached",
+         "no thread could be started for the correlation: the system's limit on the user's processes and threads "
+         "is reached"},
     };
     CLoggerPair pair;
     pair.loggerA = "101";
@@ -334,7 +343,8 @@ TEST_F(CellsTest, AFailedCellSaysWhenMemoryOrAThreadWasLacking)
         end.shortage = cases[row].shortage;
         cell->OnRunEnded(end);
         EXPECT_FALSE(cell->IsRunning());
-        EXPECT_EQ(cell->text(), FailedText(pair) + QStringLiteral(": ") + cases[row].reason);
+        EXPECT_EQ(cell->text(), FailedText(pair) + QStringLiteral(": ") + cases[row].brief);
+        EXPECT_EQ(cell->toolTip(), FailedText(pair) + QStringLiteral(": ") + cases[row].full);
     }
     grid.resize(320, 40 * int(std::size(cases)));
     grid.show();
@@ -370,6 +380,34 @@ protected:
     void WaitForTheEnd()
     {
         QTRY_VERIFY_WITH_TIMEOUT(m_frame->GetView()->IsStopped(), 120000);
+    }
+
+    // The words of the window's cells and headings, as the program's word
+    // file has them, so that the texts measured are the ones users read.
+    void UseTheWindowsWords()
+    {
+        m_settings.SetWord(CCorrelationGridCell::kWordFailed, "failed");
+        m_settings.SetWord(CExhaustiveCorrelationView::kWordPipeHeading, "Correlation");
+        m_settings.SetWord(CExhaustiveCorrelationView::kWordAverageHeading, "Average");
+    }
+
+    // The window as it opens in the program.
+    void ShowAtTheDefaultSize()
+    {
+        m_frame->resize(CExhaustiveCorrelationFrame::kDefaultWidth, CExhaustiveCorrelationFrame::kDefaultHeight);
+        m_frame->show();
+        QApplication::processEvents();
+    }
+
+    // Whether the cell's text shows whole in the cell as the grid draws it.
+    static bool ShowsWhole(CPrintGrid& grid, int row, int column)
+    {
+        const tw::grid::GridCellBase* cell = grid.getCell(row, column);
+        const QRect rect = grid.visualRect(grid.model()->index(row, column))
+                               .adjusted(cell->margin(), 0, -cell->margin(), 0);
+        const QRect needed = QFontMetrics(cell->effectiveFont())
+                                 .boundingRect(rect, cell->format() & ~tw::grid::GridCellBase::kEllipsis, cell->text());
+        return rect.isValid() && rect.contains(needed);
     }
 
     // The best-confidence leak result on the leaking pipe from a pair whose
@@ -953,9 +991,10 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
         if (with104) {
             ++refused;
             EXPECT_FALSE(cell->IsFinished());
-            EXPECT_TRUE(cell->text().startsWith(FailedText(cell->GetPair()) + QStringLiteral(": "))
-                        && cell->text().contains(QStringLiteral("at 9600 Hz")))
-                << cell->text().toStdString();
+            EXPECT_EQ(cell->text(), FailedText(cell->GetPair()) + QStringLiteral(": sample rates differ"));
+            EXPECT_TRUE(cell->toolTip().startsWith(cell->text())
+                        && cell->toolTip().contains(QStringLiteral("at 9600 Hz")))
+                << cell->toolTip().toStdString();
         } else {
             ++finished;
             EXPECT_TRUE(cell->IsFinished()) << row;
@@ -969,6 +1008,51 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
     EXPECT_EQ(errors.count("at 9600 Hz"), refused) << errors.toStdString();
 }
 
+// The pipe-materials database cannot be read, so no pair can be set up:
+// each pair's cell leads with the reason in brief, whole at the window's
+// default size, and where the mouse rests on it the whole reason shows,
+// the database's file named.
+TEST_F(ExhaustiveWindowTest, ACellRefusedForTheDatabaseReadsAtTheDefaultSizeAndNamesTheFileWhereTheMouseRests)
+{
+    OpenJob(ShortJob());
+    UseTheWindowsWords();
+    const QString database = m_folder.filePath(QStringLiteral("Pipe materials/pipe data.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(database).path()));
+    ASSERT_TRUE(tw::test::MakeUnreadableFile(tw::test::UnreadableKind::Folder, database, 0));
+    const tw::test::ScopedPipeDatabase unreadable(database);
+    tw::ui::HeadlessMessageService headless;
+    tw::ui::MessageService* previous = tw::ui::setMessageService(&headless);
+    OpenWindow(CExhaustiveCorrelationView::kLowResolution);
+    WaitForTheEnd();
+    tw::ui::setMessageService(previous);
+    ShowAtTheDefaultSize();
+
+    CPrintGrid* grid = m_frame->GetView()->GetGrid();
+    ASSERT_GT(grid->getRowCount(), 1);
+    for (int row = 1; row < grid->getRowCount(); ++row) {
+        SCOPED_TRACE(row);
+        auto* cell = dynamic_cast<CCorrelationGridCell*>(grid->getCell(row, 0));
+        ASSERT_NE(cell, nullptr) << "the refused pair's cell stands in its pipe's place";
+        const QString failed = FailedText(cell->GetPair()) + QStringLiteral(": ");
+        EXPECT_EQ(cell->text(), failed + QStringLiteral("materials database unreadable"));
+        EXPECT_TRUE(ShowsWhole(*grid, row, 0)) << cell->text().toStdString();
+        EXPECT_EQ(cell->toolTip(),
+                  failed + QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database));
+    }
+
+    const QRect first = grid->visualRect(grid->model()->index(1, 0));
+    QHelpEvent rest(QEvent::ToolTip, first.center(), grid->viewport()->mapToGlobal(first.center()));
+    QApplication::sendEvent(grid->viewport(), &rest);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), grid->getCell(1, 0)->toolTip());
+    EXPECT_TRUE(tw::test::SavePicture(*m_frame, QStringLiteral("exhaustive-database-unreadable")));
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->inherits("QLabel"))
+            EXPECT_TRUE(tw::test::SavePicture(*window, QStringLiteral("exhaustive-database-unreadable-tooltip")));
+    }
+    QToolTip::hideText();
+}
+
 // ---- Pairs that cannot be correlated, in an unattended run ------------------
 
 struct RefusalCase
@@ -979,10 +1063,12 @@ struct RefusalCase
     // user editing the job while the matrix runs).
     std::function<void(CBellvaneDoc&)> before;
     std::function<void(CBellvaneDoc&)> during;
-    // The pair, in either order, and how the reason it is named with begins.
+    // The pair, in either order, and how the reason it is named with begins;
+    // the reason as its cell shows it.
     QByteArray loggerA;
     QByteArray loggerB;
     const char* reason;
+    const char* brief;
     // The cause lies outside the job: the run's export would lack what the
     // job holds.
     bool outsideJob = false;
@@ -1004,13 +1090,15 @@ protected:
 };
 
 // The pair's cell and the run's line on standard error name the pair with
-// its reason, and every pair of the list has its row when
+// its reason: the cell in brief, whole at the window's default size, and in
+// full where the mouse rests on it. Every pair of the list has its row when
 // the run has finished.
 TEST_P(PairRefusals, NameThePairWithItsReasonAndLeaveNoRowBlank)
 {
     const RefusalCase& row = GetParam();
     GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
     OpenJob(row.options);
+    UseTheWindowsWords();
     if (row.before)
         row.before(*m_document);
 
@@ -1021,6 +1109,7 @@ TEST_P(PairRefusals, NameThePairWithItsReasonAndLeaveNoRowBlank)
     if (row.during)
         row.during(*m_document);
     WaitForTheEnd();
+    ShowAtTheDefaultSize();
     const QString errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
     tw::ui::setMessageService(previous);
 
@@ -1051,7 +1140,9 @@ TEST_P(PairRefusals, NameThePairWithItsReasonAndLeaveNoRowBlank)
             EXPECT_FALSE(cell->IsRunning());
             if (cell->GetPair().IsSamePair(pair) && !cell->IsFinished()) {
                 shown = true;
-                EXPECT_TRUE(cell->text().startsWith(line)) << cell->text().toStdString();
+                EXPECT_EQ(cell->text(), FailedText(pair) + QStringLiteral(": ") + QLatin1String(row.brief));
+                EXPECT_TRUE(ShowsWhole(*grid, rowIndex, column)) << cell->text().toStdString();
+                EXPECT_TRUE(cell->toolTip().startsWith(line)) << cell->toolTip().toStdString();
             }
         }
         EXPECT_TRUE(hasCell) << "row " << rowIndex << " is blank";
@@ -1074,13 +1165,14 @@ INSTANTIATE_TEST_SUITE_P(
         // first pair runs.
         RefusalCase{"NoPathBetweenTheLoggers", ShortJob(), {},
                     [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[1].enabled = 0; }, "102", "103",
-                    "no path between the loggers"},
+                    "no path between the loggers", "no path"},
         RefusalCase{"LoggerGoneFromTheJob", ShortJob(), {},
                     [](CBellvaneDoc& job) { job.GetLoggerMap().RemoveLogger("104"); }, "103", "104",
-                    "logger 104 is not in the job"},
+                    "logger 104 is not in the job", "logger 104 missing"},
         RefusalCase{"NoVelocityForTheMaterial", ShortJob(),
                     [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[0].soundVelocity = 0.0f; }, {}, "101", "102",
-                    "no sound velocity for the material of its pipes"},
+                    "no sound velocity for the material of its pipes",
+                    "no sound velocity"},
         // The tables the job was opened with are gone once it is open.
         RefusalCase{"TheDatabaseGone", ShortJob(),
                     [](CBellvaneDoc&) {
@@ -1089,22 +1181,24 @@ INSTANTIATE_TEST_SUITE_P(
                                                                       &error);
                     },
                     {}, "101", "102", "the pipe-materials database \"/nonexistent/PipeMaterials.db\" could not be read",
-                    true},
+                    "materials database unreadable", true},
         RefusalCase{"NoBandsForTheMaterial", ShortJob(),
                     [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[0].materialId = 99; }, {}, "101", "102",
-                    "no band-pass filter bands for the material of its pipes"},
+                    "no band-pass filter bands for the material of its pipes", "no filter bands"},
         RefusalCase{"SampleRatesDiffer", ShortJob(),
                     [](CBellvaneDoc& job) { SetSampleRate(job, "104", 9600); }, {}, "103", "104",
-                    "sample rates differ: logger 104 recorded at 9600 Hz, logger 103 at 4800 Hz"},
+                    "sample rates differ: logger 104 recorded at 9600 Hz, logger 103 at 4800 Hz",
+                    "sample rates differ"},
         RefusalCase{"NoCommonRecordingTime",
                     WithOptions([](CDemoJobMaker::Options& options) { options.recordingCount = 2; }),
                     [](CBellvaneDoc& job) { KeepOneRecordingEach(job, "103", "104"); }, {}, "103", "104",
-                    "no recording time common to both loggers"},
+                    "no recording time common to both loggers", "no common recording time"},
         RefusalCase{"NoSampleRate", WithOptions([](CDemoJobMaker::Options& options) { options.rateZero = true; }), {},
-                    {}, "101", "102", "the recordings have no sample rate"},
+                    {}, "101", "102", "the recordings have no sample rate", "no sample rate"},
         // 0.3 s at 4800 Hz: 1440 samples, fewer than the shortest segment.
         RefusalCase{"NoUsableSamples", WithOptions([](CDemoJobMaker::Options& options) { options.seconds = 0.3; }),
-                    {}, {}, "101", "102", "no usable samples: the recordings share 1440 samples, fewer than one segment"}),
+                    {}, {}, "101", "102", "no usable samples: the recordings share 1440 samples, fewer than one segment",
+                    "too few samples"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }

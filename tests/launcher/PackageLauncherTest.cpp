@@ -1,11 +1,15 @@
 #include "launcher/PackageLauncher.h"
 
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/TempFolder.h"
 #include "launcher/PackageFolders.h"
+#include "platform/text/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace std::chrono_literals;
 using tw::test::TempFolder;
@@ -99,4 +103,21 @@ TEST_F(PackageLauncherTest, AButtonWithoutAPackageStartsNothing)
         EXPECT_TRUE(result.started.isEmpty()) << button;
         EXPECT_TRUE(result.failed.isEmpty()) << button;
     }
+}
+
+// The launcher lets its own writes past a file-size limit fail; the setup
+// programs it starts are not told to: a write of theirs past `ulimit -f`
+// ends them by SIGXFSZ, as it would started from a shell.
+TEST_F(PackageLauncherTest, TheProgramsItStartsMeetTheFileSizeLimitAsAnywhere)
+{
+    const tw::test::KeptSizeLimitSignal kept;
+    tw::text::letWritesPastTheSizeLimitFail();
+    tw::test::writePackage(root.path(), "a", description("A", "setup.sh", "1"), "setup.sh");
+    QFile script(QDir(root.path()).filePath("a/setup.sh"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\n(ulimit -f 1; exec head -c 8192 /dev/zero > past-the-limit)\necho $? >> started.log\n");
+    script.close();
+    load();
+    EXPECT_EQ(click(1).started.size(), 1);
+    EXPECT_EQ(tw::test::waitForStarts(root.path(), 1), QStringList{QString::number(128 + SIGXFSZ)});
 }
