@@ -151,8 +151,9 @@ TEST_P(DamagedJobs, AreRefusedWithTheirPlaceReadingAndKeepingNoMoreThanTheirGood
     EXPECT_FALSE(QFile::exists(m_program.filePath(QStringLiteral("job.twt")))) << "nothing is written";
     EXPECT_LT(read, (row.readWhole ? size : goodPart) + kReadBesideTheJob) << "bytes read";
     EXPECT_LT(peak, goodPart + kKeptBesideTheJob) << "peak resident memory";
-    if (row.readWhole)
+    if (row.readWhole) {
         EXPECT_LT(peak, size) << "peak resident memory";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

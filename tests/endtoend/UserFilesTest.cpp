@@ -118,7 +118,6 @@ public:
     void WithConfig(const std::function<void(CAppSettings&)>& use) const { m_program.WithSettings(use); }
     // No configuration record: the next run takes the registry's values.
     bool RemoveConfig() const { return QFile::remove(m_program.filePath(QLatin1String(CAppSettings::kConfigFileName))); }
-    QString ProgramFile(const QString& name) const { return m_program.filePath(name); }
 
     // The configuration record from the defaults, which name the
     // installation's database.
