@@ -21,7 +21,6 @@
 #include "fixtures/PrintedPage.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
-#include "fixtures/UnreadableFile.h"
 #include "platform/sound/DeviceWatchHooks.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/text/Cp1252.h"
@@ -1018,7 +1017,11 @@ TEST_F(ExhaustiveWindowTest, ACellRefusedForTheDatabaseReadsAtTheDefaultSizeAndN
     UseTheWindowsWords();
     const QString database = m_folder.filePath(QStringLiteral("Pipe materials/pipe data.db"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(database).path()));
-    ASSERT_TRUE(tw::test::MakeUnreadableFile(tw::test::UnreadableKind::Folder, database, 0));
+    // A file that is no database: the driver is given it and cannot read it.
+    QFile noDatabase(database);
+    ASSERT_TRUE(noDatabase.open(QIODevice::WriteOnly));
+    ASSERT_EQ(noDatabase.write(QByteArray(4096, 'x')), 4096);
+    noDatabase.close();
     const tw::test::ScopedPipeDatabase unreadable(database);
     tw::ui::HeadlessMessageService headless;
     tw::ui::MessageService* previous = tw::ui::setMessageService(&headless);

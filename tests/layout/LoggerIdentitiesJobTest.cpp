@@ -170,7 +170,8 @@ protected:
 
     // The logger renamed to `other` and back; asked, the job keeps the
     // logger under its old identity and deletes the one the first rename
-    // made. The topography and the job then save as they did before.
+    // made. The topography and the job then save byte for byte as the
+    // saves before the renames.
     // Returns the outcome as a table cell.
     QByteArray RenamedAndBack(const QByteArray& id, const QByteArray& other, const QString& picture)
     {
