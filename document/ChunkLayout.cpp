@@ -1,5 +1,9 @@
 #include "document/ChunkLayout.h"
 
+#include "document/ChunkFile.h"
+#include "document/NotePadText.h"
+#include "document/PipeNetwork.h"
+
 #include <algorithm>
 #include <array>
 
@@ -17,27 +21,34 @@ struct Kind
 
 constexpr quint32 kAnyLength = 0;
 
+// The pipe network's and the note pad's chunks, all of subtype 0 and of one
+// length, as their readers know them.
+constexpr Kind sameLength(qint32 type, int length)
+{
+    return {type, 0, quint32(length), quint32(length)};
+}
+
 constexpr std::array<Kind, 20> kKinds = {{
     {0, 1, 8, 8},           // logger ID
     {0, 0, 1634, 1634},     // logger header: device layout
     {0, 6, 1820, 1820},     // logger header: stored long layout
     {0, 7, 2596, 2596},     // logger header: stored long layout and raw block
     {0, 9, 2596, 2596},     // logger header: stored layout 3 and raw block
-    {1, 1, 58, 58},         // recording key and logger ID
+    {CChunkFile::kSamplesType, CChunkFile::kRecordingKeySubtype, 58, 58}, // recording key and logger ID
     {1, 2, 28, 28},         // recording parameters of the oldest record
     {1, 4, 62, 64},         // older parameters and stamps, or padded to a whole stamp pair
     {1, 5, 68, 68},         // recording parameters, long layout
     {1, 8, 68, 68},         // recording parameters, short layout
-    {1, 3, kAnyLength, kAnyLength}, // samples
+    {CChunkFile::kSamplesType, CChunkFile::kSamplesSubtype, kAnyLength, kAnyLength}, // samples
     {2, 1, 8, 8},           // temperature log's logger ID
     {2, 3, 24584, 24584},   // temperature log
-    {3, 0, 12, 12},         // join
-    {4, 0, 52, 52},         // pipe
-    {5, 0, 1028, 1028},     // text comment
-    {9, 0, 1030, 1030},     // turned text comment
-    {7, 0, 268, 268},       // background
-    {8, 0, 4, 4},           // unit
-    {6, 0, 8, 8},           // piece of note-pad text
+    sameLength(CPipeNetwork::kJoinChunk, CPipeNetwork::kJoinChunkSize),
+    sameLength(CPipeNetwork::kPipeChunk, CPipeNetwork::kPipeChunkSize),
+    sameLength(CPipeNetwork::kCommentChunk, CPipeNetwork::kCommentChunkSize),
+    sameLength(CPipeNetwork::kRotatedCommentChunk, CPipeNetwork::kRotatedCommentChunkSize),
+    sameLength(CPipeNetwork::kBackgroundChunk, CPipeNetwork::kBackgroundChunkSize),
+    sameLength(CPipeNetwork::kUnitChunk, CPipeNetwork::kUnitChunkSize),
+    sameLength(CNotePadText::kChunkType, CNotePadText::kChunkSize), // piece of note-pad text
 }};
 
 const Kind* kindOf(qint32 type, qint32 subtype)
@@ -46,6 +57,11 @@ const Kind* kindOf(qint32 type, qint32 subtype)
         return kind.type == type && kind.subtype == subtype;
     });
     return found == kKinds.end() ? nullptr : found;
+}
+
+bool fitsLength(const Kind& kind, quint32 length)
+{
+    return kind.length == kAnyLength || length == kind.length || length == kind.otherLength;
 }
 
 QString lengthsOf(const Kind& kind)
@@ -69,17 +85,6 @@ QString kindName(qint32 type, qint32 subtype)
     return QStringLiteral("type %1, subtype %2").arg(type).arg(subtype);
 }
 
-}
-
-bool ChunkLayout::IsKnown(qint32 type, qint32 subtype)
-{
-    return kindOf(type, subtype) != nullptr;
-}
-
-bool ChunkLayout::FitsLength(qint32 type, qint32 subtype, quint32 length)
-{
-    const Kind* kind = kindOf(type, subtype);
-    return kind && (kind->length == kAnyLength || length == kind->length || length == kind->otherLength);
 }
 
 bool ChunkLayout::leadsGroup(const Head& head)
@@ -114,7 +119,7 @@ void ChunkLayout::Follow(qint64 number, qint64 offset, qint32 type, qint32 subty
     const Kind* kind = kindOf(type, subtype);
     if (!kind)
         depart(head, QStringLiteral("no job holds a chunk of %1").arg(kindName(type, subtype)));
-    else if (!FitsLength(type, subtype, length))
+    else if (!fitsLength(*kind, length))
         depart(head, QStringLiteral("a chunk of %1 holds %2 bytes, not %3")
                          .arg(kindName(type, subtype), lengthsOf(*kind))
                          .arg(length));

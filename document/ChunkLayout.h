@@ -32,11 +32,6 @@ public:
     void Follow(qint64 number, qint64 offset, qint32 type, qint32 subtype, quint32 length);
     const std::optional<Departure>& FirstDeparture() const { return m_departure; }
 
-    // Whether a job holds chunks of this type and subtype.
-    static bool IsKnown(qint32 type, qint32 subtype);
-    // Whether such a chunk may be this long; false for a kind no job holds.
-    static bool FitsLength(qint32 type, qint32 subtype, quint32 length);
-
 private:
     struct Head
     {

@@ -81,7 +81,7 @@ QString AccountHome()
 bool HomeIsNamed()
 {
     const QByteArray given = qgetenv("HOME");
-    return QFile::encodeName(QFile::decodeName(given)) == given;
+    return given.isEmpty() || isText(given);
 }
 
 QString UnnamedHomeReason()
