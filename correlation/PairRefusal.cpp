@@ -11,13 +11,28 @@ Reason NoPath()
     return {QStringLiteral("no path"), QStringLiteral("no path between the loggers")};
 }
 
-Reason DatabaseUnreadable(const QString& database, const QString& valueFault)
+namespace {
+
+// "the pipe-materials database", with its file's name when it is known.
+QString DatabaseNamed(const QString& database)
 {
-    const QString unreadable = database.isEmpty()
-                                   ? QStringLiteral("the pipe-materials database could not be read")
-                                   : QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database);
+    return database.isEmpty() ? QStringLiteral("the pipe-materials database")
+                              : QStringLiteral("the pipe-materials database \"%1\"").arg(database);
+}
+
+}
+
+Reason DatabaseUnreadable(const QString& database, const QString& reason)
+{
+    const QString unreadable = DatabaseNamed(database) + QStringLiteral(" could not be read");
     return {QStringLiteral("materials database unreadable"),
-            valueFault.isEmpty() ? unreadable : unreadable + QStringLiteral(": ") + valueFault, true};
+            reason.isEmpty() ? unreadable : unreadable + QStringLiteral(": ") + reason, true};
+}
+
+Reason DatabaseIncomplete(const QString& database, const QString& fault)
+{
+    return {QStringLiteral("materials database incomplete"),
+            DatabaseNamed(database) + QStringLiteral(" cannot serve the pipes of the path: ") + fault, true};
 }
 
 Reason LoggerMissing(const QByteArray& logger)
@@ -32,11 +47,12 @@ Reason OfPath(float length, float velocity, int bandCount)
         return {QStringLiteral("path has no length"), QStringLiteral("the path between the loggers has no length")};
     if (!(velocity > 0.0f) || !std::isfinite(velocity))
         return {QStringLiteral("no sound velocity"), QStringLiteral("no sound velocity for the material of its pipes")};
-    // The tables were read and hold no band for a material of the job's
-    // pipes: the job names a material the tables do not know.
+    // The tables were read and hold no band for the materials of the job's
+    // pipes: what they lack, a run with other tables may find.
     if (bandCount < 1)
         return {QStringLiteral("no filter bands"),
-                QStringLiteral("no band-pass filter bands for the material of its pipes")};
+                QStringLiteral("the pipe-materials database holds no band-pass filter bands for the material of its pipes"),
+                true};
     return {};
 }
 

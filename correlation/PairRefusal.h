@@ -29,12 +29,18 @@ struct Reason
 // The pair is not set up at all.
 Reason NoPath();
 // The pipe-materials database named, when it is known: it, its tables or
-// its driver could not be read, or one of its tables holds a value its
-// column cannot take (`valueFault`, when that is why). Outside the job.
-Reason DatabaseUnreadable(const QString& database, const QString& valueFault = {});
+// its driver could not be read, for the reason given where there is one
+// (as the box that told of it said). Outside the job.
+Reason DatabaseUnreadable(const QString& database, const QString& reason = {});
+// The database was read, but lacks a row the path's pipes need, or left
+// such a row out for a value it holds (`fault` names the row). Outside the
+// job.
+Reason DatabaseIncomplete(const QString& database, const QString& fault);
 Reason LoggerMissing(const QByteArray& logger);
 // The path's total length and length-weighted velocity (both in the job's
-// unit) and the number of band-pass bands of its materials.
+// unit) and the number of band-pass bands of its materials; bands come
+// from the pipe-materials database, whose lack of them lies outside the
+// job.
 Reason OfPath(float length, float velocity, int bandCount);
 
 // One recording time.

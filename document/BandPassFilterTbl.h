@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/odbc/RecordSet.h"
+#include "document/PipeDatabaseTable.h"
 
 class CFrequencyBandArray;
 
 // The band-pass bands of each material: "[Band Pass Filters]", one row per
 // band, limits in hertz. A material has as many bands as rows.
-class CBandPassFilterTbl : public tw::odbc::RecordSet
+class CBandPassFilterTbl : public CPipeDatabaseTable
 {
 public:
     QString GetDefaultConnect() const override;

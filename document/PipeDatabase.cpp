@@ -1,7 +1,9 @@
 #include "document/PipeDatabase.h"
 
 #include "platform/odbc/DataSourceInstaller.h"
+#include "document/ModelServices.h"
 #include "platform/odbc/DatabaseException.h"
+#include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 
 #include <QDir>
@@ -34,12 +36,39 @@ QString& reportedMissingFile()
     return file;
 }
 
-// Why the record sets cannot reach the data source's driver or database
-// file, as the user was told.
-QString& reportedConnectionFailure()
+// Why the record sets could not read the data source, each as the user was
+// told it since the data source was registered: its driver, its database
+// file, what the driver found in it.
+QStringList& reportedFailures()
 {
-    static QString reason;
-    return reason;
+    static QStringList reasons;
+    return reasons;
+}
+
+// The left-out rows the user has been told of.
+QStringList& toldRefusedRows()
+{
+    static QStringList told;
+    return told;
+}
+
+constexpr int kWordRowLeftOut = 740;
+constexpr int kWordNoValue = 741;
+
+// The box's text for a row left out: the word text filled with the database
+// file, the table, the row, the column and the value.
+QString RefusedRowText(const QString& table, const tw::odbc::RecordSet::RefusedRow& row)
+{
+    const QString keys = row.KeysText();
+    const QString named = keys.isEmpty() ? QLatin1Char('#') + QString::number(row.position) : keys;
+    const QString value = row.value.isNull() ? tw::text::decodeCp1252(WordText(kWordNoValue))
+                                             : QLatin1Char('"') + row.value.toString() + QLatin1Char('"');
+    // The names are put in after the word text is read, so that any name
+    // shows as it is.
+    const QByteArray text = tw::text::formatChecked(WordText(kWordRowLeftOut), {"%1", "%2", "%3", "%4", "%5"});
+    return tw::text::decodeCp1252(text).arg(
+        table, QLatin1Char('"') + QDir::toNativeSeparators(PipeMaterialsDatabaseFile()) + QLatin1Char('"'), named,
+        row.column, value);
 }
 
 // Texts already shown while a DatabaseMessagesOnce lives, and how many live.
@@ -52,6 +81,14 @@ OnceState& onceState()
 {
     static OnceState state;
     return state;
+}
+
+// The driver's message with the database file named before it, where the
+// message does not name it.
+QString WithDatabaseFile(const QString& message)
+{
+    const QString file = PipeMaterialsDatabaseFile();
+    return file.isEmpty() || message.contains(file) ? message : QDir::toNativeSeparators(file) + QStringLiteral(": ") + message;
 }
 
 QString MissingFileText(const QString& file)
@@ -138,10 +175,16 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
     QString noDriver = tw::odbc::UnreadableDriverFile();
     if (noDriver.isEmpty() && !tw::odbc::IsDriverInstalled(driver))
         noDriver = tw::odbc::DriverNotInstalled(driver);
+    {
+        // Another database, or the same one mended, is told of anew.
+        const QMutexLocker locker(&stateMutex());
+        reportedFailures().clear();
+        toldRefusedRows().clear();
+    }
     if (!noDriver.isEmpty()) {
         tw::odbc::UseDataSource(QLatin1String(kPipeMaterialsDataSource), driver, attributes);
         const QMutexLocker locker(&stateMutex());
-        reportedConnectionFailure() = noDriver;
+        reportedFailures() = QStringList {noDriver};
         if (errorText)
             *errorText = noDriver;
         return false;
@@ -154,13 +197,23 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
     reportedMissingFile() = MissingDatabaseFile();
     // A file the record sets never hand to the driver (no regular file, a
     // path too long) is told once, here, and they fail for that reason.
-    reportedConnectionFailure() =
+    const QString refused =
         reportedMissingFile().isEmpty() ? tw::odbc::DatabaseFileRefusal(driver, databaseFile) : QString();
-    const QString failure = reportedMissingFile().isEmpty() ? reportedConnectionFailure()
-                                                            : MissingFileText(reportedMissingFile());
+    if (!refused.isEmpty())
+        reportedFailures() = QStringList {refused};
+    const QString failure = reportedMissingFile().isEmpty() ? refused : MissingFileText(reportedMissingFile());
     if (errorText && !failure.isEmpty())
         *errorText = failure;
     return failure.isEmpty();
+}
+
+QString DatabaseFailureReason(const tw::odbc::DatabaseException& exception)
+{
+    if (!MissingDatabaseFile().isEmpty())
+        return QStringLiteral("it does not exist");
+    const QString message = exception.GetErrorMessage();
+    const QString named = PipeMaterialsDatabaseFile() + QStringLiteral(": ");
+    return message.startsWith(named) ? message.mid(named.size()) : message;
 }
 
 QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
@@ -168,18 +221,22 @@ QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
     QString reason;
     {
         const QMutexLocker locker(&stateMutex());
-        if (!reportedConnectionFailure().isEmpty() && exception.GetErrorMessage() == reportedConnectionFailure())
+        if (reportedFailures().contains(exception.GetErrorMessage()))
             return QString();
         if (const QString missing = MissingDatabaseFile(); !missing.isEmpty()) {
             if (reportedMissingFile() == missing)
                 return QString();
             reportedMissingFile() = missing;
             reason = MissingFileText(missing);
+        } else {
+            reportedFailures().append(exception.GetErrorMessage());
         }
     }
-    // The message buffer of the box held 255 characters of the driver's text.
+    // The message buffer of the box held 255 characters of the driver's
+    // text. A driver that read the file and found no database in it says
+    // so without naming it.
     if (reason.isEmpty())
-        reason = exception.GetErrorMessage().left(255);
+        reason = WithDatabaseFile(exception.GetErrorMessage()).left(255);
     return QStringLiteral("An exception occured whilst opening data sources: %1").arg(reason);
 }
 
@@ -199,6 +256,21 @@ void ShowDatabaseException(const tw::odbc::DatabaseException& exception, tw::ui:
     }
     tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), text, tw::ui::MessageButtons::Ok,
                                          icon, owner);
+}
+
+void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows)
+{
+    for (const tw::odbc::RecordSet::RefusedRow& row : rows) {
+        const QString text = RefusedRowText(table, row);
+        {
+            const QMutexLocker locker(&stateMutex());
+            if (toldRefusedRows().contains(text))
+                continue;
+            toldRefusedRows().append(text);
+        }
+        tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), text,
+                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+    }
 }
 
 DatabaseMessagesOnce::DatabaseMessagesOnce()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/odbc/RecordSet.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/MessageService.h"
 
@@ -63,15 +64,27 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
 QString PipeMaterialsDatabaseFile();
 
 // "An exception occured whilst opening data sources: %s" with the driver's
-// message cut to 255 characters, or, when the registered database file is
-// missing, with that file's name instead. A missing file is reported once:
-// once its text was given out, the text is empty and callers show nothing.
+// message cut to 255 characters, the database file named before it where
+// the message does not name it, or, when the registered database file is
+// missing, with that file's name instead. Each cause is reported once: once
+// its text was given out (or the start-up box told it), the text is empty
+// and callers show nothing.
 QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception);
+
+// Why the database could not be read, for a line that names its file
+// already: that it does not exist, the system's reason ("Permission
+// denied") or the driver's message.
+QString DatabaseFailureReason(const tw::odbc::DatabaseException& exception);
 
 // The message in a box captioned "Database Exception" with an OK button;
 // while a DatabaseMessagesOnce lives, a text already shown is not shown again.
 void ShowDatabaseException(const tw::odbc::DatabaseException& exception,
                            tw::ui::MessageIcon icon = tw::ui::MessageIcon::None, QWidget* owner = nullptr);
+
+// Tells the user of each row the table left out, in a box captioned
+// "Database Exception" that names the database file, the table, the row, the
+// column and the value; each row once while the program runs.
+void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows);
 
 // Held over a long run that opens the tables pair after pair (the exhaustive
 // correlation), so that an unreachable database is reported once for the run.

@@ -14,6 +14,7 @@ CPipeDatabaseVelocities::~CPipeDatabaseVelocities() = default;
 
 bool CPipeDatabaseVelocities::Open(QString* error)
 {
+    m_failureReason.clear();
     try {
         // The velocity table follows the job's unit as it is opened.
         m_lookup->Open();
@@ -21,18 +22,40 @@ bool CPipeDatabaseVelocities::Open(QString* error)
         return true;
     } catch (const tw::odbc::DatabaseException& exception) {
         Close();
+        m_failureReason = tw::document::DatabaseFailureReason(exception);
         if (error)
             *error = tw::document::DatabaseExceptionText(exception);
         return false;
     }
 }
 
-std::optional<float> CPipeDatabaseVelocities::Velocity(qint32 materialId, qint32 diameterRangeId)
+namespace {
+
+// Why a table gives no row for the keys: the row it left out, or none.
+QString NoRow(const CPipeDatabaseTable& table, const QList<int>& keys, const QString& keysText)
+{
+    const QString refused = table.RefusedRowFault(keys);
+    return refused.isEmpty() ? QStringLiteral("table %1 holds no row of %2").arg(table.GetDefaultSQL(), keysText)
+                             : refused;
+}
+
+}
+
+std::optional<float> CPipeDatabaseVelocities::Velocity(qint32 materialId, qint32 diameterRangeId, QString* why)
 {
     int key = 0;
     float velocity = 0;
-    if (!m_velocities->FindVelocityKey(materialId, diameterRangeId, key) || !m_lookup->LookupVelocity(key, velocity))
+    if (!m_velocities->FindVelocityKey(materialId, diameterRangeId, key)) {
+        if (why)
+            *why = NoRow(*m_velocities, {materialId, diameterRangeId},
+                         QStringLiteral("[ID] %1, [Diameter] %2").arg(materialId).arg(diameterRangeId));
         return std::nullopt;
+    }
+    if (!m_lookup->LookupVelocity(key, velocity)) {
+        if (why)
+            *why = NoRow(*m_lookup, {key}, QStringLiteral("[ID] %1").arg(key));
+        return std::nullopt;
+    }
     return velocity;
 }
 

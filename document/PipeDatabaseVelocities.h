@@ -19,10 +19,12 @@ public:
     // False, with "An exception occured whilst opening data sources: ...",
     // when either table cannot be read.
     bool Open(QString* error) override;
-    std::optional<float> Velocity(qint32 materialId, qint32 diameterRangeId) override;
+    QString FailureReason() const override { return m_failureReason; }
+    std::optional<float> Velocity(qint32 materialId, qint32 diameterRangeId, QString* why) override;
     void Close() override;
 
 private:
     std::unique_ptr<CPipeVelocityTbl> m_velocities;
     std::unique_ptr<CSoundVelocityLookupTbl> m_lookup;
+    QString m_failureReason;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/odbc/RecordSet.h"
+#include "document/PipeDatabaseTable.h"
 
 #include <QByteArray>
 
 // The diameter ranges: "[Diameter Ranges]" with "[ID]" and the range's text
 // in metric and in imperial units (Windows-1252 bytes).
-class CPipeDiameterTbl : public tw::odbc::RecordSet
+class CPipeDiameterTbl : public CPipeDatabaseTable
 {
 public:
     QString GetDefaultConnect() const override;

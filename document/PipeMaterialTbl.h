@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/odbc/RecordSet.h"
+#include "document/PipeDatabaseTable.h"
 
 #include <QByteArray>
 
 // The pipe materials: "[MaterialTypes]" with "[ID]" and "[Description]".
 // Descriptions are Windows-1252 bytes, as every text of the model.
-class CPipeMaterialTbl : public tw::odbc::RecordSet
+class CPipeMaterialTbl : public CPipeDatabaseTable
 {
 public:
     QString GetDefaultConnect() const override;

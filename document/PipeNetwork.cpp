@@ -209,14 +209,29 @@ bool CPipeNetwork::withVelocitySource(QString* error, const std::function<void()
 
 bool CPipeNetwork::RefreshDatabaseVelocities(QString* error)
 {
-    return !m_velocitySource || withVelocitySource(error, [this] {
+    m_velocityFaults.clear();
+    if (!m_velocitySource)
+        return true;
+    const bool read = withVelocitySource(error, [this] {
         for (PipeRecord& pipe : pipes) {
             if (!pipe.velocityFromDatabase)
                 continue;
-            if (const std::optional<float> velocity = m_velocitySource->Velocity(pipe.materialId, pipe.diameterRangeId))
+            QString why;
+            if (const std::optional<float> velocity =
+                    m_velocitySource->Velocity(pipe.materialId, pipe.diameterRangeId, &why))
                 pipe.soundVelocity = *velocity;
+            else
+                m_velocityFaults[{pipe.materialId, pipe.diameterRangeId}] = {false, why};
         }
     });
+    if (!read) {
+        const QString why = m_velocitySource->FailureReason();
+        for (const PipeRecord& pipe : pipes) {
+            if (pipe.velocityFromDatabase)
+                m_velocityFaults[{pipe.materialId, pipe.diameterRangeId}] = {true, why};
+        }
+    }
+    return read;
 }
 
 void CPipeNetwork::MarkDatabaseVelocities(const SameVelocity& same)
@@ -225,7 +240,8 @@ void CPipeNetwork::MarkDatabaseVelocities(const SameVelocity& same)
         pipe.velocityFromDatabase = 0;
     withVelocitySource(nullptr, [&] {
         for (PipeRecord& pipe : pipes) {
-            const std::optional<float> tables = m_velocitySource->Velocity(pipe.materialId, pipe.diameterRangeId);
+            const std::optional<float> tables =
+                m_velocitySource->Velocity(pipe.materialId, pipe.diameterRangeId, nullptr);
             if (tables && same(pipe.soundVelocity, *tables)) {
                 pipe.soundVelocity = *tables;
                 pipe.velocityFromDatabase = 1;

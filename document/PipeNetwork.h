@@ -109,7 +109,9 @@ public:
     void SetVelocitySource(PipeVelocitySource* source) { m_velocitySource = source; }
     // Re-reads the velocity of every pipe whose velocity comes from the
     // tables; false, with the reason and every velocity unchanged, when the
-    // tables cannot be read.
+    // tables cannot be read. A pipe the tables cannot give its velocity
+    // keeps the one it has, and paths over it are refused (GetPathVelocity)
+    // until the next refresh.
     bool RefreshDatabaseVelocities(QString* error = nullptr);
     // Whether a velocity given as a number (`given`) is the tables' number
     // (`tables`), as far as the number was given.
@@ -165,18 +167,35 @@ public:
     // false with `length` untouched when there is no path. `search` gets the
     // search made, if one was.
     bool GetPathLength(const CLoggerPair& pair, float& length, PathSearchResult* search = nullptr) const;
-    // The band-pass bands of each material as read from the data source.
-    using MaterialBands = std::map<int, CFrequencyBandArray>;
+    // The band-pass bands of a material as read from the data source, and
+    // why a row of them was left out, if one was.
+    struct MaterialBandRows
+    {
+        CFrequencyBandArray bands;
+        QString refusedRow;
+    };
+    using MaterialBands = std::map<int, MaterialBandRows>;
+    // Why the pipe-materials tables cannot serve a path: they could not be
+    // read at all (`unreadable`, with the reason where there is one), or
+    // they lack a row its pipes need or left such a row out for a value it
+    // holds (the reason names the row).
+    struct TablesFault
+    {
+        bool unreadable = false;
+        QString reason;
+    };
     // Also the length-weighted sound velocity of the path (the plain mean
     // for a path of no length) and the band-pass bands of its materials,
-    // each added once. False after the data-source error was shown; where
-    // the data source was read but a table holds a value its column cannot
-    // take, `valueFault` gets the words that name it. A run over many paths
-    // passes `knownBands`, kept between the calls: the data source is then
-    // read only for materials not met before.
+    // each added once. False when there is no path, and, with `tablesFault`
+    // filled, when the tables cannot serve it: they could not be read (the
+    // error was shown), or a band row of a pipe's material, or the velocity
+    // row of a pipe whose velocity comes from the tables, was left out or
+    // is missing. A run over many paths passes `knownBands`, kept between
+    // the calls: the data source is then read only for materials not met
+    // before.
     bool GetPathVelocity(const CLoggerPair& pair, float& length, float& velocity, CFrequencyBandArray& bands,
                          PathSearchResult* search = nullptr, MaterialBands* knownBands = nullptr,
-                         QString* valueFault = nullptr) const;
+                         TablesFault* tablesFault = nullptr) const;
     // Places a peak `distance` from logger A along the search's chosen path
     // as a leak result. The first peak of a correlation passes no curve; the
     // curve returned is then shared by the correlation's further peaks.
@@ -249,4 +268,7 @@ private:
     bool findPipe(const PipeEnd& first, const PipeEnd& second, qsizetype& index, bool& reversed) const;
 
     PipeVelocitySource* m_velocitySource = nullptr;
+    // The materials and diameter ranges (in that order) whose velocities
+    // the last refresh could not take from the tables, with why.
+    std::map<std::pair<qint32, qint32>, TablesFault> m_velocityFaults;
 };

@@ -11,7 +11,6 @@
 #include "document/PipeLookup.h"
 #include "document/ShortestPathWalk.h"
 #include "platform/odbc/DatabaseException.h"
-#include "platform/odbc/FieldValueException.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -91,11 +90,22 @@ bool CPipeNetwork::GetPathLength(const CLoggerPair& pair, float& length, PathSea
 }
 
 bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float& velocity, CFrequencyBandArray& bands,
-                                   PathSearchResult* search, MaterialBands* knownBands, QString* valueFault) const
+                                   PathSearchResult* search, MaterialBands* knownBands, TablesFault* tablesFault) const
 {
     const QList<qint16> path = PathOf(pair, search);
     if (path.isEmpty())
         return false;
+    // A pipe whose velocity comes from the tables, which could not give it
+    // now, holds a velocity they no longer stand for.
+    for (qint16 index : path) {
+        const PipeRecord pipe = pipes.value(index);
+        const auto fault = m_velocityFaults.find({pipe.materialId, pipe.diameterRangeId});
+        if (pipe.velocityFromDatabase && fault != m_velocityFaults.end()) {
+            if (tablesFault)
+                *tablesFault = fault->second;
+            return false;
+        }
+    }
 
     MaterialBands ownBands;
     MaterialBands& materialBands = knownBands ? *knownBands : ownBands;
@@ -108,14 +118,26 @@ bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float
             bandPass.Open();
         } catch (const tw::odbc::DatabaseException& exception) {
             tw::document::ShowDatabaseException(exception);
-            if (valueFault && dynamic_cast<const tw::odbc::FieldValueException*>(&exception))
-                *valueFault = exception.GetErrorMessage();
+            if (tablesFault)
+                *tablesFault = {true, tw::document::DatabaseFailureReason(exception)};
             return false;
         }
         for (qint16 index : path) {
             const int material = pipes.value(index).materialId;
-            if (materialBands.count(material) == 0)
-                bandPass.AddMaterialBands(material, materialBands[material]);
+            if (materialBands.count(material) != 0)
+                continue;
+            MaterialBandRows& rows = materialBands[material];
+            bandPass.AddMaterialBands(material, rows.bands);
+            rows.refusedRow = bandPass.RefusedRowFault({material});
+        }
+    }
+    // Correlated without one of its bands, the pair would place other leaks.
+    for (qint16 index : path) {
+        const QString& refused = materialBands[pipes.value(index).materialId].refusedRow;
+        if (!refused.isEmpty()) {
+            if (tablesFault)
+                *tablesFault = {false, refused};
+            return false;
         }
     }
 
@@ -127,7 +149,7 @@ bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float
         if (total != 0)
             weighted += pipe.length / total * pipe.soundVelocity;
         sum += pipe.soundVelocity;
-        for (const FrequencyBand& band : materialBands[pipe.materialId])
+        for (const FrequencyBand& band : materialBands[pipe.materialId].bands)
             bands.AddUnique(band);
     }
     length = total;

@@ -14,7 +14,12 @@ public:
 
     // False, with the reason, when the tables cannot be read.
     virtual bool Open(QString* error) = 0;
-    // Nothing when no row or lookup entry matches.
-    virtual std::optional<float> Velocity(qint32 materialId, qint32 diameterRangeId) = 0;
+    // Why the last Open failed, in words for a line that names the tables'
+    // file already; empty where there are none.
+    virtual QString FailureReason() const { return QString(); }
+    // Nothing when no row or lookup entry gives it; `why` then says which
+    // row the tables lack, or which row that would give it they hold no
+    // number in.
+    virtual std::optional<float> Velocity(qint32 materialId, qint32 diameterRangeId, QString* why) = 0;
     virtual void Close() = 0;
 };

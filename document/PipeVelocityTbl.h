@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/odbc/RecordSet.h"
+#include "document/PipeDatabaseTable.h"
 
 // Which velocity key belongs to a material and diameter range:
 // "[SoundVelocity]", or "[SoundVelocityImperial]" when the job is in imperial
 // units at the time the set is opened. Users walk it and compare the ids
 // themselves.
-class CPipeVelocityTbl : public tw::odbc::RecordSet
+class CPipeVelocityTbl : public CPipeDatabaseTable
 {
 public:
     QString GetDefaultConnect() const override;
@@ -24,5 +24,7 @@ protected:
     QStringList BoundColumns() const override;
     // Every column is a long.
     bool IsLongField(int) const override { return true; }
+    // A row is a material's and a diameter range's.
+    int KeyColumnCount() const override { return 2; }
     void DoFieldExchange(const QVariantList& row) override;
 };

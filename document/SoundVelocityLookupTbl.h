@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/odbc/RecordSet.h"
+#include "document/PipeDatabaseTable.h"
 
 // Sound velocities by key: "[Sound Velocity Lookup]" with each value in
 // metres per second and in feet per second.
-class CSoundVelocityLookupTbl : public tw::odbc::RecordSet
+class CSoundVelocityLookupTbl : public CPipeDatabaseTable
 {
 public:
     QString GetDefaultConnect() const override;

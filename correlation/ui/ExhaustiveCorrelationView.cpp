@@ -383,12 +383,15 @@ CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(co
     CPipeNetwork& network = m_document->GetPipeNetwork();
     const PathSearchResult& search = FindPaths(candidate);
     prepared.pathCount = search.GetPathCount();
-    QString valueFault;
+    CPipeNetwork::TablesFault tablesFault;
     if (!search.HasPath())
         prepared.refusal = PairRefusal::NoPath();
     else if (!network.GetPathVelocity(search.pair, prepared.length, prepared.velocity, prepared.bands, nullptr,
-                                      &m_materialBands, &valueFault))
-        prepared.refusal = PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile(), valueFault);
+                                      &m_materialBands, &tablesFault))
+        prepared.refusal =
+            tablesFault.unreadable
+                ? PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile(), tablesFault.reason)
+                : PairRefusal::DatabaseIncomplete(tw::document::PipeMaterialsDatabaseFile(), tablesFault.reason);
     else {
         prepared.pair = search.pair;
         prepared.refusal = PairRefusal::OfPath(prepared.length, prepared.velocity, prepared.bands.GetSize());

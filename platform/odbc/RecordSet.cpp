@@ -2,7 +2,6 @@
 
 #include "platform/odbc/DataSourceInstaller.h"
 #include "platform/odbc/DatabaseException.h"
-#include "platform/odbc/FieldValueException.h"
 #include "platform/odbc/LongFieldNumber.h"
 
 #include <sql.h>
@@ -195,15 +194,20 @@ QString shownValue(const QString& value)
     return value.size() > kShown ? shown + QStringLiteral("...") : shown;
 }
 
-// Why a long field's value is none: the table, the column and the value.
-QString longFieldFault(const QString& table, const QString& column, const QVariant& value, NumberFault fault)
+// Why a row was left out: the table, the column, the row and the value.
+QString longFieldFault(const QString& table, const RecordSet::RefusedRow& row, NumberFault fault)
 {
-    if (value.isNull())
-        return QStringLiteral("table %1 holds no value in column %2, which must hold a number").arg(table, column);
+    const QString keys = row.KeysText();
+    const QString named = keys.isEmpty() ? QStringLiteral("row %1").arg(row.position)
+                                         : QStringLiteral("the row of %1").arg(keys);
+    if (row.value.isNull())
+        return QStringLiteral("table %1 holds no value in column %2 of %3, which must hold a number")
+            .arg(table, row.column, named);
     const QString why = fault == NumberFault::OutOfRange
                             ? QStringLiteral("which is not a whole number from -2147483648 to 2147483647")
                             : QStringLiteral("which is not a number");
-    return QStringLiteral("table %1 holds \"%2\" in column %3, %4").arg(table, shownValue(value.toString()), column, why);
+    return QStringLiteral("table %1 holds \"%2\" in column %3 of %4, %5")
+        .arg(table, row.value.toString(), row.column, named, why);
 }
 
 // Every row of the query on a fresh connection, let go again before
@@ -283,35 +287,78 @@ void RecordSet::Open()
     Close();
     const QStringList columns = BoundColumns();
     const QString queryText = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), GetDefaultSQL());
-    const QList<QVariantList> rows = readAllRows(GetDefaultConnect(), queryText, int(columns.size()));
-    QList<QVariantList> typed;
-    for (const QVariantList& row : rows)
-        typed.append(WithLongFields(row, columns));
-    m_rows = std::move(typed);
+    QList<QVariantList> rows = readAllRows(GetDefaultConnect(), queryText, int(columns.size()));
+    QList<QVariantList> taken;
+    QList<RefusedRow> refused;
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        if (std::optional<RefusedRow> refusal = TakeLongFields(rows[index], columns, index))
+            refused.append(std::move(*refusal));
+        else
+            taken.append(std::move(rows[index]));
+    }
+    m_rows = std::move(taken);
+    m_refusedRows = std::move(refused);
     m_open = true;
     MoveFirst();
+    if (!m_refusedRows.isEmpty())
+        RowsRefused();
+}
+
+QString RecordSet::RefusedRow::KeysText() const
+{
+    QStringList named;
+    for (qsizetype column = 0; column < keys.size(); ++column) {
+        if (keys[column].typeId() != QMetaType::Int)
+            return QString();
+        named.append(keyColumns.value(column) + u' ' + QString::number(keys[column].toInt()));
+    }
+    return named.join(QStringLiteral(", "));
 }
 
 bool RecordSet::IsLongField(int) const { return false; }
 
-QVariantList RecordSet::WithLongFields(QVariantList row, const QStringList& columns) const
+int RecordSet::KeyColumnCount() const { return 1; }
+
+void RecordSet::RowsRefused() {}
+
+std::optional<RecordSet::RefusedRow> RecordSet::TakeLongFields(QVariantList& row, const QStringList& columns,
+                                                              qsizetype rowIndex) const
 {
+    // The first column that holds no number, and what it held.
+    int faultColumn = -1;
+    QVariant faultValue;
+    NumberFault faultKind = NumberFault::None;
     for (int column = 0; column < row.size(); ++column) {
         if (!IsLongField(column))
             continue;
         qint32 number = 0;
         const NumberFault fault =
             row[column].isNull() ? NumberFault::NotANumber : ReadLongFieldNumber(row[column].toString(), number);
-        if (fault != NumberFault::None)
-            throw FieldValueException(longFieldFault(GetDefaultSQL(), columns[column], row[column], fault));
-        row[column] = number;
+        if (fault != NumberFault::None && faultColumn < 0) {
+            faultColumn = column;
+            faultValue = row[column];
+            faultKind = fault;
+        }
+        row[column] = fault == NumberFault::None ? QVariant(number) : QVariant();
     }
-    return row;
+    if (faultColumn < 0)
+        return std::nullopt;
+    RefusedRow refused;
+    const int keyCount = qMin(KeyColumnCount(), int(row.size()));
+    for (int column = 0; column < keyCount; ++column)
+        refused.keys.append(IsLongField(column) ? row[column] : QVariant());
+    refused.keyColumns = columns.mid(0, keyCount);
+    refused.column = columns[faultColumn];
+    refused.value = faultValue.isNull() ? QVariant() : QVariant(shownValue(faultValue.toString()));
+    refused.position = rowIndex + 1;
+    refused.fault = longFieldFault(GetDefaultSQL(), refused, faultKind);
+    return refused;
 }
 
 void RecordSet::Close()
 {
     m_rows.clear();
+    m_refusedRows.clear();
     m_position = 0;
     m_open = false;
 }

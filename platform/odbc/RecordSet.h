@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace tw::odbc {
 
 // A read-only snapshot of one table of an ODBC data source. Open reads every
@@ -21,10 +23,31 @@ public:
     virtual QString GetDefaultConnect() const = 0;
     virtual QString GetDefaultSQL() const = 0;
 
+    // A row left out of the set: a long field of it holds no whole number
+    // (see ReadLongFieldNumber), or none at all. `keys` are the row's key
+    // columns (KeyColumnCount, named in `keyColumns`) as read, each invalid
+    // where it is no number;
+    // `column` and `value` the first long field that is none (an invalid
+    // value for NULL), shortened to be read on one line; `position` counts
+    // the table's rows from 1; `fault` says all of it in one line.
+    struct RefusedRow
+    {
+        QStringList keyColumns;
+        QVariantList keys;
+        QString column;
+        QVariant value;
+        qsizetype position = 0;
+        QString fault;
+
+        // "[Material] 9", "[ID] 2, [Diameter] 62"; empty where a key is no
+        // number.
+        QString KeysText() const;
+    };
+
     // Reads the table; on failure the set stays closed and DatabaseException
-    // carries the driver's message, or FieldValueException names the value of
-    // a long field that is no whole number (see ReadLongFieldNumber), or
-    // none at all.
+    // carries the driver's message. A row that cannot be taken costs that
+    // row alone: the set holds every other one, and RefusedRows the ones
+    // left out.
     void Open();
     void Close();
     bool IsOpen() const { return m_open; }
@@ -34,6 +57,7 @@ public:
     // True past the last row, and at once for an empty or closed set.
     bool IsEOF() const { return !m_open || m_position >= m_rows.size(); }
     int GetRecordCount() const { return int(m_rows.size()); }
+    const QList<RefusedRow>& RefusedRows() const { return m_refusedRows; }
 
 protected:
     // The bound columns in binding order, bracketed as the table writes them.
@@ -42,17 +66,23 @@ protected:
     // reach DoFieldExchange as 32-bit whole numbers, whatever type the
     // database declares the column with. The others come as text.
     virtual bool IsLongField(int column) const;
+    // How many of the first bound columns name a row to its reader (one
+    // unless a subclass says otherwise).
+    virtual int KeyColumnCount() const;
+    // Told of the rows Open left out, once it has read the table.
+    virtual void RowsRefused();
     // Takes the current row's values, in BoundColumns order; NULL is an
     // invalid value.
     virtual void DoFieldExchange(const QVariantList& row) = 0;
 
 private:
     void Bind();
-    // The row with its long fields made numbers; FieldValueException when
-    // one is none.
-    QVariantList WithLongFields(QVariantList row, const QStringList& columns) const;
+    // Makes the row's long fields numbers; the refusal when one is none (the
+    // row at `rowIndex` of the table).
+    std::optional<RefusedRow> TakeLongFields(QVariantList& row, const QStringList& columns, qsizetype rowIndex) const;
 
     QList<QVariantList> m_rows;
+    QList<RefusedRow> m_refusedRows;
     qsizetype m_position = 0;
     bool m_open = false;
 };

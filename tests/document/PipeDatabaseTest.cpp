@@ -15,6 +15,7 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/settings/MemoryRegistry.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -375,6 +376,83 @@ TEST(PipeDatabaseVelocities, RefreshThePipeNetwork)
     QString error;
     EXPECT_FALSE(velocities.Open(&error));
     EXPECT_TRUE(error.startsWith("An exception occured whilst opening data sources: ")) << error.toStdString();
+}
+
+}
+
+namespace {
+
+// A user's tables: cells left empty, a word and a decimal comma where
+// numbers belong, each in a row of its own.
+const QStringList kTablesWithEmptyCells = tw::test::kEmptyPipeTables + QStringList {
+    "INSERT INTO [Band Pass Filters] VALUES (1, 200, 800), (9, NULL, 800), (9, 300, 900), ('x', 1, 2)",
+    "INSERT INTO [SoundVelocity] VALUES (2, 62, 125), (2, 63, NULL), (2, 65, 126), (3, 62, '100,5')",
+    "INSERT INTO [Sound Velocity Lookup] VALUES (125, 1250, 4101), (126, 'fast', 4134)",
+};
+
+// A row that holds no number where one belongs is left out alone: the
+// table opens with every other row, the user is told of each such row once
+// in a box naming the file, the table, the row, the column and the value,
+// and a look-up that needed the row says which it was; one whose row is
+// simply missing says so.
+TEST(PipeDatabaseTables, ARowWithoutANumberIsLeftOutAloneAndToldOnce)
+{
+    tw::test::TempFolder folder;
+    const QString file = folder.filePath("user.db");
+    tw::test::MakeDatabase(file, kTablesWithEmptyCells);
+    const ScopedPipeDatabase database(file);
+    const ScopedModelSettings settings(WithUnits(0));
+    tw::test::ScriptedMessages messages;
+    for (const char* row : {"[Material] 9", "#4", "[ID] 126", "[ID] 2, [Diameter] 63", "[ID] 3, [Diameter] 62"})
+        messages.expectMessage(QString::fromLatin1(row));
+
+    CBandPassFilterTbl filters;
+    filters.Open();
+    CFrequencyBandArray bands;
+    filters.AddMaterialBands(9, bands);
+    EXPECT_EQ(bands.GetSize(), 1) << "the other band of material 9 is read";
+    EXPECT_EQ(filters.GetRecordCount(), 2);
+    EXPECT_EQ(filters.RefusedRowFault({9}).toStdString(),
+              "table [Band Pass Filters] holds no value in column [Lower BPF] of the row of [Material] 9, which must "
+              "hold a number");
+    EXPECT_TRUE(filters.RefusedRowFault({1}).isEmpty());
+    filters.Open();
+
+    CPipeDatabaseVelocities velocities;
+    QString error;
+    ASSERT_TRUE(velocities.Open(&error)) << error.toStdString();
+    QString why;
+    EXPECT_EQ(velocities.Velocity(2, 62, &why), 1250.0f);
+    const struct
+    {
+        int material;
+        int diameter;
+        const char* why;
+    } missing[] = {
+        {2, 63,
+         "table [SoundVelocity] holds no value in column [Sound Velocity] of the row of [ID] 2, [Diameter] 63, which "
+         "must hold a number"},
+        {3, 62,
+         "table [SoundVelocity] holds \"100,5\" in column [Sound Velocity] of the row of [ID] 3, [Diameter] 62, "
+         "which is not a number"},
+        {2, 65,
+         "table [Sound Velocity Lookup] holds \"fast\" in column [Meters/Sec] of the row of [ID] 126, which is not a "
+         "number"},
+        {2, 64, "table [SoundVelocity] holds no row of [ID] 2, [Diameter] 64"},
+    };
+    for (const auto& row : missing) {
+        why.clear();
+        EXPECT_EQ(velocities.Velocity(row.material, row.diameter, &why), std::nullopt);
+        EXPECT_EQ(why.toStdString(), row.why);
+    }
+    ASSERT_EQ(messages.shown().size(), 5) << "each row once, however often its table is read";
+    for (const auto& shown : messages.shown()) {
+        EXPECT_EQ(shown.caption, "Database Exception");
+        EXPECT_TRUE(shown.text.contains(QDir::toNativeSeparators(file))) << shown.text.toStdString();
+    }
+    EXPECT_TRUE(messages.shown()[0].text.contains("[Band Pass Filters]"));
+    EXPECT_TRUE(messages.shown()[0].text.contains("[Lower BPF]"));
+    EXPECT_TRUE(messages.shown()[2].text.contains("\"fast\""));
 }
 
 }

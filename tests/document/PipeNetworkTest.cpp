@@ -102,10 +102,12 @@ public:
             *error = "no data source";
         return opens;
     }
-    std::optional<float> Velocity(qint32 materialId, qint32 diameterRangeId) override
+    std::optional<float> Velocity(qint32 materialId, qint32 diameterRangeId, QString* why) override
     {
         if (materialId == 2 && diameterRangeId == 5)
             return 1350.0f;
+        if (why)
+            *why = QStringLiteral("no row of material %1, diameter %2").arg(materialId).arg(diameterRangeId);
         return std::nullopt;
     }
     void Close() override {}

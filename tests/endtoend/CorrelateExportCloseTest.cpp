@@ -311,7 +311,7 @@ TEST_F(CorrelateExportClose, ADatabaseThatIsNoRegularFileIsOneLineAndTheRunGoesO
 
 // Pairs that failed for what lies outside the job (the database gone, its
 // driver not installed, a file that is no database, a database without its
-// band-pass table) say nothing of the job's pipes. The run ends with exit
+// band-pass table or without the bands of the job's materials) say nothing of the job's pipes. The run ends with exit
 // code 4 and leaves the export of an earlier good run byte for byte, with
 // the line that says so; where there was none, none is made. The job's
 // folder name is not Latin, and the line names it whole.
@@ -333,6 +333,9 @@ TEST_F(CorrelateExportClose, PairsFailedOutsideTheJobLeaveTheEarlierExportWhole)
     noDatabaseFile.close();
     const QString withoutBands = m_program.filePath(QStringLiteral("without-bands.db"));
     tw::test::MakeDatabase(withoutBands, tw::test::kEmptyPipeTables.mid(0, tw::test::kEmptyPipeTables.size() - 1));
+    const QString otherBands = m_program.filePath(QStringLiteral("other-bands.db"));
+    tw::test::MakeDatabase(otherBands, tw::test::kEmptyPipeTables +
+                                           QStringList {"INSERT INTO [Band Pass Filters] VALUES (9, 200, 800)"});
     ASSERT_TRUE(QDir(m_program.path()).mkdir(QStringLiteral("no-drivers")));
     const struct
     {
@@ -344,6 +347,7 @@ TEST_F(CorrelateExportClose, PairsFailedOutsideTheJobLeaveTheEarlierExportWhole)
         {"the driver not installed", {}, {{QStringLiteral("ODBCSYSINI"), m_program.filePath(QStringLiteral("no-drivers"))}}},
         {"a file that is no database", noDatabase, {}},
         {"a database without its band-pass table", withoutBands, {}},
+        {"a database without the bands of the job's materials", otherBands, {}},
     };
     const QDir folder = QFileInfo(job).dir();
     for (const auto& cause : causes) {

@@ -1,8 +1,9 @@
 // The shipped pipe-materials tables with their number columns declared as
-// other types, made from the shipped SQL through the real SQLite ODBC
-// driver: the real program's unattended run exports the same leaks from
-// them, and a word in a number column is named where the run tells why a
-// pair failed.
+// other types, or with cells that hold no number, made from the shipped SQL
+// through the real SQLite ODBC driver: the real program's unattended run
+// exports the same leaks from them, a cell that is no number costs its row
+// alone and is told once, and a pair that needs a row the tables left out
+// or lack fails for a cause outside the job, keeping the earlier export.
 
 #include "app/ExitCode.h"
 #include "common/AppSettings.h"
@@ -59,17 +60,54 @@ QStringList Redeclared(const char* column, const char* type)
     return statements;
 }
 
-// The shipped statements with one row of a table's values replaced.
-QStringList WithRow(const QString& table, const QString& row, const QString& replacement)
+// One row of a table's values and what replaces it ("" to delete it).
+struct RowChange
+{
+    QString table;
+    QString row;
+    QString replacement;
+};
+
+// The shipped statements with rows of the tables' values replaced, every
+// column let hold NULL as a user's tables do.
+QStringList WithRows(const QList<RowChange>& changes)
 {
     QStringList statements = ShippedStatements();
     for (QString& statement : statements) {
-        if (statement.startsWith(QStringLiteral("INSERT INTO [%1]").arg(table))) {
-            EXPECT_EQ(statement.count(row), 1) << row.toStdString();
-            statement.replace(row, replacement);
+        statement.replace(QStringLiteral(" NOT NULL"), QString());
+        for (const RowChange& change : changes) {
+            if (!statement.startsWith(QStringLiteral("INSERT INTO [%1]").arg(change.table)))
+                continue;
+            EXPECT_EQ(statement.count(change.row), 1) << change.row.toStdString();
+            if (!change.replacement.isEmpty()) {
+                statement.replace(change.row, change.replacement);
+                continue;
+            }
+            // The row and the comma before or after it.
+            const QRegularExpression deleted(QStringLiteral(",\\s*") + QRegularExpression::escape(change.row) +
+                                             QStringLiteral("|") + QRegularExpression::escape(change.row) +
+                                             QStringLiteral("\\s*,"));
+            statement.replace(deleted, QString());
         }
     }
     return statements;
+}
+
+QStringList WithRow(const QString& table, const QString& row, const QString& replacement)
+{
+    return WithRows({{table, row, replacement}});
+}
+
+// The line a cell that is no number gives, once per run: the table, the
+// database, the row, the column and what it holds.
+QByteArray LeftOutLine(const QString& table, const QString& database, const QString& row, const QString& column,
+                       const QString& value)
+{
+    return QStringLiteral("Tidewhirl: Database Exception: Table %1 of the pipe-materials database \"%2\": the row %3 "
+                          "is not used, as its column %4 holds %5 where a whole number from -2147483648 to "
+                          "2147483647 belongs.\n")
+        .arg(table, database, row, column, value)
+        .toUtf8();
 }
 
 class PipeTableTypes : public ::testing::Test
@@ -93,22 +131,30 @@ protected:
     // database the statements make (on the shipped one without them); the
     // exported topography file is `exported`.
     ProgramFolder::Run RunOn(const QString& name, const std::optional<QStringList>& statements,
-                             QByteArray* exported = nullptr)
+                             QByteArray* exported = nullptr, const QString& jobFile = QStringLiteral("demo.twd"))
     {
         const QString folder = m_program.filePath(name);
         EXPECT_TRUE(QDir().mkpath(folder));
         QString database;
         if (statements) {
             database = folder + QStringLiteral("/PipeMaterials.db");
+            QFile::remove(database);
             tw::test::MakeDatabase(database, *statements);
         }
         m_program.WriteSettings(false, database);
         const QString job = folder + QStringLiteral("/job.twd");
-        EXPECT_TRUE(QFile::copy(m_program.filePath(QStringLiteral("demo.twd")), job));
+        // A run again in the folder finds the earlier run's export.
+        QFile::remove(job);
+        EXPECT_TRUE(QFile::copy(m_program.filePath(jobFile), job));
         const ProgramFolder::Run run = m_program.CorrelateExportClose(job);
         if (exported)
             *exported = tw::test::ReadWholeFile(folder + QStringLiteral("/job.twt"));
         return run;
+    }
+
+    QString DatabaseIn(const QString& name) const
+    {
+        return m_program.filePath(name + QStringLiteral("/PipeMaterials.db"));
     }
 
     tw::settings::MemoryRegistry m_registry;
@@ -143,27 +189,148 @@ TEST_F(PipeTableTypes, NumberColumnsOfAnyDeclaredTypeExportWhatTheShippedTablesE
     }
 }
 
-// A word in a band-pass column leaves every pair without its bands: the run
-// fails as it does without the database, and each pair's line names the
-// table, the column and the word.
-TEST_F(PipeTableTypes, AWordInABandPassColumnIsNamedForEveryPair)
+// A cell that is no number in a row the job does not use (a band of
+// copper, material 9) costs that row alone: the run exports what it exports
+// from the shipped tables, byte for byte, and the row is one line naming
+// the table, the row, the column and the value. The same holds for cells of
+// three tables in one run, each its own line.
+TEST_F(PipeTableTypes, ACellThatIsNoNumberInARowTheJobDoesNotUseCostsThatRowAlone)
 {
-    const ProgramFolder::Run run = RunOn(QStringLiteral("word"), WithRow(QStringLiteral("Band Pass Filters"),
-                                                                        QStringLiteral("(1, 200, 800)"),
-                                                                        QStringLiteral("(1, 'low', 800)")));
-    EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
-    const QByteArray database = QFile::encodeName(m_program.filePath(QStringLiteral("word/PipeMaterials.db")));
-    const qsizetype named =
-        run.errors.count(" failed: the pipe-materials database \"" + database +
-                         "\" could not be read: table [Band Pass Filters] holds \"low\" in column [Lower BPF], "
-                         "which is not a number\n");
-    EXPECT_GE(named, 2) << run.errors.toStdString();
-    EXPECT_EQ(named, run.errors.count("->")) << "every pair with its reason: " << run.errors.toStdString();
+    QByteArray shipped;
+    ASSERT_EQ(RunOn(QStringLiteral("shipped"), std::nullopt, &shipped).exitCode, kExitDone);
+    const QString band = QStringLiteral("Band Pass Filters");
+    const QString copperBand = QStringLiteral("(9, 200, 800)");
+    const std::pair<const char*, const char*> cells[] = {
+        {"NULL", "no value"},       {"''", "\"\""},           {"'abc'", "\"abc\""},
+        {"'100,5'", "\"100,5\""}, {"'0x64'", "\"0x64\""},   {"'nan'", "\"nan\""},
+        {"'1e10'", "\"1e10\""},   {"2147483648", "\"2147483648\""}};
+    int folder = 0;
+    for (const auto& [cell, shown] : cells) {
+        SCOPED_TRACE(cell);
+        const QString name = QString::number(++folder);
+        QByteArray exported;
+        const ProgramFolder::Run run =
+            RunOn(name, WithRow(band, copperBand, QStringLiteral("(9, 200, %1)").arg(QLatin1String(cell))), &exported);
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_EQ(exported.toStdString(), shipped.toStdString());
+        EXPECT_EQ(run.errors.toStdString(), LeftOutLine(QStringLiteral("[Band Pass Filters]"), DatabaseIn(name),
+                                                        QStringLiteral("[Material] 9"), QStringLiteral("[Upper BPF]"),
+                                                        QLatin1String(shown))
+                                                .toStdString());
+    }
+
+    QByteArray exported;
+    const ProgramFolder::Run run =
+        RunOn(QStringLiteral("three"),
+              WithRows({{band, copperBand, QStringLiteral("(9, NULL, 800)")},
+                        {QStringLiteral("SoundVelocity"), QStringLiteral("(9, 58, 135)"), QStringLiteral("(9, 58, '')")},
+                        {QStringLiteral("Sound Velocity Lookup"), QStringLiteral("(30, 300, 984)"),
+                         QStringLiteral("(30, 'slow', 984)")}}),
+              &exported);
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_EQ(exported.toStdString(), shipped.toStdString());
+    const QString database = DatabaseIn(QStringLiteral("three"));
+    for (const QByteArray& line :
+         {LeftOutLine(QStringLiteral("[Band Pass Filters]"), database, QStringLiteral("[Material] 9"),
+                      QStringLiteral("[Lower BPF]"), QStringLiteral("no value")),
+          LeftOutLine(QStringLiteral("[SoundVelocity]"), database, QStringLiteral("[ID] 9, [Diameter] 58"),
+                      QStringLiteral("[Sound Velocity]"), QStringLiteral("\"\"")),
+          LeftOutLine(QStringLiteral("[Sound Velocity Lookup]"), database, QStringLiteral("[ID] 30"),
+                      QStringLiteral("[Meters/Sec]"), QStringLiteral("\"slow\""))})
+        EXPECT_EQ(run.errors.count(line), 1) << line.toStdString() << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count('\n'), 3) << run.errors.toStdString();
+}
+
+// A pair whose pipes need a band row the tables left out, or whose
+// material's band rows are gone, fails for a cause outside the job: the
+// run ends with exit code 4, names the row or the lack with each such pair,
+// and leaves the earlier export byte for byte.
+TEST_F(PipeTableTypes, BandRowsTheJobNeedsLeftOutOrDeletedKeepTheEarlierExport)
+{
+    const QString band = QStringLiteral("Band Pass Filters");
+    const struct
+    {
+        const char* name;
+        QList<RowChange> changes;
+        QByteArray pairLine;
+    } causes[] = {
+        {"an empty cell in a band of ductile iron",
+         {{band, QStringLiteral("(3, 100, 600)"), QStringLiteral("(3, NULL, 600)")}},
+         " failed: the pipe-materials database \"%1\" cannot serve the pipes of the path: table [Band Pass Filters] "
+         "holds no value in column [Lower BPF] of the row of [Material] 3, which must hold a number\n"},
+        {"the bands of ductile iron deleted",
+         {{band, QStringLiteral("(3, 100, 600)"), {}}, {band, QStringLiteral("(3, 200, 1200)"), {}}},
+         " failed: the pipe-materials database holds no band-pass filter bands for the material of its pipes\n"},
+    };
+    for (const auto& cause : causes) {
+        SCOPED_TRACE(cause.name);
+        const QString name = QString::fromLatin1(cause.name);
+        QByteArray earlier;
+        ASSERT_EQ(RunOn(name, WithRows({}), &earlier).exitCode, kExitDone);
+        ASSERT_TRUE(earlier.contains("[Leaks]"));
+        QByteArray exported;
+        const ProgramFolder::Run run = RunOn(name, WithRows(cause.changes), &exported);
+        EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+        EXPECT_EQ(exported.toStdString(), earlier.toStdString()) << "the earlier export byte for byte";
+        const QByteArray pairLine = QString::fromLatin1(cause.pairLine).arg(DatabaseIn(name)).toUtf8();
+        EXPECT_GE(run.errors.count(pairLine), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains("the earlier results in it are kept: pairs of the job failed for a cause "
+                                        "outside it"))
+            << run.errors.toStdString();
+    }
+}
+
+// A job whose pipes take their velocities from the tables follows a change
+// of their rows, while an empty cell in another velocity row costs that row
+// alone; an empty cell in the row its pipes need fails their pairs for a
+// cause outside the job, and the earlier export stays.
+TEST_F(PipeTableTypes, PipesOfTableVelocitiesFollowTheirRowsAndAnEmptyCellCostsItsRowAlone)
+{
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 2.0;
+    options.velocitiesFromTables = true;
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker(options).Write(m_program.filePath(QStringLiteral("tables.twd")), &error))
+        << error.toStdString();
+    const QString tablesJob = QStringLiteral("tables.twd");
+    const QString velocity = QStringLiteral("SoundVelocity");
+    // Ductile iron of 150-200 mm, the T's three pipes beyond the join.
+    const QString ductile = QStringLiteral("(3, 63, 129)");
+
+    QByteArray shipped;
+    ASSERT_EQ(RunOn(QStringLiteral("tables"), WithRows({}), &shipped, tablesJob).exitCode, kExitDone);
+    QByteArray changed;
+    const ProgramFolder::Run run =
+        RunOn(QStringLiteral("tables"),
+              WithRows({{velocity, ductile, QStringLiteral("(3, 63, 110)")},
+                        {velocity, QStringLiteral("(3, 64, 127)"), QStringLiteral("(3, 64, NULL)")}}),
+              &changed, tablesJob);
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_NE(changed, shipped) << "the leaks follow the velocity of the changed row";
+    EXPECT_EQ(run.errors.toStdString(),
+              LeftOutLine(QStringLiteral("[SoundVelocity]"), DatabaseIn(QStringLiteral("tables")),
+                          QStringLiteral("[ID] 3, [Diameter] 64"), QStringLiteral("[Sound Velocity]"),
+                          QStringLiteral("no value"))
+                  .toStdString());
+
+    QByteArray kept;
+    const ProgramFolder::Run needed = RunOn(
+        QStringLiteral("tables"), WithRows({{velocity, ductile, QStringLiteral("(3, 63, NULL)")}}), &kept, tablesJob);
+    EXPECT_EQ(needed.exitCode, kExitRunFailed) << needed.errors.toStdString();
+    EXPECT_EQ(kept.toStdString(), changed.toStdString()) << "the earlier export byte for byte";
+    EXPECT_GE(needed.errors.count(" failed: the pipe-materials database \"" +
+                                  DatabaseIn(QStringLiteral("tables")).toUtf8() +
+                                  "\" cannot serve the pipes of the path: table [SoundVelocity] holds no value in "
+                                  "column [Sound Velocity] of the row of [ID] 3, [Diameter] 63, which must hold a "
+                                  "number\n"),
+              2)
+        << needed.errors.toStdString();
 }
 
 // A word in a velocity column is told once as the job opens, naming the
-// table, the column and the word; the pipes keep the velocities the job was
-// saved with, as they do whenever the velocity tables cannot be read.
+// table, the row, the column and the word; the job's typed velocities do
+// not need the row.
 TEST_F(PipeTableTypes, AWordInAVelocityColumnIsToldAndTheSavedVelocitiesStay)
 {
     QByteArray shipped;
@@ -175,10 +342,10 @@ TEST_F(PipeTableTypes, AWordInAVelocityColumnIsToldAndTheSavedVelocitiesStay)
                       QStringLiteral("(148, 'fast', 4856)")),
               &exported);
     EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
-    EXPECT_EQ(run.errors.count("table [Sound Velocity Lookup] holds \"fast\" in column [Meters/Sec], which is not "
-                               "a number"),
-              1)
-        << run.errors.toStdString();
+    EXPECT_EQ(run.errors.toStdString(),
+              LeftOutLine(QStringLiteral("[Sound Velocity Lookup]"), DatabaseIn(QStringLiteral("word")),
+                          QStringLiteral("[ID] 148"), QStringLiteral("[Meters/Sec]"), QStringLiteral("\"fast\""))
+                  .toStdString());
     EXPECT_EQ(exported.toStdString(), shipped.toStdString());
 }
 

@@ -340,7 +340,7 @@ bool CDemoJobMaker::Write(const QString& path, QString* error) const
             record.soundVelocity = pipe.velocity;
             record.materialId = pipe.materialId;
             record.diameterRangeId = pipe.diameterId;
-            record.velocityFromDatabase = 0;
+            record.velocityFromDatabase = m_options.velocitiesFromTables ? 1 : 0;
             record.endA = pipe.endA == kJoin ? PipeEnd(qint16(0)) : PipeEnd(pipe.endA);
             record.endB = pipe.endB == kJoin ? PipeEnd(qint16(0)) : PipeEnd(pipe.endB);
             network.AddPipe(record);

@@ -48,6 +48,9 @@ public:
         // generates a survey sweep. Without recordings there is nothing to
         // correlate.
         bool withLayout = true;
+        // The T's pipes take their velocities from the pipe-materials
+        // tables as the job opens, instead of the typed ones.
+        bool velocitiesFromTables = false;
         bool withRecordings = true;
         // From 2 on: that many loggers along one cast-iron main instead of
         // the T, chainPipeLength metres apart.

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -32,6 +33,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tw::test {
 namespace {
@@ -455,4 +459,55 @@ TEST_F(ShellTest, RecentFilesAreKeptForTheNextStart)
 }
 
 }
+}
+
+namespace tw::test {
+
+// A pipe-materials database the program cannot read is one box at start-up
+// and as the job opens, for each cause: the box names the file and why, and
+// nothing of the job's opening (its velocities from the tables) tells it
+// again.
+TEST_F(ShellTest, ADatabaseThatCannotBeReadIsOneBoxNamingTheFileAndWhy)
+{
+    const QString job = MakeJob("job.twd", {{"101", {kMarch}}, {"102", {kMarch}}});
+    const QString noDatabase = m_folder.filePath("no database.db");
+    m_folder.write("no database.db", QByteArray(4096, 'x'));
+    const QString unreadable = m_folder.filePath("unreadable.db");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TW_PROGRAM_DIR "/PipeMaterials.db"), unreadable));
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+    const QString fifo = m_folder.filePath("fifo.db");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = m_folder.filePath("folder.db");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct
+    {
+        const char* cause;
+        QString file;
+        const char* why;
+    } causes[] = {
+        {"missing", m_folder.filePath("gone.db"), "does not exist"},
+        {"a FIFO", fifo, "not a regular file"},
+        {"a folder", folder, "not a regular file"},
+        {"no read permission", unreadable, "Permission denied"},
+        {"no database", noDatabase, "file is not a database"},
+    };
+    for (const auto& cause : causes) {
+        SCOPED_TRACE(cause.cause);
+        // Root reads a file whatever its permissions say.
+        if (cause.file == unreadable && ::geteuid() == 0)
+            continue;
+        WriteConfig([&cause](CAppSettings& settings) {
+            settings.pipeMaterialsDatabaseFilename = QFile::encodeName(cause.file);
+        });
+        const qsizetype before = m_unexpectedBoxes.shown().size();
+        m_unexpectedBoxes.expectMessage(QDir::toNativeSeparators(cause.file));
+        ASSERT_TRUE(Start({job}));
+        ASSERT_NE(GetCurrentDocument(), nullptr);
+        const QList<tw::ui::Message> shown = m_unexpectedBoxes.shown().mid(before);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.contains(QLatin1String(cause.why))) << shown[0].text.toStdString();
+        Stop();
+    }
+}
+
 }

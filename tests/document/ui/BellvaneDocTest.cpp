@@ -102,7 +102,7 @@ public:
             *error = "The pipe materials data source cannot be opened";
         return false;
     }
-    std::optional<float> Velocity(qint32, qint32) override { return std::nullopt; }
+    std::optional<float> Velocity(qint32, qint32, QString*) override { return std::nullopt; }
     void Close() override {}
 };
 

@@ -2,7 +2,6 @@
 // real SQLite ODBC driver and a data source of the test's own.
 
 #include "platform/odbc/DataSourceInstaller.h"
-#include "platform/odbc/FieldValueException.h"
 #include "platform/odbc/RecordSet.h"
 
 #include "fixtures/TempFolder.h"
@@ -134,42 +133,52 @@ class LongFieldFaults : public ::testing::TestWithParam<FaultCase>
 {
 };
 
-// A value that is no whole number a long holds fails the set's opening with
-// words that name the table, the column and the value; the set stays closed.
-TEST_P(LongFieldFaults, NameTheTableTheColumnAndTheValue)
+// A value that is no whole number a long holds costs its row alone: the set
+// opens with the other rows, and the row left out is named with the table,
+// the column, its place and the value.
+TEST_P(LongFieldFaults, CostTheirRowAloneNamingTheTableTheColumnAndTheValue)
 {
     const FaultCase& row = GetParam();
-    const ValueDatabase database(row.type, {"1480", row.literal});
+    const ValueDatabase database(row.type, {"1480", row.literal, "-7"});
     ValueSet set(true);
-    try {
-        set.Open();
-        ADD_FAILURE() << row.literal << " was read as " << set.GetRecordCount() << " rows";
-    } catch (const tw::odbc::FieldValueException& exception) {
-        EXPECT_EQ(exception.GetErrorMessage().toStdString(), row.message);
-    }
-    EXPECT_FALSE(set.IsOpen());
-    EXPECT_TRUE(set.IsEOF());
+    const QVariantList values = set.ReadAll();
+    EXPECT_TRUE(set.IsOpen());
+    EXPECT_EQ(values, (QVariantList {1480, -7}));
+    ASSERT_EQ(set.RefusedRows().size(), 1);
+    const tw::odbc::RecordSet::RefusedRow& refused = set.RefusedRows().front();
+    EXPECT_EQ(refused.fault.toStdString(), row.message);
+    EXPECT_EQ(refused.column, QStringLiteral("[Value]"));
+    EXPECT_EQ(refused.position, 2);
+    EXPECT_EQ(refused.keys, QVariantList {QVariant()}) << "the key is the value that is no number";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, LongFieldFaults,
     ::testing::Values(
-        FaultCase {"INTEGER", "'abc'", R"(table [Values] holds "abc" in column [Value], which is not a number)"},
-        FaultCase {"REAL", "'12abc'", R"(table [Values] holds "12abc" in column [Value], which is not a number)"},
-        FaultCase {"TEXT", "''", R"(table [Values] holds "" in column [Value], which is not a number)"},
-        FaultCase {"NUMERIC", "'1480,5'", R"(table [Values] holds "1480,5" in column [Value], which is not a number)"},
-        FaultCase {"INTEGER", "NULL", "table [Values] holds no value in column [Value], which must hold a number"},
+        FaultCase {"INTEGER", "'abc'", R"(table [Values] holds "abc" in column [Value] of row 2, which is not a number)"},
+        FaultCase {"REAL", "'12abc'", R"(table [Values] holds "12abc" in column [Value] of row 2, which is not a number)"},
+        FaultCase {"TEXT", "''", R"(table [Values] holds "" in column [Value] of row 2, which is not a number)"},
+        FaultCase {"NUMERIC", "'100,5'", R"(table [Values] holds "100,5" in column [Value] of row 2, which is not a number)"},
+        FaultCase {"TEXT", "'0x64'", R"(table [Values] holds "0x64" in column [Value] of row 2, which is not a number)"},
+        FaultCase {"TEXT", "'nan'", R"(table [Values] holds "nan" in column [Value] of row 2, which is not a number)"},
+        FaultCase {"INTEGER", "NULL", "table [Values] holds no value in column [Value] of row 2, which must hold a number"},
+        FaultCase {"TEXT", "'1e10'",
+                   R"(table [Values] holds "1e10" in column [Value] of row 2, which is not a whole number from )"
+                   "-2147483648 to 2147483647"},
+        FaultCase {"INTEGER", "2147483648",
+                   R"(table [Values] holds "2147483648" in column [Value] of row 2, which is not a whole number )"
+                   "from -2147483648 to 2147483647"},
         FaultCase {"REAL", "1e300",
-                   R"(table [Values] holds "1.0e+300" in column [Value], which is not a whole number from )"
+                   R"(table [Values] holds "1.0e+300" in column [Value] of row 2, which is not a whole number from )"
                    "-2147483648 to 2147483647"},
         FaultCase {"INTEGER", "9223372036854775807",
-                   R"(table [Values] holds "9223372036854775807" in column [Value], which is not a whole number )"
-                   "from -2147483648 to 2147483647"},
+                   R"(table [Values] holds "9223372036854775807" in column [Value] of row 2, which is not a whole )"
+                   "number from -2147483648 to 2147483647"},
         // A long value is cut short, and a line break does not break the
         // line the failure is told on.
         FaultCase {"TEXT", "'first line' || char(10) || 'second line and a good deal more'",
-                   R"(table [Values] holds "first line second line and a good deal m..." in column [Value], )"
-                   "which is not a number"}),
+                   R"(table [Values] holds "first line second line and a good deal m..." in column [Value] of row )"
+                   "2, which is not a number"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return "Case" + std::to_string(info.index); });
 
 class LongTexts : public ::testing::TestWithParam<int>
