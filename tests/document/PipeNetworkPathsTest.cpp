@@ -1,9 +1,11 @@
 #include "PipeDatabaseFixture.h"
 #include "PipeRecords.h"
 #include "StreetNetworks.h"
+#include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
 #include "document/FrequencyBandArray.h"
+#include "document/PipeDatabaseVelocities.h"
 #include "document/PipeNetwork.h"
 #include "tools/demojob/MeshShape.h"
 
@@ -488,6 +490,71 @@ TEST_F(PipeNetworkPaths, KnownMaterialBandsSpareTheDataSource)
     CFrequencyBandArray again;
     ASSERT_TRUE(network.GetPathVelocity(Pair("1", "2"), length, velocity, again, nullptr, &known));
     EXPECT_EQ(again, fresh);
+}
+
+// A path is refused, with the row named, where its pipes need a row the
+// tables left out or lack: a band of their material, or the velocity of a
+// pipe that takes it from the tables. Paths that need none of those rows
+// are served as ever, also after the refusal.
+TEST_F(PipeNetworkPaths, APathThatNeedsARowTheTablesLeftOutOrLackIsRefusedNamingIt)
+{
+    const tw::test::TempFolder folder;
+    const QString file = folder.filePath(QStringLiteral("user.db"));
+    tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList {
+        "INSERT INTO [Band Pass Filters] VALUES (6, NULL, 100), (6, 20, 200), (7, 10, 100)",
+        "INSERT INTO [SoundVelocity] VALUES (7, 62, 125)",
+        "INSERT INTO [Sound Velocity Lookup] VALUES (125, 1250, 4101)"});
+    const tw::test::ScopedPipeDatabase database(file);
+    tw::test::ScriptedMessages messages;
+    messages.expectMessage(QStringLiteral("[Material] 6"));
+    PipeRecord mdpe = Pipe(L("1"), J(0), 10, 350, 6);
+    mdpe.velocityFromDatabase = 0;
+    PipeRecord fromTables = Pipe(J(0), L("2"), 10, 400, 7);
+    fromTables.diameterRangeId = 62;
+    PipeRecord withoutRow = Pipe(J(0), L("3"), 10, 400, 7);
+    withoutRow.diameterRangeId = 63;
+    Add({mdpe, fromTables, withoutRow});
+    CPipeDatabaseVelocities velocities;
+    network.SetVelocitySource(&velocities);
+    ASSERT_TRUE(network.RefreshDatabaseVelocities());
+    EXPECT_EQ(network.pipes[1].soundVelocity, 1250.0f);
+    EXPECT_EQ(network.pipes[2].soundVelocity, 400.0f) << "kept, but no longer the tables' word";
+
+    CPipeNetwork::MaterialBands known;
+    const struct
+    {
+        const char* first;
+        const char* second;
+        const char* fault;
+    } paths[] = {
+        {"1", "2",
+         "table [Band Pass Filters] holds no value in column [Lower BPF] of the row of [Material] 6, which must hold "
+         "a number"},
+        {"2", "3", "table [SoundVelocity] holds no row of [ID] 7, [Diameter] 63"},
+        {"1", "2",
+         "table [Band Pass Filters] holds no value in column [Lower BPF] of the row of [Material] 6, which must hold "
+         "a number"},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(std::string(path.first) + " -> " + path.second);
+        float length = 0;
+        float velocity = 0;
+        CFrequencyBandArray bands;
+        CPipeNetwork::TablesFault fault;
+        EXPECT_FALSE(network.GetPathVelocity(Pair(path.first, path.second), length, velocity, bands, nullptr, &known,
+                                             &fault));
+        EXPECT_FALSE(fault.unreadable);
+        EXPECT_EQ(fault.reason.toStdString(), path.fault);
+    }
+    network.pipes[2].diameterRangeId = 62;
+    ASSERT_TRUE(network.RefreshDatabaseVelocities());
+    float length = 0;
+    float velocity = 0;
+    CFrequencyBandArray bands;
+    EXPECT_TRUE(network.GetPathVelocity(Pair("2", "3"), length, velocity, bands, nullptr, &known));
+    EXPECT_EQ(velocity, 1250.0f);
+    EXPECT_EQ(bands.GetSize(), 1);
+    network.SetVelocitySource(nullptr);
 }
 
 // Logger A "1", a pipe of 30 stored from the join towards A, then 50 to B.
