@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DataConvert.h"
+#include "document/FrequencyBandArray.h"
 #include "document/JoinMap.h"
 #include "document/LeakResult.h"
 #include "document/LeakCheckSettings.h"
@@ -22,7 +23,6 @@
 #include <memory>
 
 class CChunkFile;
-class CFrequencyBandArray;
 class CLoggerMap;
 class CReportCells;
 struct FileChunk;

@@ -75,7 +75,7 @@ TEST_F(DemoJobPipesTest, EveryPipeIsOfAMaterialAndDiameterTheShippedDatabaseHold
             QByteArray text;
             EXPECT_TRUE(materials.GetDescription(pipe.materialId, text)) << pipe.materialId;
             EXPECT_TRUE(diameters.GetRangeText(pipe.diameterRangeId, 0, text)) << pipe.diameterRangeId;
-            EXPECT_TRUE(velocities.Velocity(pipe.materialId, pipe.diameterRangeId).has_value());
+            EXPECT_TRUE(velocities.Velocity(pipe.materialId, pipe.diameterRangeId, nullptr).has_value());
             EXPECT_EQ(pipe.velocityFromDatabase, 0) << "the simulated travel times use the typed velocity";
         }
     }
