@@ -1039,8 +1039,11 @@ TEST_F(ExhaustiveWindowTest, ACellRefusedForTheDatabaseReadsAtTheDefaultSizeAndN
         const QString failed = FailedText(cell->GetPair()) + QStringLiteral(": ");
         EXPECT_EQ(cell->text(), failed + QStringLiteral("materials database unreadable"));
         EXPECT_TRUE(ShowsWhole(*grid, row, 0)) << cell->text().toStdString();
-        EXPECT_EQ(cell->toolTip(),
-                  failed + QStringLiteral("the pipe-materials database \"%1\" could not be read").arg(database));
+        // The driver's reason, as the box that told of it gave it.
+        const QString unreadable =
+            failed + QStringLiteral("the pipe-materials database \"%1\" could not be read: ").arg(database);
+        EXPECT_TRUE(cell->toolTip().startsWith(unreadable)) << cell->toolTip().toStdString();
+        EXPECT_TRUE(cell->toolTip().contains(QStringLiteral("file is not a database"))) << cell->toolTip().toStdString();
     }
 
     const QRect first = grid->visualRect(grid->model()->index(1, 0));

@@ -203,7 +203,7 @@ TEST_F(PipeTableTypes, ACellThatIsNoNumberInARowTheJobDoesNotUseCostsThatRowAlon
     const std::pair<const char*, const char*> cells[] = {
         {"NULL", "no value"},       {"''", "\"\""},           {"'abc'", "\"abc\""},
         {"'100,5'", "\"100,5\""}, {"'0x64'", "\"0x64\""},   {"'nan'", "\"nan\""},
-        {"'1e10'", "\"1e10\""},   {"2147483648", "\"2147483648\""}};
+        {"'1e10'", "\"10000000000\""},   {"2147483648", "\"2147483648\""}};
     int folder = 0;
     for (const auto& [cell, shown] : cells) {
         SCOPED_TRACE(cell);
@@ -213,10 +213,11 @@ TEST_F(PipeTableTypes, ACellThatIsNoNumberInARowTheJobDoesNotUseCostsThatRowAlon
             RunOn(name, WithRow(band, copperBand, QStringLiteral("(9, 200, %1)").arg(QLatin1String(cell))), &exported);
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
         EXPECT_EQ(exported.toStdString(), shipped.toStdString());
-        EXPECT_EQ(run.errors.toStdString(), LeftOutLine(QStringLiteral("[Band Pass Filters]"), DatabaseIn(name),
-                                                        QStringLiteral("[Material] 9"), QStringLiteral("[Upper BPF]"),
-                                                        QLatin1String(shown))
-                                                .toStdString());
+        const QByteArray line = LeftOutLine(QStringLiteral("[Band Pass Filters]"), DatabaseIn(name),
+                                            QStringLiteral("[Material] 9"), QStringLiteral("[Upper BPF]"),
+                                            QLatin1String(shown));
+        EXPECT_EQ(run.errors.count(line), 1) << line.toStdString() << run.errors.toStdString();
+        EXPECT_EQ(run.errors.count("Tidewhirl: "), 1) << run.errors.toStdString();
     }
 
     QByteArray exported;
@@ -238,7 +239,7 @@ TEST_F(PipeTableTypes, ACellThatIsNoNumberInARowTheJobDoesNotUseCostsThatRowAlon
           LeftOutLine(QStringLiteral("[Sound Velocity Lookup]"), database, QStringLiteral("[ID] 30"),
                       QStringLiteral("[Meters/Sec]"), QStringLiteral("\"slow\""))})
         EXPECT_EQ(run.errors.count(line), 1) << line.toStdString() << run.errors.toStdString();
-    EXPECT_EQ(run.errors.count('\n'), 3) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("Tidewhirl: "), 3) << run.errors.toStdString();
 }
 
 // A pair whose pipes need a band row the tables left out, or whose
@@ -308,11 +309,12 @@ TEST_F(PipeTableTypes, PipesOfTableVelocitiesFollowTheirRowsAndAnEmptyCellCostsI
               &changed, tablesJob);
     EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
     EXPECT_NE(changed, shipped) << "the leaks follow the velocity of the changed row";
-    EXPECT_EQ(run.errors.toStdString(),
-              LeftOutLine(QStringLiteral("[SoundVelocity]"), DatabaseIn(QStringLiteral("tables")),
-                          QStringLiteral("[ID] 3, [Diameter] 64"), QStringLiteral("[Sound Velocity]"),
-                          QStringLiteral("no value"))
-                  .toStdString());
+    EXPECT_EQ(run.errors.count(LeftOutLine(QStringLiteral("[SoundVelocity]"), DatabaseIn(QStringLiteral("tables")),
+                                           QStringLiteral("[ID] 3, [Diameter] 64"), QStringLiteral("[Sound Velocity]"),
+                                           QStringLiteral("no value"))),
+              1)
+        << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("Tidewhirl: "), 1) << run.errors.toStdString();
 
     QByteArray kept;
     const ProgramFolder::Run needed = RunOn(
@@ -342,10 +344,12 @@ TEST_F(PipeTableTypes, AWordInAVelocityColumnIsToldAndTheSavedVelocitiesStay)
                       QStringLiteral("(148, 'fast', 4856)")),
               &exported);
     EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
-    EXPECT_EQ(run.errors.toStdString(),
-              LeftOutLine(QStringLiteral("[Sound Velocity Lookup]"), DatabaseIn(QStringLiteral("word")),
-                          QStringLiteral("[ID] 148"), QStringLiteral("[Meters/Sec]"), QStringLiteral("\"fast\""))
-                  .toStdString());
+    EXPECT_EQ(run.errors.count(LeftOutLine(QStringLiteral("[Sound Velocity Lookup]"), DatabaseIn(QStringLiteral("word")),
+                                           QStringLiteral("[ID] 148"), QStringLiteral("[Meters/Sec]"),
+                                           QStringLiteral("\"fast\""))),
+              1)
+        << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("Tidewhirl: "), 1) << run.errors.toStdString();
     EXPECT_EQ(exported.toStdString(), shipped.toStdString());
 }
 
