@@ -807,11 +807,11 @@ TEST(UserFiles, ADatabasePathTooLongToTakeIsOneLineAndStaysInTheSettingsFile)
     EXPECT_FALSE(QFileInfo::exists(user.ProgramFile(QLatin1String(CAppSettings::kConfigFileName))));
 }
 
-// A run that ends with exit code 4 says why, each reason once: the driver
+// A run that ends with exit code 4 says why, each box once: the driver
 // that is not found (ODBCSYSINI empty, a folder that is not there, a file,
 // or a folder without the driver file) in the data source's line, which
-// names the file it was looked for in; each pair with the database it could not
-// read; and the run's end. Nothing is made for a driver that is not there:
+// names the file it was looked for in; each pair with the database it could
+// not read and the same reason; and the run's end. Nothing is made for a driver that is not there:
 // no data-source file, no driver file.
 TEST(UserFiles, ARunEndingWithCode4SaysWhyOnceAndMakesNoDataSourceFileForAMissingDriver)
 {
@@ -851,7 +851,8 @@ TEST(UserFiles, ARunEndingWithCode4SaysWhyOnceAndMakesNoDataSourceFileForAMissin
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
         const QByteArray reason = QByteArray(row.reason).replace('@', QFile::encodeName(root));
-        EXPECT_EQ(run.errors.count(reason), row.systemFolder ? 1 : run.errors.count("->")) << run.errors.toStdString();
+        EXPECT_EQ(run.errors.count(reason), (row.systemFolder ? 1 : 0) + run.errors.count("->"))
+            << run.errors.toStdString();
         EXPECT_GE(run.errors.count(" failed: the pipe-materials database"), 2) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.endsWith("the unattended run ends with exit code 4\n")) << run.errors.toStdString();
         if (row.systemFolder) {
