@@ -163,6 +163,14 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
     return failure.isEmpty();
 }
 
+void RefusePipeMaterialsDataSource(const QString& why)
+{
+    tw::odbc::RefuseDataSource(QLatin1String(kPipeMaterialsDataSource), why);
+    const QMutexLocker locker(&stateMutex());
+    reportedMissingFile().clear();
+    reportedConnectionFailure() = why;
+}
+
 QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
 {
     QString reason;
