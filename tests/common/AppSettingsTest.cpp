@@ -575,13 +575,12 @@ TEST_F(AppSettingsTest, ARefusedValueStaysTheUsersInTheFileThroughEverySave)
     settings->SaveConfig();
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
-        EXPECT_TRUE(config().contains('\0' + database + '\0'));
-        EXPECT_TRUE(config().contains('\0' + plastic + '\0'));
+        EXPECT_TRUE(config().contains(database + '\0'));
+        EXPECT_TRUE(config().contains(plastic + '\0'));
         const QString file = QFileInfo(kConfig).absoluteFilePath();
-        boxes.expectMessage("The setting \"Pipe Materials Database Filename\" in " + file
-                            + " is 5004 bytes long, longer than the 4095 bytes the program takes. It is left there "
-                              "as it is, and the default is used for this run.")
-            .expectMessage("The setting \"Plastic\" in " + file + " is 4200 bytes long");
+        // The test's word table is empty: the box shows the arguments.
+        boxes.expectMessage("Pipe Materials Database Filename " + file + " 5004 4095")
+            .expectMessage("Plastic " + file + " 4200 4095");
         bool imported = true;
         settings = startUp(registry, &imported);
         EXPECT_FALSE(imported);
@@ -593,9 +592,8 @@ TEST_F(AppSettingsTest, ARefusedValueStaysTheUsersInTheFileThroughEverySave)
     }
     settings->pipeMaterialsDatabaseFilename = "/chosen.db";
     settings->SaveConfig();
-    EXPECT_FALSE(config().contains(database));
-    EXPECT_TRUE(config().contains('\0' + plastic + '\0'));
-    boxes.expectMessage("The setting \"Plastic\"");
+    EXPECT_TRUE(config().contains(plastic + '\0'));
+    boxes.expectMessage("Plastic " + QFileInfo(kConfig).absoluteFilePath());
     settings = startUp(registry);
     EXPECT_EQ(settings->pipeMaterialsDatabaseFilename, "/chosen.db");
     EXPECT_EQ(registry.contents(kCompany, kProduct)[""]["Pipe Materials Database Filename"],

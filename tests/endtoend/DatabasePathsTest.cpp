@@ -43,6 +43,22 @@ protected:
         options.seconds = 2.0;
         QString error;
         ASSERT_TRUE(CDemoJobMaker(options).Write(Job(), &error)) << error.toStdString();
+        ASSERT_TRUE(QDir().mkdir(m_program.filePath(QStringLiteral("runtime"))));
+        ASSERT_TRUE(QFile::setPermissions(m_program.filePath(QStringLiteral("runtime")),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    // The options of a run, with the toolkit's runtime folder the user's
+    // own, as a session gives it.
+    ProgramFolder::Options InSession(ProgramFolder::Options options = {}) const
+    {
+        options.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_program.filePath(QStringLiteral("runtime")));
+        return options;
+    }
+
+    ProgramFolder::Run CorrelateExportClose() const
+    {
+        return m_program.CorrelateExportClose(Job(), InSession());
     }
 
     QString Job() const { return m_program.filePath(QStringLiteral("job.twd")); }
@@ -110,7 +126,7 @@ TEST_F(DatabasePaths, ADatabaseInAFolderNamedByNoTextIsReadByNoOtherName)
         const QByteArray named = FolderWith(row.name, database) + "/PipeMaterials.db";
         FolderWith(ReadAs(row.name), database);
         WriteSettings(named);
-        const ProgramFolder::Run run = m_program.CorrelateExportClose(Job());
+        const ProgramFolder::Run run = CorrelateExportClose();
         ExpectRefusedWithItsLine(run, Root() + '/' + row.shown + "/PipeMaterials.db");
         EXPECT_EQ(DatabaseSetting(), named);
     }
@@ -129,7 +145,7 @@ TEST_F(DatabasePaths, ProgramsInAFolderNamedByNoTextReadNoOtherDatabase)
     FolderWith(ReadAs(name), programFiles);
     const ProgramFolder::Run run =
         m_program.Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(Job())},
-                        {.program = folder + "/Tidewhirl"});
+                        InSession({.program = folder + "/Tidewhirl"}));
     ExpectRefusedWithItsLine(run, Root() + "/p\\xffq/PipeMaterials.db");
     EXPECT_EQ(DatabaseSetting(), folder + "/PipeMaterials.db");
 }
@@ -143,11 +159,11 @@ TEST_F(DatabasePaths, AFifoBesideTheDatabaseHoldsNoRun)
         const QByteArray fifo = QFile::encodeName(m_program.filePath(QLatin1String(beside)));
         ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
         WriteSettings(QFile::encodeName(m_program.filePath(QStringLiteral("PipeMaterials.db"))));
-        const ProgramFolder::Run run = m_program.CorrelateExportClose(Job());
+        const ProgramFolder::Run run = CorrelateExportClose();
         ASSERT_TRUE(run.finished) << "a run waited on the FIFO";
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
         EXPECT_TRUE(tw::test::ReadWholeFile(Topography()).contains("[Leaks]"));
-        EXPECT_EQ(run.errors, QByteArray());
+        EXPECT_EQ(run.errors.toStdString(), "");
         ASSERT_EQ(::unlink(fifo.constData()), 0);
         QFile::remove(Topography());
     }
@@ -180,7 +196,7 @@ TEST_F(DatabasePaths, AFifoRenamedOverTheDatabaseNeverHoldsARun)
     int exported = 0;
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE(run);
-        const ProgramFolder::Run ended = m_program.CorrelateExportClose(Job());
+        const ProgramFolder::Run ended = CorrelateExportClose();
         ASSERT_TRUE(ended.finished) << "a run waited on the FIFO";
         if (ended.exitCode == kExitDone) {
             ++exported;
@@ -240,11 +256,11 @@ TEST_F(DatabasePaths, FoldersOfTheUserNamedByNoTextHoldNothingOfTheRun)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        const ProgramFolder::Run run = m_program.Start(row.arguments, row.options);
+        const ProgramFolder::Run run = m_program.Start(row.arguments, InSession(row.options));
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
         EXPECT_TRUE(tw::test::ReadWholeFile(Topography()).contains("[Leaks]"));
-        EXPECT_EQ(run.errors, row.line);
+        EXPECT_EQ(run.errors.toStdString(), row.line.toStdString());
         for (const QByteArray& folder : {badHome, readAsHome, badConfig, readAsConfig})
             EXPECT_EQ(tw::test::EntryNames(folder), (QList<QByteArray> {".", ".."})) << folder.constData();
         QFile::remove(Topography());
