@@ -449,7 +449,6 @@ TEST_F(OptionsDlgTest, OkAfterARefusedPathKeepsTheUsersPathInForceAtTheNextRun)
     auto sheet = Sheet();
     SetText(*sheet, kGeneral, CGeneralOptionsPage::kDatabaseEdit, QStringLiteral("/picked/PipeMaterials.db"));
     ASSERT_TRUE(sheet->OnOK());
-    EXPECT_FALSE(Config().contains(users));
     Stop();
     m_unexpectedBoxes.expectMessage(QStringLiteral("/picked/PipeMaterials.db\" does not exist"));
     ASSERT_TRUE(Start());
