@@ -2,6 +2,7 @@
 
 #include "common/TaggedFile.h"
 #include "common/WordTable.h"
+#include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/settings/UserHome.h"
 #include "platform/text/CheckedFormat.h"
@@ -225,10 +226,14 @@ int elementCount(const NumberKey& key)
 }
 
 // Settings that name a fixed folder get Linux defaults: the pipe-materials
-// database beside the program, jobs in the home folder.
+// database beside the program, jobs in the home folder. The program's
+// folder is named by its own bytes, whatever they are.
 QByteArray defaultDatabaseFilename()
 {
-    return QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath("PipeMaterials.db"));
+    QByteArray folder = tw::settings::ProgramFolderBytes();
+    if (folder.isEmpty())
+        folder = QFile::encodeName(QCoreApplication::applicationDirPath());
+    return folder + (folder.endsWith('/') ? "" : "/") + "PipeMaterials.db";
 }
 
 QByteArray defaultJobFolder()
@@ -241,8 +246,8 @@ QByteArray defaultJobFolder()
 
 // A text in its record: zero-padded to the record's size, or, when it does
 // not fit that with its terminator, just as long as the text and the
-// terminator, so that no text is ever cut. A file of texts that fit is the
-// same as ever.
+// terminator, so that no text is ever cut. Texts that fit keep the record
+// sizes of the file's layout, so that any reader of that layout takes them.
 QByteArray textRecord(const QByteArray& text, int size)
 {
     QByteArray record = text;
@@ -329,7 +334,7 @@ std::unique_ptr<CAppSettings> CreateAppSettings(tw::settings::Registry& registry
 {
     auto settings = std::make_unique<CAppSettings>(registry);
     SetAppSettings(settings.get());
-    const QString unnamedHome = tw::settings::UnnamedHomeReason();
+    const QString unnamedHome = tw::settings::UnnamedSettingsFolderReason();
     if (!unnamedHome.isEmpty())
         settings->KeepForThisRunOnly(unnamedHome);
     if (settings->LoadDefaultsAndConfig() == 0) {
@@ -375,6 +380,7 @@ CAppSettings::~CAppSettings()
 
 void CAppSettings::SetDefaults()
 {
+    m_refusedTexts = {};
     pipeMaterialsDatabaseFilename = defaultDatabaseFilename();
     defaultOpenPath = defaultJobFolder();
     materialNames = kMaterialNames;
@@ -487,14 +493,13 @@ bool CAppSettings::WriteConfigFile(QString& error)
 
 int CAppSettings::SerializeConfigIn(const QString& fileName, int write, QString* error)
 {
-    std::array<QByteArray*, 6> texts = {&pipeMaterialsDatabaseFilename, &defaultOpenPath, &materialNames[0],
-                                        &materialNames[1], &materialNames[2], &materialNames[3]};
+    const std::array<QByteArray*, 6> texts = Texts();
     // Read, a record may be as long as any a file can hold.
     std::array<QByteArray, 6> records;
     std::array<TaggedField*, 6> textFields {};
     TaggedFieldList fields;
     for (int i = 0; i < int(texts.size()); ++i) {
-        records[i] = write ? textRecord(*texts[i], kTextRecordSizes[i]) : QByteArray(TaggedRecord::maxPayload, '\0');
+        records[i] = write ? textRecord(TextToWrite(i), kTextRecordSizes[i]) : QByteArray(TaggedRecord::maxPayload, '\0');
         textFields[i] = &fields.add(kFieldGroup, quint8(i), records[i].data(), 1, int(records[i].size()));
     }
     for (const NumberKey& key : kNumberKeys) {
@@ -513,7 +518,7 @@ int CAppSettings::SerializeConfigIn(const QString& fileName, int write, QString*
         // A text the file does not hold keeps its default.
         for (int i = 0; i < int(texts.size()); ++i)
             if (textFields[i]->bytesRead > 0)
-                *texts[i] = textOfRecord(records[i], textFields[i]->bytesRead);
+                TakeTextRead(i, textOfRecord(records[i], textFields[i]->bytesRead), fileName);
         keepRealsInRange(*this);
         // The palette's first eight entries colour the graph lines unless
         // the chart records say otherwise.
@@ -523,6 +528,40 @@ int CAppSettings::SerializeConfigIn(const QString& fileName, int write, QString*
     // The first failure's reason is the one kept.
     const bool stylesWritten = SerializeGraphStylesIn(fileName, write, result ? error : nullptr);
     return write && !stylesWritten ? 0 : result;
+}
+
+std::array<QByteArray*, 6> CAppSettings::Texts()
+{
+    return {&pipeMaterialsDatabaseFilename, &defaultOpenPath, &materialNames[0],
+            &materialNames[1], &materialNames[2], &materialNames[3]};
+}
+
+void CAppSettings::TakeTextRead(int index, const QByteArray& text, const QString& fileName)
+{
+    QByteArray& field = *Texts()[size_t(index)];
+    if (text.size() < kValueBufferSize) {
+        field = text;
+        return;
+    }
+    m_refusedTexts[size_t(index)] = RefusedText {text, field};
+    const QByteArray name = index == 0   ? QByteArray("Pipe Materials Database Filename")
+                            : index == 1 ? QByteArray("Default Open Path")
+                                         : kMaterialNames[size_t(index - 2)];
+    const QByteArray line = tw::text::formatChecked(
+        m_wordTable->GetString(kWordConfigTextRefused),
+        {name, QFile::encodeName(QFileInfo(fileName).absoluteFilePath()), text.size(), kValueBufferSize - 1});
+    tw::ui::messageService().showMessage(QString::fromLatin1(m_productName), tw::text::decodeCp1252(line),
+                                         tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+}
+
+QByteArray CAppSettings::TextToWrite(int index)
+{
+    std::optional<RefusedText>& refused = m_refusedTexts[size_t(index)];
+    const QByteArray& field = *Texts()[size_t(index)];
+    // A text the user sets anew is theirs from then on.
+    if (refused && field != refused->standIn)
+        refused.reset();
+    return refused ? refused->users : field;
 }
 
 void CAppSettings::SerializeGraphStyles(int write)
@@ -584,11 +623,20 @@ int CAppSettings::ExchangeValues(int flag)
 
 int CAppSettings::ImportRegistryValues()
 {
+    // A text refused is kept as the user has it, for the file.
+    const auto keepRefused = [this](int index, const QByteArray& name, const char* section) {
+        if (const std::optional<QByteArray> users = RefusedString(name, section))
+            m_refusedTexts[size_t(index)] = RefusedText {*users, *Texts()[size_t(index)]};
+    };
     bool allRead = StringValue(false, pipeMaterialsDatabaseFilename, "Pipe Materials Database Filename",
                                defaultDatabaseFilename(), kProductSection);
+    keepRefused(0, "Pipe Materials Database Filename", kProductSection);
     allRead &= StringValue(false, defaultOpenPath, "Default Open Path", defaultJobFolder(), kProductSection);
-    for (int i = 0; i < int(materialNames.size()); ++i)
+    keepRefused(1, "Default Open Path", kProductSection);
+    for (int i = 0; i < int(materialNames.size()); ++i) {
         allRead &= LanguageStringValue(false, materialNames[i], kMaterialNames[i]);
+        keepRefused(2 + i, kMaterialNames[size_t(i)], "Language Strings");
+    }
     CopyMaterialNamesToWordTable();
 
     // Sections in their registry order: the two graph floats follow the

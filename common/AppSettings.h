@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class CWordTable;
 
@@ -26,7 +27,7 @@ class CAppSettings : public CRegistrySettings
 {
 public:
     static constexpr char kConfigFileName[] = "Tidewhirl.cfg";
-    static constexpr int kWordCount = 742;
+    static constexpr int kWordCount = 761;
     // Word-table texts that show the four configured material names.
     static constexpr int kFirstMaterialWord = 47;
     static constexpr int kPaletteSize = 16;
@@ -47,6 +48,9 @@ public:
     // settings stay in force and the user is told, once a run.
     int SaveConfig();
     static constexpr int kWordConfigNotSaved = 710;
+    // "The setting %s in %s is %d bytes long, ...": a text of the file the
+    // program does not take.
+    static constexpr int kWordConfigTextRefused = 760;
     // Tells the user that the settings file named in `where` (with the
     // reason) keeps nothing of this run.
     void ShowNotSaved(const QString& where) override;
@@ -187,6 +191,15 @@ private:
     void SetDefaults();
     int ImportRegistryValues();
     void CopyMaterialNamesToWordTable();
+    // The six texts of ids 0-5, in id order.
+    std::array<QByteArray*, 6> Texts();
+    // Takes the text read for id `index`, or refuses it when it is longer
+    // than a registry value the program takes: the line says so, and the
+    // default stands in for it for the run.
+    void TakeTextRead(int index, const QByteArray& text, const QString& fileName);
+    // The text that goes into the file for id `index`: the user's refused
+    // one while its stand-in is in force, else the field.
+    QByteArray TextToWrite(int index);
     // Writing: 1 only when every record reached the file.
     // A write that fails leaves its reason in `error` (may be null).
     int SerializeConfigIn(const QString& fileName, int write, QString* error = nullptr);
@@ -198,6 +211,15 @@ private:
     std::unique_ptr<GraphFlags> m_graphFlags;
     std::unique_ptr<GraphStyleBlock> m_graphStyles;
     bool m_configNotSavedShown = false;
+    // A text of ids 0-5 the program refused, as the user has it, and the
+    // default that stands in for it this run. Kept the user's in every file
+    // the program writes until the user sets the field anew.
+    struct RefusedText
+    {
+        QByteArray users;
+        QByteArray standIn;
+    };
+    std::array<std::optional<RefusedText>, 6> m_refusedTexts;
     bool m_keptForThisRunOnly = false;
 };
 

@@ -123,6 +123,7 @@ bool CRegistrySettings::StringValue(bool write, QByteArray& value, const QByteAr
             return true;
         }
         m_refusedValues = true;
+        m_refusedStrings.insert(path, text);
         value = m_openMode != 0 ? QByteArray() : defaultValue;
         showError("Cannot read registry value (" + path + "): it is " + QByteArray::number(text.size())
                       + " bytes long, longer than the " + QByteArray::number(kValueBufferSize - 1)
@@ -141,6 +142,12 @@ bool CRegistrySettings::StringValue(bool write, QByteArray& value, const QByteAr
         return true;
     showError("Cannot set registry value to default (" + path + ")", kStringCaption);
     return false;
+}
+
+std::optional<QByteArray> CRegistrySettings::RefusedString(const QByteArray& name, const QByteArray& section) const
+{
+    const auto found = m_refusedStrings.constFind(ValuePath(section, escape(name)));
+    return found == m_refusedStrings.cend() ? std::nullopt : std::optional<QByteArray>(*found);
 }
 
 bool CRegistrySettings::NumberValue(bool write, quint32& bits, const QByteArray& name, quint32 defaultBits,

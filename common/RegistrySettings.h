@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <QMap>
+
 #include <memory>
+#include <optional>
 
 // Reads and writes single values of the program's registry key
 // SOFTWARE\<company>\<product>, one sub-key ("section") per group of values.
@@ -63,6 +66,9 @@ public:
     // then hold defaults in its place that must not be kept anywhere as the
     // user's choice.
     bool HasRefusedValues() const { return m_refusedValues; }
+    // The user's text of a string value that was refused, as the registry
+    // keeps it; nothing for a value that was not.
+    std::optional<QByteArray> RefusedString(const QByteArray& name, const QByteArray& section) const;
 
     // The application title that begins the suite's message-box captions.
     const QByteArray& GetProductName() const { return m_productName; }
@@ -91,4 +97,6 @@ private:
     int m_keyOpen = 0;
     bool m_unsavedShown = false;
     bool m_refusedValues = false;
+    // By value path.
+    QMap<QByteArray, QByteArray> m_refusedStrings;
 };

@@ -216,6 +216,14 @@ QString DatabaseFailureReason(const tw::odbc::DatabaseException& exception)
     return message.startsWith(named) ? message.mid(named.size()) : message;
 }
 
+void RefusePipeMaterialsDataSource(const QString& why)
+{
+    tw::odbc::RefuseDataSource(QLatin1String(kPipeMaterialsDataSource), why);
+    const QMutexLocker locker(&stateMutex());
+    reportedMissingFile().clear();
+    reportedFailures() = QStringList {why};
+}
+
 QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
 {
     QString reason;

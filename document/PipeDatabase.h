@@ -59,8 +59,13 @@ QString PipeDatabaseConnect(bool withLogin);
 // file is neither read nor written.
 bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* errorText, bool writeFile = true);
 
+// The record sets are pointed at no database, and fail for `why`, which
+// the caller tells the user once (a database file whose name cannot be
+// handed on, for one): no data-source file is read or written.
+void RefusePipeMaterialsDataSource(const QString& why);
+
 // The database file the data source was registered for; empty before it
-// was.
+// was, or when it was refused.
 QString PipeMaterialsDatabaseFile();
 
 // "An exception occured whilst opening data sources: %s" with the driver's

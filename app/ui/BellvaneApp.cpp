@@ -30,6 +30,7 @@
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
+#include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/WriteTarget.h"
@@ -227,7 +228,7 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
         return true;
     }
 
-    SetupOdbcDataSource(QFile::decodeName(m_settings->pipeMaterialsDatabaseFilename));
+    SetupOdbcDataSource(m_settings->pipeMaterialsDatabaseFilename);
 
     if (!m_cmdInfo.m_bCorrelateExportClose) {
         if (!RunSplash()) {
@@ -595,12 +596,15 @@ QPrinter& CBellvaneApp::Printer()
     return *m_printer;
 }
 
-bool CBellvaneApp::SetupOdbcDataSource(const QString& databasePath)
+bool CBellvaneApp::SetupOdbcDataSource(const QByteArray& databasePath)
 {
-    QString error;
+    QString error = tw::settings::PathNotTextReason(databasePath, QStringLiteral("the pipe-materials database"));
+    if (!error.isEmpty())
+        tw::document::RefusePipeMaterialsDataSource(error);
     // The data-source file is one more setting, kept in the home folder;
     // the record sets reach the database without it.
-    if (tw::document::RegisterPipeMaterialsDataSource(databasePath, &error, !m_settings->IsKeptForThisRunOnly()))
+    else if (tw::document::RegisterPipeMaterialsDataSource(QFile::decodeName(databasePath), &error,
+                                                           !m_settings->IsKeptForThisRunOnly()))
         return true;
     tw::ui::messageService().showMessage(productName(),
                                          QStringLiteral("Unable to setup ODBC Data Source ( %1 )").arg(error),

@@ -100,7 +100,9 @@ public:
 
     // Adds or replaces the data source for the database file; a failure is
     // shown to the user and answered false.
-    bool SetupOdbcDataSource(const QString& databasePath);
+    // The database file's name is handed on as its bytes are, or refused
+    // with its line where they are not text.
+    bool SetupOdbcDataSource(const QByteArray& databasePath);
 
     const CAppCommandLineInfo& GetCommandLineInfo() const { return m_cmdInfo; }
     CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }

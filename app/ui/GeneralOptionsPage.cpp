@@ -115,10 +115,12 @@ void CGeneralOptionsPage::OnOK()
     s.startMaximised = m_startMaximised;
     s.reloadWorkspaceAtStartup = m_reloadWorkspace;
     s.automaticallySaveAfterMajorOperations = m_autoSave;
-    s.pipeMaterialsDatabaseFilename = QFile::encodeName(m_databaseFile);
-    const QByteArray folder = QFile::encodeName(m_defaultFolder);
-    if (folder != s.defaultOpenPath) {
-        s.defaultOpenPath = folder;
+    // A path is taken from its box only when the user changed it: a name
+    // whose bytes are no text is shown as another, and stays as it is.
+    if (m_databaseFile != QFile::decodeName(s.pipeMaterialsDatabaseFilename))
+        s.pipeMaterialsDatabaseFilename = QFile::encodeName(m_databaseFile);
+    if (m_defaultFolder != QFile::decodeName(s.defaultOpenPath)) {
+        s.defaultOpenPath = QFile::encodeName(m_defaultFolder);
         if (m_defaultFolderChanged)
             m_defaultFolderChanged();
     }

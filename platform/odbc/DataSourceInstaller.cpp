@@ -1,6 +1,8 @@
 #include "platform/odbc/DataSourceInstaller.h"
 
+#include "platform/odbc/DatabaseSnapshot.h"
 #include "platform/settings/FileLock.h"
+#include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/settings/SteadyText.h"
 #include "platform/settings/UserHome.h"
@@ -30,6 +32,9 @@ constexpr qsizetype kSqliteValueLimit = 511;
 // room it keeps for the names of the journals beside the database.
 constexpr qsizetype kSqlitePathLimit = 504;
 constexpr char kReadOnlyQuery[] = "?mode=ro";
+// A private copy changes under nobody's hands: SQLite neither locks it nor
+// looks for a journal beside it.
+constexpr char kImmutableQuery[] = "?mode=ro&immutable=1";
 
 // An absolute path takes an empty authority, so that one beginning with
 // "//" is not read as a host.
@@ -54,6 +59,12 @@ QByteArray uriPath(const QByteArray& path)
     return carried;
 }
 
+QString sqliteUri(const QString& file, const char* query)
+{
+    const QByteArray path = QFile::encodeName(file);
+    return QString::fromUtf8(uriStart(path) + uriPath(path) + query);
+}
+
 // The installer's calls work on the user file only in user mode; the mode is
 // process-wide, so it is set for the one call and put back after it.
 class UserConfigMode
@@ -73,18 +84,41 @@ private:
     UWORD m_previous = ODBC_BOTH_DSN;
 };
 
-QString environmentPath(const char* name)
-{
-    return QFile::decodeName(qgetenv(name));
-}
-
 // Where the system's data-source and driver files are: the folder
 // ODBCSYSINI names, as the library takes it, even empty (the root folder).
-QString systemFile(const QString& name)
+QByteArray systemFile(const QByteArray& name)
 {
-    const QString folder =
-        qEnvironmentVariableIsSet("ODBCSYSINI") ? environmentPath("ODBCSYSINI") : QStringLiteral("/etc");
-    return folder + u'/' + name;
+    const QByteArray folder = qEnvironmentVariableIsSet("ODBCSYSINI") ? qgetenv("ODBCSYSINI") : QByteArray("/etc");
+    return folder + '/' + name;
+}
+
+// The library's files as it names them: the bytes of the environment and
+// of the user's entry, whatever they are.
+QByteArray userDataSourceFileBytes()
+{
+    const QByteArray named = qgetenv("ODBCINI");
+    if (!named.isEmpty())
+        return named;
+    // The library finds the user's data-source file in the home folder the
+    // system's user database gives.
+    const QByteArray home = tw::settings::AccountHomeBytes();
+    return (home.isEmpty() ? qgetenv("HOME") : home) + "/.odbc.ini";
+}
+
+QList<QByteArray> driverFileBytes()
+{
+    QByteArray drivers = qgetenv("ODBCINSTINI");
+    if (drivers.isEmpty())
+        drivers = "odbcinst.ini";
+    return {drivers.startsWith('/') ? drivers : systemFile(drivers), qgetenv("HOME") + "/.odbcinst.ini"};
+}
+
+QStringList names(const QList<QByteArray>& files)
+{
+    QStringList named;
+    for (const QByteArray& file : files)
+        named.append(QFile::decodeName(file));
+    return named;
 }
 
 QString fileReason(const QString& file, const QString& why)
@@ -92,15 +126,33 @@ QString fileReason(const QString& file, const QString& why)
     return QStringLiteral("%1: %2").arg(file, why);
 }
 
+// Why a file whose name is no text, which the suite cannot read by name,
+// would hold the library: it is there and no regular file of a settings
+// size. Looked at by its bytes, without waiting on it.
+QString unreadableByBytes(const QByteArray& file)
+{
+    struct stat status {};
+    if (::stat(file.constData(), &status) != 0)
+        return QString();
+    if (S_ISREG(status.st_mode) && status.st_size <= tw::settings::SettingsFile::kMaxSize)
+        return QString();
+    return QStringLiteral("\"%1\": not a regular file of a settings size").arg(tw::settings::ShownPath(file));
+}
+
 // The first of `files` that is not missing nor a regular file of a settings
 // size, named with the reason; empty when there is none. Read as the suite
 // reads its own settings files.
-QString firstUnreadable(const QStringList& files)
+QString firstUnreadable(const QList<QByteArray>& files)
 {
-    for (const QString& file : files) {
+    for (const QByteArray& file : files) {
+        if (!tw::settings::IsPathText(file)) {
+            if (const QString why = unreadableByBytes(file); !why.isEmpty())
+                return why;
+            continue;
+        }
         QString why;
-        if (!tw::settings::SettingsFile::ReadText(file, &why))
-            return fileReason(file, why);
+        if (!tw::settings::SettingsFile::ReadText(QFile::decodeName(file), &why))
+            return fileReason(QFile::decodeName(file), why);
     }
     return QString();
 }
@@ -178,6 +230,8 @@ struct DataSource
 {
     QString driver;
     QList<QPair<QString, QString>> attributes;
+    // Why the data source is not connected to at all, when it is not.
+    QString refusal;
 };
 
 QMutex g_registeredMutex;
@@ -199,36 +253,32 @@ std::optional<QByteArray> readDataSources(const QString& file, qint64 lastSize, 
 
 QString UserDataSourceFile()
 {
-    const QString named = environmentPath("ODBCINI");
-    if (!named.isEmpty())
-        return named;
-    // The library finds the user's data-source file in the home folder the
-    // system's user database gives.
-    const QString home = tw::settings::AccountHome();
-    return (home.isEmpty() ? QDir::homePath() : home) + QStringLiteral("/.odbc.ini");
+    return QFile::decodeName(userDataSourceFileBytes());
+}
+
+QString UnnamedUserDataSourceFile()
+{
+    return tw::settings::PathNotTextReason(userDataSourceFileBytes(), QStringLiteral("the user data-source file"));
 }
 
 QStringList DriverFiles()
 {
-    QString drivers = environmentPath("ODBCINSTINI");
-    if (drivers.isEmpty())
-        drivers = QStringLiteral("odbcinst.ini");
-    return {drivers.startsWith(u'/') ? drivers : systemFile(drivers), QDir::homePath() + QStringLiteral("/.odbcinst.ini")};
+    return names(driverFileBytes());
 }
 
 QStringList ConfigurationFiles()
 {
-    return QStringList {UserDataSourceFile(), systemFile(QStringLiteral("odbc.ini"))} + DriverFiles();
+    return names(QList<QByteArray> {userDataSourceFileBytes(), systemFile("odbc.ini")} + driverFileBytes());
 }
 
 QString UnreadableConfigurationFile()
 {
-    return firstUnreadable(ConfigurationFiles());
+    return firstUnreadable(QList<QByteArray> {userDataSourceFileBytes(), systemFile("odbc.ini")} + driverFileBytes());
 }
 
 QString UnreadableDriverFile()
 {
-    return firstUnreadable(DriverFiles());
+    return firstUnreadable(driverFileBytes());
 }
 
 void UseDataSource(const QString& name, const QString& driver, const QList<QPair<QString, QString>>& attributes)
@@ -237,10 +287,22 @@ void UseDataSource(const QString& name, const QString& driver, const QList<QPair
     g_registered.insert(name.toCaseFolded(), DataSource {driver, attributes});
 }
 
+void RefuseDataSource(const QString& name, const QString& why)
+{
+    const QMutexLocker locker(&g_registeredMutex);
+    g_registered.insert(name.toCaseFolded(), DataSource {QString(), {}, why});
+}
+
 bool RegisterUserDataSource(const QString& name, const QString& driver,
                             const QList<QPair<QString, QString>>& attributes, QString* errorText)
 {
     UseDataSource(name, driver, attributes);
+    // A file whose name is no text is not written under another name.
+    if (const QString unnamed = UnnamedUserDataSourceFile(); !unnamed.isEmpty()) {
+        if (errorText)
+            *errorText = unnamed;
+        return false;
+    }
     const QString file = UserDataSourceFile();
     const QByteArray dataSource = name.toLocal8Bit();
     QList<QByteArray> section = {'[' + dataSource + ']', "Driver=" + driver.toLocal8Bit()};
@@ -269,11 +331,16 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
     return true;
 }
 
-QString DataSourceConnection(const QString& name, QString* why)
+QString DataSourceConnection(const QString& name, QString* why, std::unique_ptr<DatabaseSnapshot>* snapshot)
 {
     const std::optional<DataSource> source = registered(name);
     if (!source)
         return QString();
+    if (!source->refusal.isEmpty()) {
+        if (why)
+            *why = source->refusal;
+        return QString();
+    }
     // Nothing of the library may read a driver file that would hold the
     // run, and a driver it does not know is said so, not "not found".
     QString missing = UnreadableDriverFile();
@@ -294,7 +361,18 @@ QString DataSourceConnection(const QString& name, QString* why)
                 *why = refused;
             return QString();
         }
-        const QString given = database && source->driver == QLatin1String(kSqliteDriver) ? SqliteFileUri(value) : value;
+        QString given = value;
+        if (database && source->driver == QLatin1String(kSqliteDriver)) {
+            QString unreadable;
+            if (snapshot)
+                *snapshot = DatabaseSnapshot::Take(value, &unreadable);
+            if (!unreadable.isEmpty()) {
+                if (why)
+                    *why = unreadable;
+                return QString();
+            }
+            given = snapshot && *snapshot ? sqliteUri((*snapshot)->FilePath(), kImmutableQuery) : SqliteFileUri(value);
+        }
         // The drivers read a value up to the next ';', braces and all, and
         // the MDBTools one skips the blanks before it: such a value cannot
         // be handed over whole, and is never handed over in part.
@@ -312,8 +390,7 @@ QString DataSourceConnection(const QString& name, QString* why)
 
 QString SqliteFileUri(const QString& file)
 {
-    const QByteArray path = QFile::encodeName(file);
-    return QString::fromUtf8(uriStart(path) + uriPath(path) + kReadOnlyQuery);
+    return sqliteUri(file, kReadOnlyQuery);
 }
 
 QString DatabaseFileRefusal(const QString& driver, const QString& file)

@@ -4,7 +4,11 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 namespace tw::odbc {
+
+class DatabaseSnapshot;
 
 // The SQLite ODBC driver as Debian's libsqliteodbc registers it.
 inline constexpr char kSqliteDriver[] = "SQLite3";
@@ -17,6 +21,9 @@ inline constexpr char kMdbToolsDriver[] = "MDBTools";
 // user's driver file (~/.odbcinst.ini).
 QStringList ConfigurationFiles();
 QString UserDataSourceFile();
+// Why the user data-source file cannot be named: its name (from ODBCINI or
+// the home folder of the user's entry) is not UTF-8 text. Empty when it can.
+QString UnnamedUserDataSourceFile();
 
 // Empty when each configuration file is missing or a regular file of a
 // settings size; otherwise the first that is not, named with the reason.
@@ -34,6 +41,11 @@ QString UnreadableDriverFile();
 // file is read or written for them.
 void UseDataSource(const QString& name, const QString& driver, const QList<QPair<QString, QString>>& attributes);
 
+// The suite's own connections to the data source `name` fail from now on,
+// with `why` (see DataSourceConnection): no file is read or written for
+// them, and no attribute of it is known (UserDataSourceAttribute).
+void RefuseDataSource(const QString& name, const QString& why);
+
 // Adds the user data source `name` for `driver`, or replaces it when it
 // exists, with the given attributes (for the SQLite driver "Database" and the
 // database file), in the user data-source file, for other programs. The
@@ -45,7 +57,8 @@ void UseDataSource(const QString& name, const QString& driver, const QList<QPair
 // whole and in one step, under the suite's lock on it (see
 // tw::settings::FileLock), so that a reader never finds it half written. A
 // new section takes the file's own line ends. On failure `errorText` names
-// the file and the reason, once.
+// the file and the reason, once; a file whose name is no text is never
+// written (see UnnamedUserDataSourceFile).
 bool RegisterUserDataSource(const QString& name, const QString& driver,
                             const QList<QPair<QString, QString>>& attributes, QString* errorText);
 
@@ -53,11 +66,15 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
 // process registered: its driver and attributes given in full, so that no
 // data-source file, nor what the ODBC library remembers of one, decides
 // which database is read. The SQLite driver is given its database as a
-// read-only file URI (SqliteFileUri). Empty for any other name; empty too,
-// with `why` saying so, when the driver files cannot be read, the driver is
-// not installed, the database file is refused (DatabaseFileRefusal), or a
+// read-only file URI (SqliteFileUri); with `snapshot` given, the URI is
+// that of a private copy of the file (see DatabaseSnapshot), held there for
+// as long as the connection lasts, wherever such a copy can be made.
+// Empty for any other name; empty too, with `why` saying so, when the
+// driver files cannot be read, the driver is not installed, the database
+// file is refused (DatabaseFileRefusal) or cannot be copied from, or a
 // value cannot be carried whole by a connection string.
-QString DataSourceConnection(const QString& name, QString* why = nullptr);
+QString DataSourceConnection(const QString& name, QString* why = nullptr,
+                             std::unique_ptr<DatabaseSnapshot>* snapshot = nullptr);
 
 // A file name as the SQLite driver takes it whole in a connection string:
 // a URI of the file's bytes, opened read-only, so that nothing is made.

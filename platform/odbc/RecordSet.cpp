@@ -1,6 +1,7 @@
 #include "platform/odbc/RecordSet.h"
 
 #include "platform/odbc/DataSourceInstaller.h"
+#include "platform/odbc/DatabaseSnapshot.h"
 #include "platform/odbc/DatabaseException.h"
 #include "platform/odbc/LongFieldNumber.h"
 
@@ -218,7 +219,10 @@ QString longFieldFault(const QString& table, const RecordSet::RefusedRow& row, N
 // a path beyond Latin-1 would not arrive.
 QList<QVariantList> readAllRows(const QString& connect, const QString& queryText, int columnCount)
 {
-    const QByteArray connection = DriverConnectString(connect);
+    // Declared first, so that the copy the driver reads goes only after the
+    // connection.
+    std::unique_ptr<DatabaseSnapshot> snapshot;
+    const QByteArray connection = DriverConnectString(connect, &snapshot);
     // The driver manager reads its configuration files before it connects;
     // the driver files of a connection that names its driver were checked
     // as it was made.
@@ -262,7 +266,7 @@ QList<QVariantList> readAllRows(const QString& connect, const QString& queryText
 
 }
 
-QByteArray DriverConnectString(const QString& connect)
+QByteArray DriverConnectString(const QString& connect, std::unique_ptr<DatabaseSnapshot>* snapshot)
 {
     QString dataSource;
     QStringList others;
@@ -271,7 +275,7 @@ QByteArray DriverConnectString(const QString& connect)
         if (key == QLatin1String("DSN")) {
             const QString name = connectValue(part, key);
             QString why;
-            const QString own = DataSourceConnection(name, &why);
+            const QString own = DataSourceConnection(name, &why, snapshot);
             if (!why.isEmpty())
                 throw DatabaseException(why);
             dataSource = own.isEmpty() ? QStringLiteral("DSN=") + name : own;

@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace tw::odbc {
+
+class DatabaseSnapshot;
 
 // A read-only snapshot of one table of an ODBC data source. Open reads every
 // row of the bound columns at once and lets the connection go, so a record
@@ -92,7 +95,8 @@ private:
 // registered named by its driver and attributes (see DataSourceConnection),
 // any other by "DSN=name", the other keywords after it as they stand. The
 // bytes go to the driver unchanged: UTF-8, as the settings and the system
-// name files.
-QByteArray DriverConnectString(const QString& connect);
+// name files. The private copy of the database the connection names, where
+// one is made, is held in `snapshot` (see DataSourceConnection).
+QByteArray DriverConnectString(const QString& connect, std::unique_ptr<DatabaseSnapshot>* snapshot = nullptr);
 
 }

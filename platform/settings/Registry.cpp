@@ -24,9 +24,9 @@ std::optional<quint32> RegistryValue::toDword() const
 
 Registry& userRegistry()
 {
-    // Where the home folder cannot be named, the values last for the run.
+    // Where the settings folders cannot be named, the values last for the run.
     static const std::unique_ptr<Registry> registry =
-        HomeIsNamed() ? std::unique_ptr<Registry>(std::make_unique<IniRegistry>())
+        SettingsFolderIsNamed() ? std::unique_ptr<Registry>(std::make_unique<IniRegistry>())
                       : std::unique_ptr<Registry>(std::make_unique<MemoryRegistry>());
     return *registry;
 }

@@ -70,8 +70,8 @@ public:
 };
 
 // The registry of the running program: INI files under the user's
-// configuration folder, or memory where the home folder cannot be named
-// (see HomeIsNamed).
+// configuration folder, or memory where the settings folders cannot be
+// named (see SettingsFolderIsNamed).
 Registry& userRegistry();
 
 }

@@ -102,7 +102,7 @@ bool SettingsFile::fail(const QString& why)
 QString SettingsFile::UserFileName(const QString& organization, const QString& application,
                                    const QString& extension)
 {
-    if (!HomeIsNamed())
+    if (!SettingsFolderIsNamed())
         return QString();
     const QString base = application.isEmpty() ? organization : organization + u'/' + application;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + base + u'.' + extension;

@@ -59,7 +59,8 @@ public:
     // Where the toolkit keeps this user's settings of `application` (the
     // organization's own when empty) with the extension given ("ini",
     // "conf"), found without opening the file; empty where the home folder
-    // cannot be named (see HomeIsNamed), as nothing is kept then.
+    // or the configuration folder cannot be named (see
+    // SettingsFolderIsNamed), as nothing is kept then.
     static QString UserFileName(const QString& organization, const QString& application, const QString& extension);
 
     // The text of a settings file of the suite or of another program kept

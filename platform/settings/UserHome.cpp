@@ -1,5 +1,7 @@
 #include "platform/settings/UserHome.h"
 
+#include "platform/settings/PathBytes.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSettings>
@@ -31,31 +33,12 @@ const QString kNowhere = QStringLiteral("/dev/null");
 
 bool isText(const QByteArray& bytes)
 {
-    return !bytes.isEmpty() && QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+    return !bytes.isEmpty() && IsPathText(bytes);
 }
 
-// The bytes of a name as a text to show: those that are no UTF-8 as \xNN.
-QString shownName(const QByteArray& bytes)
-{
-    QString shown;
-    for (qsizetype at = 0; at < bytes.size();) {
-        // The longest run of text that starts here, a character at most.
-        qsizetype length = 4;
-        while (length > 0 && !isText(bytes.mid(at, length)))
-            --length;
-        if (length == 0) {
-            shown += QStringLiteral("\\x%1").arg(uchar(bytes[at]), 2, 16, QChar(u'0'));
-            ++at;
-        } else {
-            shown += QFile::decodeName(bytes.mid(at, length));
-            at += length;
-        }
-    }
-    return shown;
 }
 
-// The home folder of the user's entry, as the bytes the entry holds.
-QByteArray accountHomeBytes()
+QByteArray AccountHomeBytes()
 {
     // Record sets are opened on worker threads too: the entry is read into
     // a buffer of the caller's, grown for as long as the entry needs more.
@@ -71,11 +54,33 @@ QByteArray accountHomeBytes()
     return QByteArray(account->pw_dir);
 }
 
-}
-
 QString AccountHome()
 {
-    return QFile::decodeName(accountHomeBytes());
+    const QByteArray home = AccountHomeBytes();
+    return IsPathText(home) ? QFile::decodeName(home) : QString();
+}
+
+QString UnnamedAccountHomeReason()
+{
+    return PathNotTextReason(AccountHomeBytes(), QStringLiteral("the home folder of the user's entry"));
+}
+
+bool ConfigFolderIsNamed()
+{
+    return IsPathText(qgetenv("XDG_CONFIG_HOME"));
+}
+
+bool SettingsFolderIsNamed()
+{
+    return HomeIsNamed() && ConfigFolderIsNamed();
+}
+
+QString UnnamedSettingsFolderReason()
+{
+    if (const QString home = UnnamedHomeReason(); !home.isEmpty())
+        return home;
+    return PathNotTextReason(qgetenv("XDG_CONFIG_HOME"),
+                             QStringLiteral("the configuration folder XDG_CONFIG_HOME names"));
 }
 
 bool HomeIsNamed()
@@ -89,7 +94,7 @@ QString UnnamedHomeReason()
     if (HomeIsNamed())
         return QString();
     return QStringLiteral("\"%1\" (the home folder: its name is not UTF-8 text, in which the program names its files)")
-        .arg(shownName(qgetenv("HOME")));
+        .arg(ShownPath(qgetenv("HOME")));
 }
 
 void TakeHomeFromAccount()
@@ -97,11 +102,11 @@ void TakeHomeFromAccount()
     // The entry's bytes, whatever they are: a name read as text and written
     // back could lead beside the folder.
     if (qEnvironmentVariableIsEmpty("HOME")) {
-        const QByteArray home = accountHomeBytes();
+        const QByteArray home = AccountHomeBytes();
         if (!home.isEmpty())
             qputenv("HOME", home);
     }
-    if (HomeIsNamed())
+    if (SettingsFolderIsNamed())
         return;
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, kNowhere);
@@ -109,7 +114,7 @@ void TakeHomeFromAccount()
 
 void TellUnnamedHome(const char* program)
 {
-    const QString reason = UnnamedHomeReason();
+    const QString reason = UnnamedSettingsFolderReason();
     if (reason.isEmpty())
         return;
     const QByteArray line = QByteArray(program) + ": nothing is kept in " + reason.toUtf8() + '\n';

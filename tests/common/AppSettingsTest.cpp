@@ -555,6 +555,51 @@ TEST_F(AppSettingsTest, ARegistryValueTooLongToTakeLeavesNoFileBehind)
     EXPECT_EQ(boxes.shown().size(), 2);
 }
 
+// A text the program refused (a material name and a database path longer
+// than it takes) is written into the file as the user has it by every later
+// save, never with the default that stands in for it: each start then
+// refuses it again from the file, with its line, and saves keep it until
+// the field is set anew.
+TEST_F(AppSettingsTest, ARefusedValueStaysTheUsersInTheFileThroughEverySave)
+{
+    const QByteArray database = "/" + QByteArray(5003, 'd');
+    const QByteArray plastic = QByteArray(4200, 'p');
+    registry.setValue(kCompany, kProduct, "", "Pipe Materials Database Filename", RegistryValue::string(database));
+    registry.setValue(kCompany, kProduct, "Language Strings", "Plastic", RegistryValue::string(plastic));
+    boxes.expectMessage("Pipe Materials Database Filename): it is 5004 bytes long")
+        .expectMessage("Language Strings\\Plastic): it is 4200 bytes long");
+    auto settings = startUp(registry);
+    EXPECT_EQ(settings->pipeMaterialsDatabaseFilename, defaultDatabase());
+    EXPECT_EQ(settings->materialNames[2], "Plastic");
+    settings->peakDetectionThreshold = 45;
+    settings->SaveConfig();
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_TRUE(config().contains(database + '\0'));
+        EXPECT_TRUE(config().contains(plastic + '\0'));
+        const QString file = QFileInfo(kConfig).absoluteFilePath();
+        // The test's word table is empty: the box shows the arguments.
+        boxes.expectMessage("Pipe Materials Database Filename " + file + " 5004 4095")
+            .expectMessage("Plastic " + file + " 4200 4095");
+        bool imported = true;
+        settings = startUp(registry, &imported);
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(settings->pipeMaterialsDatabaseFilename, defaultDatabase());
+        EXPECT_EQ(settings->materialNames[2], "Plastic");
+        EXPECT_EQ(settings->peakDetectionThreshold, 45);
+        EXPECT_TRUE(boxes.allShown()) << boxes.pending().join(", ").toStdString();
+        settings->SaveConfig();
+    }
+    settings->pipeMaterialsDatabaseFilename = "/chosen.db";
+    settings->SaveConfig();
+    EXPECT_TRUE(config().contains(plastic + '\0'));
+    boxes.expectMessage("Plastic " + QFileInfo(kConfig).absoluteFilePath());
+    settings = startUp(registry);
+    EXPECT_EQ(settings->pipeMaterialsDatabaseFilename, "/chosen.db");
+    EXPECT_EQ(registry.contents(kCompany, kProduct)[""]["Pipe Materials Database Filename"],
+              RegistryValue::string(database));
+}
+
 TEST_F(AppSettingsTest, UserRegistryFileTypesItsNumbers)
 {
     tw::test::TempFolder iniFolder;

@@ -130,7 +130,8 @@ std::unique_ptr<QProcess> ProgramFolder::Launch(const QList<QByteArray>& argumen
             environment.insert(change.key(), change.value());
     }
     process->setProcessEnvironment(environment);
-    QList<QByteArray> words {QFile::encodeName(filePath(QStringLiteral("Tidewhirl")))};
+    QList<QByteArray> words {options.program.isEmpty() ? QFile::encodeName(filePath(QStringLiteral("Tidewhirl")))
+                                                        : options.program};
     words += arguments;
     process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(ExactCommand(words))});
     return process;

@@ -36,6 +36,9 @@ struct ProgramRunOptions
     // in a mount namespace of its own, an empty file system over /proc.
     // Only the superuser may start such a run.
     bool withoutProc = false;
+    // The program started, by its bytes (a copy in a folder whose name is
+    // no text); the folder's own when empty.
+    QByteArray program;
 };
 
 // A copy of the program folder (the program, its word file and the

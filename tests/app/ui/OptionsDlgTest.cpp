@@ -34,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -403,6 +404,55 @@ TEST_F(OptionsDlgTest, CancelLeavesSettingsAndFileAsTheyWere)
     EXPECT_EQ(GetAppSettings()->outOfBracketsEnable, outOfBrackets) << "the mode reaches the settings on OK only";
     EXPECT_EQ(GetAppSettings()->monitorUsbPorts, 0);
     EXPECT_EQ(Config(), before);
+}
+
+// A database path longer than the program takes (5,004 bytes) is refused at
+// start-up with its line, and the default stands in for it for the run.
+// Options > OK then writes the configuration file with the user's path in
+// its place, not the default: the next run reads it there and says so
+// again, and keeps it through its own OK; a path the user then picks is
+// theirs from then on.
+TEST_F(OptionsDlgTest, OkAfterARefusedPathKeepsTheUsersPathInForceAtTheNextRun)
+{
+    Stop();
+    ASSERT_TRUE(QFile::remove(m_folder.filePath(CAppSettings::kConfigFileName)));
+    const QByteArray users = "/" + QByteArray(5003, 'd');
+    m_registry.setValue(QStringLiteral("Tarvek Technologies"), QStringLiteral("Tidewhirl"), QString(),
+                        QStringLiteral("Pipe Materials Database Filename"),
+                        tw::settings::RegistryValue::string(users));
+    // The default beside the test program stands in, where there is none.
+    const QString missingDefault = QStringLiteral("PipeMaterials.db\" does not exist");
+    m_unexpectedBoxes.expectMessage(QStringLiteral("Database Filename): it is 5004 bytes long"))
+        .expectMessage(missingDefault);
+    ASSERT_TRUE(Start());
+    const QByteArray standIn = GetAppSettings()->pipeMaterialsDatabaseFilename;
+    EXPECT_NE(standIn, users);
+    ASSERT_TRUE(Sheet()->OnOK());
+    EXPECT_TRUE(Config().contains(users + '\0')) << "the user's path, not the default";
+    EXPECT_FALSE(Config().contains(standIn + '\0'));
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Stop();
+        m_unexpectedBoxes.expectMessage(QStringLiteral("The setting \"Pipe Materials Database Filename\" in ")
+                                        + QFileInfo(m_folder.filePath(CAppSettings::kConfigFileName)).absoluteFilePath()
+                                        + QStringLiteral(" is 5004 bytes long, longer than the 4095 bytes the "
+                                                         "program takes"))
+            .expectMessage(missingDefault);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(GetAppSettings()->pipeMaterialsDatabaseFilename, standIn);
+        ASSERT_TRUE(Sheet()->OnOK());
+        EXPECT_TRUE(Config().contains(users + '\0'));
+        EXPECT_TRUE(m_unexpectedBoxes.pending().isEmpty());
+    }
+
+    auto sheet = Sheet();
+    SetText(*sheet, kGeneral, CGeneralOptionsPage::kDatabaseEdit, QStringLiteral("/picked/PipeMaterials.db"));
+    ASSERT_TRUE(sheet->OnOK());
+    Stop();
+    m_unexpectedBoxes.expectMessage(QStringLiteral("/picked/PipeMaterials.db\" does not exist"));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(GetAppSettings()->pipeMaterialsDatabaseFilename, "/picked/PipeMaterials.db");
 }
 
 // Presses "Find Ports..." and, in the Comms Ports dialog that opens,

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File names as the system gives them: bytes. Every path is a text in the
+// toolkit, and a name whose bytes are not that text's encoding (UTF-8) reads
+// as another name, of a file that may not exist or may be another one: such
+// a name is used by its bytes where the suite holds bytes, and refused with
+// its line where it would become a text.
+namespace tw::settings {
+
+// Whether the bytes are UTF-8 text that gives the same bytes back; an empty
+// name is.
+bool IsPathText(const QByteArray& bytes);
+
+// The bytes of a name as a text to show: those that are no UTF-8 as \xNN.
+QString ShownPath(const QByteArray& bytes);
+
+// That the name of `what` (for instance "the pipe-materials database") is
+// not UTF-8 text, naming it as ShownPath shows it; empty when it is text.
+QString PathNotTextReason(const QByteArray& bytes, const QString& what);
+
+// The folder of the running program, as the bytes the system names it
+// with; empty where the system does not say.
+QByteArray ProgramFolderBytes();
+
+}

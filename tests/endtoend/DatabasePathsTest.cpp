@@ -1,0 +1,270 @@
+// The real program's unattended runs on databases and settings folders
+// named by bytes that are no UTF-8 text, and on databases that something
+// which is no file takes the place of, or lies beside.
+
+#include "app/ExitCode.h"
+#include "common/AppSettings.h"
+#include "endtoend/ProgramFolder.h"
+#include "fixtures/TempFolder.h"
+#include "platform/settings/MemoryRegistry.h"
+#include "tools/demojob/DemoJobMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using tw::test::ProgramFolder;
+
+// The name a folder named `bytes` reads as in a text: each byte that is no
+// UTF-8 becomes U+FFFD.
+QByteArray ReadAs(const QByteArray& bytes)
+{
+    return QFile::encodeName(QFile::decodeName(bytes));
+}
+
+class DatabasePaths : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CDemoJobMaker::Options options;
+        options.recordingCount = 1;
+        options.seconds = 2.0;
+        QString error;
+        ASSERT_TRUE(CDemoJobMaker(options).Write(Job(), &error)) << error.toStdString();
+        ASSERT_TRUE(QDir().mkdir(m_program.filePath(QStringLiteral("runtime"))));
+        ASSERT_TRUE(QFile::setPermissions(m_program.filePath(QStringLiteral("runtime")),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    // The options of a run, with the toolkit's runtime folder the user's
+    // own, as a session gives it.
+    ProgramFolder::Options InSession(ProgramFolder::Options options = {}) const
+    {
+        options.environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_program.filePath(QStringLiteral("runtime")));
+        return options;
+    }
+
+    ProgramFolder::Run CorrelateExportClose() const
+    {
+        return m_program.CorrelateExportClose(Job(), InSession());
+    }
+
+    QString Job() const { return m_program.filePath(QStringLiteral("job.twd")); }
+    QString Topography() const { return m_program.filePath(QStringLiteral("job.twt")); }
+    QByteArray Root() const { return QFile::encodeName(m_program.path()); }
+
+    // A folder named by these bytes in the program's folder, holding a
+    // link to each of the program's files named.
+    QByteArray FolderWith(const QByteArray& name, const QStringList& files) const
+    {
+        const QByteArray folder = Root() + '/' + name;
+        EXPECT_EQ(::mkdir(folder.constData(), 0700), 0) << folder.constData();
+        for (const QString& file : files)
+            EXPECT_EQ(::link(QFile::encodeName(m_program.filePath(file)).constData(),
+                             (folder + '/' + QFile::encodeName(file)).constData()),
+                      0);
+        return folder;
+    }
+
+    void WriteSettings(const QByteArray& database) const
+    {
+        m_program.WithSettings([&database](CAppSettings& settings) {
+            settings.pipeMaterialsDatabaseFilename = database;
+            settings.exhaustiveCorrelationTotalCover = 1;
+            settings.SaveConfig();
+        });
+    }
+
+    QByteArray DatabaseSetting() const
+    {
+        QByteArray database;
+        m_program.WithSettings([&database](CAppSettings& settings) { database = settings.pipeMaterialsDatabaseFilename; });
+        return database;
+    }
+
+    // The run could not read the database and said why in the line that
+    // names it as `shown`: no results, from whatever other file.
+    void ExpectRefusedWithItsLine(const ProgramFolder::Run& run, const QByteArray& shown) const
+    {
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Topography()));
+        EXPECT_EQ(run.errors.count("\"" + shown + "\" (the pipe-materials database: its name is not UTF-8 text"), 1)
+            << run.errors.toStdString();
+    }
+
+    ProgramFolder m_program;
+};
+
+// The setting names a database in a folder whose name is not UTF-8. A
+// database lies at the name that folder reads as, and beside the program in
+// the working folder: neither is read. The run says in one line which file
+// it cannot read, as its bytes show it, and fails as a run without its
+// database does; the setting keeps the user's bytes.
+TEST_F(DatabasePaths, ADatabaseInAFolderNamedByNoTextIsReadByNoOtherName)
+{
+    const struct
+    {
+        QByteArray name;
+        QByteArray shown;
+    } folders[] = {{"a\xff" "b", "a\\xffb"}, {"\xe9t\xe9", "\\xe9t\\xe9"}};
+    for (const auto& row : folders) {
+        SCOPED_TRACE(row.shown.toStdString());
+        const QStringList database = {QStringLiteral("PipeMaterials.db")};
+        const QByteArray named = FolderWith(row.name, database) + "/PipeMaterials.db";
+        FolderWith(ReadAs(row.name), database);
+        WriteSettings(named);
+        const ProgramFolder::Run run = CorrelateExportClose();
+        ExpectRefusedWithItsLine(run, Root() + '/' + row.shown + "/PipeMaterials.db");
+        EXPECT_EQ(DatabaseSetting(), named);
+    }
+}
+
+// The programs in a folder whose name is not UTF-8: the default database
+// beside them is named by the folder's own bytes in the settings, never
+// "./PipeMaterials.db" nor the name the folder reads as, where databases
+// lie too; the run that cannot hand that name on says so in one line.
+TEST_F(DatabasePaths, ProgramsInAFolderNamedByNoTextReadNoOtherDatabase)
+{
+    const QByteArray name = "p\xff" "q";
+    const QStringList programFiles = {QStringLiteral("Tidewhirl"), QStringLiteral("twhlword.eng"),
+                                      QStringLiteral("PipeMaterials.db")};
+    const QByteArray folder = FolderWith(name, programFiles);
+    FolderWith(ReadAs(name), programFiles);
+    const ProgramFolder::Run run =
+        m_program.Start({QByteArrayLiteral("CorrelateExportClose"), QFile::encodeName(Job())},
+                        InSession({.program = folder + "/Tidewhirl"}));
+    ExpectRefusedWithItsLine(run, Root() + "/p\\xffq/PipeMaterials.db");
+    EXPECT_EQ(DatabaseSetting(), folder + "/PipeMaterials.db");
+}
+
+// A FIFO named as SQLite's journal or write-ahead log beside the database
+// holds no run: the run reads the database alone and exports.
+TEST_F(DatabasePaths, AFifoBesideTheDatabaseHoldsNoRun)
+{
+    for (const char* beside : {"PipeMaterials.db-journal", "PipeMaterials.db-wal"}) {
+        SCOPED_TRACE(beside);
+        const QByteArray fifo = QFile::encodeName(m_program.filePath(QLatin1String(beside)));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        WriteSettings(QFile::encodeName(m_program.filePath(QStringLiteral("PipeMaterials.db"))));
+        const ProgramFolder::Run run = CorrelateExportClose();
+        ASSERT_TRUE(run.finished) << "a run waited on the FIFO";
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_TRUE(tw::test::ReadWholeFile(Topography()).contains("[Leaks]"));
+        EXPECT_EQ(run.errors.toStdString(), "");
+        ASSERT_EQ(::unlink(fifo.constData()), 0);
+        QFile::remove(Topography());
+    }
+}
+
+// A FIFO and a copy of the database take the database's name in turn, as
+// fast as renames go, while runs read it: each run ends, with the results
+// of the database or with a line naming it as no regular file, and the file
+// read is the file looked at.
+TEST_F(DatabasePaths, AFifoRenamedOverTheDatabaseNeverHoldsARun)
+{
+    const QString database = m_program.filePath(QStringLiteral("moving/PipeMaterials.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(database).path()));
+    const QByteArray target = QFile::encodeName(database);
+    const QByteArray fifo = QFile::encodeName(m_program.filePath(QStringLiteral("fifo")));
+    const QByteArray copy = QFile::encodeName(m_program.filePath(QStringLiteral("copy")));
+    const QByteArray shipped = tw::test::ReadWholeFile(m_program.filePath(QStringLiteral("PipeMaterials.db")));
+    ASSERT_TRUE(QFile::copy(m_program.filePath(QStringLiteral("PipeMaterials.db")), database));
+    WriteSettings(target);
+    std::atomic<bool> stop = false;
+    std::thread renamer([&] {
+        while (!stop) {
+            ::mkfifo(fifo.constData(), 0600);
+            ::rename(fifo.constData(), target.constData());
+            QFile written(QFile::decodeName(copy));
+            if (written.open(QIODevice::WriteOnly) && written.write(shipped) == shipped.size() && written.flush())
+                ::rename(copy.constData(), target.constData());
+        }
+    });
+    int exported = 0;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        const ProgramFolder::Run ended = CorrelateExportClose();
+        ASSERT_TRUE(ended.finished) << "a run waited on the FIFO";
+        if (ended.exitCode == kExitDone) {
+            ++exported;
+            EXPECT_TRUE(tw::test::ReadWholeFile(Topography()).contains("[Leaks]"));
+        } else {
+            EXPECT_EQ(ended.exitCode, kExitRunFailed) << ended.errors.toStdString();
+            EXPECT_TRUE(ended.errors.contains(target + ": not a regular file")) << ended.errors.toStdString();
+        }
+        QFile::remove(Topography());
+    }
+    stop = true;
+    renamer.join();
+    std::printf("%d of 20 runs exported\n", exported);
+}
+
+// The user's entry names a home folder whose name is not UTF-8, HOME a good
+// one; or the configuration folder is named so. Nothing is made under the
+// name either reads as (where such a folder lies), nor in it: the user
+// data-source file, or the settings, are refused in one line naming the
+// folder, and the run reads its database and exports.
+TEST_F(DatabasePaths, FoldersOfTheUserNamedByNoTextHoldNothingOfTheRun)
+{
+    WriteSettings(QFile::encodeName(m_program.filePath(QStringLiteral("PipeMaterials.db"))));
+    const QByteArray badHome = FolderWith("home\xff", {});
+    const QByteArray readAsHome = FolderWith(ReadAs("home\xff"), {});
+    const QByteArray badConfig = FolderWith("config\xff", {});
+    const QByteArray readAsConfig = FolderWith(ReadAs("config\xff"), {});
+    const tw::test::TempFolder accounts;
+    accounts.write(QStringLiteral("passwd"), "tester:x:" + QByteArray::number(::getuid()) + ':'
+                                                 + QByteArray::number(::getgid()) + "::" + badHome + ":/bin/sh\n");
+    accounts.write(QStringLiteral("group"), "testers:x:" + QByteArray::number(::getgid()) + ":\n");
+    const QMap<QString, QString> entry = {
+        {QStringLiteral("ODBCINI"), QString()},
+        {QStringLiteral("LD_PRELOAD"), QStringLiteral("libnss_wrapper.so")},
+        {QStringLiteral("NSS_WRAPPER_PASSWD"), accounts.filePath(QStringLiteral("passwd"))},
+        {QStringLiteral("NSS_WRAPPER_GROUP"), accounts.filePath(QStringLiteral("group"))}};
+    const QByteArray program = QFile::encodeName(m_program.filePath(QStringLiteral("Tidewhirl")));
+    const QByteArray job = QFile::encodeName(Job());
+    const struct
+    {
+        const char* what;
+        QList<QByteArray> arguments;
+        ProgramFolder::Options options;
+        QByteArray line;
+    } cases[] = {
+        {"the entry's home folder",
+         {"CorrelateExportClose", job},
+         {.environment = entry},
+         "Tidewhirl: Unable to setup ODBC Data Source ( \"" + Root() + "/home\\xff/.odbc.ini\" (the user data-source "
+             "file: its name is not UTF-8 text, in which the program names its files) )\n"},
+        {"the configuration folder",
+         {"XDG_CONFIG_HOME=" + badConfig, program, "CorrelateExportClose", job},
+         {.program = "/usr/bin/env"},
+         "Tidewhirl: The settings could not be saved in \"" + Root() + "/config\\xff\" (the configuration folder "
+             "XDG_CONFIG_HOME names: its name is not UTF-8 text, in which the program names its files). The program "
+             "goes on with them as they are; changes made now are lost when it ends.\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const ProgramFolder::Run run = m_program.Start(row.arguments, InSession(row.options));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+        EXPECT_TRUE(tw::test::ReadWholeFile(Topography()).contains("[Leaks]"));
+        EXPECT_EQ(run.errors.toStdString(), row.line.toStdString());
+        for (const QByteArray& folder : {badHome, readAsHome, badConfig, readAsConfig})
+            EXPECT_EQ(tw::test::EntryNames(folder), (QList<QByteArray> {".", ".."})) << folder.constData();
+        QFile::remove(Topography());
+    }
+}
+
+}
