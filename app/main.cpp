@@ -1,6 +1,7 @@
 #include "app/ExitCode.h"
 #include "app/ToolkitThreads.h"
 #include "app/ui/BellvaneApp.h"
+#include "app/ui/GroupChangeLine.h"
 #include "app/ui/ProgramApplication.h"
 #include "platform/memory/AddressSpace.h"
 #include "platform/settings/Registry.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
 
+    ShowGroupChanges();
     CBellvaneApp theApp(tw::settings::userRegistry());
     if (!theApp.InitInstance(arguments) || theApp.HasEnded())
         return theApp.ExitCode();

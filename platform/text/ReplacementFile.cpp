@@ -1,7 +1,9 @@
 #include "platform/text/ReplacementFile.h"
 
+#include "platform/text/GroupChange.h"
 #include "platform/text/GuardedFile.h"
 
+#include <QtEndian>
 #include <QtGlobal>
 #include <QRandomGenerator>
 
@@ -9,13 +11,14 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/fs.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <pwd.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -88,14 +91,14 @@ bool unknownFlag(int reason)
 
 // Whether `folder` lets no name in it go (the append-only or immutable
 // attribute): a rename there answers EPERM for that, not for its flags.
+// Asked of the folder itself, which need not be opened: a folder its user
+// may write but not list is asked too.
 bool keepsEveryName(int folder)
 {
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int attributes = 0;
-    const bool known = listing >= 0 && ::ioctl(listing, FS_IOC_GETFLAGS, &attributes) == 0;
-    if (listing >= 0)
-        ::close(listing);
-    return known && (attributes & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+    struct statx status {};
+    constexpr quint64 kKeepsNames = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    return ::statx(folder, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &status) == 0
+        && (status.stx_attributes & status.stx_attributes_mask & kKeepsNames) != 0;
 }
 
 // The old file, opened to be asked for its access control list through
@@ -130,6 +133,35 @@ std::optional<QByteArray> accessListOf(int file)
         if (errno != ERANGE)
             return std::nullopt;
     }
+}
+
+// Where the rights of the entry tagged `tag` are in `list`, an access
+// control list as the kernel keeps it; -1 when it has no such entry.
+qsizetype rightsAt(const QByteArray& list, quint16 tag)
+{
+    constexpr qsizetype kEntry = sizeof(posix_acl_xattr_entry);
+    for (qsizetype at = sizeof(posix_acl_xattr_header); at + kEntry <= list.size(); at += kEntry) {
+        if (qFromLittleEndian<quint16>(list.constData() + at) == tag)
+            return at + qsizetype(offsetof(posix_acl_xattr_entry, e_perm));
+    }
+    return -1;
+}
+
+// A file's rights for its group made no wider than its rights for others:
+// in the list's entry of the file's group, and in the mode's group bits,
+// unless the list has a mask, which those bits stand for then (narrowing it
+// would shut out the users and groups the list names).
+void narrowGroupRights(mode_t& mode, QByteArray& list)
+{
+    const qsizetype group = rightsAt(list, ACL_GROUP_OBJ);
+    const qsizetype others = rightsAt(list, ACL_OTHER);
+    if (group >= 0 && others >= 0) {
+        const quint16 rights = qFromLittleEndian<quint16>(list.constData() + group)
+                             & qFromLittleEndian<quint16>(list.constData() + others);
+        qToLittleEndian(rights, list.data() + group);
+    }
+    if (rightsAt(list, ACL_MASK) < 0)
+        mode &= ~S_IRWXG | ((mode & S_IRWXO) << 3);
 }
 
 // "user 1000 (alice)", or the number alone when the system knows no name.
@@ -178,6 +210,7 @@ bool ReplacementFile::Open(WriteTarget target, std::optional<mode_t> mode, Guard
     m_written = FileIdentity();
     m_owner.reset();
     m_accessList.reset();
+    m_groupChange.reset();
     m_own = own && own->Covers(m_target) ? own : nullptr;
     if (!m_target.IsValid())
         return noteFailure(m_target.ErrorString());
@@ -251,20 +284,42 @@ bool ReplacementFile::takeOldRights(std::optional<mode_t>& rights)
 // file's owner and group is refused before anything is written. A file
 // that became another's would be kept from the user who owned it, and one
 // of another group would let in or keep out others than the old one did.
+// The user's own file of a group they are not in is the one exception.
 bool ReplacementFile::takeOwner()
 {
+    if (!m_owner)
+        return true;
     // Asked first: a file system that gives every file one owner (FAT, many
     // FUSE mounts) may refuse even a change to the same.
     struct stat made {};
-    if (!m_owner || (::fstat(m_descriptor, &made) == 0 && std::pair(made.st_uid, made.st_gid) == *m_owner)
+    const bool known = ::fstat(m_descriptor, &made) == 0;
+    if ((known && std::pair(made.st_uid, made.st_gid) == *m_owner)
         || ::fchown(m_descriptor, m_owner->first, m_owner->second) == 0)
         return true;
-    const QString reason = systemReason();
+    const int refusal = errno;
+    const QString reason = qt_error_string(refusal);
     if (m_owner->first != ::geteuid())
         return noteFailure(QStringLiteral("it belongs to %1, and a new file in its place would belong to %2: %3")
                                .arg(nameOfUser(m_owner->first), nameOfUser(::geteuid()), reason));
+    if (known && made.st_uid == m_owner->first && refusal == EPERM) {
+        keepGroupOfNewFile(made.st_gid);
+        return true;
+    }
     return noteFailure(QStringLiteral("its group is %1, which a new file of %2 cannot be given: %3")
                            .arg(nameOfGroup(m_owner->second), nameOfUser(::geteuid()), reason));
+}
+
+// The user's own file stays theirs to save, as a careful editor saves it:
+// of the group it was made with, which may do no more with it than every
+// other user may, so that it lets in nobody the old file kept out. The
+// members of the old group keep what every other user has.
+void ReplacementFile::keepGroupOfNewFile(gid_t group)
+{
+    m_groupChange = GroupChange {m_target.Path(), m_owner->second, group};
+    QByteArray list = m_accessList.value_or(QByteArray());
+    narrowGroupRights(m_mode, list);
+    if (m_accessList)
+        m_accessList = list;
 }
 
 bool ReplacementFile::holdTemporary()
@@ -291,18 +346,34 @@ bool ReplacementFile::giveRights()
         && ::fsetxattr(m_descriptor, kAccessList, m_accessList->constData(), size_t(m_accessList->size()), 0) != 0)
         return noteFailure(
             QStringLiteral("the new file cannot be given the old one's access control list: %1").arg(systemReason()));
-    // An old file without a list has a successor without one: the entries
-    // its folder's default list gave the new file would let in whom the
-    // old one kept out.
-    if (m_accessList && m_accessList->isEmpty() && ::fremovexattr(m_descriptor, kAccessList) != 0
-        && errno != ENODATA && errno != ENOTSUP)
-        return noteFailure(QStringLiteral("the new file cannot be rid of the access control list its folder gave "
-                                          "it: %1")
-                               .arg(systemReason()));
+    if (m_accessList && m_accessList->isEmpty() && !dropAccessList())
+        return false;
     // A file system that keeps no rights of its own making (FAT) leaves the
     // file as it was made: its owner's alone.
     ::fchmod(m_descriptor, m_mode);
     return true;
+}
+
+// An old file without a list has a successor without one: the entries its
+// folder's default list gave the new file would let in whom the old one
+// kept out. Only a list the new file carries is removed: a file system may
+// refuse to remove one it never has (FUSE's FAT and exFAT answer EPERM to
+// every user but the mount's owner), and a system may refuse the call
+// itself.
+bool ReplacementFile::dropAccessList()
+{
+    const std::optional<QByteArray> carried = accessListOf(m_descriptor);
+    const QString unread = systemReason();
+    if ((carried && carried->isEmpty()) || ::fremovexattr(m_descriptor, kAccessList) == 0 || errno == ENODATA
+        || errno == ENOTSUP)
+        return true;
+    if (carried)
+        return noteFailure(QStringLiteral("the new file cannot be rid of the access control list its folder gave "
+                                          "it: %1")
+                               .arg(systemReason()));
+    return noteFailure(QStringLiteral("whether the new file carries an access control list cannot be read (%1), "
+                                      "and it cannot be rid of one: %2")
+                           .arg(unread, systemReason()));
 }
 
 bool ReplacementFile::Write(QByteArrayView bytes)
@@ -364,6 +435,8 @@ bool ReplacementFile::Commit()
         ::close(folder);
     }
     m_committed = m_written;
+    if (m_groupChange)
+        NoteGroupChange(*std::exchange(m_groupChange, std::nullopt));
     const int held = std::exchange(m_held, -1);
     if (m_own)
         m_own->Renew(held);

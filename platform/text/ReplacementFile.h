@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "platform/text/GroupChange.h"
 #include "platform/text/WriteTarget.h"
 
 #include <optional>
@@ -38,7 +39,9 @@ class GuardedFile;
 // entries. A save that cannot give the new file the old one's owner and
 // group (another user's file, written by a member of its group) is refused
 // before anything is written, and so is one that cannot read or give the
-// list. The list is read through the old file's own descriptor: a process
+// list; the user's own file of a group they are not in takes the group it
+// is made with, whose rights on it are then no wider than every other
+// user's, and the save is told (see GroupChange). The list is read through the old file's own descriptor: a process
 // without /proc reads it too. A folder that lets no name in it go (the
 // append-only or immutable attribute) is refused before anything is made
 // in it: no temporary file could ever leave it.
@@ -131,9 +134,15 @@ private:
     // Gives the temporary file the old file's owner and group; false, with
     // the reason, when it cannot.
     bool takeOwner();
+    // Keeps the group `group` the temporary file was made with, where the
+    // old file's cannot be given.
+    void keepGroupOfNewFile(gid_t group);
     // Gives the temporary file the rights the new file is to have; false,
     // with the reason, when it cannot take the access control list.
     bool giveRights();
+    // Rids the temporary file of any access control list; false, with the
+    // reason, when one it may carry cannot be removed.
+    bool dropAccessList();
     // The new file in the target's place, what held it gone; false, with
     // the reason and nothing lost, when that was a file that must stay.
     bool putInPlace();
@@ -185,6 +194,8 @@ private:
     // there was no old file to take it from, the new file keeps the one its
     // folder's default entries gave it, if any.
     std::optional<QByteArray> m_accessList;
+    // Told once the new file is in place: its group is not the old one's.
+    std::optional<GroupChange> m_groupChange;
     // Holds the new file from its making to the end of the commit.
     int m_held = -1;
     int m_descriptor = -1;

@@ -10,6 +10,7 @@
 #include "endtoend/ProgramFolder.h"
 #include "fixtures/AppendOnlyFolder.h"
 #include "fixtures/UserWithoutRights.h"
+#include "platform/text/GroupChange.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QDir>
@@ -138,7 +139,11 @@ TEST_P(AUserTheExportsAccessListKeptOut, StaysOut)
     const bool withoutProc = GetParam();
     if (withoutProc && ::geteuid() != 0)
         GTEST_SKIP() << "only the superuser can start a run without /proc";
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const UsersProgramFolder program(::geteuid());
+    if (const QString missing = tw::test::AccessListsMissing(program.filePath(QString())); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
     const QString topography = program.filePath(QStringLiteral("job.twt"));
     for (const QString& file : {job, topography}) {
@@ -172,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, AUserTheExportsAccessListKeptOut, ::testing::Valu
 // out. A file made anew there they read.
 TEST(ExportAmongOtherUsers, AnExportWithoutAListInAFolderThatLetsInKeepsOutWhomItKeptOut)
 {
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const UsersProgramFolder program(::geteuid());
+    if (const QString missing = tw::test::AccessListsMissing(program.filePath(QString())); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString folder = program.filePath(QStringLiteral("exports"));
     ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
@@ -228,6 +237,44 @@ TEST(ExportAmongOtherUsers, AGroupMembersRunKeepsTheExportOfItsOwner)
     EXPECT_EQ(after.st_mode & 07777, 0664u);
     EXPECT_EQ(QDir(program.filePath(QString())).entryList({QStringLiteral(".job.twt.*")}, QDir::AllEntries | QDir::Hidden),
               QStringList());
+}
+
+// As a user without rights: their own export of root's group, kept from
+// every other user (left by `sudo cp` and `chown user`). The run saves it
+// and ends with exit code 0 and one line that says the group changed; the
+// new export is of the user's group, which may read it no more than every
+// other user: a member of either group reads it only where the old one let
+// them, here nowhere, while a file beside it open to all they read.
+TEST(ExportAmongOtherUsers, AnExportOfTheUsersOwnOfAGroupTheyAreNotInIsSavedWithItsLine)
+{
+    constexpr uid_t kMember = 65532;
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const UsersProgramFolder program(tw::test::kUserWithoutRights);
+    const QString job = program.MakeJob(program.filePath(QStringLiteral("job.twd")));
+    const QString topography = program.filePath(QStringLiteral("job.twt"));
+    WriteOldFile(topography, "old export", 0640);
+    const QByteArray name = QFile::encodeName(topography);
+    ASSERT_EQ(::chown(name.constData(), tw::test::kUserWithoutRights, 0), 0);
+    const QString open = program.filePath(QStringLiteral("open.txt"));
+    WriteOldFile(open, "open", 0644);
+    ASSERT_TRUE(tw::test::UserCanRead(topography, kMember, 0)) << "the old group reads the old export";
+
+    const ProgramFolder::Run run = program.CorrelateExportClose(job);
+    ASSERT_TRUE(run.finished) << "the run ends by itself";
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("its group could not be kept"), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(name + " was saved, but its group could not be kept: it was root and is now "
+                                    + tw::text::GroupName(tw::test::kUserWithoutRights) + ","))
+        << run.errors.toStdString();
+    EXPECT_NE(tw::test::ReadWholeFile(topography), QByteArray("old export"));
+    const struct stat after = StatusOf(topography);
+    EXPECT_EQ(after.st_uid, tw::test::kUserWithoutRights);
+    EXPECT_EQ(after.st_gid, tw::test::kUserWithoutRights);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_FALSE(tw::test::UserCanRead(topography, kMember, 0));
+    EXPECT_FALSE(tw::test::UserCanRead(topography, kMember, tw::test::kUserWithoutRights));
+    EXPECT_TRUE(tw::test::UserCanRead(open, kMember, tw::test::kUserWithoutRights));
 }
 
 // The job, its old export and the settings file the run starts with are in
@@ -358,6 +405,8 @@ TEST(ExportAmongOtherUsers, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed)
 // results are whole, ends with exit code 0 and its export.
 TEST(ExportAmongOtherUsers, ARecentFileListTheUserMayNotWriteIsOneLineAndExitZero)
 {
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const UsersProgramFolder program(tw::test::kUserWithoutRights);
     const QString first = program.MakeJob(program.filePath(QStringLiteral("first.twd")));
     const ProgramFolder::Run made = program.CorrelateExportClose(first);

@@ -112,7 +112,7 @@ std::unique_ptr<QProcess> ProgramFolder::Launch(const QList<QByteArray>& argumen
             && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
                 || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0))
             ::_exit(kChildSetupFailed);
-        if (user && *user != ::geteuid()
+        if (user && *user != ::geteuid() && ::geteuid() == 0
             && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
             ::_exit(kChildSetupFailed);
     });

@@ -30,7 +30,8 @@ struct ProgramRunOptions
     // Variables of the environment set over the copy's own, or removed
     // where the value is null (an empty text sets the variable empty).
     QMap<QString, QString> environment;
-    // The user the program runs as; the test's own when none is given.
+    // The user the program runs as; the test's own when none is given, or
+    // when the test is not the superuser's, who alone can become another.
     std::optional<uid_t> user;
     // The program runs without /proc, as in a container that mounts none:
     // in a mount namespace of its own, an empty file system over /proc.

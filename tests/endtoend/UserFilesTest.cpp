@@ -266,8 +266,12 @@ TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
         {"a usable folder", Temporary::Usable},
     };
     QByteArray lone;
+    // Only the superuser can mount a file system of the test's own.
+    const bool fullDiskMade = ::geteuid() == 0;
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
+        if (row.folder == Temporary::Full && !fullDiskMade)
+            continue;
         UserFiles user;
         user.SetRegistryValue(QStringLiteral("Graph"), QStringLiteral("Peak Detection Method"),
                               tw::settings::RegistryValue::dword(1));
@@ -301,6 +305,8 @@ TEST(UserFiles, AFirstRunKeepsTheRegistrysValuesWithoutATemporaryFolder)
             lone = exported;
         EXPECT_EQ(exported, lone);
     }
+    if (!fullDiskMade)
+        GTEST_SKIP() << "a folder on a full disk: only the superuser can mount a full file system of the test's own";
 }
 
 // The setting names a database at a long path of Cyrillic or Chinese: a

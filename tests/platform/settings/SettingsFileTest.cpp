@@ -448,8 +448,13 @@ TEST(SettingsFile, TheNextSaveRemovesTheTemporaryOfAKilledSave)
                                 "Tidewhirl.ini.0123abcd.tmp", ".Tidewhirl.ini.0123abcd.tmp.kept"};
     for (const QString& name : others)
         folder.write(name, "not ours to remove");
-    folder.write(".Tidewhirl.ini.11111111.tmp", "another user's");
-    ASSERT_TRUE(tw::test::GiveToUserWithoutRights(folder.filePath(".Tidewhirl.ini.11111111.tmp")));
+    QStringList kept = others + QStringList {".Tidewhirl.ini.22222222.tmp"};
+    // Only the superuser can make a file another user's.
+    if (::geteuid() == 0) {
+        folder.write(".Tidewhirl.ini.11111111.tmp", "another user's");
+        ASSERT_TRUE(tw::test::GiveToUserWithoutRights(folder.filePath(".Tidewhirl.ini.11111111.tmp")));
+        kept << QStringLiteral(".Tidewhirl.ini.11111111.tmp");
+    }
     ASSERT_TRUE(QDir(folder.path()).mkdir(".Tidewhirl.ini.22222222.tmp"));
     ASSERT_TRUE(QFile::link("Tidewhirl.ini", folder.filePath(".Tidewhirl.ini.33333333.tmp")));
 
@@ -457,7 +462,7 @@ TEST(SettingsFile, TheNextSaveRemovesTheTemporaryOfAKilledSave)
     file.Settings().setValue("Comms/Baud Rate", "dword:0001c200");
     ASSERT_TRUE(file.Save()) << file.ErrorString().toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(left.first())));
-    for (const QString& name : others + QStringList {".Tidewhirl.ini.11111111.tmp", ".Tidewhirl.ini.22222222.tmp"})
+    for (const QString& name : kept)
         EXPECT_TRUE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
     EXPECT_TRUE(QFileInfo(folder.filePath(".Tidewhirl.ini.33333333.tmp")).isSymLink());
 }
@@ -569,6 +574,8 @@ TEST(SettingsFile, ASettledFileInDoubtIsReadOnce)
 // job's place are).
 TEST(SettingsFile, AFileItsUserMayNotWriteIsKeptAndNoRefusedWrite)
 {
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     tw::test::TempFolder folder;
     ASSERT_TRUE(tw::test::MakeFolderOfUserWithoutRights(folder.path(), "config"));
     const QString path = folder.filePath("config/Tidewhirl.conf");

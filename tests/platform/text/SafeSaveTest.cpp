@@ -1,15 +1,19 @@
 #include "platform/text/SafeSave.h"
 
+#include "platform/text/GroupChange.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/ReplacementFile.h"
 
 #include "fixtures/AppendOnlyFolder.h"
+#include "fixtures/FuseMount.h"
+#include "fixtures/RefusedCalls.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UserWithoutRights.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -214,9 +219,7 @@ TEST_P(AFileWhoseOwnerTheSaveCannotKeep, IsRefusedAndKept)
 INSTANTIATE_TEST_SUITE_P(
     Owners, AFileWhoseOwnerTheSaveCannotKeep,
     ::testing::Values(OwnerCase {"AnotherUsersFileOfTheirGroup", kOtherUser, tw::test::kUserWithoutRights,
-                                 "it belongs to user 65533, and a new file in its place would belong to user 65534"},
-                      OwnerCase {"TheirOwnFileOfAnotherGroup", tw::test::kUserWithoutRights, 0,
-                                 "its group is group 0 (root), which a new file of user 65534"}),
+                                 "it belongs to user 65533, and a new file in its place would belong to user 65534"}),
     [](const ::testing::TestParamInfo<OwnerCase>& info) { return std::string(info.param.name); });
 
 }
@@ -282,6 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
 // with no umask to take rights away.
 TEST(SafeSave, AnotherUserWhoOpensAPrivateFileAsItIsWrittenReadsNothing)
 {
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     constexpr int kSaves = 200;
     tw::test::TempFolder folder;
     ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
@@ -392,7 +397,11 @@ class AnAccessList : public ::testing::TestWithParam<AccessListCase>
 TEST_P(AnAccessList, LetsIntoTheNewFileWhomTheOldOneLetIn)
 {
     const AccessListCase& row = GetParam();
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     tw::test::TempFolder folder;
+    if (const QString missing = tw::test::AccessListsMissing(folder.path()); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
     const QString target = folder.filePath("job.twd");
     if (row.old) {
@@ -455,4 +464,225 @@ TEST(SafeSave, InAnAppendOnlyFolderASaveIsRefusedBeforeAnythingIsMade)
     EXPECT_EQ(folder.read("kept/old.twt"), QByteArray("old export"));
     EXPECT_EQ(QDir(folder.filePath("kept")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList {"old.twt"});
+}
+
+// The same in a folder its user may write but not list: the attribute is
+// asked of the folder itself, which need not be opened.
+TEST(SafeSave, InAnAppendOnlyFolderItsUserMayNotListASaveIsRefusedToo)
+{
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(tw::test::MakeFolderOfUserWithoutRights(folder.path(), "kept"));
+    folder.write("kept/old.twt", "old export");
+    ASSERT_TRUE(tw::test::GiveToUserWithoutRights(folder.filePath("kept/old.twt")));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.filePath("kept")).constData(), 0300), 0);
+    const tw::test::AppendOnlyFolder appendOnly(folder.filePath("kept"));
+    if (!appendOnly.IsSet())
+        GTEST_SKIP() << "the append-only attribute cannot be set here: " << appendOnly.Reason().toStdString();
+    const std::optional<QByteArray> report = tw::test::RunAsUserWithoutRights([&] {
+        QByteArray errors;
+        for (const char* name : {"kept/old.twt", "kept/new.twt"}) {
+            QString error;
+            errors += tw::text::saveFileAtomically(folder.filePath(name), "new export", &error) ? "written"
+                                                                                                : error.toUtf8();
+            errors += '\n';
+        }
+        return errors;
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    const QByteArray refusal = qt_error_string(EPERM).toUtf8() + '\n';
+    EXPECT_EQ(*report, refusal + refusal);
+    EXPECT_EQ(folder.read("kept/old.twt"), QByteArray("old export"));
+    EXPECT_EQ(QDir(folder.filePath("kept")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"old.twt"});
+}
+
+namespace {
+
+struct RefusedRemovalCase
+{
+    const char* name;
+    // What the system answers every call that removes an extended attribute.
+    int refusal;
+    // Whether the folder's default entry gives each new file a list.
+    bool folderGivesAList;
+};
+
+class ARefusedRemovalOfAnAccessList : public ::testing::TestWithParam<RefusedRemovalCase>
+{
+};
+
+// An old file without a list, on a system that refuses every removal of an
+// extended attribute (a filter, as containers have; FUSE's FAT and exFAT
+// answer EPERM the same way): a new file that carries no list is saved,
+// with the old file's mode. Only a list the new file does carry, from its
+// folder's default entries, refuses the save, with the system's words, and
+// the old file stays.
+TEST_P(ARefusedRemovalOfAnAccessList, RefusesOnlyASaveWhoseNewFileCarriesOne)
+{
+    const RefusedRemovalCase& row = GetParam();
+    tw::test::TempFolder folder;
+    folder.write("job.twt", "old export");
+    const QString target = folder.filePath("job.twt");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    if (row.folderGivesAList) {
+        if (const QString missing = tw::test::AccessListsMissing(folder.path()); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(tw::test::LetUserWithoutRightsRead(folder.path(), true)) << "setfacl gives the default entry";
+    }
+
+    const std::optional<QByteArray> report =
+        tw::test::RunWithCallsRefused({SYS_removexattr, SYS_lremovexattr, SYS_fremovexattr}, row.refusal, [&] {
+            QString error;
+            return tw::text::saveFileAtomically(target, "new export", &error) ? QByteArray("written")
+                                                                               : error.toUtf8();
+        });
+    ASSERT_TRUE(report) << "the child ends normally";
+    if (row.folderGivesAList) {
+        EXPECT_TRUE(report->endsWith(": " + qt_error_string(row.refusal).toUtf8())) << report->toStdString();
+        EXPECT_EQ(folder.read("job.twt"), QByteArray("old export"));
+    } else {
+        EXPECT_EQ(*report, QByteArray("written"));
+        EXPECT_EQ(folder.read("job.twt"), QByteArray("new export"));
+    }
+    EXPECT_EQ(permissionsOf(target), 0640);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"job.twt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, ARefusedRemovalOfAnAccessList,
+    ::testing::Values(RefusedRemovalCase {"NotPermittedWithoutAList", EPERM, false},
+                      RefusedRemovalCase {"NotImplementedWithoutAList", ENOSYS, false},
+                      RefusedRemovalCase {"NotPermittedWithAListFromTheFolder", EPERM, true},
+                      RefusedRemovalCase {"NotImplementedWithAListFromTheFolder", ENOSYS, true}),
+    [](const ::testing::TestParamInfo<RefusedRemovalCase>& info) { return std::string(info.param.name); });
+
+class AFuseMountWithoutUid : public ::testing::TestWithParam<tw::test::FuseMount::Kind>
+{
+};
+
+// A FAT or exFAT data partition mounted without uid=: every file is the
+// superuser's, every user may write it, and the file system keeps no lists
+// and refuses to remove one. A user's save over a file there is made, and
+// the file keeps the mode it had.
+TEST_P(AFuseMountWithoutUid, TakesAUsersSaveWithTheModeItHad)
+{
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("data"));
+    const tw::test::FuseMount mount(GetParam(), folder.filePath("image"), folder.filePath("data"));
+    if (!mount.IsMounted())
+        GTEST_SKIP() << "no such file system can be mounted here: " << mount.Reason().toStdString();
+    folder.write("data/job.twt", "old export");
+    const QString target = folder.filePath("data/job.twt");
+    const int mode = permissionsOf(target);
+
+    const std::optional<QByteArray> report = tw::test::RunAsUserWithoutRights([&] {
+        QString error;
+        return tw::text::saveFileAtomically(target, "new export", &error) ? QByteArray("written") : error.toUtf8();
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    EXPECT_EQ(*report, QByteArray("written"));
+    EXPECT_EQ(folder.read("data/job.twt"), QByteArray("new export"));
+    EXPECT_EQ(permissionsOf(target), mode);
+    EXPECT_EQ(QDir(folder.filePath("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"job.twt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, AFuseMountWithoutUid,
+                         ::testing::Values(tw::test::FuseMount::Kind::Fat, tw::test::FuseMount::Kind::ExFat),
+                         [](const ::testing::TestParamInfo<tw::test::FuseMount::Kind>& info) {
+                             return std::string(info.param == tw::test::FuseMount::Kind::Fat ? "Fat" : "ExFat");
+                         });
+
+}
+
+namespace {
+
+// A user who is neither the file's owner nor named by its list.
+constexpr uid_t kMember = 65532;
+// The user a list's entry lets read.
+constexpr uid_t kNamed = 65533;
+
+struct GroupChangeCase
+{
+    const char* name;
+    // The rights of the user's file of root's group.
+    mode_t mode;
+    // Whether its list lets kNamed read.
+    bool namedEntry;
+    // The new file's rights, and whether a member of the old and of the new
+    // group read it.
+    mode_t committed;
+    bool oldGroupReads;
+    bool newGroupReads;
+};
+
+class TheUsersOwnFileOfAGroupTheyAreNotIn : public ::testing::TestWithParam<GroupChangeCase>
+{
+};
+
+// As a user without rights, their own file of root's group (left by `sudo
+// cp` and `chown user`): the save is made, and the one notice says which
+// group the file had and has now. The new file is of the user's group,
+// whose rights are no wider than every other user's: a member of either
+// group reads it only where the old file let them, and a user its list
+// named keeps their entry.
+TEST_P(TheUsersOwnFileOfAGroupTheyAreNotIn, IsSavedWithTheirGroupLettingInNoOneMore)
+{
+    const GroupChangeCase& row = GetParam();
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(tw::test::MakeFolderOfUserWithoutRights(folder.path(), "work"));
+    const QString target = folder.filePath("work/job.twt");
+    folder.write("work/job.twt", "old export");
+    const QByteArray name = QFile::encodeName(target);
+    ASSERT_EQ(::chown(name.constData(), tw::test::kUserWithoutRights, 0), 0);
+    ASSERT_EQ(::chmod(name.constData(), row.mode), 0);
+    if (row.namedEntry) {
+        if (const QString missing = tw::test::AccessListsMissing(folder.path()); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(QProcess::execute("setfacl", {"-m", QStringLiteral("u:%1:r--").arg(kNamed), target}) == 0);
+    }
+    ASSERT_EQ(tw::test::UserCanRead(target, kMember, 0), (row.mode & S_IRGRP) != 0);
+
+    const std::optional<QByteArray> report = tw::test::RunAsUserWithoutRights([&] {
+        QByteArray notices;
+        tw::text::SetGroupChangeNotice([&notices](const tw::text::GroupChange& change) {
+            notices += QFile::encodeName(change.path) + ' ' + QByteArray::number(change.oldGroup) + ' '
+                     + QByteArray::number(change.newGroup) + '\n';
+        });
+        QString error;
+        const bool saved = tw::text::saveFileAtomically(target, "new export", &error);
+        return (saved ? QByteArray("written") : error.toUtf8()) + '\n' + notices;
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    EXPECT_EQ(*report, "written\n" + name + " 0 65534\n");
+    EXPECT_EQ(folder.read("work/job.twt"), QByteArray("new export"));
+    struct stat after {};
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, tw::test::kUserWithoutRights);
+    EXPECT_EQ(after.st_gid, tw::test::kUserWithoutRights);
+    EXPECT_EQ(after.st_mode & 07777, row.committed);
+    EXPECT_EQ(tw::test::UserCanRead(target, kMember, 0), row.oldGroupReads);
+    EXPECT_EQ(tw::test::UserCanRead(target, kMember, tw::test::kUserWithoutRights), row.newGroupReads);
+    EXPECT_EQ(tw::test::UserCanRead(target, kNamed, kNamed), row.namedEntry || (row.mode & S_IROTH) != 0);
+    EXPECT_EQ(QDir(folder.filePath("work")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"job.twt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, TheUsersOwnFileOfAGroupTheyAreNotIn,
+    ::testing::Values(GroupChangeCase {"KeptFromOthers", 0640, false, 0600, false, false},
+                      GroupChangeCase {"WritableByItsGroup", 0664, false, 0644, true, true},
+                      // The mode's group bits are the list's mask: the
+                      // group's own entry is what narrows.
+                      GroupChangeCase {"WithAListThatNamesAUser", 0640, true, 0640, false, false}),
+    [](const ::testing::TestParamInfo<GroupChangeCase>& info) { return std::string(info.param.name); });
+
 }
