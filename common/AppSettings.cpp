@@ -1,10 +1,10 @@
 #include "common/AppSettings.h"
 
 #include "common/TaggedFile.h"
+#include "common/WordSentence.h"
 #include "common/WordTable.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/settings/UserHome.h"
-#include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
 #include "platform/text/GuardedFile.h"
@@ -329,9 +329,11 @@ std::unique_ptr<CAppSettings> CreateAppSettings(tw::settings::Registry& registry
 {
     auto settings = std::make_unique<CAppSettings>(registry);
     SetAppSettings(settings.get());
-    const QString unnamedHome = tw::settings::UnnamedHomeReason();
-    if (!unnamedHome.isEmpty())
-        settings->KeepForThisRunOnly(unnamedHome);
+    const QString unnamedHome = tw::settings::UnnamedHomeName();
+    if (!unnamedHome.isEmpty()) {
+        settings->KeepForThisRunOnly(
+            tw::words::WordSentence(settings->GetWordTable()->GetString(CAppSettings::kWordUnnamedHome), unnamedHome));
+    }
     if (settings->LoadDefaultsAndConfig() == 0) {
         settings->Load(false);
         // A value the import refused stands in the file as a default: the
@@ -439,9 +441,8 @@ int CAppSettings::SaveConfig()
 
 void CAppSettings::ShowNotSaved(const QString& where)
 {
-    const QByteArray text =
-        tw::text::formatChecked(m_wordTable->GetString(kWordConfigNotSaved), {QFile::encodeName(where)});
-    tw::ui::messageService().showMessage(QString::fromLatin1(m_productName), tw::text::decodeCp1252(text),
+    tw::ui::messageService().showMessage(QString::fromLatin1(m_productName),
+                                         tw::words::WordSentence(m_wordTable->GetString(kWordConfigNotSaved), where),
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
 }
 

@@ -26,7 +26,7 @@ class CAppSettings : public CRegistrySettings
 {
 public:
     static constexpr char kConfigFileName[] = "Tidewhirl.cfg";
-    static constexpr int kWordCount = 715;
+    static constexpr int kWordCount = 833;
     // Word-table texts that show the four configured material names.
     static constexpr int kFirstMaterialWord = 47;
     static constexpr int kPaletteSize = 16;
@@ -47,6 +47,9 @@ public:
     // settings stay in force and the user is told, once a run.
     int SaveConfig();
     static constexpr int kWordConfigNotSaved = 710;
+    // The home folder named where the settings could not be saved, when
+    // its name cannot be a path of the program's.
+    static constexpr int kWordUnnamedHome = 721;
     // Tells the user that the settings file named in `where` (with the
     // reason) keeps nothing of this run.
     void ShowNotSaved(const QString& where) override;

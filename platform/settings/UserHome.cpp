@@ -84,12 +84,18 @@ bool HomeIsNamed()
     return given.isEmpty() || isText(given);
 }
 
+QString UnnamedHomeName()
+{
+    return HomeIsNamed() ? QString() : shownName(qgetenv("HOME"));
+}
+
 QString UnnamedHomeReason()
 {
-    if (HomeIsNamed())
+    const QString name = UnnamedHomeName();
+    if (name.isEmpty())
         return QString();
     return QStringLiteral("\"%1\" (the home folder: its name is not UTF-8 text, in which the program names its files)")
-        .arg(shownName(qgetenv("HOME")));
+        .arg(name);
 }
 
 void TakeHomeFromAccount()

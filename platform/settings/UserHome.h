@@ -25,8 +25,13 @@ void TakeHomeFromAccount();
 // cannot be named, nothing is kept in it, nor anywhere in its place.
 bool HomeIsNamed();
 
-// Why nothing is kept in the home folder, to be told once, as a folder
-// and the reason in brackets; empty when HomeIsNamed().
+// The home folder's name as it can be shown, the bytes that are no UTF-8
+// as \xNN, when it cannot be named; empty when HomeIsNamed(). The program
+// that keeps settings tells the user in a sentence of its own texts.
+QString UnnamedHomeName();
+
+// Why nothing is kept in the home folder, as a line for standard error:
+// the folder and the reason in brackets; empty when HomeIsNamed().
 QString UnnamedHomeReason();
 
 // Says once, on standard error, that `program` keeps nothing in the home
