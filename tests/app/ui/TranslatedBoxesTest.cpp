@@ -98,14 +98,14 @@ TEST_F(TranslatedBoxesTest, TheHomeFolderAndDamagedJobBoxesShowOnlyTheTranslated
     ASSERT_EQ(::mkdir(home.constData(), 0700), 0);
     qputenv("HOME", home);
 
+    const QString homeName = m_folder.path() + QStringLiteral("/home\\xff");
     ScriptedMessages boxes;
-    boxes.expectMessage(Translated(721)).expectMessage(Translated(716));
+    boxes.expectMessage(Translated(721, {homeName})).expectMessage(Translated(716));
     ASSERT_TRUE(Start({job}));
     ASSERT_TRUE(boxes.allShown());
     const QList<tw::ui::Message> shown = boxes.shown();
     ASSERT_EQ(shown.size(), 2);
 
-    const QString homeName = m_folder.path() + QStringLiteral("/home\\xff");
     EXPECT_EQ(shown[0].text, Translated(710, {Translated(721, {homeName})}));
 
     const QString damagedStart = Translated(362) + ' ' + job + "\n\n" + Translated(716) + '\n' + Translated(719)
