@@ -1,11 +1,11 @@
 #include "common/AppSettings.h"
 
 #include "common/TaggedFile.h"
+#include "common/WordSentence.h"
 #include "common/WordTable.h"
 #include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/settings/UserHome.h"
-#include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FileLookup.h"
 #include "platform/text/GuardedFile.h"
@@ -318,6 +318,17 @@ bool isSoundConfigFile(const QByteArray& image)
     return CTaggedFile::CheckSum(image) == CTaggedFile::checkSound && CTaggedFile::EndOfRecords(image) == image.size();
 }
 
+// The home or configuration folder that cannot be named, in the sentence
+// of the user's language; empty when both can.
+QString UnnamedSettingsFolderText(const CWordTable& words)
+{
+    if (const QString home = tw::settings::UnnamedHomeName(); !home.isEmpty())
+        return tw::words::WordSentence(words.GetString(CAppSettings::kWordUnnamedHome), home);
+    if (const QString config = tw::settings::UnnamedConfigFolderName(); !config.isEmpty())
+        return tw::words::WordSentence(words.GetString(CAppSettings::kWordUnnamedConfigFolder), config);
+    return QString();
+}
+
 }
 
 CAppSettings* GetAppSettings()
@@ -334,9 +345,8 @@ std::unique_ptr<CAppSettings> CreateAppSettings(tw::settings::Registry& registry
 {
     auto settings = std::make_unique<CAppSettings>(registry);
     SetAppSettings(settings.get());
-    const QString unnamedHome = tw::settings::UnnamedSettingsFolderReason();
-    if (!unnamedHome.isEmpty())
-        settings->KeepForThisRunOnly(unnamedHome);
+    if (const QString unnamed = UnnamedSettingsFolderText(*settings->GetWordTable()); !unnamed.isEmpty())
+        settings->KeepForThisRunOnly(unnamed);
     if (settings->LoadDefaultsAndConfig() == 0) {
         settings->Load(false);
         // A value the import refused stands in the file as a default: the
@@ -445,9 +455,8 @@ int CAppSettings::SaveConfig()
 
 void CAppSettings::ShowNotSaved(const QString& where)
 {
-    const QByteArray text =
-        tw::text::formatChecked(m_wordTable->GetString(kWordConfigNotSaved), {QFile::encodeName(where)});
-    tw::ui::messageService().showMessage(QString::fromLatin1(m_productName), tw::text::decodeCp1252(text),
+    tw::ui::messageService().showMessage(QString::fromLatin1(m_productName),
+                                         tw::words::WordSentence(m_wordTable->GetString(kWordConfigNotSaved), where),
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
 }
 

@@ -27,7 +27,7 @@ class CAppSettings : public CRegistrySettings
 {
 public:
     static constexpr char kConfigFileName[] = "Tidewhirl.cfg";
-    static constexpr int kWordCount = 781;
+    static constexpr int kWordCount = 834;
     // Word-table texts that show the four configured material names.
     static constexpr int kFirstMaterialWord = 47;
     static constexpr int kPaletteSize = 16;
@@ -51,6 +51,11 @@ public:
     // "The setting %s in %s is %d bytes long, ...": a text of the file the
     // program does not take.
     static constexpr int kWordConfigTextRefused = 760;
+    // The home folder named where the settings could not be saved, when
+    // its name cannot be a path of the program's.
+    static constexpr int kWordUnnamedHome = 721;
+    // The same for the configuration folder XDG_CONFIG_HOME names.
+    static constexpr int kWordUnnamedConfigFolder = 833;
     // Tells the user that the settings file named in `where` (with the
     // reason) keeps nothing of this run.
     void ShowNotSaved(const QString& where) override;

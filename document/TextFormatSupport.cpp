@@ -1,6 +1,7 @@
 #include "document/TextFormatSupport.h"
 
 #include "common/AppSettings.h"
+#include "common/WordSentence.h"
 #include "document/DataConvert.h"
 #include "document/ModelServices.h"
 #include "platform/text/Cp1252.h"
@@ -18,6 +19,7 @@ namespace {
 // The name the program's registry key and its error boxes carry.
 constexpr char kProductName[] = "Tidewhirl";
 constexpr int kWordError = 229;
+constexpr int kWordOutputOverJob = 725;
 
 }
 
@@ -46,8 +48,7 @@ bool RefuseOutputOverJob(const QString& output, const QString& jobPath)
         return false;
     tw::ui::messageService().showMessage(
         FileErrorCaption(),
-        QStringLiteral("The file %1 would take the place of the job file %2 itself: nothing is written.")
-            .arg(output, jobPath),
+        tw::words::WordSentence(WordText(kWordOutputOverJob), output, jobPath),
         tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error);
     return true;
 }

@@ -1,5 +1,9 @@
 #include "document/WaveReader.h"
 
+#include "common/WordSentence.h"
+#include "document/ModelServices.h"
+#include "platform/text/CheckedFormat.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/RegularFile.h"
 #include "platform/ui/MessageService.h"
 
@@ -9,6 +13,18 @@
 #include <limits>
 
 namespace {
+
+// Why a file is no recording this reader can take.
+constexpr int kWordCannotOpen = 828;
+constexpr int kWordReadError = 829;
+constexpr int kWordNotRiff = 830;
+constexpr int kWordNotWaveFormat = 831;
+constexpr int kWordFormatLength = 832;
+constexpr int kWordNoDataChunk = 734;
+constexpr int kWordNotPcm = 735;
+constexpr int kWordChannels = 736;
+constexpr int kWordSampleBits = 737;
+constexpr int kWordSampleRate = 738;
 
 // A 16- or 32-bit value of the header; 0 when the file ends first.
 template <typename Value>
@@ -37,18 +53,23 @@ bool CWaveReader::Fail(const QString& text)
     return false;
 }
 
+bool CWaveReader::Fail(int word, std::initializer_list<tw::text::FormatArgument> numbers)
+{
+    return Fail(tw::text::decodeCp1252(tw::text::formatChecked(tw::document::WordText(word), numbers)));
+}
+
 bool CWaveReader::Read(const QString& path)
 {
     // A RIFF file holds at most 4 GiB after its first 8 bytes.
     constexpr qint64 kMaxRiffFileSize = 0xFFFFFFFFLL + 8;
     QFile file;
     if (!tw::text::openRegularFile(file, path, kMaxRiffFileSize, nullptr))
-        return Fail(QStringLiteral("Can't open %1\n").arg(path));
+        return Fail(tw::words::WordSentence(tw::document::WordText(kWordCannotOpen), path));
     quint16 channels = 0;
     if (!ReadHeader(file, channels) || !CheckFormat(channels))
         return false;
     if (!FindDataChunk(file))
-        return Fail(QStringLiteral("No 'data' chunk\n"));
+        return Fail(kWordNoDataChunk);
     ReadSamples(file);
     return true;
 }
@@ -57,16 +78,16 @@ bool CWaveReader::ReadHeader(QFile& file, quint16& channels)
 {
     QByteArray tag;
     if (!readTag(file, tag, 4))
-        return Fail(QStringLiteral("Read error\n"));
+        return Fail(kWordReadError);
     if (tag != "RIFF")
-        return Fail(QStringLiteral("Not a 'RIFF' format\n"));
+        return Fail(kWordNotRiff);
     riffSize = readLittleEndian<quint32>(file);
     if (!readTag(file, tag, 8))
-        return Fail(QStringLiteral("Read error\n"));
+        return Fail(kWordReadError);
     if (tag != "WAVEfmt ")
-        return Fail(QStringLiteral("Not a 'WAVEfmt ' format\n"));
+        return Fail(kWordNotWaveFormat);
     if (readLittleEndian<quint32>(file) != 16)
-        return Fail(QStringLiteral("Length of 'WAVEfmt ' must be 16!\n"));
+        return Fail(kWordFormatLength);
     formatTag = readLittleEndian<quint16>(file);
     channels = readLittleEndian<quint16>(file);
     samplesPerSecond = readLittleEndian<quint32>(file);
@@ -82,15 +103,15 @@ bool CWaveReader::ReadHeader(QFile& file, quint16& channels)
 bool CWaveReader::CheckFormat(quint16 channels)
 {
     if (formatTag != 1)
-        return Fail(QStringLiteral("Not a PCM format (format tag %1)\n").arg(formatTag));
+        return Fail(kWordNotPcm, {formatTag});
     if (channels != 1 && channels != 2)
-        return Fail(QStringLiteral("Only files of 1 or 2 channels can be read, not %1\n").arg(channels));
+        return Fail(kWordChannels, {channels});
     // Samples of up to 8 bits fill one byte, samples of 9 to 16 bits (12-bit
     // recordings among them) two; wider ones would be cut.
     if (bitsPerSample == 0 || bitsPerSample > 16)
-        return Fail(QStringLiteral("Only samples of 1 to 16 bits can be read, not %1\n").arg(bitsPerSample));
+        return Fail(kWordSampleBits, {bitsPerSample});
     if (samplesPerSecond == 0 || samplesPerSecond > std::numeric_limits<quint16>::max())
-        return Fail(QStringLiteral("Sample rate %1 is out of range (1 to 65535)\n").arg(samplesPerSecond));
+        return Fail(kWordSampleRate, {samplesPerSecond});
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/text/CheckedFormat.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 class QFile;
@@ -45,6 +48,8 @@ public:
 
 private:
     bool Fail(const QString& text);
+    // The word text filled with the header's numbers.
+    bool Fail(int word, std::initializer_list<tw::text::FormatArgument> numbers = {});
     bool ReadHeader(QFile& file, quint16& channels);
     bool CheckFormat(quint16 channels);
     // Moves to the body of the "data" chunk; false when the file has none.

@@ -25,3 +25,23 @@ QByteArray AppWordBytes(int number)
     const CWordTable* words = GetWordTable();
     return words ? words->GetString(number) : QByteArray(CWordTable::kMissingText);
 }
+
+QString StandardCheckText(tw::ui::DataExchange::Check check, const QStringList& values)
+{
+    using Check = tw::ui::DataExchange::Check;
+    int word = 0;
+    switch (check) {
+    case Check::Integer: word = 739; break;
+    case Check::PositiveInteger: word = 820; break;
+    case Check::Number: word = 821; break;
+    case Check::IntegerRange: word = 822; break;
+    case Check::NumberRange: word = 823; break;
+    case Check::MaxChars: word = 824; break;
+    }
+    // A range has two ends, the characters one count.
+    switch (values.size()) {
+    case 0: return AppSentence(word);
+    case 1: return AppSentence(word, values[0]);
+    default: return AppSentence(word, values[0], values[1]);
+    }
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/WordSentence.h"
+#include "platform/ui/DataExchange.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,3 +14,12 @@ QByteArray AppWordBytes(int number);
 QString AppCaption(int word);
 // The product name from the settings.
 QString AppProductName();
+// A word text filled with names (paths, identities, dates) shown as they are.
+template <typename... Names>
+QString AppSentence(int number, const Names&... names)
+{
+    return tw::words::WordSentence(AppWordBytes(number), names...);
+}
+
+// The field checks' standard texts in the program's words.
+QString StandardCheckText(tw::ui::DataExchange::Check check, const QStringList& values);

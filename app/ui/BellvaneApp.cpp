@@ -34,6 +34,7 @@
 #include "platform/settings/SettingsFile.h"
 #include "platform/text/GuardedFile.h"
 #include "platform/text/WriteTarget.h"
+#include "platform/ui/DataExchange.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WindowPlacement.h"
@@ -62,6 +63,8 @@ constexpr int kWordPasswordFileOpenError = 215;
 constexpr int kWordPasswordFileShort = 216;
 constexpr int kWordPasswordFileHeaderError = 217;
 constexpr int kWordNoPasswordFile = 218;
+constexpr int kWordJobNameUndecodable = 722;
+constexpr int kWordTopographyOverJob = 723;
 // Words of the technical-support dialog, in its constructor's order.
 constexpr int kSupportWords[] = {207, 434, 435, 436, 437, 438, 439};
 
@@ -129,6 +132,7 @@ CBellvaneApp::~CBellvaneApp()
     m_noDocMenu.reset();
     if (m_headlessMessages)
         tw::ui::setMessageService(m_previousMessages);
+    tw::ui::DataExchange::setStandardTexts({});
     CBellvaneDoc::SetCorrelateExportCloseRun(false);
     CBellvaneDoc::SetStoreLatchRun(false);
     CBellvaneDoc::SetMainWindow(nullptr);
@@ -186,6 +190,7 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
     tw::ui::WindowPlacement::install();
     QApplication::setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), CMainFrame::kResourceId));
     m_settings = CreateAppSettings(m_registry);
+    tw::ui::DataExchange::setStandardTexts(StandardCheckText);
     m_settings->MakeDefaultJobFolder();
     tw::document::LoadPipeDatabaseLogin(m_registry);
 
@@ -403,17 +408,13 @@ int CBellvaneApp::RefuseJobFile() const
     QString reason;
     int exitCode = kExitDone;
     if (m_cmdInfo.m_bFileNameUndecodable) {
-        reason = QStringLiteral("The file %1 cannot be opened: its name holds characters that are not in the "
-                                "encoding of this system's file names. Rename the file and try again.")
-                     .arg(name);
+        reason = AppSentence(kWordJobNameUndecodable, name);
         exitCode = kExitJobNotOpened;
     } else if (m_cmdInfo.m_bCorrelateExportClose
                && tw::text::writingReplaces(CBellvaneDoc::TopographyPathFor(name), name)) {
         // Correlating first would only find out at the end; a link of the
         // topography file's name would lead the export onto the job.
-        reason = QStringLiteral("The topography file of the job %1 would take the place of the job file itself: "
-                                "nothing is correlated and nothing is written.")
-                     .arg(name);
+        reason = AppSentence(kWordTopographyOverJob, name);
         exitCode = kExitOutputNotWritable;
     }
     if (exitCode != kExitDone)

@@ -24,6 +24,7 @@ constexpr int kWordLoggerId = 231;
 constexpr int kWordSite = 270;
 constexpr int kWordSerialNumber = 210;
 constexpr int kWordEnterId = 119;
+constexpr int kWordIdTaken = 727;
 constexpr int kAdvancedMode = 1;
 
 }
@@ -87,13 +88,12 @@ void CEditLoggerPropertiesDlg::OnOK()
     if (id.isEmpty())
         return Refuse(AppWord(kWordEnterId), m_idEdit);
     if (m_idTaken && m_idTaken(id)) {
-        return Refuse(QStringLiteral("Another logger of this job already has the ID %1.")
-                          .arg(tw::text::decodeCp1252(id)),
-                      m_idEdit);
+        return Refuse(AppSentence(kWordIdTaken, tw::text::decodeCp1252(id)), m_idEdit);
     }
     QString site = m_siteEdit->toPlainText();
     if (site.size() > CLoggerHeader::kSiteTextLength) {
-        return Refuse(QStringLiteral("Please enter no more than %1 characters.").arg(CLoggerHeader::kSiteTextLength),
+        return Refuse(tw::ui::DataExchange::standardText(tw::ui::DataExchange::Check::MaxChars,
+                                                         {QString::number(CLoggerHeader::kSiteTextLength)}),
                       m_siteEdit);
     }
     unsigned serial = m_serialNumber;

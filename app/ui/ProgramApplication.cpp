@@ -1,5 +1,6 @@
 #include "app/ui/ProgramApplication.h"
 
+#include "app/ui/AppWords.h"
 #include "app/ui/BellvaneApp.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/ui/MessageService.h"
@@ -14,7 +15,10 @@
 
 namespace {
 
+// The box's sentence is a word; this line, for standard error, is written
+// where even a word's copy cannot be had.
 constexpr char kNotEnoughMemory[] = "There is not enough memory to complete the operation.";
+constexpr int kWordNotEnoughMemory = 724;
 
 // One line on standard error, without a byte of the heap: memory has just
 // run out.
@@ -82,7 +86,7 @@ void CProgramApplication::TellNotEnoughMemory()
 void CProgramApplication::ShowNotEnoughMemory()
 {
     try {
-        tw::ui::messageService().showMessage(QStringLiteral("Tidewhirl"), QLatin1String(kNotEnoughMemory),
+        tw::ui::messageService().showMessage(QStringLiteral("Tidewhirl"), AppWord(kWordNotEnoughMemory),
                                              tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error);
     } catch (const std::bad_alloc&) {
         WriteLine(kNotEnoughMemory);

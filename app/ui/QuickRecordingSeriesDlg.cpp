@@ -61,6 +61,9 @@ constexpr int kWordTooManyRepeats = 486;
 constexpr int kWordMemoryUsed = 487;
 constexpr int kWordMemoryCaption = 488;
 constexpr int kWordMemoryFull = 489;
+// Recordings that would overlap, and a series that could no longer run.
+constexpr int kWordIntervalTooShort = 728;
+constexpr int kWordStartPassed = 729;
 
 constexpr int kClockRequest = 4;
 constexpr int kPauseRequest = 19;
@@ -443,20 +446,16 @@ bool CQuickRecordingSeriesDlg::RefuseIfTooMany(const QuickSeriesPlan& plan) cons
     return true;
 }
 
-// Recordings that would overlap, and a series that could no longer run, are
-// refused with texts of their own: the word table has none for them.
 bool CQuickRecordingSeriesDlg::RefuseIfUnfit(const QuickSeriesPlan& plan, qint64 now) const
 {
     if (!plan.IntervalHoldsRecording()) {
-        ShowError(kWordCaption, QStringLiteral("The interval between recordings is shorter than a recording. "
-                                               "Choose a longer interval or a shorter recording period."));
+        ShowError(kWordCaption, AppWord(kWordIntervalTooShort));
         return true;
     }
     const QDateTime start = SeriesStart(now);
     if (!start.isValid() || start.toSecsSinceEpoch() <= now) {
-        ShowError(kWordCaption, QStringLiteral("The series would start at %1, which is not after the present "
-                                               "time. Choose a later start.")
-                                    .arg(QString::fromLatin1(CDataConvert::FormatDateText(start))));
+        ShowError(kWordCaption,
+                  AppSentence(kWordStartPassed, QString::fromLatin1(CDataConvert::FormatDateText(start))));
         return true;
     }
     return false;

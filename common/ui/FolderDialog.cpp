@@ -1,11 +1,18 @@
 #include "common/ui/FolderDialog.h"
 
+#include "common/WordSentence.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace tw::ui;
+
+namespace {
+
+constexpr int kWordPathNotValid = 827;
+
+}
 
 CFolderDialog::CFolderDialog(const QString& title, const QString& initialFolder, QWidget* parent)
     : m_title(title), m_initialFolder(initialFolder), m_parent(parent)
@@ -32,6 +39,6 @@ int CFolderDialog::DoModal()
 bool CFolderDialog::OnValidateFailed(const QString&)
 {
     return messageService().showMessage(QCoreApplication::applicationName(),
-                                        QStringLiteral("The path entered is not valid! Continue ?"),
+                                        tw::words::WordSentence(tw::words::ProgramWord(kWordPathNotValid)),
                                         MessageButtons::YesNo, MessageIcon::Question, m_parent) == IDYES;
 }

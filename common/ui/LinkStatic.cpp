@@ -1,5 +1,6 @@
 #include "common/ui/LinkStatic.h"
 
+#include "common/WordSentence.h"
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
@@ -13,6 +14,10 @@ const QColor CLinkStatic::kVisitedColour(85, 26, 139);
 const QColor CLinkStatic::kHoverColour(255, 0, 0);
 
 namespace {
+
+// The box of a link that could not be opened: no program takes it.
+constexpr int kWordCannotOpenLink = 825;
+constexpr int kWordNoAssociation = 826;
 
 CLinkStatic::Opener& installedOpener()
 {
@@ -119,7 +124,9 @@ void CLinkStatic::Open()
     refreshLook();
     QApplication::beep();
     tw::ui::messageService().showMessage(QCoreApplication::applicationName(),
-                                         QStringLiteral("Unable to open hyperlink:\n\n") + ErrorText(kNoAssociation),
+                                         tw::words::WordSentence(tw::words::ProgramWord(kWordCannotOpenLink))
+                                             + QStringLiteral("\n\n")
+                                             + tw::words::WordSentence(tw::words::ProgramWord(kWordNoAssociation)),
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, this);
 }
 

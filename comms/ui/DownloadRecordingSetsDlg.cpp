@@ -4,6 +4,8 @@
 #include "comms/ui/ConfigureRecordingSetDnldDlg.h"
 #include "comms/ui/QuestionLayout.h"
 #include "common/AppSettings.h"
+#include "common/WordSentence.h"
+#include "document/ModelServices.h"
 #include "platform/ui/MessageService.h"
 
 #include <QDialogButtonBox>
@@ -30,6 +32,8 @@ constexpr int kWordSetColumn = 628;
 constexpr int kWordStartColumn = 629;
 constexpr int kWordFileColumn = 630;
 constexpr int kWordSetsLabel = 631;
+constexpr int kWordSameJobFile = 730;
+constexpr int kWordReplaceJobFile = 731;
 
 // Record fields: set present (32-bit), then second, minute, hour, day, month
 // and two-digit year.
@@ -158,10 +162,7 @@ bool CDownloadRecordingSetsDlg::JobFilesAccepted()
         // The later set would be saved over the earlier one.
         if (files.contains(file)) {
             tw::ui::messageService().showMessage(
-                windowTitle(),
-                QStringLiteral("Two recording sets are to be saved in the same job file, %1. Give each set a file "
-                               "of its own.")
-                    .arg(file),
+                windowTitle(), tw::words::WordSentence(tw::document::WordText(kWordSameJobFile), file),
                 tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, this);
             return false;
         }
@@ -170,7 +171,7 @@ bool CDownloadRecordingSetsDlg::JobFilesAccepted()
     for (const QString& file : std::as_const(files)) {
         if (QFileInfo::exists(file)
             && tw::ui::messageService().showMessage(
-                   windowTitle(), QStringLiteral("The job file %1 exists already. Replace it?").arg(file),
+                   windowTitle(), tw::words::WordSentence(tw::document::WordText(kWordReplaceJobFile), file),
                    tw::ui::MessageButtons::YesNo, tw::ui::MessageIcon::Question, this)
                 != tw::ui::IDYES)
             return false;

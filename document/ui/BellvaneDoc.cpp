@@ -2,6 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/TextFile.h"
+#include "common/WordSentence.h"
 #include "common/WordTable.h"
 #include "document/ChunkFile.h"
 #include "document/LoggerChunks.h"
@@ -77,18 +78,18 @@ QString fileRefusedText(int word, const QString& path, const QString& reason)
 // reason is reported as every refused file is.
 QString damagedJobText(const QString& path, const CChunkFile& file)
 {
-    QString happened;
+    int happened = 0;
     switch (file.DamageFound()) {
     case CChunkFile::Damage::None: return fileRefusedText(CBellvaneDoc::kWordFileDamaged, path, file.ErrorString());
-    case CChunkFile::Damage::Changed: happened = QStringLiteral("The file is damaged: some of its bytes were changed after it was saved."); break;
-    case CChunkFile::Damage::CutShort: happened = QStringLiteral("The file is cut short: the end of the job is missing from it."); break;
-    case CChunkFile::Damage::BytesAfterEnd: happened = QStringLiteral("The file is damaged: bytes that are no part of the job were added after its end."); break;
-    case CChunkFile::Damage::LineEnds: happened = QStringLiteral("The file was damaged when it was copied: it was copied as text, which changed its bytes."); break;
+    case CChunkFile::Damage::Changed: happened = CBellvaneDoc::kWordBytesChanged; break;
+    case CChunkFile::Damage::CutShort: happened = CBellvaneDoc::kWordCutShort; break;
+    case CChunkFile::Damage::BytesAfterEnd: happened = CBellvaneDoc::kWordBytesAfterEnd; break;
+    case CChunkFile::Damage::LineEnds: happened = CBellvaneDoc::kWordCopiedAsText; break;
     }
-    return fileRefusedText(CBellvaneDoc::kWordFileDamaged, path, QString()) + QStringLiteral("\n\n") + happened
-         + QStringLiteral("\nPlease open a copy of the job file instead, such as the one on the computer that saved it "
-                          "or in your backup.\n\nFor support: ")
-         + file.ErrorString();
+    const auto sentence = [](int word) { return tw::text::decodeCp1252(wordText(word)); };
+    return fileRefusedText(CBellvaneDoc::kWordFileDamaged, path, QString()) + QStringLiteral("\n\n")
+         + sentence(happened) + QLatin1Char('\n') + sentence(CBellvaneDoc::kWordOpenACopy) + QStringLiteral("\n\n")
+         + sentence(CBellvaneDoc::kWordForSupport) + QLatin1Char(' ') + file.ErrorString();
 }
 
 bool automaticSaveIsOn()
@@ -295,11 +296,18 @@ bool CBellvaneDoc::readJobFile(const QString& pathName)
 
 void CBellvaneDoc::showNotEnoughMemory(const QString& pathName)
 {
-    // The name is put in after the word text is read, so that any name
-    // shows as it is.
-    const QByteArray text = tw::text::formatChecked(wordText(kWordNotEnoughMemory), {QByteArray("%1")});
-    ShowMessage(tw::text::decodeCp1252(text).arg(QDir::toNativeSeparators(pathName)), tw::ui::MessageButtons::Ok,
-                tw::ui::MessageIcon::Warning);
+    ShowMessage(tw::words::WordSentence(wordText(kWordNotEnoughMemory), QDir::toNativeSeparators(pathName)),
+                tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+}
+
+QString CBellvaneDoc::SaveChangesQuestion(const QString& name) const
+{
+    return tw::words::WordSentence(wordText(kWordSaveChanges), name);
+}
+
+QString CBellvaneDoc::FileOfOpenDocumentText(const QString& pathName, const QString& openPathName) const
+{
+    return tw::words::WordSentence(wordText(kWordFileOfOpenJob), pathName, openPathName);
 }
 
 bool CBellvaneDoc::ConvertUnits(int previousUnit, bool convertLengths)

@@ -76,6 +76,17 @@ public:
     static constexpr int kWordFileEmpty = 363;
     static constexpr int kWordTooManyPipes = 711;
     static constexpr int kWordNotEnoughMemory = 714;
+    // What happened to a damaged job file, what to do, and the place of the
+    // damage for support.
+    static constexpr int kWordBytesChanged = 715;
+    static constexpr int kWordCutShort = 716;
+    static constexpr int kWordBytesAfterEnd = 717;
+    static constexpr int kWordCopiedAsText = 718;
+    static constexpr int kWordOpenACopy = 719;
+    static constexpr int kWordForSupport = 720;
+    // The framework's boxes about the job file.
+    static constexpr int kWordSaveChanges = 732;
+    static constexpr int kWordFileOfOpenJob = 733;
     static constexpr int kWordRecordingFlat = 364;
     // The question before a survey sweep is generated, and its caption.
     static constexpr int kWordAskSurveySweep = 639;
@@ -257,6 +268,10 @@ public:
     // The unattended store-latch run; true when its logger job succeeded.
     // Records the run's result (GetUnattendedRunResult).
     bool RunStoreLatchJob();
+
+protected:
+    QString SaveChangesQuestion(const QString& name) const override;
+    QString FileOfOpenDocumentText(const QString& pathName, const QString& openPathName) const override;
 
 private:
     // False, with the system's reason, when the job could not be saved.

@@ -39,6 +39,7 @@ constexpr int kOkWord = 447;
 constexpr int kCancelWord = 448;
 constexpr int kBadLengthWord = 384;
 constexpr int kNoSelectionWord = 385;
+constexpr int kNoVelocityWord = 726;
 
 constexpr float kLongestPipe = 999999.0f;
 
@@ -312,7 +313,7 @@ void CPipePropertiesDlg::OnOK()
         // A pipe without a positive velocity would put every leak of its
         // paths at a nonsensical place (the delay is multiplied by it), and
         // one too small for a normal float divides into infinity.
-        Warn(QStringLiteral("Enter a sound velocity greater than 0."));
+        Warn(wordText(kNoVelocityWord));
     else
         good = true;
 

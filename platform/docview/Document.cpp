@@ -242,12 +242,22 @@ bool Document::refuseFileOfAnotherDocument(const QString& pathName) const
             continue;
         ui::messageService().showMessage(
             QCoreApplication::applicationName(),
-            QCoreApplication::translate("Document", "%1 is the file of the open document %2: it is not saved over.")
-                .arg(pathName, other->GetPathName()),
+            FileOfOpenDocumentText(pathName, other->GetPathName()),
             ui::MessageButtons::Ok, ui::MessageIcon::Warning);
         return true;
     }
     return false;
+}
+
+QString Document::SaveChangesQuestion(const QString& name) const
+{
+    return QCoreApplication::translate("Document", "Save changes to %1?").arg(name);
+}
+
+QString Document::FileOfOpenDocumentText(const QString& pathName, const QString& openPathName) const
+{
+    return QCoreApplication::translate("Document", "%1 is the file of the open document %2: it is not saved over.")
+        .arg(pathName, openPathName);
 }
 
 bool Document::DoFileSave()
@@ -263,7 +273,7 @@ bool Document::SaveModified()
         return true;
     const QString name = m_pathName.isEmpty() ? m_title : QFileInfo(m_pathName).fileName();
     const int answer = ui::messageService().showMessage(
-        QCoreApplication::applicationName(), QCoreApplication::translate("Document", "Save changes to %1?").arg(name),
+        QCoreApplication::applicationName(), SaveChangesQuestion(name),
         ui::MessageButtons::YesNoCancel, ui::MessageIcon::Warning);
     if (answer == ui::IDCANCEL)
         return false;

@@ -126,6 +126,14 @@ protected:
     // The name the Save As dialog starts from for a document without a path.
     QString NameFromTitle() const;
 
+    // The sentences of the framework's boxes about the document, which a
+    // program gives in its own texts; the framework's are English.
+    // The question before a modified document `name` closes:
+    virtual QString SaveChangesQuestion(const QString& name) const;
+    // Why a save to `pathName` is refused when it is the file of the open
+    // document `openPathName`:
+    virtual QString FileOfOpenDocumentText(const QString& pathName, const QString& openPathName) const;
+
 private:
     // A save onto another open document's file (under any name, or through
     // a link) would take that document's file from under it: refused with a

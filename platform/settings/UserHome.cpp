@@ -89,12 +89,23 @@ bool HomeIsNamed()
     return given.isEmpty() || isText(given);
 }
 
+QString UnnamedHomeName()
+{
+    return HomeIsNamed() ? QString() : ShownPath(qgetenv("HOME"));
+}
+
+QString UnnamedConfigFolderName()
+{
+    return ConfigFolderIsNamed() ? QString() : ShownPath(qgetenv("XDG_CONFIG_HOME"));
+}
+
 QString UnnamedHomeReason()
 {
-    if (HomeIsNamed())
+    const QString name = UnnamedHomeName();
+    if (name.isEmpty())
         return QString();
     return QStringLiteral("\"%1\" (the home folder: its name is not UTF-8 text, in which the program names its files)")
-        .arg(ShownPath(qgetenv("HOME")));
+        .arg(name);
 }
 
 void TakeHomeFromAccount()

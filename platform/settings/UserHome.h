@@ -32,13 +32,22 @@ void TakeHomeFromAccount();
 // cannot be named, nothing is kept in it, nor anywhere in its place.
 bool HomeIsNamed();
 
-// Why nothing is kept in the home folder, to be told once, as a folder
-// and the reason in brackets; empty when HomeIsNamed().
+// The home folder's name as it can be shown, the bytes that are no UTF-8
+// as \xNN, when it cannot be named; empty when HomeIsNamed(). The program
+// that keeps settings tells the user in a sentence of its own texts.
+QString UnnamedHomeName();
+
+// Why nothing is kept in the home folder, as a line for standard error:
+// the folder and the reason in brackets; empty when HomeIsNamed().
 QString UnnamedHomeReason();
 
 // Whether the configuration folder XDG_CONFIG_HOME names, where it names
 // one, can be named: the settings files lie in it.
 bool ConfigFolderIsNamed();
+// The configuration folder's name as it can be shown, as UnnamedHomeName()
+// shows the home folder's, when it cannot be named; empty when
+// ConfigFolderIsNamed().
+QString UnnamedConfigFolderName();
 // Whether the folders the settings files lie in can be named: the home
 // folder and the configuration folder. Where they cannot, nothing is kept
 // there, nor anywhere in their place.

@@ -15,18 +15,26 @@ namespace tw::ui {
 
 namespace {
 
-const char kParseInteger[] = "Please enter an integer.";
-const char kParseUnsigned[] = "Please enter a positive integer.";
-const char kParseReal[] = "Please enter a number.";
-
-QString integerRangeText(long long min, long long max)
-{
-    return QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max);
-}
-
 QString realText(double value, int digits)
 {
     return QString::number(value, 'g', digits);
+}
+
+DataExchange::StandardTexts& standardTexts()
+{
+    static DataExchange::StandardTexts texts;
+    return texts;
+}
+
+QString integerRangeText(long long min, long long max)
+{
+    return DataExchange::standardText(DataExchange::Check::IntegerRange, {QString::number(min), QString::number(max)});
+}
+
+QString numberRangeText(double min, double max, int digits)
+{
+    return DataExchange::standardText(DataExchange::Check::NumberRange,
+                                      {tw::ui::realText(min, digits), tw::ui::realText(max, digits)});
 }
 
 // A whole number as a field takes it: blanks around it allowed, an optional
@@ -105,23 +113,23 @@ bool DataExchange::integerText(QLineEdit* edit, Integer& value, long long min, l
 bool DataExchange::text(QLineEdit* edit, int& value)
 {
     return integerText(edit, value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                       QString::fromLatin1(kParseInteger));
+                       standardText(Check::Integer));
 }
 
 bool DataExchange::text(QLineEdit* edit, short& value)
 {
     return integerText(edit, value, std::numeric_limits<short>::min(), std::numeric_limits<short>::max(),
-                       QString::fromLatin1(kParseInteger));
+                       standardText(Check::Integer));
 }
 
 bool DataExchange::text(QLineEdit* edit, unsigned& value)
 {
     // A minus sign is a parse error here, not a range error.
     if (m_saveAndValidate && edit && edit->text().trimmed().startsWith(u'-') && prepare(edit)) {
-        fail(QString::fromLatin1(kParseUnsigned));
+        fail(standardText(Check::PositiveInteger));
         return false;
     }
-    return integerText(edit, value, 0, std::numeric_limits<unsigned>::max(), QString::fromLatin1(kParseUnsigned));
+    return integerText(edit, value, 0, std::numeric_limits<unsigned>::max(), standardText(Check::PositiveInteger));
 }
 
 bool DataExchange::text(QLineEdit* edit, unsigned char& value)
@@ -148,7 +156,29 @@ bool DataExchange::realText(QLineEdit* edit, Real& value, int digits)
 
 QString DataExchange::notANumberText()
 {
-    return QString::fromLatin1(kParseReal);
+    return standardText(Check::Number);
+}
+
+void DataExchange::setStandardTexts(StandardTexts texts)
+{
+    standardTexts() = std::move(texts);
+}
+
+QString DataExchange::standardText(Check check, const QStringList& values)
+{
+    if (const StandardTexts& texts = standardTexts())
+        return texts(check, values);
+    switch (check) {
+    case Check::Integer: return QStringLiteral("Please enter an integer.");
+    case Check::PositiveInteger: return QStringLiteral("Please enter a positive integer.");
+    case Check::Number: return QStringLiteral("Please enter a number.");
+    case Check::IntegerRange:
+        return QStringLiteral("Please enter an integer between %1 and %2.").arg(values.value(0), values.value(1));
+    case Check::NumberRange:
+        return QStringLiteral("Please enter a number between %1 and %2.").arg(values.value(0), values.value(1));
+    case Check::MaxChars: return QStringLiteral("Please enter no more than %1 characters.").arg(values.value(0));
+    }
+    return QString();
 }
 
 bool DataExchange::text(QLineEdit* edit, float& value)
@@ -260,7 +290,7 @@ bool DataExchange::minMaxUnsigned(unsigned long long value, unsigned long long m
     if (m_failed)
         return false;
     if (m_saveAndValidate && (value < min || value > max)) {
-        fail(QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max));
+        fail(standardText(Check::IntegerRange, {QString::number(min), QString::number(max)}));
         return false;
     }
     return true;
@@ -271,9 +301,7 @@ bool DataExchange::minMaxFloat(float value, float min, float max)
     if (m_failed)
         return false;
     if (m_saveAndValidate && (value < min || value > max)) {
-        const int digits = std::numeric_limits<float>::digits10;
-        fail(QStringLiteral("Please enter a number between %1 and %2.")
-                 .arg(tw::ui::realText(min, digits), tw::ui::realText(max, digits)));
+        fail(numberRangeText(min, max, std::numeric_limits<float>::digits10));
         return false;
     }
     return true;
@@ -284,9 +312,7 @@ bool DataExchange::minMaxDouble(double value, double min, double max)
     if (m_failed)
         return false;
     if (m_saveAndValidate && (value < min || value > max)) {
-        const int digits = std::numeric_limits<double>::digits10;
-        fail(QStringLiteral("Please enter a number between %1 and %2.")
-                 .arg(tw::ui::realText(min, digits), tw::ui::realText(max, digits)));
+        fail(numberRangeText(min, max, std::numeric_limits<double>::digits10));
         return false;
     }
     return true;
@@ -302,7 +328,7 @@ bool DataExchange::maxChars(const QString& value, int count)
         return true;
     }
     if (value.size() > count) {
-        fail(QStringLiteral("Please enter no more than %1 characters.").arg(count));
+        fail(standardText(Check::MaxChars, {QString::number(count)}));
         return false;
     }
     return true;

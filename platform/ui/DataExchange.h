@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QAbstractButton;
 class QComboBox;
@@ -53,6 +56,15 @@ public:
 
     // The text that refuses a real that is not a number.
     static QString notANumberText();
+
+    // The standard texts of the checks: the framework's are English, and a
+    // program gives its own through setStandardTexts (null: the framework's
+    // again). `values` are the range's ends, or the count of characters, as
+    // they are shown.
+    enum class Check { Integer, PositiveInteger, Number, IntegerRange, NumberRange, MaxChars };
+    using StandardTexts = std::function<QString(Check check, const QStringList& values)>;
+    static void setStandardTexts(StandardTexts texts);
+    static QString standardText(Check check, const QStringList& values = {});
 
     // Shows `text` as a failed check of the control exchanged last.
     void fail(const QString& text);

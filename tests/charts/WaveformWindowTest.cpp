@@ -108,6 +108,7 @@ protected:
         words.SetString(423, "none");
         words.SetString(531, "Create Wav Files");
         words.SetString(534, "Choose a folder");
+        words.SetString(725, "The file %s would take the place of the job file %s itself: nothing is written.");
         words.SetString(400, "The file cannot be written.");
         previousHooks = tw::sound::SetDeviceWatchHooks({[this](const void*) { ++suspends; }, [this](const void*) { ++resumes; }});
 

@@ -37,6 +37,12 @@ ScopedModelSettings::~ScopedModelSettings()
     SetAppSettings(nullptr);
 }
 
+void ScopedModelSettings::LoadEnglishWords()
+{
+    m_settings->GetWordTable()->ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0,
+                                             CAppSettings::kWordCount);
+}
+
 void ScopedModelSettings::SetWord(int number, const QByteArray& text)
 {
     m_settings->GetWordTable()->SetString(number, text);

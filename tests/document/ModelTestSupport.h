@@ -36,6 +36,9 @@ public:
     ScopedModelSettings& operator=(const ScopedModelSettings&) = delete;
 
     void SetWord(int number, const QByteArray& text);
+    // The English word file the build made (add a dependency on
+    // tw_word_files), read without changing the current folder.
+    void LoadEnglishWords();
 
 private:
     std::unique_ptr<tw::settings::MemoryRegistry> m_registry;

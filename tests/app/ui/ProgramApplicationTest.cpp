@@ -2,6 +2,8 @@
 
 #include "app/ExitCode.h"
 #include "app/ui/ProgramApplication.h"
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/ui/MessageService.h"
 #include "tools/demojob/DemoJobMaker.h"
@@ -9,6 +11,7 @@
 #include "fixtures/AddressSpaceLimit.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -77,6 +80,11 @@ constexpr int kRunEndedTooSoon = 93;
 // failed, and the program went on. The box needs `boxBytes` itself.
 int WindowsShortOfMemory(std::size_t boxBytes)
 {
+    // The box says the English word file's text.
+    CWordTable words(QStringLiteral(TW_PROGRAM_DIR));
+    words.Load({{QStringLiteral("twhlword"), 0, CAppSettings::kWordCount}});
+    SetWordTable(&words);
+    const auto forgetWords = qScopeGuard([] { SetWordTable(nullptr); });
     DrawnBoxes boxes(boxBytes);
     if (!LimitAddressSpace(64 * kMiB))
         return kNotLimited;

@@ -1,3 +1,4 @@
+#include "common/AppSettings.h"
 #include "common/MessageList.h"
 #include "common/PasswordFile.h"
 #include "common/UserLogon.h"
@@ -45,6 +46,22 @@ const QByteArray kHelpEnglish = "<TARVEK HELP FILE>\r\n"
                                 "A leak makes noise. The noise reaches both loggers.\r\n"
                                 "<T>Loggers\r\n"
                                 "Place loggers on valves.\r\n";
+
+// The English word file the build made, as the program's table while a
+// test runs; read from the program's folder, the current folder left as it is.
+class EnglishWords
+{
+public:
+    EnglishWords()
+    {
+        m_words.Load({{QStringLiteral("twhlword"), 0, CAppSettings::kWordCount}});
+        SetWordTable(&m_words);
+    }
+    ~EnglishWords() { SetWordTable(nullptr); }
+
+private:
+    CWordTable m_words{QStringLiteral(TW_PROGRAM_DIR)};
+};
 
 CHelpBar* makeHelpBar(QWidget* frame)
 {
@@ -249,6 +266,7 @@ TEST(TechSupportDlg, ShowsTheShippedTextInParagraphsThatTheBoxWraps)
 
 TEST(LinkStatic, OpensItsAddressThroughTheDesktopAndReportsFailure)
 {
+    const EnglishWords words;
     std::vector<QUrl> opened;
     bool succeed = true;
     CLinkStatic::SetOpener([&](const QUrl& url) {
@@ -285,6 +303,7 @@ TEST(LinkStatic, OpensItsAddressThroughTheDesktopAndReportsFailure)
 
 TEST(FolderDialog, ChosenFolderCancelAndInvalidPaths)
 {
+    const EnglishWords words;
     TempFolder folder;
     const QString missing = folder.filePath("not there");
     struct Row

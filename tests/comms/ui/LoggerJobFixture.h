@@ -4,6 +4,7 @@
 #include "comms/FrameCodec.h"
 #include "comms/SlotMap.h"
 #include "comms/ui/LoggerJobDlg.h"
+#include "common/AppSettings.h"
 #include "common/WordTable.h"
 #include "document/LoggerAddressTable.h"
 #include "document/LoggerMap.h"
@@ -30,7 +31,7 @@ public:
         // Loading moves into the program folder; the test's folder stays current.
         const QString current = QDir::currentPath();
         m_words.SetProgramFolder(QStringLiteral(TW_PROGRAM_DIR));
-        m_words.Load({{"twhlword", 0, 709}});
+        m_words.Load({{"twhlword", 0, CAppSettings::kWordCount}});
         QDir::setCurrent(current);
         SetWordTable(&m_words);
     }

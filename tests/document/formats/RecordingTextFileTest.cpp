@@ -276,6 +276,7 @@ TEST_F(RecordingTextFile, WaveChannelsBecomeLoggersOnce)
 TEST_F(RecordingTextFile, UnreadableWaveIsReportedTwice)
 {
     folder.write("bad.wav", "RIFX");
+    settings.SetWord(830, "Not a 'RIFF' format");
     messages.expectMessage("Not a 'RIFF' format").expectMessage("Cannot open the file");
     EXPECT_FALSE(ImportWaveFile(loggers, folder.filePath("bad.wav")));
     EXPECT_EQ(loggers.GetCount(), 0);

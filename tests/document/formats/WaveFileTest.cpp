@@ -1,6 +1,7 @@
 #include "document/WaveFile.h"
 #include "document/WaveReader.h"
 
+#include "document/ModelTestSupport.h"
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
@@ -11,6 +12,7 @@
 
 namespace {
 
+using tw::test::ScopedModelSettings;
 using tw::test::ScriptedMessages;
 using tw::test::TempFolder;
 
@@ -195,6 +197,8 @@ class DamagedWave : public ::testing::TestWithParam<DamagedCase>
 
 TEST_P(DamagedWave, IsRefusedWithItsMessage)
 {
+    ScopedModelSettings settings;
+    settings.LoadEnglishWords();
     TempFolder folder;
     folder.write("bad.wav", GetParam().bytes);
     ScriptedMessages messages;
@@ -211,38 +215,40 @@ const QByteArray kData = chunk("data", u16(1), 2);
 INSTANTIATE_TEST_SUITE_P(
     Headers, DamagedWave,
     ::testing::Values(
-        DamagedCase {"Empty", "", "Read error\n"},
-        DamagedCase {"ShortAfterRiff", "RIFF" + u32(4) + "WAV", "Read error\n"},
-        DamagedCase {"NotRiff", "RIFX" + waveBytes(formatBody(1, 1, 4800, 16), kData).mid(4), "Not a 'RIFF' format\n"},
-        DamagedCase {"NotWaveFmt", "RIFF" + u32(12) + "WAVEdata" + u32(0), "Not a 'WAVEfmt ' format\n"},
+        DamagedCase {"Empty", "", "Read error"},
+        DamagedCase {"ShortAfterRiff", "RIFF" + u32(4) + "WAV", "Read error"},
+        DamagedCase {"NotRiff", "RIFX" + waveBytes(formatBody(1, 1, 4800, 16), kData).mid(4), "Not a 'RIFF' format"},
+        DamagedCase {"NotWaveFmt", "RIFF" + u32(12) + "WAVEdata" + u32(0), "Not a 'WAVEfmt ' format"},
         DamagedCase {"FormatOf18Bytes", waveBytes(formatBody(1, 1, 4800, 16) + u16(0), kData),
-                     "Length of 'WAVEfmt ' must be 16!\n"},
-        DamagedCase {"NotPcm", waveBytes(formatBody(3, 1, 4800, 16), kData), "Not a PCM format (format tag 3)\n"},
+                     "Length of 'WAVEfmt ' must be 16!"},
+        DamagedCase {"NotPcm", waveBytes(formatBody(3, 1, 4800, 16), kData), "Not a PCM format (format tag 3)"},
         DamagedCase {"NoChannels", waveBytes(formatBody(1, 0, 4800, 16), kData),
-                     "Only files of 1 or 2 channels can be read, not 0\n"},
+                     "Only files of 1 or 2 channels can be read, not 0"},
         DamagedCase {"ThreeChannels", waveBytes(formatBody(1, 3, 4800, 16), kData),
-                     "Only files of 1 or 2 channels can be read, not 3\n"},
+                     "Only files of 1 or 2 channels can be read, not 3"},
         DamagedCase {"TwentyFourBits", waveBytes(formatBody(1, 1, 4800, 24), kData),
-                     "Only samples of 1 to 16 bits can be read, not 24\n"},
+                     "Only samples of 1 to 16 bits can be read, not 24"},
         DamagedCase {"RateTooHigh", waveBytes(formatBody(1, 1, 96000, 16), kData),
-                     "Sample rate 96000 is out of range (1 to 65535)\n"},
+                     "Sample rate 96000 is out of range (1 to 65535)"},
         DamagedCase {"RateZero", waveBytes(formatBody(1, 1, 0, 16), kData),
-                     "Sample rate 0 is out of range (1 to 65535)\n"},
+                     "Sample rate 0 is out of range (1 to 65535)"},
         // Values the file ends before count as 0.
         DamagedCase {"FormatCutShort", ("RIFF" + u32(20) + "WAVEfmt " + u32(16) + u16(1)),
-                     "Only files of 1 or 2 channels can be read, not 0\n"},
+                     "Only files of 1 or 2 channels can be read, not 0"},
         DamagedCase {"NoDataChunk", waveBytes(formatBody(1, 1, 4800, 16), chunk("LIST", "ab", 2)),
-                     "No 'data' chunk\n"},
+                     "No 'data' chunk"},
         DamagedCase {"ChunkBeyondTheFile", waveBytes(formatBody(1, 1, 4800, 16), chunk("LIST", "ab", 900) + kData),
-                     "No 'data' chunk\n"}),
+                     "No 'data' chunk"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaveReader, MissingFileIsNamed)
 {
+    ScopedModelSettings settings;
+    settings.LoadEnglishWords();
     TempFolder folder;
     ScriptedMessages messages;
     const QString path = folder.filePath("none.wav");
-    messages.expectMessage("Can't open " + path + "\n");
+    messages.expectMessage("Can't open " + path);
     CWaveReader reader;
     EXPECT_FALSE(reader.Read(path));
 }

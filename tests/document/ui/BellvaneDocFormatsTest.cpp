@@ -42,6 +42,7 @@ struct JobFormatsTest : ::testing::Test
         GetWordTable()->SetString(401, "Cannot open the file");
         GetWordTable()->SetString(402, "Not a recording file");
         GetWordTable()->SetString(403, "Not a topography file");
+        GetWordTable()->SetString(725, "The file %s would take the place of the job file %s itself: nothing is written.");
     }
     ~JobFormatsTest() override { SetAppSettings(nullptr); }
 

@@ -31,6 +31,7 @@ protected:
         settings->surveySweepPipeLength = 100;
         settings->GetWordTable()->SetString(384, "Enter a length between 0 and 999999.");
         settings->GetWordTable()->SetString(385, "Select a material and a diameter.");
+        settings->GetWordTable()->SetString(726, "Enter a sound velocity greater than 0.");
     }
     ~PipePropertiesDlgTest() override { SetAppSettings(nullptr); }
 
