@@ -26,7 +26,7 @@ class CAppSettings : public CRegistrySettings
 {
 public:
     static constexpr char kConfigFileName[] = "Tidewhirl.cfg";
-    static constexpr int kWordCount = 715;
+    static constexpr int kWordCount = 812;
     // Word-table texts that show the four configured material names.
     static constexpr int kFirstMaterialWord = 47;
     static constexpr int kPaletteSize = 16;

@@ -1,4 +1,5 @@
 #include "correlation/CorrelationWorker.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationGraphBuilder.h"
@@ -11,6 +12,7 @@
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
+#include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/settings/MemoryRegistry.h"
@@ -27,6 +29,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -342,6 +345,49 @@ TEST_F(CorrelationWindowTest, PairsThatCannotBeCorrelatedAreRefusedWithTheirReas
         EXPECT_EQ(Open(row.pair), nullptr) << row.name;
         EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty()) << row.name;
     }
+}
+
+// The database's trouble was told once, at start-up; a window opened later
+// for a pair still says why it does not open, with the reason the matrix's
+// cell of the pair gives, the database's file named as the system names it.
+TEST_F(CorrelationWindowTest, APairTheDatabaseCannotServeIsRefusedNamingTheDatabaseFile)
+{
+    CWordTable& words = *m_settings.GetWordTable();
+    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
+              CWordTable::kNoLanguageSelected);
+    tw::test::TempFolder folder;
+    const QString programs = folder.filePath(QStringLiteral("Программы"));
+    ASSERT_TRUE(QDir().mkpath(programs + QStringLiteral("/PipeMaterials.db")));
+    struct Row
+    {
+        const char* name;
+        QString database;
+        CLoggerPair pair;
+    };
+    const Row rows[] = {
+        {"the file is missing", programs + QStringLiteral("/Pipe data.db"), Pair("1", "2")},
+        {"a folder stands in its place", programs + QStringLiteral("/PipeMaterials.db"), Pair("2", "1")},
+        {"the pair is found for the recording", programs + QStringLiteral("/Pipe data.db"), CLoggerPair()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString startUpText;
+        EXPECT_FALSE(tw::document::RegisterPipeMaterialsDataSource(row.database, &startUpText));
+        EXPECT_TRUE(startUpText.contains(row.database)) << "told at start-up: " << startUpText.toStdString();
+        const qsizetype before = m_messages.shown().size();
+        m_messages.expectMessage(row.database);
+        EXPECT_EQ(Open(row.pair), nullptr);
+        ASSERT_EQ(m_messages.shown().size(), before + 1) << "one box";
+        const tw::ui::Message box = m_messages.shown().last();
+        const QByteArray loggers = row.pair.loggerA == "2" ? "2 and 1" : "1 and 2";
+        EXPECT_EQ(box.text, QStringLiteral("Loggers %1 cannot be correlated: %2.")
+                                .arg(QString::fromLatin1(loggers), PairRefusal::DatabaseUnreadable(row.database).full));
+        EXPECT_EQ(box.icon, tw::ui::MessageIcon::Error);
+        EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty());
+    }
+    QString error;
+    EXPECT_TRUE(tw::document::RegisterPipeMaterialsDataSource(tw::test::ScopedPipeDatabase::DefaultDatabaseFile(), &error))
+        << error.toStdString();
 }
 
 TEST_F(CorrelationWindowTest, EmptyPairTakesTheFirstPairWithTheRecordingAndAPath)
