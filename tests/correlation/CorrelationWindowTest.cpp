@@ -9,6 +9,7 @@
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/CorrelationWavePane.h"
 #include "correlation/ui/CorrelationWindowServices.h"
+#include "correlation/ui/PairSampleRates.h"
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
@@ -103,6 +104,8 @@ protected:
         words.SetString(375, "No path between %s and %s");
         words.SetString(377, "The correlation failed");
         words.SetString(380, "Choose two different loggers");
+        words.SetString(kWordMixedSampleRates,
+                        "Loggers %s and %s cannot be correlated: logger %s recorded at %d Hz, logger %s at %d Hz.");
         words.SetString(88, "No pair of loggers shares this recording");
         words.SetString(244, "Low");
         words.SetString(245, "High");
