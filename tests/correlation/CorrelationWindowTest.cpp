@@ -393,6 +393,25 @@ TEST_F(CorrelationWindowTest, APairTheDatabaseCannotServeIsRefusedNamingTheDatab
         << error.toStdString();
 }
 
+// The job's loggers change while the window is open (a rename, a download):
+// its logger lists offer them as they are, the shown pair still chosen.
+TEST_F(CorrelationWindowTest, TheLoggerListsFollowTheJobsLoggersKeepingThePair)
+{
+    CCorrelationFrame* frame = Open(Pair("2", "1"));
+    ASSERT_NE(frame, nullptr);
+    AddLogger("0", std::vector<std::int16_t>(kSampleCount, 0), 700);
+    m_document->UpdateAllViews(nullptr, CBellvaneDoc::kHintLoggersChanged);
+    for (const auto& [list, chosen] : {std::pair{kFirstLoggerListId, "2"}, std::pair{kSecondLoggerListId, "1"}}) {
+        const auto* combo = FindControl<QComboBox>(frame->GetSettingsBar(), list);
+        QStringList offered;
+        for (int index = 0; index < combo->count(); ++index)
+            offered << combo->itemText(index);
+        EXPECT_EQ(offered, QStringList({"0", "1", "2"})) << list;
+        EXPECT_EQ(combo->currentText(), chosen) << list;
+    }
+    EXPECT_EQ(FindControl<QComboBox>(frame->GetSettingsBar(), kRecordingListId)->currentText(), QString(kKey));
+}
+
 TEST_F(CorrelationWindowTest, EmptyPairTakesTheFirstPairWithTheRecordingAndAPath)
 {
     CCorrelationFrame* frame = Open(CLoggerPair());

@@ -272,6 +272,7 @@ TEST_F(LoggerIdentitiesJobTest, TheOpenLayoutsPaletteFollowsEachRenameAndBack)
             ExpectDeleteQuestion(step.asked, step.answer);
         ASSERT_TRUE(Rename({{step.from, step.to}}));
         EXPECT_EQ(palette(*m_layout), step.offered);
+        EXPECT_TRUE(tw::test::SavePicture(*m_layout, "layout-palette-after-" + step.from + "-to-" + step.to));
         CPipeLayoutFrame* afresh = CPipeLayoutFrame::Open(*m_job, nullptr);
         EXPECT_EQ(palette(*afresh), palette(*m_layout));
         afresh->close();
