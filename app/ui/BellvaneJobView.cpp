@@ -110,13 +110,11 @@ void CBellvaneJobView::OnInitialUpdate()
         ShowNotePad();
 }
 
+// The layout window, a view of the job too, follows the change itself.
 void CBellvaneJobView::OnUpdate(tw::docview::View*, qintptr hint, QObject*)
 {
-    if (hint != CBellvaneDoc::kHintLoggersChanged)
-        return;
-    if (m_tree)
+    if (hint == CBellvaneDoc::kHintLoggersChanged && m_tree)
         FillTree();
-    RefreshLayoutWindow();
 }
 
 void CBellvaneJobView::RefreshLayoutWindow()

@@ -392,7 +392,7 @@ void CCorrelationFrame::FillRecordingList()
     }
 }
 
-void CCorrelationFrame::FillSettingsBar()
+void CCorrelationFrame::FillLoggerAndRecordingLists()
 {
     if (!m_document)
         return;
@@ -406,6 +406,13 @@ void CCorrelationFrame::FillSettingsBar()
         AddComboString(kSecondLoggerListId, id);
     }
     FillRecordingList();
+}
+
+void CCorrelationFrame::FillSettingsBar()
+{
+    if (!m_document)
+        return;
+    FillLoggerAndRecordingLists();
     SetTexts();
     if (auto* button = FindControl<QPushButton>(m_settingsBar, kShowSettingsId))
         button->setVisible(IsSoftwareMode());

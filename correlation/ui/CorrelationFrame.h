@@ -43,6 +43,9 @@ public:
     void DestroyView();
 
     void FillSettingsBar();
+    // The two logger lists and the recording list of the settings bar, for
+    // the job's loggers and recordings as they are now.
+    void FillLoggerAndRecordingLists();
     void ShowSettingsLists();
     // The slim graph-type bar, or the settings bar.
     void ShowSettingsBar(bool slim);

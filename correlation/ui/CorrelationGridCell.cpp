@@ -6,6 +6,7 @@
 #include "correlation/ui/CorrelationPipeGridCell.h"
 #include "correlation/ui/CorrelationRunPool.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/PairRefusalBox.h"
 #include "correlation/ui/LeakRange.h"
 #include "correlation/ui/PrintGrid.h"
 #include "document/DataConvert.h"
@@ -129,6 +130,7 @@ void CCorrelationGridCell::BeginRun()
     m_squaredThumbnail = SquaredThumbnail();
     m_running = true;
     m_progress = 0;
+    m_failure = {};
     setText(QStringLiteral("Correlating"));
     setToolTip(QString());
     setTextColour(QColor(255, 0, 0));
@@ -252,6 +254,7 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
                 return;
             }
             const QString failed = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
+            m_failure = reason;
             ShowReason(failed, reason);
             shown = text();
             if (m_notifyView) {
@@ -378,7 +381,8 @@ void CCorrelationGridCell::ShowResultText()
 
 void CCorrelationGridCell::OpenPairWindow()
 {
-    if (m_running || !m_notifyView)
+    // A failed run has no correlation to show.
+    if (m_running || !m_notifyView || !m_failure.isEmpty())
         return;
     m_notifyView->OpenPairWindow(*this);
 }
@@ -397,9 +401,14 @@ void CCorrelationGridCell::onClick(const QPoint&)
     PassResultToRowCells();
 }
 
+// A failed cell asked for its window says why there is none, in the words
+// of its tooltip.
 void CCorrelationGridCell::onDblClick(const QPoint&)
 {
-    OpenPairWindow();
+    if (!m_failure.isEmpty() && !m_running)
+        PairRefusalBox::Show(m_pair, m_failure, grid());
+    else
+        OpenPairWindow();
 }
 
 void CCorrelationGridCell::Redraw()

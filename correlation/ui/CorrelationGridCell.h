@@ -164,6 +164,8 @@ private:
     CFrequencyBandArray m_bands;
     int m_pathCount = 1;
     PairRefusal::Reason m_refusal;
+    // Why the last run failed; empty unless it did.
+    PairRefusal::Reason m_failure;
     bool m_running = false;
     bool m_finished = false;
     int m_progress = 0;

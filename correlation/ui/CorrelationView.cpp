@@ -6,6 +6,7 @@
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationGraphBuilder.h"
 #include "correlation/ui/CorrelationInputs.h"
+#include "correlation/ui/PairRefusalBox.h"
 #include "correlation/ui/PairSampleRates.h"
 #include "correlation/ui/CorrelationLagPane.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
@@ -329,11 +330,16 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
             frame->SetUsesLayout(true);
         CLoggerPair searched = m_pair;
         searched.path.clear();
-        const bool found = document->GetPipeNetwork().GetPathVelocity(searched, length, velocity, bands, &m_search);
-        // A path that was found but whose tables could not be read was
-        // reported already.
-        if (!found && m_search.HasPath())
+        QString valueFault;
+        const bool found = document->GetPipeNetwork().GetPathVelocity(searched, length, velocity, bands, &m_search,
+                                                                       nullptr, &valueFault);
+        // A path was found but its tables could not be read: the database
+        // box may have been shown once, at start-up, and this window says
+        // why it does not open all the same.
+        if (!found && m_search.HasPath()) {
+            PairRefusalBox::Show(m_pair, PairRefusalBox::OfDatabase(valueFault), this);
             return false;
+        }
         pathCount = found ? m_search.GetPathCount() : 0;
         // A velocity the user measured on this pair stands for the layout's.
         if (frame && frame->GetVelocityOverride() != 0.0f)
@@ -352,6 +358,7 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
             table.AddMaterialBands(material == -1 ? kDefaultMaterial : material, bands);
         } catch (const tw::odbc::DatabaseException& exception) {
             tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::Error, this);
+            PairRefusalBox::Show(m_pair, PairRefusalBox::OfDatabase(exception), this);
             return false;
         }
         pathCount = 1;
@@ -780,6 +787,18 @@ void CCorrelationView::OnViewMessage(const tw::docview::ViewMessage& message)
         RemarkOutOfBrackets();
     else if (message.id == CBellvaneDoc::kReloadCorrelationGraphsMessage)
         ReloadGraphs();
+}
+
+void CCorrelationView::OnUpdate(tw::docview::View* sender, qintptr hint, QObject* hintObject)
+{
+    CCorrelationFrame* frame = GetFrame();
+    if (hint == CBellvaneDoc::kHintLoggersChanged && frame != nullptr) {
+        frame->FillLoggerAndRecordingLists();
+        frame->ExchangeComboText(false, kFirstLoggerListId, m_pair.loggerA);
+        frame->ExchangeComboText(false, kSecondLoggerListId, m_pair.loggerB);
+        frame->ExchangeComboText(false, kRecordingListId, m_recordingKey);
+    }
+    CCorrelationViewBase::OnUpdate(sender, hint, hintObject);
 }
 
 void CCorrelationView::ForEachShownPane(const std::function<void(CCorrelationChartPane&)>& operation)

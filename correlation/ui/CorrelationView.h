@@ -118,6 +118,9 @@ public:
 
     void OnViewMessage(const tw::docview::ViewMessage& message) override;
     void OnInitialUpdate() override;
+    // The job's loggers changed (renamed, downloaded, deleted): the bar's
+    // lists offer them as they are, the shown pair still chosen.
+    void OnUpdate(tw::docview::View* sender, qintptr hint, QObject* hintObject) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

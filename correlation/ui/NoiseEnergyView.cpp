@@ -12,6 +12,7 @@
 #include "document/LoggerIterator.h"
 #include "document/TextFormatSupport.h"
 #include "document/ui/BellvaneDoc.h"
+#include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 
@@ -171,9 +172,8 @@ QString CNoiseEnergyView::FailureText(const CNoiseEnergyCalc& calculator, int co
 
 QString CNoiseEnergyView::NoSpectrumText(const QByteArray& loggerId) const
 {
-    return tw::text::decodeCp1252(RawWord(kWordCalculationFailed) + "\n\r") +
-           QStringLiteral("Logger %1: no auto-spectrum, its spectrum run failed or was cancelled.")
-               .arg(tw::text::decodeCp1252(loggerId));
+    return tw::text::decodeCp1252(RawWord(kWordCalculationFailed) + "\n\r" +
+                                  tw::text::formatChecked(RawWord(kWordNoAutoSpectrum), {loggerId}));
 }
 
 bool CNoiseEnergyView::RunAutoSpectrum(const std::shared_ptr<const CRecording>& recording,

@@ -37,6 +37,7 @@ public:
     static constexpr int kWordNoUnits = 423;
     static constexpr int kWordMinimumAverage = 55; // the summary series' name
     static constexpr int kWordCalculationFailed = 663;
+    static constexpr int kWordNoAutoSpectrum = 802; // "Logger %s: no auto-spectrum, ..."
 
     // The view's commands, from the window's toolbar.
     enum Command : int {

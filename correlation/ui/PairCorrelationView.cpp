@@ -2,11 +2,13 @@
 
 #include "common/WordTable.h"
 #include "correlation/ui/AutoSpectrum.h"
+#include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/PairCorrelationChart.h"
 #include "correlation/ui/PairCorrelationFrame.h"
 #include "document/LoggerIterator.h"
 #include "document/ui/BellvaneDoc.h"
+#include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 
@@ -96,8 +98,7 @@ bool CPairCorrelationView::CorrelateAndPlot()
         // Another logger's spectrum must never be drawn under this one's name.
         tw::ui::messageService().showMessage(
             QCoreApplication::applicationName(),
-            QStringLiteral("Logger %1: no spectrum, its correlation failed or was cancelled.")
-                .arg(tw::text::decodeCp1252(m_currentLogger)),
+            tw::text::decodeCp1252(tw::text::formatChecked(tw::correlation::WordBytes(kWordNoSpectrum), {m_currentLogger})),
             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, this);
         return false;
     }

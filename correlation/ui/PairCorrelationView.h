@@ -27,6 +27,7 @@ public:
     static constexpr int kWordLogger = 230;
     static constexpr int kWordSpectrum = 258;
     static constexpr int kWordNoUnits = 423;
+    static constexpr int kWordNoSpectrum = 803; // "Logger %s: no spectrum, ..."
 
     enum Command : int {
         kCommandZoomX = 32840,

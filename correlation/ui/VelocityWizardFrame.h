@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/FrequencyBandArray.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/VelocityWizardCalculation.h"
 #include "document/LoggerPair.h"
 #include "platform/docview/Frame.h"
@@ -92,7 +93,7 @@ public:
     void UpdateDistances(bool takeAB, bool takeBC);
     // The sound velocities of the material's pipes (of every material for
     // -1), in the job's unit; false when there is none above 0 or the
-    // database could not be read (then reported).
+    // database could not be read (m_tablesRefusal says why).
     bool GetVelocityRange(int materialId, float& minimum, float& maximum);
     // The work of Next on page 1: true when page 2 may show.
     bool Calculate();
@@ -183,8 +184,9 @@ private:
 
     // What Calculate reads once for all the pairs.
     int m_materialId = -1;
-    // Set by GetVelocityRange when the database could not be read.
-    bool m_velocityTablesUnreadable = false;
+    // Why the database's tables could not be read, set by GetVelocityRange
+    // and ReadMaterialBands; empty while they could.
+    PairRefusal::Reason m_tablesRefusal;
     QByteArray m_materialText;
     CFrequencyBandArray m_bands;
 

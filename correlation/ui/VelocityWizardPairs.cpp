@@ -7,6 +7,7 @@
 #include "common/WordTable.h"
 #include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
+#include "correlation/ui/PairRefusalBox.h"
 #include "correlation/ui/PairSampleRates.h"
 #include "correlation/ui/VelocityWizardChart.h"
 #include "correlation/ui/VelocityWizardView.h"
@@ -116,14 +117,14 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
 {
     minimum = -1.0f;
     maximum = -1.0f;
-    m_velocityTablesUnreadable = false;
+    m_tablesRefusal = {};
     CPipeVelocityTbl velocities;
     CSoundVelocityLookupTbl lookup;
     try {
         velocities.Open();
         lookup.Open();
     } catch (const tw::odbc::DatabaseException& exception) {
-        m_velocityTablesUnreadable = true;
+        m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         tw::document::ShowDatabaseException(exception, MessageIcon::None, this);
         return false;
     }
@@ -148,6 +149,7 @@ bool CVelocityWizardFrame::ReadMaterialBands()
     try {
         filters.Open();
     } catch (const tw::odbc::DatabaseException& exception) {
+        m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         tw::document::ShowDatabaseException(exception);
         return false;
     }
@@ -189,21 +191,24 @@ bool CVelocityWizardFrame::Calculate()
     m_materialText = tw::text::encodeCp1252(materials->currentText());
     float minimum = -1.0f;
     float maximum = -1.0f;
+    const bool fromAB = m_mode == Calculation::kModeFromAB || m_mode == Calculation::kModeOnlyAB;
+    const CLoggerPair& first = m_pairs[std::size_t(fromAB ? Calculation::kPairAB : Calculation::kPairBC)];
     if (!GetVelocityRange(m_materialId, minimum, maximum)) {
         // Without a velocity of the material the first pair would be run
-        // with none, which is what the user is told. A database that could
-        // not be read was reported already.
-        if (!m_velocityTablesUnreadable) {
-            const bool fromAB = m_mode == Calculation::kModeFromAB || m_mode == Calculation::kModeOnlyAB;
-            const CLoggerPair& first = m_pairs[std::size_t(fromAB ? Calculation::kPairAB : Calculation::kPairBC)];
+        // with none, which is what the user is told; without the tables,
+        // why they could not be read, even when that was told at start-up.
+        if (m_tablesRefusal.isEmpty())
             Answer(RawWord(kWordVelocityCaption),
                    tw::text::formatChecked(RawWord(kWordNoDistance), {first.loggerA, first.loggerB}),
                    MessageButtons::Ok, MessageIcon::None, this);
-        }
+        else
+            PairRefusalBox::Show(first, m_tablesRefusal, this);
         return false;
     }
-    if (!ReadMaterialBands())
+    if (!ReadMaterialBands()) {
+        PairRefusalBox::Show(first, m_tablesRefusal, this);
         return false;
+    }
     m_recordingKey = qobject_cast<QComboBox*>(GetControl(kRecording))->currentData().toByteArray();
     if (m_recordingKey.isEmpty())
         return false;

@@ -81,6 +81,9 @@ bool CBellvaneDoc::ChangeLoggerIdentities(const tw::document::LoggerRenames& ren
     if (change.import != tw::document::TopographyImport::Imported && !change.loggersDeleted)
         return false;
     SetModifiedFlag(true);
+    // Every open window of the job lists the loggers as they are now: the
+    // layout's palette offers the unplaced ones under their new names.
+    UpdateAllViews(nullptr, kHintLoggersChanged);
     PostLayoutRefresh(false);
     return true;
 }

@@ -1,7 +1,9 @@
 #include "layout/ui/BackgroundBitmapDlg.h"
 
+#include "common/DisplayTextArguments.h"
 #include "document/PipeNetwork.h"
 #include "layout/ui/LayoutWords.h"
+#include "platform/text/CheckedFormat.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCheckBox>
@@ -97,9 +99,14 @@ bool CBackgroundBitmapDlg::ParsePercentText(const QString& text, long& value)
     return ok;
 }
 
-void CBackgroundBitmapDlg::ShowError(const QString& text)
+void CBackgroundBitmapDlg::ShowError(int word, const QString& value, int limit)
 {
-    tw::ui::messageService().showMessage(QStringLiteral("Error"), text, tw::ui::MessageButtons::Ok,
+    DisplayTextArguments texts;
+    const QByteArray shownValue = texts.Add(value);
+    const QByteArray format = LayoutWordBytes(word);
+    const QString text = texts.Fill(limit > 0 ? tw::text::formatChecked(format, {shownValue, limit})
+                                              : tw::text::formatChecked(format, {shownValue}));
+    tw::ui::messageService().showMessage(LayoutWord(kWordError), text, tw::ui::MessageButtons::Ok,
                                          tw::ui::MessageIcon::Error, this);
 }
 
@@ -111,8 +118,7 @@ int CBackgroundBitmapDlg::ParsePercent(QLineEdit* edit, int fallback)
         edit->setText(QString::number(value));
         return int(value);
     }
-    ShowError(edit->text() + QStringLiteral(" is not a valid percentage. Enter a number greater than 0")
-              + QStringLiteral(" and not above %1").arg(kMaxPercent));
+    ShowError(kWordNotAPercentage, edit->text(), kMaxPercent);
     edit->setText(QString::number(fallback));
     return 0;
 }
@@ -144,14 +150,14 @@ void CBackgroundBitmapDlg::accept()
     m_verticalPercent = vertical;
     const QString path = m_pathEdit->text();
     if (show && !QFileInfo(path).isFile()) {
-        ShowError(path + QStringLiteral(" does not exist"));
+        ShowError(kWordNoSuchFile, path);
         return;
     }
     const QByteArray encoded = QFile::encodeName(path);
     // The job keeps the path in a fixed field with its terminating zero: a
     // longer one would be cut and name another file.
     if (encoded.size() >= CPipeNetwork::kBackgroundPathSize) {
-        ShowError(path + QStringLiteral(" is longer than %1 characters").arg(CPipeNetwork::kBackgroundPathSize - 1));
+        ShowError(kWordPathTooLong, path, CPipeNetwork::kBackgroundPathSize - 1);
         return;
     }
     m_show = show;

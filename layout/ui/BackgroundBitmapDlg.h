@@ -25,6 +25,13 @@ public:
     static constexpr int kWordDisplay = 347;
     static constexpr int kWordOk = 447;
     static constexpr int kWordCancel = 448;
+    // The boxes of values the dialog refuses: caption "Error"; "%s is not a
+    // valid percentage...", "%s does not exist", "%s is longer than %d
+    // characters".
+    static constexpr int kWordError = 229;
+    static constexpr int kWordNotAPercentage = 804;
+    static constexpr int kWordNoSuchFile = 805;
+    static constexpr int kWordPathTooLong = 806;
     static constexpr int kMaxPercent = 1000;
 
     CBackgroundBitmapDlg(bool show, int horizontalPercent, int verticalPercent, const QByteArray& path,
@@ -57,7 +64,9 @@ private:
     // The edit's percentage, normalised in the edit; 0, with the error
     // shown and the fallback put back, when it is not one.
     int ParsePercent(QLineEdit* edit, int fallback);
-    void ShowError(const QString& text);
+    // The error box of word `word`: the refused value, shown as typed, and
+    // the limit it passed, for a word that names one (`limit` above 0).
+    void ShowError(int word, const QString& value, int limit = 0);
 
     QLineEdit* m_pathEdit = nullptr;
     QLineEdit* m_horizontalEdit = nullptr;

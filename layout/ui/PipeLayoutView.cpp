@@ -522,7 +522,7 @@ void CPipeLayoutView::ReportSplitTooLong()
 {
     tw::ui::messageService().showMessage(
         tw::text::decodeCp1252(LayoutWordBytes(kWordErrorCaption)),
-        QStringLiteral("The new pipe must be shorter than the pipe it is split from."), tw::ui::MessageButtons::Ok,
+        LayoutWord(kWordSplitTooLong), tw::ui::MessageButtons::Ok,
         tw::ui::MessageIcon::Error, this);
 }
 
@@ -599,8 +599,12 @@ void CPipeLayoutView::OnViewMessage(const tw::docview::ViewMessage& message)
     }
 }
 
-void CPipeLayoutView::OnUpdate(tw::docview::View*, qintptr, QObject*)
+void CPipeLayoutView::OnUpdate(tw::docview::View*, qintptr hint, QObject*)
 {
+    // The palette offers the loggers the job holds now, unplaced, with the
+    // symbols of their recordings now.
+    if (hint == CBellvaneDoc::kHintLoggersChanged)
+        RefreshItemList();
     update();
 }
 

@@ -68,6 +68,14 @@ public:
 
     static constexpr int kWordBackgroundFailed = 708;
     static constexpr int kWordErrorCaption = 229;
+    // "The new pipe must be shorter than the pipe it is split from."
+    static constexpr int kWordSplitTooLong = 807;
+    // "Loading a topography file removes the text comments...?"
+    static constexpr int kWordTopographyDropsComments = 808;
+    // "The file %s could not be written." and the same with ": %s." for
+    // the system's reason.
+    static constexpr int kWordNotWritten = 809;
+    static constexpr int kWordNotWrittenBecause = 810;
 
     explicit CPipeLayoutView(CBellvaneDoc* document, QWidget* parent = nullptr);
     ~CPipeLayoutView() override;

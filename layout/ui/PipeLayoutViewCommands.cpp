@@ -3,6 +3,7 @@
 
 #include "common/AppSettings.h"
 #include "common/DibData.h"
+#include "common/DisplayTextArguments.h"
 #include "correlation/ui/CorrelationView.h"
 #include "document/LoggerData.h"
 #include "document/Recording.h"
@@ -209,7 +210,7 @@ void CPipeLayoutView::OnLoadTopography()
     // The file carries no text comments: reading it removes the layout's.
     if (!m_document->GetPipeNetwork().textComments.isEmpty()
         && tw::ui::messageService().showMessage(
-               LayoutWord(249), QStringLiteral("Loading a topography file removes the text comments of the layout. Go on?"),
+               LayoutWord(249), LayoutWord(kWordTopographyDropsComments),
                tw::ui::MessageButtons::YesNo, tw::ui::MessageIcon::Question, this)
             != tw::ui::IDYES)
         return;
@@ -301,8 +302,11 @@ bool CPipeLayoutView::PlayRecording(const QByteArray& logger, const QByteArray& 
 
 void CPipeLayoutView::ReportWriteFailure(const QString& path, const QString& reason)
 {
-    const QString text = reason.isEmpty() ? QStringLiteral("The file %1 could not be written.").arg(path)
-                                          : QStringLiteral("The file %1 could not be written: %2.").arg(path, reason);
+    DisplayTextArguments texts;
+    const QString text = texts.Fill(
+        reason.isEmpty()
+            ? tw::text::formatChecked(LayoutWordBytes(kWordNotWritten), {texts.Add(path)})
+            : tw::text::formatChecked(LayoutWordBytes(kWordNotWrittenBecause), {texts.Add(path), texts.Add(reason)}));
     tw::ui::messageService().showMessage(LayoutWord(kWordErrorCaption), text, tw::ui::MessageButtons::Ok,
                                          tw::ui::MessageIcon::Error, this);
 }

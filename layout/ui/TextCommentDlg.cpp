@@ -1,6 +1,7 @@
 #include "layout/ui/TextCommentDlg.h"
 
 #include "layout/ui/LayoutWords.h"
+#include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 
@@ -82,8 +83,7 @@ void CTextCommentDlg::accept()
     if (!EncodeCommentText(m_textEdit->toPlainText(), text)) {
         tw::ui::messageService().showMessage(
             LayoutWord(kWordError),
-            QStringLiteral("The text is longer than %1 characters or holds characters that cannot be saved.")
-                .arg(kMaxTextBytes),
+            tw::text::decodeCp1252(tw::text::formatChecked(LayoutWordBytes(kWordTextRefused), {kMaxTextBytes})),
             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, this);
         return;
     }

@@ -23,6 +23,9 @@ public:
     static constexpr int kWordOk = 447;
     static constexpr int kWordCancel = 448;
     static constexpr int kWordError = 229;
+    // "The text is longer than %d characters or holds characters that
+    // cannot be saved."
+    static constexpr int kWordTextRefused = 811;
 
     explicit CTextCommentDlg(QWidget* parent = nullptr);
 

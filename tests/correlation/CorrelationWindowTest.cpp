@@ -1,4 +1,5 @@
 #include "correlation/CorrelationWorker.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationGraphBuilder.h"
@@ -8,9 +9,11 @@
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/CorrelationWavePane.h"
 #include "correlation/ui/CorrelationWindowServices.h"
+#include "correlation/ui/PairSampleRates.h"
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
+#include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/settings/MemoryRegistry.h"
@@ -27,6 +30,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -100,6 +104,8 @@ protected:
         words.SetString(375, "No path between %s and %s");
         words.SetString(377, "The correlation failed");
         words.SetString(380, "Choose two different loggers");
+        words.SetString(kWordMixedSampleRates,
+                        "Loggers %s and %s cannot be correlated: logger %s recorded at %d Hz, logger %s at %d Hz.");
         words.SetString(88, "No pair of loggers shares this recording");
         words.SetString(244, "Low");
         words.SetString(245, "High");
@@ -342,6 +348,68 @@ TEST_F(CorrelationWindowTest, PairsThatCannotBeCorrelatedAreRefusedWithTheirReas
         EXPECT_EQ(Open(row.pair), nullptr) << row.name;
         EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty()) << row.name;
     }
+}
+
+// The database's trouble was told once, at start-up; a window opened later
+// for a pair still says why it does not open, with the reason the matrix's
+// cell of the pair gives, the database's file named as the system names it.
+TEST_F(CorrelationWindowTest, APairTheDatabaseCannotServeIsRefusedNamingTheDatabaseFile)
+{
+    CWordTable& words = *m_settings.GetWordTable();
+    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
+              CWordTable::kNoLanguageSelected);
+    tw::test::TempFolder folder;
+    const QString programs = folder.filePath(QStringLiteral("Программы"));
+    ASSERT_TRUE(QDir().mkpath(programs + QStringLiteral("/PipeMaterials.db")));
+    struct Row
+    {
+        const char* name;
+        QString database;
+        CLoggerPair pair;
+    };
+    const Row rows[] = {
+        {"the file is missing", programs + QStringLiteral("/Pipe data.db"), Pair("1", "2")},
+        {"a folder stands in its place", programs + QStringLiteral("/PipeMaterials.db"), Pair("2", "1")},
+        {"the pair is found for the recording", programs + QStringLiteral("/Pipe data.db"), CLoggerPair()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString startUpText;
+        EXPECT_FALSE(tw::document::RegisterPipeMaterialsDataSource(row.database, &startUpText));
+        EXPECT_TRUE(startUpText.contains(row.database)) << "told at start-up: " << startUpText.toStdString();
+        const qsizetype before = m_messages.shown().size();
+        m_messages.expectMessage(row.database);
+        EXPECT_EQ(Open(row.pair), nullptr);
+        ASSERT_EQ(m_messages.shown().size(), before + 1) << "one box";
+        const tw::ui::Message box = m_messages.shown().last();
+        const QByteArray loggers = row.pair.loggerA == "2" ? "2 and 1" : "1 and 2";
+        EXPECT_EQ(box.text, QStringLiteral("Loggers %1 cannot be correlated: %2.")
+                                .arg(QString::fromLatin1(loggers), PairRefusal::DatabaseUnreadable(row.database).full));
+        EXPECT_EQ(box.icon, tw::ui::MessageIcon::Error);
+        EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty());
+    }
+    QString error;
+    EXPECT_TRUE(tw::document::RegisterPipeMaterialsDataSource(tw::test::ScopedPipeDatabase::DefaultDatabaseFile(), &error))
+        << error.toStdString();
+}
+
+// The job's loggers change while the window is open (a rename, a download):
+// its logger lists offer them as they are, the shown pair still chosen.
+TEST_F(CorrelationWindowTest, TheLoggerListsFollowTheJobsLoggersKeepingThePair)
+{
+    CCorrelationFrame* frame = Open(Pair("2", "1"));
+    ASSERT_NE(frame, nullptr);
+    AddLogger("0", std::vector<std::int16_t>(kSampleCount, 0), 700);
+    m_document->UpdateAllViews(nullptr, CBellvaneDoc::kHintLoggersChanged);
+    for (const auto& [list, chosen] : {std::pair{kFirstLoggerListId, "2"}, std::pair{kSecondLoggerListId, "1"}}) {
+        const auto* combo = FindControl<QComboBox>(frame->GetSettingsBar(), list);
+        QStringList offered;
+        for (int index = 0; index < combo->count(); ++index)
+            offered << combo->itemText(index);
+        EXPECT_EQ(offered, QStringList({"0", "1", "2"})) << list;
+        EXPECT_EQ(combo->currentText(), chosen) << list;
+    }
+    EXPECT_EQ(FindControl<QComboBox>(frame->GetSettingsBar(), kRecordingListId)->currentText(), QString(kKey));
 }
 
 TEST_F(CorrelationWindowTest, EmptyPairTakesTheFirstPairWithTheRecordingAndAPath)

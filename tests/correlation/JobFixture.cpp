@@ -24,6 +24,8 @@ CorrelationJobTest::CorrelationJobTest()
     settings.SetWord(665, "The segment size is 0.");
     settings.SetWord(666, "The overlap must be smaller than the segment.");
     settings.SetWord(667, "The logger is not calibrated.");
+    settings.SetWord(802, "Logger %s: no auto-spectrum, its spectrum run failed or was cancelled.");
+    settings.SetWord(803, "Logger %s: no spectrum, its correlation failed or was cancelled.");
 }
 
 CorrelationJobTest::~CorrelationJobTest()

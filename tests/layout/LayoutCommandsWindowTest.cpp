@@ -48,6 +48,10 @@ protected:
         settings.SetWord(670, "The clipboard holds no picture.");
         settings.SetWord(672, "Replace the background picture?");
         settings.SetWord(62, "Rebuild the layout as a survey sweep?");
+        settings.SetWord(CPipeLayoutView::kWordTopographyDropsComments,
+                         "Loading a topography file removes the text comments of the layout. Go on?");
+        settings.SetWord(CPipeLayoutView::kWordNotWritten, "The file %s could not be written.");
+        settings.SetWord(CPipeLayoutView::kWordNotWrittenBecause, "The file %s could not be written: %s.");
         CPipeNetwork& network = job->GetPipeNetwork();
         network.joins[0] = CLayoutPoint{300, 100};
         Place("3", {100, 100});

@@ -18,6 +18,17 @@ namespace {
 class LayoutDialogsTest : public ::testing::Test
 {
 protected:
+    LayoutDialogsTest()
+    {
+        settings.SetWord(CBackgroundBitmapDlg::kWordError, "Error");
+        settings.SetWord(CBackgroundBitmapDlg::kWordNotAPercentage,
+                         "%s is not a valid percentage. Enter a number greater than 0 and not above %d");
+        settings.SetWord(CBackgroundBitmapDlg::kWordNoSuchFile, "%s does not exist");
+        settings.SetWord(CBackgroundBitmapDlg::kWordPathTooLong, "%s is longer than %d characters");
+        settings.SetWord(CTextCommentDlg::kWordTextRefused,
+                         "The text is longer than %d characters or holds characters that cannot be saved.");
+    }
+
     tw::test::ScopedModelSettings settings;
     tw::test::ScriptedMessages messages;
     tw::test::TempFolder folder;

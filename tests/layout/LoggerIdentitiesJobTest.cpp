@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QPointer>
 #include <QTimer>
 
@@ -230,6 +231,51 @@ TEST_F(LoggerIdentitiesJobTest, ALoggerRenamedAndBackLeavesTheJobAsItWas)
             EXPECT_EQ(back.toStdString(), ".twt same, .twd same");
             Close();
         }
+    }
+}
+
+// The side list of the layout window, open all the while, offers the
+// unplaced loggers as the job holds them once each OK is done: the same as
+// a layout window opened afresh.
+TEST_F(LoggerIdentitiesJobTest, TheOpenLayoutsPaletteFollowsEachRenameAndBack)
+{
+    Open(DemoJobs().front(), CAppSettings::kUnitsMetric);
+    // The loggers offered, after the pipe, the join and the text comment.
+    const auto palette = [](const CPipeLayoutFrame& frame) {
+        QStringList loggers;
+        for (int row = 3; row < frame.GetSideList()->count(); ++row)
+            loggers << frame.GetSideList()->item(row)->text();
+        return loggers;
+    };
+    struct Step
+    {
+        QString from;
+        QString to;
+        // The logger a rename leaves with nothing, and whether it goes.
+        QString asked;
+        int answer;
+        QStringList offered;
+    };
+    // A renamed logger with recordings keeps them under its old identity,
+    // unplaced; renamed back, the placed one takes the identity back and
+    // the other is deleted when the user says so.
+    const Step steps[] = {
+        {"101", "Z1", {}, 0, {"101"}},
+        {"Z1", "101", "Z1", tw::ui::IDYES, {}},
+        {"103", "105", {}, 0, {"103"}},
+        {"105", "103", "105", tw::ui::IDYES, {}},
+    };
+    ASSERT_EQ(palette(*m_layout), QStringList()) << "every logger of the T is placed";
+    for (const Step& step : steps) {
+        SCOPED_TRACE((step.from + " -> " + step.to).toStdString());
+        if (!step.asked.isEmpty())
+            ExpectDeleteQuestion(step.asked, step.answer);
+        ASSERT_TRUE(Rename({{step.from, step.to}}));
+        EXPECT_EQ(palette(*m_layout), step.offered);
+        EXPECT_TRUE(tw::test::SavePicture(*m_layout, "layout-palette-after-" + step.from + "-to-" + step.to));
+        CPipeLayoutFrame* afresh = CPipeLayoutFrame::Open(*m_job, nullptr);
+        EXPECT_EQ(palette(*afresh), palette(*m_layout));
+        afresh->close();
     }
 }
 

@@ -7,6 +7,8 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionsDlg.h"
 #include "comms/PortScanner.h"
+#include "correlation/PairRefusal.h"
+#include "correlation/ui/CorrelationGridCell.h"
 #include "correlation/ui/CorrelationPeakPane.h"
 #include "common/ui/TechSupportDlg.h"
 #include "correlation/ui/CorrelationControls.h"
@@ -22,6 +24,7 @@
 #include "correlation/ui/PairCorrelationView.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/ui/LayoutWindowServices.h"
 #include "platform/commands/CommandTable.h"
 #include "tools/demojob/DemoJobMaker.h"
 
@@ -35,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -356,6 +360,68 @@ TEST_F(ShellTest, AMissingPipeMaterialsDatabaseIsReportedOnceByNameAndNeverMade)
     EXPECT_EQ(m_unexpectedBoxes.shown().size(), 1);
     EXPECT_FALSE(m_unexpectedBoxes.shown()[0].text.contains("unable to open")) << "no driver text";
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// Without its database a pair's correlation window does not open, and each
+// road to it says why, though the start-up box told of the database once:
+// the job's tree, the layout, a refused cell of the matrix and the velocity
+// wizard each show the reason the matrix's cells give, the file named.
+TEST_F(ShellTest, EveryRoadToAPairsCorrelationSaysWhyTheMissingDatabaseRefusesIt)
+{
+    const QString missing = m_folder.filePath("PipeMaterials.db");
+    m_registry.setValue("Tarvek Technologies", "Tidewhirl", "", "Pipe Materials Database Filename",
+                        tw::settings::RegistryValue::string(missing.toLocal8Bit()));
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = 1.0;
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker(options).Write(m_folder.filePath("demo.twd"), &error)) << error.toStdString();
+    m_unexpectedBoxes.expectMessage(missing);
+    ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
+    CBellvaneDoc* job = GetCurrentDocument();
+    CBellvaneJobView* jobView = CBellvaneJobView::Of(*job);
+    QTreeWidgetItem* set = jobView->RecordingSetsItem()->child(0);
+    ASSERT_NE(set, nullptr);
+    const QByteArray key = jobView->FindRecordingSetByItem(set);
+    const QString reason = PairRefusal::DatabaseUnreadable(missing).full;
+    const auto correlationWindows = [this] {
+        int count = 0;
+        for (QMdiSubWindow* window : App().GetMainFrame()->MdiArea()->subWindowList())
+            count += qobject_cast<CCorrelationFrame*>(window) ? 1 : 0;
+        return count;
+    };
+    const auto expectRefusal = [&](const char* road, const std::function<void()>& open) {
+        SCOPED_TRACE(road);
+        const qsizetype before = m_unexpectedBoxes.shown().size();
+        m_unexpectedBoxes.expectMessage(reason);
+        open();
+        ASSERT_EQ(m_unexpectedBoxes.shown().size(), before + 1);
+        const QString text = m_unexpectedBoxes.shown().last().text;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Loggers 10\\d and 10\\d cannot be correlated: ")).match(text).hasMatch())
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(reason + QLatin1Char('.'))) << text.toStdString();
+        EXPECT_EQ(correlationWindows(), 0);
+    };
+
+    expectRefusal("the job's tree", [&] { jobView->OnTreeDblClk(set->child(0)); });
+    expectRefusal("the layout", [&] {
+        layoutWindowServices().openPairCorrelation(*job, key, CLoggerPair{"101", "102", {}}, 0);
+    });
+    expectRefusal("the velocity wizard", [&] {
+        ASSERT_TRUE(App().GetCommands().execute(CBellvaneDoc::kCommandVelocityWizard));
+        auto* wizard = qobject_cast<CVelocityWizardFrame*>(jobView->GetVelocityWizard());
+        ASSERT_NE(wizard, nullptr);
+        wizard->OnNext();
+        EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
+    });
+    ASSERT_TRUE(App().GetCommands().execute(CBellvaneDoc::kCommandLowResExhaustiveCorrelation));
+    auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(jobView->GetExhaustiveWindow());
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return matrix->GetView()->IsStopped(); }, 60000));
+    auto* cell = dynamic_cast<CCorrelationGridCell*>(matrix->GetView()->GetGrid()->getCell(1, 0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->toolTip().endsWith(reason)) << cell->toolTip().toStdString();
+    expectRefusal("a refused cell of the matrix", [&] { cell->onDblClick({}); });
 }
 }
 }
