@@ -125,6 +125,13 @@ struct JobDocumentTest : ::testing::Test
         GetWordTable()->SetString(362, "The job file is missing or damaged.");
         GetWordTable()->SetString(363, "The job file holds no data.");
         GetWordTable()->SetString(364, "Logger %s recorded nothing at %s.");
+        // What happened to a damaged job, what to do, and the place for support.
+        GetWordTable()->SetString(715, "The file is damaged.");
+        GetWordTable()->SetString(716, "The file is cut short.");
+        GetWordTable()->SetString(717, "Bytes were added after the job.");
+        GetWordTable()->SetString(718, "The file was copied as text.");
+        GetWordTable()->SetString(719, "Open a copy.");
+        GetWordTable()->SetString(720, "For support:");
     }
     ~JobDocumentTest() override
     {
