@@ -177,9 +177,9 @@ class AFileWhoseOwnerTheSaveCannotKeep : public ::testing::TestWithParam<OwnerCa
 {
 };
 
-// As a user without rights who may write the file (by its group, or as its
-// owner): a new file in its place would be theirs, or of their group, and
-// would keep out whom the old one let in. The save is refused before
+// As a user without rights who may write another user's file by its group:
+// a new file in its place would be theirs, and would keep out the owner the
+// old one let in. The save is refused before
 // anything is written, with a line that says whose file it is and whose
 // the new one would be, and the old file stays, bytes, owner and group.
 TEST_P(AFileWhoseOwnerTheSaveCannotKeep, IsRefusedAndKept)
