@@ -333,11 +333,12 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
         QString valueFault;
         const bool found = document->GetPipeNetwork().GetPathVelocity(searched, length, velocity, bands, &m_search,
                                                                        nullptr, &valueFault);
-        // A path was found but its tables could not be read: the database
-        // box may have been shown once, at start-up, and this window says
-        // why it does not open all the same.
+        // A path was found but its tables could not be read: a value they
+        // cannot hold was told just now; a database told of once, at
+        // start-up, is told again here, as the window does not open.
         if (!found && m_search.HasPath()) {
-            PairRefusalBox::Show(m_pair, PairRefusalBox::OfDatabase(valueFault), this);
+            if (valueFault.isEmpty())
+                PairRefusalBox::ShowUntoldDatabaseRefusal(m_pair, this);
             return false;
         }
         pathCount = found ? m_search.GetPathCount() : 0;
@@ -358,7 +359,8 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
             table.AddMaterialBands(material == -1 ? kDefaultMaterial : material, bands);
         } catch (const tw::odbc::DatabaseException& exception) {
             tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::Error, this);
-            PairRefusalBox::Show(m_pair, PairRefusalBox::OfDatabase(exception), this);
+            if (const PairRefusal::Reason reason = PairRefusalBox::UntoldNow(exception); !reason.isEmpty())
+                PairRefusalBox::Show(m_pair, reason, this);
             return false;
         }
         pathCount = 1;

@@ -2,6 +2,7 @@
 
 #include "common/DisplayTextArguments.h"
 #include "correlation/ui/CorrelationControls.h"
+#include "document/BandPassFilterTbl.h"
 #include "document/LoggerPair.h"
 #include "document/PipeDatabase.h"
 #include "platform/odbc/FieldValueException.h"
@@ -25,15 +26,27 @@ void Show(const CLoggerPair& pair, const PairRefusal::Reason& reason, QWidget* o
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, owner);
 }
 
-PairRefusal::Reason OfDatabase(const QString& valueFault)
+PairRefusal::Reason UntoldNow(const tw::odbc::DatabaseException& exception)
 {
-    return PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile(), valueFault);
+    // The text is empty once the database's trouble was given out.
+    if (!tw::document::DatabaseExceptionText(exception).isEmpty())
+        return {};
+    const bool valueFault = dynamic_cast<const tw::odbc::FieldValueException*>(&exception) != nullptr;
+    // The database's file named, and the value one of its tables cannot
+    // hold when that was why.
+    return PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile(),
+                                           valueFault ? exception.GetErrorMessage() : QString());
 }
 
-PairRefusal::Reason OfDatabase(const tw::odbc::DatabaseException& exception)
+void ShowUntoldDatabaseRefusal(const CLoggerPair& pair, QWidget* owner)
 {
-    const bool valueFault = dynamic_cast<const tw::odbc::FieldValueException*>(&exception) != nullptr;
-    return OfDatabase(valueFault ? exception.GetErrorMessage() : QString());
+    CBandPassFilterTbl table;
+    try {
+        table.Open();
+    } catch (const tw::odbc::DatabaseException& exception) {
+        if (const PairRefusal::Reason reason = UntoldNow(exception); !reason.isEmpty())
+            Show(pair, reason, owner);
+    }
 }
 
 }

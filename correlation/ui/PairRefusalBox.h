@@ -26,10 +26,14 @@ inline constexpr int kWordCannotCorrelate = 800;
 QString Text(const CLoggerPair& pair, const PairRefusal::Reason& reason);
 void Show(const CLoggerPair& pair, const PairRefusal::Reason& reason, QWidget* owner);
 
-// The pipe-materials database could not be read for the pair: its file
-// named, and the value one of its tables cannot hold when that was why.
-PairRefusal::Reason OfDatabase(const QString& valueFault = {});
-// The same for the error its tables were opened with.
-PairRefusal::Reason OfDatabase(const tw::odbc::DatabaseException& exception);
+// The database's error, once its own box had its turn: empty when that box
+// has just told it (a table that cannot be read is told each time), the
+// pair's reason when it was told before and nothing was shown now (a
+// database missing or refused, told once, at start-up).
+PairRefusal::Reason UntoldNow(const tw::odbc::DatabaseException& exception);
+// The box for a pair whose path's tables could not be read, unless the
+// database's box has just told why: the tables are opened once more for
+// their error.
+void ShowUntoldDatabaseRefusal(const CLoggerPair& pair, QWidget* owner);
 
 }

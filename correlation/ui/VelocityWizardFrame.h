@@ -184,8 +184,11 @@ private:
 
     // What Calculate reads once for all the pairs.
     int m_materialId = -1;
+    // Set by GetVelocityRange when the database could not be read.
+    bool m_velocityTablesUnreadable = false;
     // Why the database's tables could not be read, set by GetVelocityRange
-    // and ReadMaterialBands; empty while they could.
+    // and ReadMaterialBands where the database's box did not tell it just
+    // now; empty otherwise.
     PairRefusal::Reason m_tablesRefusal;
     QByteArray m_materialText;
     CFrequencyBandArray m_bands;

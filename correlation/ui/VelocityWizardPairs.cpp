@@ -117,6 +117,7 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
 {
     minimum = -1.0f;
     maximum = -1.0f;
+    m_velocityTablesUnreadable = false;
     m_tablesRefusal = {};
     CPipeVelocityTbl velocities;
     CSoundVelocityLookupTbl lookup;
@@ -124,8 +125,9 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
         velocities.Open();
         lookup.Open();
     } catch (const tw::odbc::DatabaseException& exception) {
-        m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
+        m_velocityTablesUnreadable = true;
         tw::document::ShowDatabaseException(exception, MessageIcon::None, this);
+        m_tablesRefusal = PairRefusalBox::UntoldNow(exception);
         return false;
     }
     for (velocities.MoveFirst(); !velocities.IsEOF(); velocities.MoveNext()) {
@@ -149,8 +151,8 @@ bool CVelocityWizardFrame::ReadMaterialBands()
     try {
         filters.Open();
     } catch (const tw::odbc::DatabaseException& exception) {
-        m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         tw::document::ShowDatabaseException(exception);
+        m_tablesRefusal = PairRefusalBox::UntoldNow(exception);
         return false;
     }
     filters.AddMaterialBands(m_materialId == -1 ? kDefaultBandMaterial : m_materialId, m_bands);
@@ -196,17 +198,19 @@ bool CVelocityWizardFrame::Calculate()
     if (!GetVelocityRange(m_materialId, minimum, maximum)) {
         // Without a velocity of the material the first pair would be run
         // with none, which is what the user is told; without the tables,
-        // why they could not be read, even when that was told at start-up.
-        if (m_tablesRefusal.isEmpty())
+        // why they could not be read, where the database's box did not
+        // just tell it.
+        if (!m_velocityTablesUnreadable)
             Answer(RawWord(kWordVelocityCaption),
                    tw::text::formatChecked(RawWord(kWordNoDistance), {first.loggerA, first.loggerB}),
                    MessageButtons::Ok, MessageIcon::None, this);
-        else
+        else if (!m_tablesRefusal.isEmpty())
             PairRefusalBox::Show(first, m_tablesRefusal, this);
         return false;
     }
     if (!ReadMaterialBands()) {
-        PairRefusalBox::Show(first, m_tablesRefusal, this);
+        if (!m_tablesRefusal.isEmpty())
+            PairRefusalBox::Show(first, m_tablesRefusal, this);
         return false;
     }
     m_recordingKey = qobject_cast<QComboBox*>(GetControl(kRecording))->currentData().toByteArray();

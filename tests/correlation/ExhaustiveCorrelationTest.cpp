@@ -8,6 +8,7 @@
 #include "correlation/ui/ExhaustiveCorrelationToolBar.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 #include "correlation/ui/LeakRange.h"
+#include "correlation/ui/PairSampleRates.h"
 #include "correlation/ui/PrintGrid.h"
 
 #include "common/AppSettings.h"
@@ -971,6 +972,8 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
 {
     OpenJob(ShortJob());
     SetSampleRate("104", 9600);
+    m_settings.SetWord(kWordMixedSampleRates,
+                       "Loggers %s and %s cannot be correlated: logger %s recorded at %d Hz, logger %s at %d Hz.");
 
     tw::ui::HeadlessMessageService headless;
     tw::ui::MessageService* previous = tw::ui::setMessageService(&headless);

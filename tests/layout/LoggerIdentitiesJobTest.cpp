@@ -273,9 +273,11 @@ TEST_F(LoggerIdentitiesJobTest, TheOpenLayoutsPaletteFollowsEachRenameAndBack)
         ASSERT_TRUE(Rename({{step.from, step.to}}));
         EXPECT_EQ(palette(*m_layout), step.offered);
         EXPECT_TRUE(tw::test::SavePicture(*m_layout, "layout-palette-after-" + step.from + "-to-" + step.to));
-        CPipeLayoutFrame* afresh = CPipeLayoutFrame::Open(*m_job, nullptr);
+        QPointer<CPipeLayoutFrame> afresh = CPipeLayoutFrame::Open(*m_job, nullptr);
         EXPECT_EQ(palette(*afresh), palette(*m_layout));
+        // Closed and gone, with the folder its view plays sounds from.
         afresh->close();
+        delete afresh.data();
     }
 }
 
