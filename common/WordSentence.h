@@ -1,13 +1,11 @@
 #pragma once
 
+#include "common/DisplayTextArguments.h"
 #include "platform/text/CheckedFormat.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringList>
-
-#include <utility>
 
 // Sentences of boxes made from word texts whose %s conversions stand for
 // names (paths, logger identities, dates, system error texts): a word's
@@ -21,23 +19,12 @@ namespace tw::words {
 // when there is no table or no such text.
 QByteArray ProgramWord(int number);
 
-// Stands in for name `index` (0 to 7) in the formatted bytes: a control
-// byte that no word text holds.
-QByteArray NamePlaceholder(int index);
-
-// The decoded text with each placeholder replaced by its name, in one pass,
-// so that nothing of a name is read as a placeholder.
-QString PutNamesIn(QByteArrayView formatted, const QStringList& names);
-
 template <typename... Names>
-    requires(sizeof...(Names) <= 8)
 QString WordSentence(QByteArrayView word, const Names&... names)
 {
-    return [&]<std::size_t... Index>(std::index_sequence<Index...>) {
-        const QByteArray formatted =
-            tw::text::formatChecked(word, {tw::text::FormatArgument(NamePlaceholder(int(Index)))...});
-        return PutNamesIn(formatted, QStringList{QString(names)...});
-    }(std::index_sequence_for<Names...>{});
+    DisplayTextArguments texts;
+    // A braced list is filled in order: each name takes its own place.
+    return texts.Fill(tw::text::formatChecked(word, {tw::text::FormatArgument(texts.Add(QString(names)))...}));
 }
 
 }

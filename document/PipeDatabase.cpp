@@ -248,22 +248,23 @@ QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
     return QStringLiteral("An exception occured whilst opening data sources: %1").arg(reason);
 }
 
-void ShowDatabaseException(const tw::odbc::DatabaseException& exception, tw::ui::MessageIcon icon, QWidget* owner)
+bool ShowDatabaseException(const tw::odbc::DatabaseException& exception, tw::ui::MessageIcon icon, QWidget* owner)
 {
     const QString text = DatabaseExceptionText(exception);
     if (text.isEmpty())
-        return;
+        return false;
     {
         const QMutexLocker locker(&stateMutex());
         OnceState& once = onceState();
         if (once.scopes > 0) {
             if (once.shown.contains(text))
-                return;
+                return false;
             once.shown.append(text);
         }
     }
     tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), text, tw::ui::MessageButtons::Ok,
                                          icon, owner);
+    return true;
 }
 
 void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows)

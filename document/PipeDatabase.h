@@ -83,7 +83,8 @@ QString DatabaseFailureReason(const tw::odbc::DatabaseException& exception);
 
 // The message in a box captioned "Database Exception" with an OK button;
 // while a DatabaseMessagesOnce lives, a text already shown is not shown again.
-void ShowDatabaseException(const tw::odbc::DatabaseException& exception,
+// True when a box was shown: a cause told before is not told again.
+bool ShowDatabaseException(const tw::odbc::DatabaseException& exception,
                            tw::ui::MessageIcon icon = tw::ui::MessageIcon::None, QWidget* owner = nullptr);
 
 // Tells the user of each row the table left out, in a box captioned

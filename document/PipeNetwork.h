@@ -183,6 +183,8 @@ public:
     {
         bool unreadable = false;
         QString reason;
+        // The database's own box told the cause just now.
+        bool toldNow = false;
     };
     // Also the length-weighted sound velocity of the path (the plain mean
     // for a path of no length) and the band-pass bands of its materials,

@@ -117,9 +117,9 @@ bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float
         try {
             bandPass.Open();
         } catch (const tw::odbc::DatabaseException& exception) {
-            tw::document::ShowDatabaseException(exception);
+            const bool told = tw::document::ShowDatabaseException(exception);
             if (tablesFault)
-                *tablesFault = {true, tw::document::DatabaseFailureReason(exception)};
+                *tablesFault = {true, tw::document::DatabaseFailureReason(exception), told};
             return false;
         }
         for (qint16 index : path) {

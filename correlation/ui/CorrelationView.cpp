@@ -330,15 +330,15 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
             frame->SetUsesLayout(true);
         CLoggerPair searched = m_pair;
         searched.path.clear();
-        QString valueFault;
+        CPipeNetwork::TablesFault tablesFault;
         const bool found = document->GetPipeNetwork().GetPathVelocity(searched, length, velocity, bands, &m_search,
-                                                                       nullptr, &valueFault);
-        // A path was found but its tables could not be read: a value they
-        // cannot hold was told just now; a database told of once, at
-        // start-up, is told again here, as the window does not open.
+                                                                       nullptr, &tablesFault);
+        // A path was found but its tables cannot serve it: the window does
+        // not open, and says why unless the database's own box just did (a
+        // cause it told once, at start-up, is told again here).
         if (!found && m_search.HasPath()) {
-            if (valueFault.isEmpty())
-                PairRefusalBox::ShowUntoldDatabaseRefusal(m_pair, this);
+            if (!tablesFault.toldNow)
+                PairRefusalBox::Show(m_pair, PairRefusalBox::OfTables(tablesFault), this);
             return false;
         }
         pathCount = found ? m_search.GetPathCount() : 0;
@@ -358,9 +358,8 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
             table.Open();
             table.AddMaterialBands(material == -1 ? kDefaultMaterial : material, bands);
         } catch (const tw::odbc::DatabaseException& exception) {
-            tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::Error, this);
-            if (const PairRefusal::Reason reason = PairRefusalBox::UntoldNow(exception); !reason.isEmpty())
-                PairRefusalBox::Show(m_pair, reason, this);
+            if (!tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::Error, this))
+                PairRefusalBox::Show(m_pair, PairRefusalBox::OfDatabase(exception), this);
             return false;
         }
         pathCount = 1;

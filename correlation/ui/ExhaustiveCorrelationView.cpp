@@ -9,6 +9,7 @@
 #include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationPipeGridCell.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/PairRefusalBox.h"
 #include "correlation/ui/PairSampleRates.h"
 #include "correlation/ui/PrintGrid.h"
 #include "document/DataConvert.h"
@@ -388,10 +389,7 @@ CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(co
         prepared.refusal = PairRefusal::NoPath();
     else if (!network.GetPathVelocity(search.pair, prepared.length, prepared.velocity, prepared.bands, nullptr,
                                       &m_materialBands, &tablesFault))
-        prepared.refusal =
-            tablesFault.unreadable
-                ? PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile(), tablesFault.reason)
-                : PairRefusal::DatabaseIncomplete(tw::document::PipeMaterialsDatabaseFile(), tablesFault.reason);
+        prepared.refusal = PairRefusalBox::OfTables(tablesFault);
     else {
         prepared.pair = search.pair;
         prepared.refusal = PairRefusal::OfPath(prepared.length, prepared.velocity, prepared.bands.GetSize());

@@ -2,10 +2,8 @@
 
 #include "common/DisplayTextArguments.h"
 #include "correlation/ui/CorrelationControls.h"
-#include "document/BandPassFilterTbl.h"
 #include "document/LoggerPair.h"
 #include "document/PipeDatabase.h"
-#include "platform/odbc/FieldValueException.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/ui/MessageService.h"
 
@@ -26,27 +24,17 @@ void Show(const CLoggerPair& pair, const PairRefusal::Reason& reason, QWidget* o
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error, owner);
 }
 
-PairRefusal::Reason UntoldNow(const tw::odbc::DatabaseException& exception)
+PairRefusal::Reason OfDatabase(const tw::odbc::DatabaseException& exception)
 {
-    // The text is empty once the database's trouble was given out.
-    if (!tw::document::DatabaseExceptionText(exception).isEmpty())
-        return {};
-    const bool valueFault = dynamic_cast<const tw::odbc::FieldValueException*>(&exception) != nullptr;
-    // The database's file named, and the value one of its tables cannot
-    // hold when that was why.
     return PairRefusal::DatabaseUnreadable(tw::document::PipeMaterialsDatabaseFile(),
-                                           valueFault ? exception.GetErrorMessage() : QString());
+                                           tw::document::DatabaseFailureReason(exception));
 }
 
-void ShowUntoldDatabaseRefusal(const CLoggerPair& pair, QWidget* owner)
+PairRefusal::Reason OfTables(const CPipeNetwork::TablesFault& fault)
 {
-    CBandPassFilterTbl table;
-    try {
-        table.Open();
-    } catch (const tw::odbc::DatabaseException& exception) {
-        if (const PairRefusal::Reason reason = UntoldNow(exception); !reason.isEmpty())
-            Show(pair, reason, owner);
-    }
+    const QString database = tw::document::PipeMaterialsDatabaseFile();
+    return fault.unreadable ? PairRefusal::DatabaseUnreadable(database, fault.reason)
+                            : PairRefusal::DatabaseIncomplete(database, fault.reason);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correlation/PairRefusal.h"
+#include "document/PipeNetwork.h"
 
 #include <QString>
 
@@ -26,14 +27,11 @@ inline constexpr int kWordCannotCorrelate = 800;
 QString Text(const CLoggerPair& pair, const PairRefusal::Reason& reason);
 void Show(const CLoggerPair& pair, const PairRefusal::Reason& reason, QWidget* owner);
 
-// The database's error, once its own box had its turn: empty when that box
-// has just told it (a table that cannot be read is told each time), the
-// pair's reason when it was told before and nothing was shown now (a
-// database missing or refused, told once, at start-up).
-PairRefusal::Reason UntoldNow(const tw::odbc::DatabaseException& exception);
-// The box for a pair whose path's tables could not be read, unless the
-// database's box has just told why: the tables are opened once more for
-// their error.
-void ShowUntoldDatabaseRefusal(const CLoggerPair& pair, QWidget* owner);
+// The pipe-materials database could not be read for the pair, its file
+// named with why.
+PairRefusal::Reason OfDatabase(const tw::odbc::DatabaseException& exception);
+// The pipe-materials database could not serve the pair's path: it could
+// not be read, or a row its pipes need was left out or is missing.
+PairRefusal::Reason OfTables(const CPipeNetwork::TablesFault& fault);
 
 }

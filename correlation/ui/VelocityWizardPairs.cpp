@@ -126,8 +126,8 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
         lookup.Open();
     } catch (const tw::odbc::DatabaseException& exception) {
         m_velocityTablesUnreadable = true;
-        tw::document::ShowDatabaseException(exception, MessageIcon::None, this);
-        m_tablesRefusal = PairRefusalBox::UntoldNow(exception);
+        if (!tw::document::ShowDatabaseException(exception, MessageIcon::None, this))
+            m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         return false;
     }
     for (velocities.MoveFirst(); !velocities.IsEOF(); velocities.MoveNext()) {
@@ -151,8 +151,8 @@ bool CVelocityWizardFrame::ReadMaterialBands()
     try {
         filters.Open();
     } catch (const tw::odbc::DatabaseException& exception) {
-        tw::document::ShowDatabaseException(exception);
-        m_tablesRefusal = PairRefusalBox::UntoldNow(exception);
+        if (!tw::document::ShowDatabaseException(exception))
+            m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         return false;
     }
     filters.AddMaterialBands(m_materialId == -1 ? kDefaultBandMaterial : m_materialId, m_bands);
