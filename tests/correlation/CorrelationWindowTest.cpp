@@ -366,11 +366,14 @@ TEST_F(CorrelationWindowTest, APairTheDatabaseCannotServeIsRefusedNamingTheDatab
         const char* name;
         QString database;
         CLoggerPair pair;
+        const char* why;
     };
     const Row rows[] = {
-        {"the file is missing", programs + QStringLiteral("/Pipe data.db"), Pair("1", "2")},
-        {"a folder stands in its place", programs + QStringLiteral("/PipeMaterials.db"), Pair("2", "1")},
-        {"the pair is found for the recording", programs + QStringLiteral("/Pipe data.db"), CLoggerPair()},
+        {"the file is missing", programs + QStringLiteral("/Pipe data.db"), Pair("1", "2"), "it does not exist"},
+        {"a folder stands in its place", programs + QStringLiteral("/PipeMaterials.db"), Pair("2", "1"),
+         "not a regular file"},
+        {"the pair is found for the recording", programs + QStringLiteral("/Pipe data.db"), CLoggerPair(),
+         "it does not exist"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -384,7 +387,7 @@ TEST_F(CorrelationWindowTest, APairTheDatabaseCannotServeIsRefusedNamingTheDatab
         const tw::ui::Message box = m_messages.shown().last();
         const QByteArray loggers = row.pair.loggerA == "2" ? "2 and 1" : "1 and 2";
         EXPECT_EQ(box.text, QStringLiteral("Loggers %1 cannot be correlated: %2.")
-                                .arg(QString::fromLatin1(loggers), PairRefusal::DatabaseUnreadable(row.database).full));
+                                .arg(QString::fromLatin1(loggers), PairRefusal::DatabaseUnreadable(row.database, QString::fromLatin1(row.why)).full));
         EXPECT_EQ(box.icon, tw::ui::MessageIcon::Error);
         EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty());
     }

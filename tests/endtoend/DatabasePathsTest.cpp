@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -94,15 +95,25 @@ protected:
         return database;
     }
 
-    // The run could not read the database and said why in the line that
-    // names it as `shown`: no results, from whatever other file.
+    // The run could not read the database and said why, naming it as
+    // `shown`, once at start-up and in the line of each pair it could not
+    // correlate: no results, from whatever other file.
     void ExpectRefusedWithItsLine(const ProgramFolder::Run& run, const QByteArray& shown) const
     {
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Topography()));
-        EXPECT_EQ(run.errors.count("\"" + shown + "\" (the pipe-materials database: its name is not UTF-8 text"), 1)
+        const QByteArray reason = "\"" + shown + "\" (the pipe-materials database: its name is not UTF-8 text";
+        const QList<QByteArray> lines = run.errors.split('\n');
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const QByteArray& line) {
+                                    return line.contains(reason) && !line.contains(" failed: ");
+                                }),
+                  1)
             << run.errors.toStdString();
+        for (const QByteArray& line : lines)
+            if (line.contains(" failed: "))
+                EXPECT_TRUE(line.contains(reason)) << line.toStdString();
     }
 
     ProgramFolder m_program;

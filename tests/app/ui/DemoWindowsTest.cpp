@@ -49,6 +49,20 @@ namespace tw::test {
 using namespace tw::correlation;
 namespace {
 
+// A demo job of one recording set of `seconds` in the folder, and the
+// database setting naming `missing`, a file that is not there.
+void WriteDemoWithoutItsDatabase(tw::settings::MemoryRegistry& registry, const TempFolder& folder,
+                                 const QString& missing, double seconds)
+{
+    registry.setValue("Tarvek Technologies", "Tidewhirl", "", "Pipe Materials Database Filename",
+                      tw::settings::RegistryValue::string(missing.toLocal8Bit()));
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = seconds;
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker(options).Write(folder.filePath("demo.twd"), &error)) << error.toStdString();
+}
+
 // The windows a user opens on the demo job, checked for what they show.
 class DemoJobWindows : public ShellTest
 {
@@ -343,13 +357,7 @@ TEST_F(DemoJobWindows, TechnicalSupportShowsItsTextAndCloses)
 TEST_F(ShellTest, AMissingPipeMaterialsDatabaseIsReportedOnceByNameAndNeverMade)
 {
     const QString missing = m_folder.filePath("PipeMaterials.db");
-    m_registry.setValue("Tarvek Technologies", "Tidewhirl", "", "Pipe Materials Database Filename",
-                        tw::settings::RegistryValue::string(missing.toLocal8Bit()));
-    CDemoJobMaker::Options options;
-    options.recordingCount = 1;
-    options.seconds = 2.0;
-    QString error;
-    ASSERT_TRUE(CDemoJobMaker(options).Write(m_folder.filePath("demo.twd"), &error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(WriteDemoWithoutItsDatabase(m_registry, m_folder, missing, 2.0));
     m_unexpectedBoxes.expectMessage(QStringLiteral("the database file \"%1\" does not exist").arg(missing));
     ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
     ASSERT_TRUE(App().GetCommands().execute(CBellvaneDoc::kCommandLowResExhaustiveCorrelation));
@@ -369,13 +377,7 @@ TEST_F(ShellTest, AMissingPipeMaterialsDatabaseIsReportedOnceByNameAndNeverMade)
 TEST_F(ShellTest, EveryRoadToAPairsCorrelationSaysWhyTheMissingDatabaseRefusesIt)
 {
     const QString missing = m_folder.filePath("PipeMaterials.db");
-    m_registry.setValue("Tarvek Technologies", "Tidewhirl", "", "Pipe Materials Database Filename",
-                        tw::settings::RegistryValue::string(missing.toLocal8Bit()));
-    CDemoJobMaker::Options options;
-    options.recordingCount = 1;
-    options.seconds = 1.0;
-    QString error;
-    ASSERT_TRUE(CDemoJobMaker(options).Write(m_folder.filePath("demo.twd"), &error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(WriteDemoWithoutItsDatabase(m_registry, m_folder, missing, 1.0));
     m_unexpectedBoxes.expectMessage(missing);
     ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
     CBellvaneDoc* job = GetCurrentDocument();
@@ -383,7 +385,7 @@ TEST_F(ShellTest, EveryRoadToAPairsCorrelationSaysWhyTheMissingDatabaseRefusesIt
     QTreeWidgetItem* set = jobView->RecordingSetsItem()->child(0);
     ASSERT_NE(set, nullptr);
     const QByteArray key = jobView->FindRecordingSetByItem(set);
-    const QString reason = PairRefusal::DatabaseUnreadable(missing).full;
+    const QString reason = PairRefusal::DatabaseUnreadable(missing, QStringLiteral("it does not exist")).full;
     const auto correlationWindows = [this] {
         int count = 0;
         for (QMdiSubWindow* window : App().GetMainFrame()->MdiArea()->subWindowList())
