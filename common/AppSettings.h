@@ -27,7 +27,7 @@ class CAppSettings : public CRegistrySettings
 {
 public:
     static constexpr char kConfigFileName[] = "Tidewhirl.cfg";
-    static constexpr int kWordCount = 834;
+    static constexpr int kWordCount = 902;
     // Word-table texts that show the four configured material names.
     static constexpr int kFirstMaterialWord = 47;
     static constexpr int kPaletteSize = 16;

@@ -20,10 +20,16 @@ void CBandPassFilterTbl::DoFieldExchange(const QVariantList& row)
     m_upperBpf = row.at(2).toInt();
 }
 
-void CBandPassFilterTbl::AddMaterialBands(int materialId, CFrequencyBandArray& bands)
+bool CBandPassFilterTbl::AddMaterialBands(int materialId, CFrequencyBandArray& bands, QString* refused)
 {
+    if (const QString fault = RefusedRowFault({materialId}); !fault.isEmpty()) {
+        if (refused)
+            *refused = fault;
+        return false;
+    }
     for (MoveFirst(); !IsEOF(); MoveNext()) {
         if (m_material == materialId)
             bands.AddUnique(FrequencyBand(m_lowerBpf, m_upperBpf));
     }
+    return true;
 }

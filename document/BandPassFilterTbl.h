@@ -12,8 +12,11 @@ public:
     QString GetDefaultConnect() const override;
     QString GetDefaultSQL() const override;
 
-    // Adds each band of the material once (limits put in order).
-    void AddMaterialBands(int materialId, CFrequencyBandArray& bands);
+    // Adds each band of the material once (limits put in order). False,
+    // adding none, when a row the material may have is refused (`refused`
+    // says why): correlated on its other bands alone, a pair would place
+    // other leaks.
+    bool AddMaterialBands(int materialId, CFrequencyBandArray& bands, QString* refused = nullptr);
 
     int m_material = 0;
     int m_lowerBpf = 0;

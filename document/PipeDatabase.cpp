@@ -55,20 +55,21 @@ QStringList& toldRefusedRows()
 constexpr int kWordRowLeftOut = 740;
 constexpr int kWordNoValue = 741;
 
-// The box's text for a row left out: the word text filled with the database
-// file, the table, the row, the column and the value.
-QString RefusedRowText(const QString& table, const tw::odbc::RecordSet::RefusedRow& row)
+// The box's text for a cell that holds no number: the word text filled with
+// the database file, the table, the row, the column and the value.
+QString RefusedCellText(const QString& table, const tw::odbc::RecordSet::RefusedRow& row,
+                        const tw::odbc::RecordSet::RefusedCell& cell)
 {
     const QString keys = row.KeysText();
     const QString named = keys.isEmpty() ? QLatin1Char('#') + QString::number(row.position) : keys;
-    const QString value = row.value.isNull() ? tw::text::decodeCp1252(WordText(kWordNoValue))
-                                             : QLatin1Char('"') + row.value.toString() + QLatin1Char('"');
+    const QString value = cell.value.isNull() ? tw::text::decodeCp1252(WordText(kWordNoValue))
+                                              : QLatin1Char('"') + cell.value.toString() + QLatin1Char('"');
     // The names are put in after the word text is read, so that any name
     // shows as it is.
     const QByteArray text = tw::text::formatChecked(WordText(kWordRowLeftOut), {"%1", "%2", "%3", "%4", "%5"});
     return tw::text::decodeCp1252(text).arg(
         table, QLatin1Char('"') + QDir::toNativeSeparators(PipeMaterialsDatabaseFile()) + QLatin1Char('"'), named,
-        row.column, value);
+        cell.column, value);
 }
 
 // Texts already shown while a DatabaseMessagesOnce lives, and how many live.
@@ -270,15 +271,17 @@ bool ShowDatabaseException(const tw::odbc::DatabaseException& exception, tw::ui:
 void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows)
 {
     for (const tw::odbc::RecordSet::RefusedRow& row : rows) {
-        const QString text = RefusedRowText(table, row);
-        {
-            const QMutexLocker locker(&stateMutex());
-            if (toldRefusedRows().contains(text))
-                continue;
-            toldRefusedRows().append(text);
+        for (const tw::odbc::RecordSet::RefusedCell& cell : row.cells) {
+            const QString text = RefusedCellText(table, row, cell);
+            {
+                const QMutexLocker locker(&stateMutex());
+                if (toldRefusedRows().contains(text))
+                    continue;
+                toldRefusedRows().append(text);
+            }
+            tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), text,
+                                                 tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
         }
-        tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), text,
-                                             tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
     }
 }
 

@@ -87,9 +87,10 @@ QString DatabaseFailureReason(const tw::odbc::DatabaseException& exception);
 bool ShowDatabaseException(const tw::odbc::DatabaseException& exception,
                            tw::ui::MessageIcon icon = tw::ui::MessageIcon::None, QWidget* owner = nullptr);
 
-// Tells the user of each row the table left out, in a box captioned
-// "Database Exception" that names the database file, the table, the row, the
-// column and the value; each row once while the program runs.
+// Tells the user of each cell of the rows that holds no number where one
+// belongs, in a box captioned "Database Exception" that names the database
+// file, the table, the row, the column and the value; each cell once while
+// the program runs.
 void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows);
 
 // Held over a long run that opens the tables pair after pair (the exhaustive

@@ -2,15 +2,25 @@
 
 #include "document/PipeDatabase.h"
 
-QString CPipeDatabaseTable::RefusedRowFault(const QList<int>& keys) const
+QString CPipeDatabaseTable::RefusedRowFault(const QList<int>& keys, const QStringList& columns) const
 {
+    if (const QString unplaced = UnplacedRowFault(); !unplaced.isEmpty())
+        return unplaced;
     for (const RefusedRow& row : RefusedRows()) {
         bool same = row.keys.size() == keys.size();
         for (qsizetype column = 0; same && column < keys.size(); ++column)
-            same = row.keys[column].typeId() == QMetaType::Int && row.keys[column].toInt() == keys[column];
-        if (same)
-            return row.fault;
+            same = row.keys[column].toInt() == keys[column];
+        if (const QString fault = columns.isEmpty() ? row.Fault() : row.FaultIn(columns); same && !fault.isEmpty())
+            return fault;
     }
+    return QString();
+}
+
+QString CPipeDatabaseTable::UnplacedRowFault() const
+{
+    for (const RefusedRow& row : RefusedRows())
+        if (!row.IsPlaced())
+            return row.Fault();
     return QString();
 }
 

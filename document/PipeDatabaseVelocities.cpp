@@ -29,33 +29,29 @@ bool CPipeDatabaseVelocities::Open(QString* error)
     }
 }
 
-namespace {
-
-// Why a table gives no row for the keys: the row it left out, or none.
-QString NoRow(const CPipeDatabaseTable& table, const QList<int>& keys, const QString& keysText)
-{
-    const QString refused = table.RefusedRowFault(keys);
-    return refused.isEmpty() ? QStringLiteral("table %1 holds no row of %2").arg(table.GetDefaultSQL(), keysText)
-                             : refused;
-}
-
-}
-
 std::optional<float> CPipeDatabaseVelocities::Velocity(qint32 materialId, qint32 diameterRangeId, QString* why)
 {
+    return TableVelocity(*m_velocities, *m_lookup, materialId, diameterRangeId, why);
+}
+
+std::optional<float> CPipeDatabaseVelocities::TableVelocity(CPipeVelocityTbl& velocities,
+                                                            CSoundVelocityLookupTbl& lookup, qint32 materialId,
+                                                            qint32 diameterRangeId, QString* why)
+{
+    // Why there is no velocity: the refused row in the way, or none.
+    const auto noRow = [why](const CPipeDatabaseTable& table, const QString& refused, const QString& keys) {
+        if (why)
+            *why = refused.isEmpty() ? QStringLiteral("table %1 holds no row of %2").arg(table.GetDefaultSQL(), keys)
+                                     : refused;
+        return std::nullopt;
+    };
     int key = 0;
     float velocity = 0;
-    if (!m_velocities->FindVelocityKey(materialId, diameterRangeId, key)) {
-        if (why)
-            *why = NoRow(*m_velocities, {materialId, diameterRangeId},
-                         QStringLiteral("[ID] %1, [Diameter] %2").arg(materialId).arg(diameterRangeId));
-        return std::nullopt;
-    }
-    if (!m_lookup->LookupVelocity(key, velocity)) {
-        if (why)
-            *why = NoRow(*m_lookup, {key}, QStringLiteral("[ID] %1").arg(key));
-        return std::nullopt;
-    }
+    QString refused;
+    if (!velocities.FindVelocityKey(materialId, diameterRangeId, key, &refused))
+        return noRow(velocities, refused, QStringLiteral("[ID] %1, [Diameter] %2").arg(materialId).arg(diameterRangeId));
+    if (!lookup.LookupVelocity(key, velocity, &refused))
+        return noRow(lookup, refused, QStringLiteral("[ID] %1").arg(key));
     return velocity;
 }
 

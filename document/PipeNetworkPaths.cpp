@@ -127,8 +127,7 @@ bool CPipeNetwork::GetPathVelocity(const CLoggerPair& pair, float& length, float
             if (materialBands.count(material) != 0)
                 continue;
             MaterialBandRows& rows = materialBands[material];
-            bandPass.AddMaterialBands(material, rows.bands);
-            rows.refusedRow = bandPass.RefusedRowFault({material});
+            bandPass.AddMaterialBands(material, rows.bands, &rows.refusedRow);
         }
     }
     // Correlated without one of its bands, the pair would place other leaks.

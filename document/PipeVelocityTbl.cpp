@@ -23,13 +23,32 @@ void CPipeVelocityTbl::DoFieldExchange(const QVariantList& row)
     m_soundVelocity = row.at(2).toInt();
 }
 
-bool CPipeVelocityTbl::FindVelocityKey(int materialId, int diameterId, int& velocityKey)
+namespace {
+
+constexpr int kVelocityKeyColumn = 2;
+
+}
+
+QString CPipeVelocityTbl::CurrentRowFault() const
 {
-    for (MoveFirst(); !IsEOF(); MoveNext()) {
-        if (m_id == materialId && m_diameter == diameterId) {
-            velocityKey = m_soundVelocity;
-            return true;
-        }
+    return IsFieldNull(kVelocityKeyColumn)
+               ? RefusedRowFault({m_id, m_diameter}, {BoundColumns().at(kVelocityKeyColumn)})
+               : QString();
+}
+
+bool CPipeVelocityTbl::FindVelocityKey(int materialId, int diameterId, int& velocityKey, QString* refused)
+{
+    QString fault = UnplacedRowFault();
+    for (MoveFirst(); fault.isEmpty() && !IsEOF(); MoveNext()) {
+        if (m_id != materialId || m_diameter != diameterId)
+            continue;
+        fault = CurrentRowFault();
+        if (!fault.isEmpty())
+            break;
+        velocityKey = m_soundVelocity;
+        return true;
     }
+    if (refused)
+        *refused = fault;
     return false;
 }

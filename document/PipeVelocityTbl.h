@@ -13,8 +13,13 @@ public:
     QString GetDefaultSQL() const override;
 
     // The "[Sound Velocity Lookup]" key of the first row with this material
-    // and diameter range; false when none.
-    bool FindVelocityKey(int materialId, int diameterId, int& velocityKey);
+    // and diameter range; false when none, and false with `refused` saying
+    // why when that row holds no number for the key or a row of the table
+    // cannot be placed.
+    bool FindVelocityKey(int materialId, int diameterId, int& velocityKey, QString* refused = nullptr);
+    // Why the current row gives no key: its "[Sound Velocity]" holds no
+    // number. Empty when it gives one.
+    QString CurrentRowFault() const;
 
     int m_id = 0;            // material id
     int m_diameter = 0;      // diameter-range id

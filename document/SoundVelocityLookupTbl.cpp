@@ -19,17 +19,27 @@ void CSoundVelocityLookupTbl::DoFieldExchange(const QVariantList& row)
     m_feetPerSecond = row.at(2).toInt();
 }
 
-bool CSoundVelocityLookupTbl::LookupVelocity(int id, float& velocity)
+bool CSoundVelocityLookupTbl::LookupVelocity(int id, float& velocity, QString* refused)
 {
-    for (MoveFirst(); !IsEOF(); MoveNext()) {
+    QString fault = UnplacedRowFault();
+    const int unit = tw::document::JobMeasurementUnits();
+    // The column the unit reads: a cell that holds no number in the other
+    // one does not stand in its way.
+    const int column = unit == 0 ? 1 : unit == 1 ? 2 : -1;
+    for (MoveFirst(); fault.isEmpty() && !IsEOF(); MoveNext()) {
         if (m_id != id)
             continue;
-        const int unit = tw::document::JobMeasurementUnits();
+        if (column >= 0 && IsFieldNull(column)) {
+            fault = RefusedRowFault({id}, {BoundColumns().at(column)});
+            break;
+        }
         if (unit == 0)
             velocity = float(m_metersPerSecond);
         else if (unit == 1)
             velocity = float(m_feetPerSecond);
         return true;
     }
+    if (refused)
+        *refused = fault;
     return false;
 }

@@ -12,8 +12,10 @@ public:
 
     // The velocity of the key in the job's unit (m/s for 0, ft/s for 1).
     // True when the key is found (for another unit `velocity` is then
-    // untouched); false, leaving it untouched, when not.
-    bool LookupVelocity(int id, float& velocity);
+    // untouched); false, leaving it untouched, when not, and with `refused`
+    // saying why when the key's row holds no number in the unit's column or
+    // a row of the table cannot be placed.
+    bool LookupVelocity(int id, float& velocity, QString* refused = nullptr);
 
     int m_id = 0;
     int m_metersPerSecond = 0;

@@ -356,10 +356,14 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
         CBandPassFilterTbl table;
         try {
             table.Open();
-            table.AddMaterialBands(material == -1 ? kDefaultMaterial : material, bands);
         } catch (const tw::odbc::DatabaseException& exception) {
             if (!tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::Error, this))
                 PairRefusalBox::Show(m_pair, PairRefusalBox::OfDatabase(exception), this);
+            return false;
+        }
+        if (CPipeNetwork::TablesFault fault;
+            !table.AddMaterialBands(material == -1 ? kDefaultMaterial : material, bands, &fault.reason)) {
+            PairRefusalBox::Show(m_pair, PairRefusalBox::OfTables(fault), this);
             return false;
         }
         pathCount = 1;

@@ -92,8 +92,9 @@ public:
     // is set; the material list follows the pipes of both paths.
     void UpdateDistances(bool takeAB, bool takeBC);
     // The sound velocities of the material's pipes (of every material for
-    // -1), in the job's unit; false when there is none above 0 or the
-    // database could not be read (m_tablesRefusal says why).
+    // -1), in the job's unit; false when there is none above 0, or the
+    // database could not be read or refused a row of the material
+    // (m_tablesRefusal says why).
     bool GetVelocityRange(int materialId, float& minimum, float& maximum);
     // The work of Next on page 1: true when page 2 may show.
     bool Calculate();
@@ -184,11 +185,12 @@ private:
 
     // What Calculate reads once for all the pairs.
     int m_materialId = -1;
-    // Set by GetVelocityRange when the database could not be read.
+    // Set by GetVelocityRange when the database could not be read or
+    // refused a row the material needs.
     bool m_velocityTablesUnreadable = false;
-    // Why the database's tables could not be read, set by GetVelocityRange
-    // and ReadMaterialBands where the database's box did not tell it just
-    // now; empty otherwise.
+    // Why the database's tables could not serve the material, set by
+    // GetVelocityRange and ReadMaterialBands where the database's box did
+    // not tell it just now; empty otherwise.
     PairRefusal::Reason m_tablesRefusal;
     QByteArray m_materialText;
     CFrequencyBandArray m_bands;

@@ -130,16 +130,25 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
             m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         return false;
     }
-    for (velocities.MoveFirst(); !velocities.IsEOF(); velocities.MoveNext()) {
+    // A velocity of the material left out would narrow the range the pairs
+    // are searched in.
+    QString refused = velocities.UnplacedRowFault();
+    for (velocities.MoveFirst(); refused.isEmpty() && !velocities.IsEOF(); velocities.MoveNext()) {
         if (materialId != -1 && velocities.m_id != materialId)
             continue;
         float velocity = 0.0f;
-        if (!lookup.LookupVelocity(velocities.m_soundVelocity, velocity))
+        refused = velocities.CurrentRowFault();
+        if (!refused.isEmpty() || !lookup.LookupVelocity(velocities.m_soundVelocity, velocity, &refused))
             continue;
         if (velocity > maximum)
             maximum = velocity;
         if (velocity < minimum || minimum == -1.0f)
             minimum = velocity;
+    }
+    if (!refused.isEmpty()) {
+        m_velocityTablesUnreadable = true;
+        m_tablesRefusal = PairRefusalBox::OfTables({false, refused});
+        return false;
     }
     return minimum > 0.0f;
 }
@@ -155,7 +164,11 @@ bool CVelocityWizardFrame::ReadMaterialBands()
             m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         return false;
     }
-    filters.AddMaterialBands(m_materialId == -1 ? kDefaultBandMaterial : m_materialId, m_bands);
+    if (QString refused; !filters.AddMaterialBands(m_materialId == -1 ? kDefaultBandMaterial : m_materialId, m_bands,
+                                                    &refused)) {
+        m_tablesRefusal = PairRefusalBox::OfTables({false, refused});
+        return false;
+    }
     return true;
 }
 

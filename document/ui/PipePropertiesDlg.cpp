@@ -1,6 +1,7 @@
 #include "document/ui/PipePropertiesDlg.h"
 
 #include "common/AppSettings.h"
+#include "common/WordSentence.h"
 #include "common/WordTable.h"
 #include "document/DataConvert.h"
 #include "document/ModelServices.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,6 +42,12 @@ constexpr int kCancelWord = 448;
 constexpr int kBadLengthWord = 384;
 constexpr int kNoSelectionWord = 385;
 constexpr int kNoVelocityWord = 726;
+// "The pipe properties need the pipe-materials database %s, which could not
+// be read: %s."
+constexpr int kDatabaseUnreadableWord = 900;
+// "The sound velocity of this material and diameter cannot be taken from
+// the pipe-materials database %s: %s."
+constexpr int kVelocityRefusedWord = 901;
 
 constexpr float kLongestPipe = 999999.0f;
 
@@ -148,7 +156,10 @@ bool CPipePropertiesDlg::OnInitDialog()
         m_diameterTable->Open();
         m_lookupTable->Open();
     } catch (const tw::odbc::DatabaseException& exception) {
-        tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::None, this);
+        // A cause told once already (at start-up) is told again here, so
+        // that the dialog never fails to open without a word.
+        if (!tw::document::ShowDatabaseException(exception, tw::ui::MessageIcon::None, this))
+            Warn(DatabaseSentence(kDatabaseUnreadableWord, tw::document::DatabaseFailureReason(exception)));
         reject();
         return false;
     }
@@ -282,10 +293,21 @@ void CPipePropertiesDlg::UpdateVelocity()
     m_diameterTable->FindRangeId(toBytes(m_diameterList->currentText()), m_diameterId);
     UpdateData(true);
     int velocityKey = 0;
-    if (m_velocityTable->FindVelocityKey(m_materialId, m_diameterId, velocityKey))
-        m_lookupTable->LookupVelocity(velocityKey, m_velocity);
+    QString refused;
+    if (m_velocityTable->FindVelocityKey(m_materialId, m_diameterId, velocityKey, &refused))
+        m_lookupTable->LookupVelocity(velocityKey, m_velocity, &refused);
     ShowVelocity();
     UpdateData(false);
+    // Told once for each choice that meets it, and again at OK.
+    if (!refused.isEmpty() && refused != m_velocityRefusal)
+        Warn(DatabaseSentence(kVelocityRefusedWord, refused));
+    m_velocityRefusal = refused;
+}
+
+QString CPipePropertiesDlg::DatabaseSentence(int word, const QString& reason) const
+{
+    return tw::words::WordSentence(tw::words::ProgramWord(word),
+                                   QDir::toNativeSeparators(tw::document::PipeMaterialsDatabaseFile()), reason);
 }
 
 void CPipePropertiesDlg::OnOK()
@@ -309,6 +331,9 @@ void CPipePropertiesDlg::OnOK()
         // With the box cleared the lists cannot be touched: a pipe whose
         // material or diameter the database lacks keeps its own ids.
         Warn(wordText(kNoSelectionWord));
+    else if (m_velocityFromDatabase && !m_velocityRefusal.isEmpty())
+        // The velocity shown is not the database's for this choice.
+        Warn(DatabaseSentence(kVelocityRefusedWord, m_velocityRefusal));
     else if (!(m_velocity >= std::numeric_limits<float>::min()))
         // A pipe without a positive velocity would put every leak of its
         // paths at a nonsensical place (the delay is multiplied by it), and

@@ -75,6 +75,8 @@ private:
     void ShowVelocity();
     void RememberChoice();
     void Warn(const QString& text);
+    // The word filled with the database file's name and the reason.
+    QString DatabaseSentence(int word, const QString& reason) const;
 
     QByteArray m_lengthText;
     QByteArray m_velocityText;
@@ -84,6 +86,9 @@ private:
     QByteArray m_shownVelocityText;
     // The velocity the pipe came with when it was not from the database.
     std::optional<float> m_ownVelocity;
+    // Why the database gives no velocity for the chosen material and
+    // diameter: a row it refused. Empty when it gives one, or lacks it.
+    QString m_velocityRefusal;
 
     QCheckBox* m_fromDatabaseCheck = nullptr;
     QLabel* m_materialLabel = nullptr;

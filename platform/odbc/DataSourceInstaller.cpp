@@ -1,6 +1,5 @@
 #include "platform/odbc/DataSourceInstaller.h"
 
-#include "platform/odbc/DatabaseSnapshot.h"
 #include "platform/settings/FileLock.h"
 #include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
@@ -10,6 +9,7 @@
 #include <odbcinst.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,9 +32,20 @@ constexpr qsizetype kSqliteValueLimit = 511;
 // room it keeps for the names of the journals beside the database.
 constexpr qsizetype kSqlitePathLimit = 504;
 constexpr char kReadOnlyQuery[] = "?mode=ro";
-// A private copy changes under nobody's hands: SQLite neither locks it nor
-// looks for a journal beside it.
-constexpr char kImmutableQuery[] = "?mode=ro&immutable=1";
+// How long a read waits for a writer that holds the database, in
+// milliseconds: a writer's change takes a few, and a run never waits on a
+// writer left open for good (the driver's own default is 100 s per read).
+constexpr char kBusyTimeoutMs[] = "3000";
+// Once a read has waited that long in vain, the reads of the next half
+// minute wait only as long as a writer's change takes: a run that reads
+// the tables pair after pair then says at once, for each pair, that the
+// database is held, instead of waiting again each time.
+constexpr char kBriefBusyTimeoutMs[] = "100";
+constexpr qint64 kBusyMemoryMs = 30000;
+// The files SQLite opens beside the database, by the database's name with
+// its links followed: a reader looks for a hot journal and opens the
+// write-ahead log and its index where the database is in WAL mode.
+constexpr const char* kSqliteCompanions[] = {"-journal", "-wal", "-shm"};
 
 // An absolute path takes an empty authority, so that one beginning with
 // "//" is not read as a host.
@@ -57,12 +68,6 @@ QByteArray uriPath(const QByteArray& path)
             carried += byte;
     }
     return carried;
-}
-
-QString sqliteUri(const QString& file, const char* query)
-{
-    const QByteArray path = QFile::encodeName(file);
-    return QString::fromUtf8(uriStart(path) + uriPath(path) + query);
 }
 
 // The installer's calls work on the user file only in user mode; the mode is
@@ -124,6 +129,23 @@ QStringList names(const QList<QByteArray>& files)
 QString fileReason(const QString& file, const QString& why)
 {
     return QStringLiteral("%1: %2").arg(file, why);
+}
+
+// A file SQLite would open beside the database (`followed`, its links
+// followed as SQLite follows them) that is there and no regular file: a
+// FIFO would hold the read for ever, without a writer to wait for. Looked
+// at just before the driver is given the database; a name swapped in
+// between this look and SQLite's own open is out of the reach of a reader
+// that opens a user's path by its name through a library.
+QString CompanionRefusal(const QByteArray& followed)
+{
+    for (const char* suffix : kSqliteCompanions) {
+        const QByteArray companion = followed + suffix;
+        struct stat status {};
+        if (::stat(companion.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+            return fileReason(QFile::decodeName(companion), QStringLiteral("not a regular file"));
+    }
+    return QString();
 }
 
 // Why a file whose name is no text, which the suite cannot read by name,
@@ -232,6 +254,9 @@ struct DataSource
     QList<QPair<QString, QString>> attributes;
     // Why the data source is not connected to at all, when it is not.
     QString refusal;
+    // Until when its connections wait only briefly: a writer held its
+    // database for a whole busy timeout just before.
+    std::optional<QDeadlineTimer> busyUntil;
 };
 
 QMutex g_registeredMutex;
@@ -287,6 +312,13 @@ void UseDataSource(const QString& name, const QString& driver, const QList<QPair
     g_registered.insert(name.toCaseFolded(), DataSource {driver, attributes});
 }
 
+void NoteDataSourceBusy(const QString& name)
+{
+    const QMutexLocker locker(&g_registeredMutex);
+    if (const auto found = g_registered.find(name.toCaseFolded()); found != g_registered.end())
+        found->busyUntil = QDeadlineTimer(kBusyMemoryMs);
+}
+
 void RefuseDataSource(const QString& name, const QString& why)
 {
     const QMutexLocker locker(&g_registeredMutex);
@@ -331,7 +363,7 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
     return true;
 }
 
-QString DataSourceConnection(const QString& name, QString* why, std::unique_ptr<DatabaseSnapshot>* snapshot)
+QString DataSourceConnection(const QString& name, QString* why)
 {
     const std::optional<DataSource> source = registered(name);
     if (!source)
@@ -361,18 +393,7 @@ QString DataSourceConnection(const QString& name, QString* why, std::unique_ptr<
                 *why = refused;
             return QString();
         }
-        QString given = value;
-        if (database && source->driver == QLatin1String(kSqliteDriver)) {
-            QString unreadable;
-            if (snapshot)
-                *snapshot = DatabaseSnapshot::Take(value, &unreadable);
-            if (!unreadable.isEmpty()) {
-                if (why)
-                    *why = unreadable;
-                return QString();
-            }
-            given = snapshot && *snapshot ? sqliteUri((*snapshot)->FilePath(), kImmutableQuery) : SqliteFileUri(value);
-        }
+        const QString given = database && source->driver == QLatin1String(kSqliteDriver) ? SqliteFileUri(value) : value;
         // The drivers read a value up to the next ';', braces and all, and
         // the MDBTools one skips the blanks before it: such a value cannot
         // be handed over whole, and is never handed over in part.
@@ -385,12 +406,17 @@ QString DataSourceConnection(const QString& name, QString* why, std::unique_ptr<
         }
         parts.append(keyword + u'=' + given);
     }
+    if (source->driver == QLatin1String(kSqliteDriver)) {
+        const bool recentlyBusy = source->busyUntil && !source->busyUntil->hasExpired();
+        parts.append(QStringLiteral("Timeout=") + QLatin1String(recentlyBusy ? kBriefBusyTimeoutMs : kBusyTimeoutMs));
+    }
     return parts.join(u';');
 }
 
 QString SqliteFileUri(const QString& file)
 {
-    return sqliteUri(file, kReadOnlyQuery);
+    const QByteArray path = QFile::encodeName(file);
+    return QString::fromUtf8(uriStart(path) + uriPath(path) + kReadOnlyQuery);
 }
 
 QString DatabaseFileRefusal(const QString& driver, const QString& file)
@@ -421,7 +447,7 @@ QString DatabaseFileRefusal(const QString& driver, const QString& file)
                                                "one is %2")
                                     .arg(kSqlitePathLimit)
                                     .arg(fullBytes));
-    return QString();
+    return followed.isEmpty() ? QString() : CompanionRefusal(QFile::encodeName(followed));
 }
 
 QString UserDataSourceAttribute(const QString& name, const QString& attribute)

@@ -4,11 +4,7 @@
 #include <QPair>
 #include <QString>
 
-#include <memory>
-
 namespace tw::odbc {
-
-class DatabaseSnapshot;
 
 // The SQLite ODBC driver as Debian's libsqliteodbc registers it.
 inline constexpr char kSqliteDriver[] = "SQLite3";
@@ -66,15 +62,21 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
 // process registered: its driver and attributes given in full, so that no
 // data-source file, nor what the ODBC library remembers of one, decides
 // which database is read. The SQLite driver is given its database as a
-// read-only file URI (SqliteFileUri); with `snapshot` given, the URI is
-// that of a private copy of the file (see DatabaseSnapshot), held there for
-// as long as the connection lasts, wherever such a copy can be made.
+// read-only file URI (SqliteFileUri), read as SQLite reads it (its locks,
+// its journal and write-ahead log), and a busy timeout of a few seconds:
+// a read waits that long for a writer that holds the database, then fails
+// saying it is locked; in the half minute after such a failure
+// (NoteDataSourceBusy), only a tenth of a second.
 // Empty for any other name; empty too, with `why` saying so, when the
 // driver files cannot be read, the driver is not installed, the database
-// file is refused (DatabaseFileRefusal) or cannot be copied from, or a
-// value cannot be carried whole by a connection string.
-QString DataSourceConnection(const QString& name, QString* why = nullptr,
-                             std::unique_ptr<DatabaseSnapshot>* snapshot = nullptr);
+// file is refused (DatabaseFileRefusal), or a value cannot be carried whole
+// by a connection string.
+QString DataSourceConnection(const QString& name, QString* why = nullptr);
+
+// Tells that a read of the data source `name` found its database held by a
+// writer for the whole busy timeout: for the next half minute its
+// connections wait only briefly (see DataSourceConnection).
+void NoteDataSourceBusy(const QString& name);
 
 // A file name as the SQLite driver takes it whole in a connection string:
 // a URI of the file's bytes, opened read-only, so that nothing is made.
@@ -85,7 +87,9 @@ QString SqliteFileUri(const QString& file);
 // regular file (a FIFO would hold the driver for ever), and for the SQLite
 // driver a path its connection value cannot carry whole (511 bytes, the URI
 // of SqliteFileUri included) or SQLite cannot open (504 bytes, links
-// followed). DataSourceConnection refuses such a file with this reason.
+// followed), or where its journal, write-ahead log or log index beside it
+// is there and no regular file. DataSourceConnection refuses such a file
+// with this reason.
 QString DatabaseFileRefusal(const QString& driver, const QString& file);
 
 // The value of an attribute of the user data source `name`: as this process

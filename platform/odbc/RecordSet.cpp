@@ -1,7 +1,6 @@
 #include "platform/odbc/RecordSet.h"
 
 #include "platform/odbc/DataSourceInstaller.h"
-#include "platform/odbc/DatabaseSnapshot.h"
 #include "platform/odbc/DatabaseException.h"
 #include "platform/odbc/LongFieldNumber.h"
 
@@ -10,7 +9,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -136,9 +137,32 @@ QString connectFailure(const QString& dataSource, const QString& driverMessage)
     return driverMessage;
 }
 
-// The state of the last call's first message on the handle; empty when it
-// left none.
-QByteArray sqlState(const Handle& handle)
+// Why the database of a data source this process registered, opened, could
+// not be read: a writer died amid a change and left its journal beside the
+// database to undo it with, which only a program that may write the
+// database can do (the suite only reads it); or else the driver's message.
+QString readFailure(const QString& dataSource, const QString& driverMessage)
+{
+    const QString file = UserDataSourceAttribute(dataSource, QStringLiteral("Database"));
+    // SQLite names the journal by the database's name with its links
+    // followed.
+    const QString followed = file.isEmpty() ? QString() : QFileInfo(file).canonicalFilePath();
+    if (followed.isEmpty() || QFileInfo(followed + QStringLiteral("-journal")).size() == 0)
+        return driverMessage;
+    return QStringLiteral("%1: a writer left a change to it unfinished (%2-journal), which only a program that may "
+                          "write it can undo (%3)")
+        .arg(file, followed, driverMessage);
+}
+
+// The state and the driver's own error number of the last call's first
+// message on the handle; empty and 0 when it left none.
+struct FirstDiagnostic
+{
+    QByteArray state;
+    SQLINTEGER nativeError = 0;
+};
+
+FirstDiagnostic firstDiagnostic(const Handle& handle)
 {
     SQLCHAR state[6] = {};
     SQLCHAR message[64] = {};
@@ -146,8 +170,21 @@ QByteArray sqlState(const Handle& handle)
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(
             SQLGetDiagRec(handle.type(), handle.get(), 1, state, &nativeError, message, sizeof message, &length)))
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(state));
+        return {};
+    return {QByteArray(reinterpret_cast<const char*>(state)), nativeError};
+}
+
+// SQLite's answer, as the SQLite driver passes it on, when a writer held the
+// database for the whole busy timeout.
+constexpr SQLINTEGER kSqliteBusy = 5;
+
+// Why the statement failed; a database held by a writer is noted, so that
+// the reads that follow it soon do not wait as long.
+QString readFailure(const Handle& statement, const QString& dataSource)
+{
+    if (firstDiagnostic(statement).nativeError == kSqliteBusy)
+        NoteDataSourceBusy(dataSource);
+    return readFailure(dataSource, diagnostics(statement));
 }
 
 // The column's value in the current row as the text the driver gives for it
@@ -170,7 +207,7 @@ QVariant columnValue(const Handle& statement, SQLUSMALLINT column)
         // A piece cut short fills the buffer but for its terminator; a
         // driver that does not know the length left (SQL_NO_TOTAL) ends the
         // text it wrote with the terminator all the same.
-        const bool cut = (result == SQL_SUCCESS_WITH_INFO && sqlState(statement) == "01004") ||
+        const bool cut = (result == SQL_SUCCESS_WITH_INFO && firstDiagnostic(statement).state == "01004") ||
                          (indicator != SQL_NO_TOTAL && indicator > full);
         const qsizetype written = cut                         ? full
                                   : indicator == SQL_NO_TOTAL ? qsizetype(qstrnlen(piece, sizeof piece))
@@ -195,20 +232,21 @@ QString shownValue(const QString& value)
     return value.size() > kShown ? shown + QStringLiteral("...") : shown;
 }
 
-// Why a row was left out: the table, the column, the row and the value.
-QString longFieldFault(const QString& table, const RecordSet::RefusedRow& row, NumberFault fault)
+// Why a cell holds no number: the table, the column, the row and the value.
+QString longFieldFault(const QString& table, const RecordSet::RefusedRow& row, const RecordSet::RefusedCell& cell,
+                       NumberFault fault)
 {
     const QString keys = row.KeysText();
     const QString named = keys.isEmpty() ? QStringLiteral("row %1").arg(row.position)
                                          : QStringLiteral("the row of %1").arg(keys);
-    if (row.value.isNull())
+    if (cell.value.isNull())
         return QStringLiteral("table %1 holds no value in column %2 of %3, which must hold a number")
-            .arg(table, row.column, named);
+            .arg(table, cell.column, named);
     const QString why = fault == NumberFault::OutOfRange
                             ? QStringLiteral("which is not a whole number from -2147483648 to 2147483647")
                             : QStringLiteral("which is not a number");
     return QStringLiteral("table %1 holds \"%2\" in column %3 of %4, %5")
-        .arg(table, row.value.toString(), row.column, named, why);
+        .arg(table, cell.value.toString(), cell.column, named, why);
 }
 
 // Every row of the query on a fresh connection, let go again before
@@ -219,10 +257,7 @@ QString longFieldFault(const QString& table, const RecordSet::RefusedRow& row, N
 // a path beyond Latin-1 would not arrive.
 QList<QVariantList> readAllRows(const QString& connect, const QString& queryText, int columnCount)
 {
-    // Declared first, so that the copy the driver reads goes only after the
-    // connection.
-    std::unique_ptr<DatabaseSnapshot> snapshot;
-    const QByteArray connection = DriverConnectString(connect, &snapshot);
+    const QByteArray connection = DriverConnectString(connect);
     // The driver manager reads its configuration files before it connects;
     // the driver files of a connection that names its driver were checked
     // as it was made.
@@ -248,8 +283,9 @@ QList<QVariantList> readAllRows(const QString& connect, const QString& queryText
     if (!statement.isValid())
         throw DatabaseException(diagnostics(database));
     QByteArray query = queryText.toUtf8();
-    check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(query.data()), SQLINTEGER(query.size())),
-          statement);
+    if (!SQL_SUCCEEDED(
+            SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(query.data()), SQLINTEGER(query.size()))))
+        throw DatabaseException(readFailure(statement, connectValue(connect, QStringLiteral("DSN"))));
     QList<QVariantList> rows;
     for (;;) {
         const SQLRETURN fetched = SQLFetch(statement.get());
@@ -266,7 +302,7 @@ QList<QVariantList> readAllRows(const QString& connect, const QString& queryText
 
 }
 
-QByteArray DriverConnectString(const QString& connect, std::unique_ptr<DatabaseSnapshot>* snapshot)
+QByteArray DriverConnectString(const QString& connect)
 {
     QString dataSource;
     QStringList others;
@@ -275,7 +311,7 @@ QByteArray DriverConnectString(const QString& connect, std::unique_ptr<DatabaseS
         if (key == QLatin1String("DSN")) {
             const QString name = connectValue(part, key);
             QString why;
-            const QString own = DataSourceConnection(name, &why, snapshot);
+            const QString own = DataSourceConnection(name, &why);
             if (!why.isEmpty())
                 throw DatabaseException(why);
             dataSource = own.isEmpty() ? QStringLiteral("DSN=") + name : own;
@@ -295,10 +331,11 @@ void RecordSet::Open()
     QList<QVariantList> taken;
     QList<RefusedRow> refused;
     for (qsizetype index = 0; index < rows.size(); ++index) {
-        if (std::optional<RefusedRow> refusal = TakeLongFields(rows[index], columns, index))
-            refused.append(std::move(*refusal));
-        else
+        const std::optional<RefusedRow> refusal = TakeLongFields(rows[index], columns, index);
+        if (!refusal || refusal->IsPlaced())
             taken.append(std::move(rows[index]));
+        if (refusal)
+            refused.append(*refusal);
     }
     m_rows = std::move(taken);
     m_refusedRows = std::move(refused);
@@ -306,6 +343,25 @@ void RecordSet::Open()
     MoveFirst();
     if (!m_refusedRows.isEmpty())
         RowsRefused();
+}
+
+bool RecordSet::RefusedRow::IsPlaced() const
+{
+    return std::all_of(keys.begin(), keys.end(),
+                       [](const QVariant& key) { return key.typeId() == QMetaType::Int; });
+}
+
+QString RecordSet::RefusedRow::Fault() const
+{
+    return cells.isEmpty() ? QString() : cells.constFirst().fault;
+}
+
+QString RecordSet::RefusedRow::FaultIn(const QStringList& columns) const
+{
+    for (const RefusedCell& cell : cells)
+        if (columns.contains(cell.column))
+            return cell.fault;
+    return QString();
 }
 
 QString RecordSet::RefusedRow::KeysText() const
@@ -328,35 +384,42 @@ void RecordSet::RowsRefused() {}
 std::optional<RecordSet::RefusedRow> RecordSet::TakeLongFields(QVariantList& row, const QStringList& columns,
                                                               qsizetype rowIndex) const
 {
-    // The first column that holds no number, and what it held.
-    int faultColumn = -1;
-    QVariant faultValue;
-    NumberFault faultKind = NumberFault::None;
+    // Each cell that holds no number, what it held and why.
+    QList<std::pair<int, NumberFault>> faults;
+    QVariantList held;
     for (int column = 0; column < row.size(); ++column) {
         if (!IsLongField(column))
             continue;
         qint32 number = 0;
         const NumberFault fault =
             row[column].isNull() ? NumberFault::NotANumber : ReadLongFieldNumber(row[column].toString(), number);
-        if (fault != NumberFault::None && faultColumn < 0) {
-            faultColumn = column;
-            faultValue = row[column];
-            faultKind = fault;
+        if (fault != NumberFault::None) {
+            faults.append({column, fault});
+            held.append(row[column]);
         }
         row[column] = fault == NumberFault::None ? QVariant(number) : QVariant();
     }
-    if (faultColumn < 0)
+    if (faults.isEmpty())
         return std::nullopt;
     RefusedRow refused;
     const int keyCount = qMin(KeyColumnCount(), int(row.size()));
     for (int column = 0; column < keyCount; ++column)
         refused.keys.append(IsLongField(column) ? row[column] : QVariant());
     refused.keyColumns = columns.mid(0, keyCount);
-    refused.column = columns[faultColumn];
-    refused.value = faultValue.isNull() ? QVariant() : QVariant(shownValue(faultValue.toString()));
     refused.position = rowIndex + 1;
-    refused.fault = longFieldFault(GetDefaultSQL(), refused, faultKind);
+    for (qsizetype index = 0; index < faults.size(); ++index) {
+        RefusedCell cell;
+        cell.column = columns[faults[index].first];
+        cell.value = held[index].isNull() ? QVariant() : QVariant(shownValue(held[index].toString()));
+        cell.fault = longFieldFault(GetDefaultSQL(), refused, cell, faults[index].second);
+        refused.cells.append(cell);
+    }
     return refused;
+}
+
+bool RecordSet::IsFieldNull(int column) const
+{
+    return IsEOF() || m_rows[m_position].value(column).isNull();
 }
 
 void RecordSet::Close()

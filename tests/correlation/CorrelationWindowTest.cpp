@@ -396,6 +396,43 @@ TEST_F(CorrelationWindowTest, APairTheDatabaseCannotServeIsRefusedNamingTheDatab
         << error.toStdString();
 }
 
+// A band row the pair's material may have was refused: the window opened on
+// the layout's path does not open, and one opened on a pipe of the worker's
+// own correlates no more; each says why in a box, after the box that told of
+// the row, and places no leak. A row whose material is no number may be
+// any material's.
+TEST_F(CorrelationWindowTest, APairWhoseBandRowWasRefusedIsNotCorrelatedOnAnyRoad)
+{
+    CWordTable& words = *m_settings.GetWordTable();
+    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
+              CWordTable::kNoLanguageSelected);
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationWorker& worker = frame->GetView()->GetProgressDialog()->GetWorker();
+    worker.SetPipe(kPipeLength, kVelocity, false, 1);
+    m_document->GetPipeNetwork().leakResults.clear();
+
+    tw::test::TempFolder folder;
+    const QString file = folder.filePath(QStringLiteral("bands.db"));
+    tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList {
+        "INSERT INTO [Band Pass Filters] VALUES (1, 200, 800), (1, 400, 1500), ('copper', 200, 800)"});
+    const tw::test::ScopedPipeDatabase refusing(file);
+    const QString why = QStringLiteral("table [Band Pass Filters] holds \"copper\" in column [Material] of row 3, "
+                                       "which is not a number");
+    const QString box = QStringLiteral("Loggers 1 and 2 cannot be correlated: %1.")
+                            .arg(PairRefusal::DatabaseIncomplete(file, why).full);
+    m_messages.expectMessage(QStringLiteral("[Band Pass Filters]"));
+    m_messages.expectMessage(box);
+    EXPECT_FALSE(frame->GetView()->Correlate(true)) << "on the worker's own pipe";
+    frame->close();
+    QCoreApplication::processEvents();
+    m_messages.expectMessage(box);
+    EXPECT_EQ(Open(), nullptr) << "on the layout's path";
+    EXPECT_TRUE(m_document->GetPipeNetwork().leakResults.isEmpty());
+    ASSERT_GE(m_messages.shown().size(), 3);
+    EXPECT_EQ(m_messages.shown().last().text, box);
+}
+
 // The job's loggers change while the window is open (a rename, a download):
 // its logger lists offer them as they are, the shown pair still chosen.
 TEST_F(CorrelationWindowTest, TheLoggerListsFollowTheJobsLoggersKeepingThePair)

@@ -1,7 +1,9 @@
 #include "correlation/ui/VelocityWizardFrame.h"
 
 #include "common/AppSettings.h"
+#include "common/WordTable.h"
 #include "correlation/JobFixture.h"
+#include "correlation/PairRefusal.h"
 #include "correlation/SyntheticPair.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QtTest/QTest>
 
@@ -250,6 +253,55 @@ TEST_F(VelocityWizard, AnUnreadableDatabaseIsReportedOnce)
     Next(*wizard);
     EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
     EXPECT_EQ(wizard->GetPairDialog(Calculation::kPairBC), nullptr);
+}
+
+// A row of the material's velocities or bands the tables refused stands in
+// the way as a database that could not be read: the wizard stays on its
+// first page, correlates nothing and says which row in a box, after the box
+// that told of it.
+TEST_F(VelocityWizard, ARowOfTheMaterialTheTablesRefusedIsToldAndNothingIsCorrelated)
+{
+    CWordTable& words = *GetAppSettings()->GetWordTable();
+    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
+              CWordTable::kNoLanguageSelected);
+    AddRow();
+    const struct
+    {
+        const char* name;
+        const char* change;
+        const char* why;
+    } rows[] = {
+        {"a velocity key", "UPDATE [SoundVelocity] SET [Sound Velocity] = 'x' WHERE [ID] = 1 AND [Diameter] = 2",
+         "table [SoundVelocity] holds \"x\" in column [Sound Velocity] of the row of [ID] 1, [Diameter] 2, which is "
+         "not a number"},
+        {"a lookup cell", "UPDATE [Sound Velocity Lookup] SET [Meters/Sec] = NULL WHERE [ID] = 11",
+         "table [Sound Velocity Lookup] holds no value in column [Meters/Sec] of the row of [ID] 11, which must hold "
+         "a number"},
+        {"a band", "UPDATE [Band Pass Filters] SET [Upper BPF] = 'high' WHERE [Material] = 1",
+         "table [Band Pass Filters] holds \"high\" in column [Upper BPF] of the row of [Material] 1, which is not a "
+         "number"},
+        {"a band row of no material", "INSERT INTO [Band Pass Filters] VALUES ('x', 1, 2)",
+         "table [Band Pass Filters] holds \"x\" in column [Material] of row 3, which is not a number"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = folder.filePath(QString::fromLatin1(row.name) + QStringLiteral(".db"));
+        QFile::copy(databaseFile, file);
+        tw::test::MakeDatabase(file, {QString::fromLatin1(row.change)});
+        database = std::make_unique<tw::test::ScopedPipeDatabase>(file);
+        messages.expectMessage(QStringLiteral("is not used for its column"));
+        messages.expectMessage(QStringLiteral("Loggers 2 and 3 cannot be correlated: %1.")
+                                   .arg(PairRefusal::DatabaseIncomplete(file, QString::fromLatin1(row.why)).full));
+        CVelocityWizardFrame* wizard = Open();
+        Choose(*wizard, CVelocityWizardFrame::kMaterial, 1);
+        Type(*wizard, CVelocityWizardFrame::kDistanceAB, "100");
+        Type(*wizard, CVelocityWizardFrame::kDistanceBC, "150");
+        Next(*wizard);
+        EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
+        for (int pair : {Calculation::kPairAB, Calculation::kPairBC, Calculation::kPairAC})
+            EXPECT_EQ(wizard->GetPairDialog(pair), nullptr) << pair;
+        wizard->close();
+    }
 }
 
 TEST_F(VelocityWizard, OpeningAndClosingTheWizardLeavesThePortWatchAlone)

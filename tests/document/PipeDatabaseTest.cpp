@@ -390,12 +390,13 @@ const QStringList kTablesWithEmptyCells = tw::test::kEmptyPipeTables + QStringLi
     "INSERT INTO [Sound Velocity Lookup] VALUES (125, 1250, 4101), (126, 'fast', 4134)",
 };
 
-// A row that holds no number where one belongs is left out alone: the
-// table opens with every other row, the user is told of each such row once
-// in a box naming the file, the table, the row, the column and the value,
-// and a look-up that needed the row says which it was; one whose row is
-// simply missing says so.
-TEST(PipeDatabaseTables, ARowWithoutANumberIsLeftOutAloneAndToldOnce)
+// A cell that holds no number where one belongs costs its readers alone:
+// the table opens with every row whose keys are numbers, the user is told of
+// each such cell once in a box naming the file, the table, the row, the
+// column and the value, and a look-up that needed the cell says which it
+// was; one whose row is simply missing says so. A row whose key is no
+// number cannot be placed, and refuses every reader of its table.
+TEST(PipeDatabaseTables, ACellWithoutANumberCostsItsReadersAloneAndIsToldOnce)
 {
     tw::test::TempFolder folder;
     const QString file = folder.filePath("user.db");
@@ -408,14 +409,13 @@ TEST(PipeDatabaseTables, ARowWithoutANumberIsLeftOutAloneAndToldOnce)
 
     CBandPassFilterTbl filters;
     filters.Open();
+    EXPECT_EQ(filters.GetRecordCount(), 3) << "a row whose material is no number cannot be placed";
     CFrequencyBandArray bands;
-    filters.AddMaterialBands(9, bands);
-    EXPECT_EQ(bands.GetSize(), 1) << "the other band of material 9 is read";
-    EXPECT_EQ(filters.GetRecordCount(), 2);
-    EXPECT_EQ(filters.RefusedRowFault({9}).toStdString(),
-              "table [Band Pass Filters] holds no value in column [Lower BPF] of the row of [Material] 9, which must "
-              "hold a number");
-    EXPECT_TRUE(filters.RefusedRowFault({1}).isEmpty());
+    QString refused;
+    EXPECT_FALSE(filters.AddMaterialBands(1, bands, &refused)) << "the row left out may be one of material 1";
+    EXPECT_EQ(bands.GetSize(), 0);
+    EXPECT_EQ(refused.toStdString(),
+              "table [Band Pass Filters] holds \"x\" in column [Material] of row 4, which is not a number");
     filters.Open();
 
     CPipeDatabaseVelocities velocities;

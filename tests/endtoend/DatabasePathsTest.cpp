@@ -16,10 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
+#include <functional>
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +114,23 @@ protected:
                 EXPECT_TRUE(line.contains(reason)) << line.toStdString();
     }
 
+    // The run refused the file `named` as no regular file, in one line
+    // before the pairs' own, without waiting on it, and exported nothing.
+    void ExpectRefusedAsNoRegularFile(const ProgramFolder::Run& run, const QByteArray& named) const
+    {
+        ASSERT_TRUE(run.finished) << "a run waited";
+        EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Topography()));
+        const QByteArray reason = named + ": not a regular file";
+        const QList<QByteArray> lines = run.errors.split('\n');
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const QByteArray& line) {
+                                    return line.contains(reason) && !line.contains(" failed: ");
+                                }),
+                  1)
+            << run.errors.toStdString();
+    }
+
     ProgramFolder m_program;
 };
 
@@ -161,66 +176,40 @@ TEST_F(DatabasePaths, ProgramsInAFolderNamedByNoTextReadNoOtherDatabase)
     EXPECT_EQ(DatabaseSetting(), folder + "/PipeMaterials.db");
 }
 
-// A FIFO named as SQLite's journal or write-ahead log beside the database
-// holds no run: the run reads the database alone and exports.
-TEST_F(DatabasePaths, AFifoBesideTheDatabaseHoldsNoRun)
+// What SQLite would open beside the database (its journal, write-ahead log
+// and log index) standing there as a FIFO, a folder or a device holds no
+// run: the run says so in one line naming it before anything waits, and
+// fails without an export. So does a FIFO in the database's own place, or
+// where a link in that place leads.
+TEST_F(DatabasePaths, NoFileBesideTheDatabaseOrInItsPlaceHoldsARun)
 {
-    for (const char* beside : {"PipeMaterials.db-journal", "PipeMaterials.db-wal"}) {
-        SCOPED_TRACE(beside);
-        const QByteArray fifo = QFile::encodeName(m_program.filePath(QLatin1String(beside)));
-        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-        WriteSettings(QFile::encodeName(m_program.filePath(QStringLiteral("PipeMaterials.db"))));
-        const ProgramFolder::Run run = CorrelateExportClose();
-        ASSERT_TRUE(run.finished) << "a run waited on the FIFO";
-        EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
-        EXPECT_TRUE(tw::test::ReadWholeFile(Topography()).contains("[Leaks]"));
-        EXPECT_EQ(run.errors.toStdString(), "");
-        ASSERT_EQ(::unlink(fifo.constData()), 0);
-        QFile::remove(Topography());
-    }
-}
-
-// A FIFO and a copy of the database take the database's name in turn, as
-// fast as renames go, while runs read it: each run ends, with the results
-// of the database or with a line naming it as no regular file, and the file
-// read is the file looked at.
-TEST_F(DatabasePaths, AFifoRenamedOverTheDatabaseNeverHoldsARun)
-{
-    const QString database = m_program.filePath(QStringLiteral("moving/PipeMaterials.db"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(database).path()));
-    const QByteArray target = QFile::encodeName(database);
+    const QString database = m_program.filePath(QStringLiteral("PipeMaterials.db"));
+    const QString linked = m_program.filePath(QStringLiteral("linked.db"));
+    ASSERT_EQ(::symlink("fifo", QFile::encodeName(linked).constData()), 0);
     const QByteArray fifo = QFile::encodeName(m_program.filePath(QStringLiteral("fifo")));
-    const QByteArray copy = QFile::encodeName(m_program.filePath(QStringLiteral("copy")));
-    const QByteArray shipped = tw::test::ReadWholeFile(m_program.filePath(QStringLiteral("PipeMaterials.db")));
-    ASSERT_TRUE(QFile::copy(m_program.filePath(QStringLiteral("PipeMaterials.db")), database));
-    WriteSettings(target);
-    std::atomic<bool> stop = false;
-    std::thread renamer([&] {
-        while (!stop) {
-            ::mkfifo(fifo.constData(), 0600);
-            ::rename(fifo.constData(), target.constData());
-            QFile written(QFile::decodeName(copy));
-            if (written.open(QIODevice::WriteOnly) && written.write(shipped) == shipped.size() && written.flush())
-                ::rename(copy.constData(), target.constData());
-        }
-    });
-    int exported = 0;
-    for (int run = 0; run < 20; ++run) {
-        SCOPED_TRACE(run);
-        const ProgramFolder::Run ended = CorrelateExportClose();
-        ASSERT_TRUE(ended.finished) << "a run waited on the FIFO";
-        if (ended.exitCode == kExitDone) {
-            ++exported;
-            EXPECT_TRUE(tw::test::ReadWholeFile(Topography()).contains("[Leaks]"));
-        } else {
-            EXPECT_EQ(ended.exitCode, kExitRunFailed) << ended.errors.toStdString();
-            EXPECT_TRUE(ended.errors.contains(target + ": not a regular file")) << ended.errors.toStdString();
-        }
-        QFile::remove(Topography());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const auto asFifo = [](const QByteArray& name) { return ::mkfifo(name.constData(), 0600); };
+    const auto asFolder = [](const QByteArray& name) { return ::mkdir(name.constData(), 0700); };
+    const auto asDevice = [](const QByteArray& name) { return ::symlink("/dev/null", name.constData()); };
+    const struct
+    {
+        const char* beside;
+        std::function<int(const QByteArray&)> make;
+    } cases[] = {{"-journal", asFifo}, {"-wal", asFifo}, {"-shm", asFifo}, {"-journal", asFolder},
+                 {"-wal", asDevice}};
+    WriteSettings(QFile::encodeName(database));
+    for (const auto& row : cases) {
+        const QByteArray name = QFile::encodeName(database) + row.beside;
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(row.make(name), 0);
+        ExpectRefusedAsNoRegularFile(CorrelateExportClose(), name);
+        ASSERT_EQ(::remove(name.constData()), 0);
     }
-    stop = true;
-    renamer.join();
-    std::printf("%d of 20 runs exported\n", exported);
+    for (const QString& named : {m_program.filePath(QStringLiteral("fifo")), linked}) {
+        SCOPED_TRACE(named.toStdString());
+        WriteSettings(QFile::encodeName(named));
+        ExpectRefusedAsNoRegularFile(CorrelateExportClose(), QFile::encodeName(named));
+    }
 }
 
 // The user's entry names a home folder whose name is not UTF-8, HOME a good

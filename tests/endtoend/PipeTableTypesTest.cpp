@@ -9,16 +9,20 @@
 #include "common/AppSettings.h"
 #include "document/PipeDatabaseFixture.h"
 #include "endtoend/ProgramFolder.h"
+#include "fixtures/SqliteWriter.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -104,10 +108,23 @@ QByteArray LeftOutLine(const QString& table, const QString& database, const QStr
                        const QString& value)
 {
     return QStringLiteral("Tidewhirl: Database Exception: Table %1 of the pipe-materials database \"%2\": the row %3 "
-                          "is not used, as its column %4 holds %5 where a whole number from -2147483648 to "
+                          "is not used for its column %4, which holds %5 where a whole number from -2147483648 to "
                           "2147483647 belongs.\n")
         .arg(table, database, row, column, value)
         .toUtf8();
+}
+
+// The velocity row of ductile iron of 150-200 mm, the T's three pipes
+// beyond the join, which names row 129 of the lookup table.
+const char kDuctileIron[] = "(3, 63, 129)";
+// That row changed by SQL, and by the statements that make the tables.
+const char kDuctileIronChange[] =
+    "UPDATE [SoundVelocity] SET [Sound Velocity] = 110 WHERE [ID] = 3 AND [Diameter] = 63;";
+const char kDuctileIronChanged[] = "(3, 63, 110)";
+
+qint64 FileSize(const QString& file)
+{
+    return QFileInfo(file).size();
 }
 
 class PipeTableTypes : public ::testing::Test
@@ -133,14 +150,26 @@ protected:
     ProgramFolder::Run RunOn(const QString& name, const std::optional<QStringList>& statements,
                              QByteArray* exported = nullptr, const QString& jobFile = QStringLiteral("demo.twd"))
     {
+        return RunWith(name, statements ? MakeDatabaseIn(name, *statements) : QString(), exported, jobFile);
+    }
+
+    // The database the statements make in the folder of that name.
+    QString MakeDatabaseIn(const QString& name, const QStringList& statements) const
+    {
+        EXPECT_TRUE(QDir().mkpath(m_program.filePath(name)));
+        const QString database = DatabaseIn(name);
+        QFile::remove(database);
+        tw::test::MakeDatabase(database, statements);
+        return database;
+    }
+
+    // The run of RunOn on the database as it is (the shipped one when none
+    // is named).
+    ProgramFolder::Run RunWith(const QString& name, const QString& database, QByteArray* exported = nullptr,
+                               const QString& jobFile = QStringLiteral("demo.twd"))
+    {
         const QString folder = m_program.filePath(name);
         EXPECT_TRUE(QDir().mkpath(folder));
-        QString database;
-        if (statements) {
-            database = folder + QStringLiteral("/PipeMaterials.db");
-            QFile::remove(database);
-            tw::test::MakeDatabase(database, *statements);
-        }
         m_program.WriteSettings(false, database);
         const QString job = folder + QStringLiteral("/job.twd");
         // A run again in the folder finds the earlier run's export.
@@ -150,6 +179,19 @@ protected:
         if (exported)
             *exported = tw::test::ReadWholeFile(folder + QStringLiteral("/job.twt"));
         return run;
+    }
+
+    // The demo job with pipes that take their velocities from the tables.
+    QString TablesJob() const
+    {
+        CDemoJobMaker::Options options;
+        options.recordingCount = 1;
+        options.seconds = 2.0;
+        options.velocitiesFromTables = true;
+        QString error;
+        EXPECT_TRUE(CDemoJobMaker(options).Write(m_program.filePath(QStringLiteral("tables.twd")), &error))
+            << error.toStdString();
+        return QStringLiteral("tables.twd");
     }
 
     QString DatabaseIn(const QString& name) const
@@ -262,6 +304,12 @@ TEST_F(PipeTableTypes, BandRowsTheJobNeedsLeftOutOrDeletedKeepTheEarlierExport)
         {"the bands of ductile iron deleted",
          {{band, QStringLiteral("(3, 100, 600)"), {}}, {band, QStringLiteral("(3, 200, 1200)"), {}}},
          " failed: the pipe-materials database holds no band-pass filter bands for the material of its pipes\n"},
+        // A band row whose material cannot be read may be one of ductile
+        // iron's, though it was copper's.
+        {"a word as the material of a band row",
+         {{band, QStringLiteral("(9, 200, 800)"), QStringLiteral("('copper', 200, 800)")}},
+         " failed: the pipe-materials database \"%1\" cannot serve the pipes of the path: table [Band Pass Filters] "
+         "holds \"copper\" in column [Material] of row 17, which is not a number\n"},
     };
     for (const auto& cause : causes) {
         SCOPED_TRACE(cause.name);
@@ -287,17 +335,9 @@ TEST_F(PipeTableTypes, BandRowsTheJobNeedsLeftOutOrDeletedKeepTheEarlierExport)
 // cause outside the job, and the earlier export stays.
 TEST_F(PipeTableTypes, PipesOfTableVelocitiesFollowTheirRowsAndAnEmptyCellCostsItsRowAlone)
 {
-    CDemoJobMaker::Options options;
-    options.recordingCount = 1;
-    options.seconds = 2.0;
-    options.velocitiesFromTables = true;
-    QString error;
-    ASSERT_TRUE(CDemoJobMaker(options).Write(m_program.filePath(QStringLiteral("tables.twd")), &error))
-        << error.toStdString();
-    const QString tablesJob = QStringLiteral("tables.twd");
+    const QString tablesJob = TablesJob();
     const QString velocity = QStringLiteral("SoundVelocity");
-    // Ductile iron of 150-200 mm, the T's three pipes beyond the join.
-    const QString ductile = QStringLiteral("(3, 63, 129)");
+    const QString ductile = QLatin1String(kDuctileIron);
 
     QByteArray shipped;
     ASSERT_EQ(RunOn(QStringLiteral("tables"), WithRows({}), &shipped, tablesJob).exitCode, kExitDone);
@@ -351,6 +391,121 @@ TEST_F(PipeTableTypes, AWordInAVelocityColumnIsToldAndTheSavedVelocitiesStay)
         << run.errors.toStdString();
     EXPECT_EQ(run.errors.count("Tidewhirl: "), 1) << run.errors.toStdString();
     EXPECT_EQ(exported.toStdString(), shipped.toStdString());
+}
+
+// The cell a reader reads is what counts: a word in [Feet/Sec] of the
+// lookup row a metric job's pipes need costs them nothing, the same word in
+// [Meters/Sec] fails their pairs, keeping the earlier export.
+TEST_F(PipeTableTypes, ACellThatIsNoNumberFailsOnlyTheReadersOfItsColumn)
+{
+    const QString tablesJob = TablesJob();
+    const QString lookup = QStringLiteral("Sound Velocity Lookup");
+    const QString ductile = QStringLiteral("(129, 1290, 4232)");
+    QByteArray shipped;
+    ASSERT_EQ(RunOn(QStringLiteral("lookup"), WithRows({}), &shipped, tablesJob).exitCode, kExitDone);
+    QByteArray exported;
+    const ProgramFolder::Run unread =
+        RunOn(QStringLiteral("lookup"), WithRow(lookup, ductile, QStringLiteral("(129, 1290, 'fast')")), &exported,
+              tablesJob);
+    EXPECT_EQ(unread.exitCode, kExitDone) << unread.errors.toStdString();
+    EXPECT_EQ(exported.toStdString(), shipped.toStdString());
+    EXPECT_EQ(unread.errors.count("Tidewhirl: "), 1) << "the cell is told: " << unread.errors.toStdString();
+
+    const ProgramFolder::Run read =
+        RunOn(QStringLiteral("lookup"), WithRow(lookup, ductile, QStringLiteral("(129, 'fast', 4232)")), &exported,
+              tablesJob);
+    EXPECT_EQ(read.exitCode, kExitRunFailed) << read.errors.toStdString();
+    EXPECT_EQ(exported.toStdString(), shipped.toStdString()) << "the earlier export byte for byte";
+    EXPECT_GE(read.errors.count(" failed: the pipe-materials database \"" + DatabaseIn(QStringLiteral("lookup")).toUtf8() +
+                                "\" cannot serve the pipes of the path: table [Sound Velocity Lookup] holds \"fast\" in "
+                                "column [Meters/Sec] of the row of [ID] 129, which is not a number\n"),
+              1)
+        << read.errors.toStdString();
+}
+
+// A database in WAL mode is read with what its writers committed, though
+// the commit is still in the write-ahead log beside it: of a writer that
+// keeps the database open, and of one that died after its commit. The run
+// exports what a database made with the change exports.
+TEST_F(PipeTableTypes, ADatabaseInWalModeIsReadWithWhatItsWritersCommitted)
+{
+    const QString tablesJob = TablesJob();
+    const QString velocity = QStringLiteral("SoundVelocity");
+    QByteArray committed;
+    ASSERT_EQ(RunOn(QStringLiteral("made"),
+                    WithRow(velocity, QLatin1String(kDuctileIron), QLatin1String(kDuctileIronChanged)), &committed,
+                    tablesJob)
+                  .exitCode,
+              kExitDone);
+    QByteArray shipped;
+    ASSERT_EQ(RunOn(QStringLiteral("shipped"), WithRows({}), &shipped, tablesJob).exitCode, kExitDone);
+    ASSERT_NE(committed, shipped) << "the change moves the leaks";
+    const QByteArray inWal = QByteArrayLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ") +
+                             kDuctileIronChange;
+
+    const QString open = MakeDatabaseIn(QStringLiteral("open"), WithRows({}));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(open).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, inWal.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+    ASSERT_GT(FileSize(open + QStringLiteral("-wal")), 0);
+    QByteArray exported;
+    ProgramFolder::Run run = RunWith(QStringLiteral("open"), open, &exported, tablesJob);
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_EQ(exported.toStdString(), committed.toStdString()) << "beside a writer that keeps it open";
+    sqlite3_close(writer);
+
+    const QString died = MakeDatabaseIn(QStringLiteral("died"), WithRows({}));
+    tw::test::RunSqliteWriterThatDies(died, inWal);
+    ASSERT_GT(FileSize(died + QStringLiteral("-wal")), 0);
+    run = RunWith(QStringLiteral("died"), died, &exported, tablesJob);
+    EXPECT_EQ(run.exitCode, kExitDone) << run.errors.toStdString();
+    EXPECT_EQ(exported.toStdString(), committed.toStdString()) << "after a writer that died";
+}
+
+// A writer killed amid a change too large for its cache has written part of
+// it into the database, and left a hot journal to undo it with. A run, which
+// only reads, cannot undo it: it fails saying so and keeps the earlier
+// export byte for byte, or reads the database as committed; never what the
+// writer left half done.
+TEST_F(PipeTableTypes, AWriterKilledAmidItsChangeNeverLeavesItHalfRead)
+{
+    const QString tablesJob = TablesJob();
+    const QString database = MakeDatabaseIn(QStringLiteral("journal"), WithRows({}));
+    QByteArray earlier;
+    ASSERT_EQ(RunWith(QStringLiteral("journal"), database, &earlier, tablesJob).exitCode, kExitDone);
+    const QByteArray before = tw::test::ReadWholeFile(database);
+    tw::test::RunSqliteWriterThatDies(database, tw::test::SpilledChange(kDuctileIronChange));
+    ASSERT_GT(FileSize(database + QStringLiteral("-journal")), 0);
+    ASSERT_NE(tw::test::ReadWholeFile(database), before) << "the change reached the database itself";
+    QByteArray exported;
+    const ProgramFolder::Run run = RunWith(QStringLiteral("journal"), database, &exported, tablesJob);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(exported.toStdString(), earlier.toStdString());
+    if (run.exitCode != kExitDone) {
+        EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QFile::encodeName(database) + ": a writer left a change to it unfinished"))
+            << run.errors.toStdString();
+    }
+}
+
+// A writer that holds the database locked is waited for a few seconds, then
+// the run says so and fails, keeping the earlier export: it never waits
+// for good.
+TEST_F(PipeTableTypes, AWriterThatHoldsTheDatabaseIsWaitedForAFewSecondsOnly)
+{
+    const QString database = MakeDatabaseIn(QStringLiteral("held"), WithRows({}));
+    QByteArray earlier;
+    ASSERT_EQ(RunWith(QStringLiteral("held"), database, &earlier).exitCode, kExitDone);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QByteArray exported;
+    const ProgramFolder::Run run = RunWith(QStringLiteral("held"), database, &exported);
+    sqlite3_close(writer);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
+    EXPECT_EQ(exported.toStdString(), earlier.toStdString());
+    EXPECT_TRUE(run.errors.contains("database is locked")) << run.errors.toStdString();
 }
 
 }

@@ -358,12 +358,20 @@ TEST(UserFiles, ADatabaseOfALongPathIsReadOrOneLine)
     }
 }
 
-// A run killed or terminated while it works leaves nothing of the settings
-// anywhere but in the settings files, the database's password included.
+// A run killed or terminated while it works, as it has read its job or the
+// pipe-materials database, leaves nothing of the settings anywhere but in
+// the settings files, the database's password included, and nothing in the
+// temporary folder.
 TEST(UserFiles, ARunEndedFromOutsideLeavesNoSettingsBehind)
 {
-    for (const int signal : {SIGKILL, SIGTERM}) {
-        SCOPED_TRACE(signal);
+    const struct
+    {
+        int signal;
+        bool atDatabase;
+    } ends[] = {{SIGKILL, false}, {SIGTERM, false}, {SIGKILL, true}, {SIGTERM, true}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(std::to_string(end.signal) + (end.atDatabase ? " at the database" : " at the job"));
+        const int signal = end.signal;
         UserFiles user;
         user.WriteConfig();
         const QByteArray secret = "kept-out-of-sight-7Qx";
@@ -371,9 +379,11 @@ TEST(UserFiles, ARunEndedFromOutsideLeavesNoSettingsBehind)
                               QLatin1String(tw::document::kPipeDatabasePasswordValue),
                               tw::settings::RegistryValue::string(secret));
         const QString job = user.MakeJob(QStringLiteral("work"));
-        FolderEvents jobFolder(QFileInfo(job).path());
+        const QString read = end.atDatabase ? user.ProgramFile(QStringLiteral("PipeMaterials.db")) : job;
+        FolderEvents folder(QFileInfo(read).path());
         const std::unique_ptr<QProcess> process = user.Start(job);
-        ASSERT_TRUE(jobFolder.WaitForRead("job.twd", *process)) << "the run read its job";
+        ASSERT_TRUE(folder.WaitForRead(QFile::encodeName(QFileInfo(read).fileName()), *process))
+            << "the run read " << read.toStdString();
         ::kill(pid_t(process->processId()), signal);
         const ProgramFolder::Run run = ProgramFolder::Finish(*process);
         ASSERT_TRUE(run.finished);

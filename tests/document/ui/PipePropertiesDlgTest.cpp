@@ -5,6 +5,7 @@
 
 #include "common/AppSettings.h"
 #include "common/WordTable.h"
+#include "document/PipeDatabase.h"
 #include "document/ui/PipePropertiesDlg.h"
 #include "platform/settings/MemoryRegistry.h"
 
@@ -280,6 +281,63 @@ TEST_F(PipePropertiesDlgTest, MissingDatabaseEndsTheDialogWithCancel)
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(messages.shown()[0].caption, "Database Exception");
+}
+
+// A database told missing at start-up is told again when the dialog cannot
+// open for it, with the file and why: the dialog never fails without a
+// word.
+TEST_F(PipePropertiesDlgTest, AMissingDatabaseToldBeforeIsToldAgainWithItsReason)
+{
+    settings->GetWordTable()->SetString(
+        900, "The pipe properties need the pipe-materials database %s, which could not be read: %s.");
+    const QString file = folder.filePath("gone.db");
+    QString told;
+    EXPECT_FALSE(tw::document::RegisterPipeMaterialsDataSource(file, &told));
+    EXPECT_TRUE(told.contains(file)) << "told at start-up: " << told.toStdString();
+    tw::test::ScriptedMessages messages;
+    messages.expectMessage("The pipe properties need the pipe-materials database " + file +
+                           ", which could not be read: it does not exist.");
+    CPipePropertiesDlg dialog;
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(messages.shown().size(), 1);
+}
+
+// A velocity row whose key or lookup cell holds no number gives no velocity
+// for its material and diameter: the dialog says why as the choice meets
+// it and again at OK, where it stays open; the other choices read as ever.
+TEST_F(PipePropertiesDlgTest, AVelocityTheDatabaseRefusedIsToldAndNotTaken)
+{
+    settings->GetWordTable()->SetString(
+        901, "The sound velocity of this material and diameter cannot be taken from the pipe-materials database %s: %s.");
+    const QString file = folder.filePath("refused.db");
+    tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
+        "INSERT INTO [MaterialTypes] VALUES (1, 'Iron')",
+        "INSERT INTO [Diameter Ranges] VALUES (1, '50', '2'), (2, '100', '4')",
+        "INSERT INTO [SoundVelocity] VALUES (1, 1, 10), (1, 2, 11)",
+        "INSERT INTO [Sound Velocity Lookup] VALUES (10, 1000, 3281), (11, 'fast', 3600)",
+    });
+    const ScopedPipeDatabase refusing(file);
+    settings->jobMeasurementUnits = 0;
+    settings->lastPipeMaterialId = 1;
+    settings->lastPipeDiameterId = 1;
+    const QString refusal =
+        "The sound velocity of this material and diameter cannot be taken from the pipe-materials database " + file +
+        ": table [Sound Velocity Lookup] holds \"fast\" in column [Meters/Sec] of the row of [ID] 11, which is not a "
+        "number.";
+    tw::test::ScriptedMessages messages;
+    messages.expectMessage("[Sound Velocity Lookup]");
+    CPipePropertiesDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1000.00 mtrs/sec");
+
+    messages.expectMessage(refusal);
+    dialog.diameterList()->setCurrentText("100");
+    dialog.OnDiameterChanged();
+    EXPECT_EQ(dialog.velocityEdit()->text(), "1000.00 mtrs/sec") << "the velocity shown is not taken for it";
+    messages.expectMessage(refusal);
+    EXPECT_FALSE(OkWithLength(dialog, "10"));
+    EXPECT_EQ(messages.shown().size(), 3);
+    tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-refused-velocity"));
 }
 
 }

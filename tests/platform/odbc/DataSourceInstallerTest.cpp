@@ -3,6 +3,7 @@
 #include "platform/odbc/RecordSet.h"
 
 #include "fixtures/LongPath.h"
+#include "fixtures/SqliteWriter.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
 #include "fixtures/UserWithoutRights.h"
@@ -111,7 +112,8 @@ TEST(DataSourceInstaller, ALockHeldByAnotherProgramIsOneReason)
     EXPECT_FALSE(registerDataSource(&error));
     EXPECT_EQ(error, file + ": another program has held its lock (odbc.ini.lck) for more than 5 seconds");
     EXPECT_EQ(folder.read("odbc.ini"), "[Other]\nDriver=X\n");
-    EXPECT_EQ(tw::odbc::DataSourceConnection(kName), "DRIVER={SQLite3};Database=file:///jobs/p.db?mode=ro");
+    EXPECT_EQ(tw::odbc::DataSourceConnection(kName),
+              "DRIVER={SQLite3};Database=file:///jobs/p.db?mode=ro;Timeout=3000");
     ::close(held);
     qunsetenv("ODBCINI");
 }
@@ -184,6 +186,53 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseRegisteredLast)
     MakeNumberDatabase(second, 4);
     registerFor(second);
     EXPECT_EQ(ReadNumber(), 4);
+    qunsetenv("ODBCINI");
+}
+
+// The record sets read the database as SQLite reads it, through its
+// write-ahead log and journal: a commit a writer keeps in the log, or left
+// there as it died, is read; a change a writer killed amid it left half in
+// the database is never read, but refused naming the database, or undone.
+TEST(DataSourceInstaller, RecordSetsReadWhatWritersCommittedAndNothingHalfDone)
+{
+    tw::test::TempFolder folder;
+    qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
+    const auto registerFor = [](const QString& database) {
+        QString error;
+        EXPECT_TRUE(tw::odbc::RegisterUserDataSource(kName, QStringLiteral("SQLite3"),
+                                                     {{QStringLiteral("Database"), database}}, &error))
+            << error.toStdString();
+    };
+    const QByteArray inWal = "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ";
+
+    const QString open = folder.filePath("open.db");
+    MakeNumberDatabase(open, 1);
+    registerFor(open);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(open).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, (inWal + "UPDATE Numbers SET Value = 2;").constData(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(ReadNumber(), 2) << "beside a writer that keeps it open";
+    sqlite3_close(writer);
+
+    const QString died = folder.filePath("died.db");
+    MakeNumberDatabase(died, 1);
+    registerFor(died);
+    tw::test::RunSqliteWriterThatDies(died, inWal + "UPDATE Numbers SET Value = 3;");
+    ASSERT_GT(QFileInfo(died + "-wal").size(), 0);
+    EXPECT_EQ(ReadNumber(), 3) << "after a writer that died";
+
+    const QString half = folder.filePath("half.db");
+    MakeNumberDatabase(half, 1);
+    registerFor(half);
+    tw::test::RunSqliteWriterThatDies(half, tw::test::SpilledChange("UPDATE Numbers SET Value = 4;"));
+    ASSERT_GT(QFileInfo(half + "-journal").size(), 0);
+    try {
+        EXPECT_EQ(ReadNumber(), 1);
+    } catch (const tw::odbc::DatabaseException& exception) {
+        EXPECT_TRUE(exception.GetErrorMessage().startsWith(half + ": a writer left a change to it unfinished"))
+            << exception.GetErrorMessage().toStdString();
+    }
     qunsetenv("ODBCINI");
 }
 

@@ -146,8 +146,9 @@ TEST_P(LongFieldFaults, CostTheirRowAloneNamingTheTableTheColumnAndTheValue)
     EXPECT_EQ(values, (QVariantList {1480, -7}));
     ASSERT_EQ(set.RefusedRows().size(), 1);
     const tw::odbc::RecordSet::RefusedRow& refused = set.RefusedRows().front();
-    EXPECT_EQ(refused.fault.toStdString(), row.message);
-    EXPECT_EQ(refused.column, QStringLiteral("[Value]"));
+    ASSERT_EQ(refused.cells.size(), 1);
+    EXPECT_EQ(refused.Fault().toStdString(), row.message);
+    EXPECT_EQ(refused.cells.front().column, QStringLiteral("[Value]"));
     EXPECT_EQ(refused.position, 2);
     EXPECT_EQ(refused.keys, QVariantList {QVariant()}) << "the key is the value that is no number";
 }
