@@ -74,6 +74,9 @@ class GuardedFile;
 // look at it and the rename is replaced; and, everywhere, a file renamed
 // onto the temporary name between the last look at what that name holds
 // and the step that moves or removes it is moved or removed in its stead.
+// Where a free name is taken by a second name, the new file first moves to
+// a fresh temporary name, drawn at random and looked at first: a file made
+// under that very name in between is replaced.
 class ReplacementFile
 {
 public:

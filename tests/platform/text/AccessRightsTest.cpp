@@ -10,7 +10,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <fcntl.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -99,6 +103,88 @@ std::vector<QByteArray> everyonesRights(const QStringList& paths)
 }
 
 }
+
+namespace {
+
+struct Entry
+{
+    quint16 tag;
+    quint16 rights;
+    quint32 id = ACL_UNDEFINED_ID;
+};
+
+// A list as the kernel keeps it, framed by hand.
+QByteArray listOf(const std::vector<Entry>& entries)
+{
+    if (entries.empty())
+        return QByteArray();
+    QByteArray list(sizeof(posix_acl_xattr_header), '\0');
+    qToLittleEndian<quint32>(POSIX_ACL_XATTR_VERSION, list.data());
+    for (const Entry& entry : entries) {
+        char framed[sizeof(posix_acl_xattr_entry)];
+        qToLittleEndian<quint16>(entry.tag, framed);
+        qToLittleEndian<quint16>(entry.rights, framed + 2);
+        qToLittleEndian<quint32>(entry.id, framed + 4);
+        list.append(framed, sizeof framed);
+    }
+    return list;
+}
+
+struct NarrowingCase
+{
+    const char* name;
+    mode_t mode;
+    std::vector<Entry> list;
+    mode_t narrowedMode;
+    std::vector<Entry> narrowedList;
+};
+
+class AGroupChange : public ::testing::TestWithParam<NarrowingCase>
+{
+};
+
+}
+
+// The rights worked out by hand from the kernel's rules, for a user who
+// may not take the part of others (the test below asks the kernel itself).
+TEST_P(AGroupChange, NarrowsTheFileSoThatNobodyGains)
+{
+    const NarrowingCase& row = GetParam();
+    const tw::text::AccessRights narrowed =
+        tw::text::AccessRights(row.mode, listOf(row.list)).AfterGroupChange(kOldGroup, kOwnGroup);
+    EXPECT_EQ(narrowed.Mode(), row.narrowedMode);
+    EXPECT_EQ(narrowed.List().toHex().toStdString(), listOf(row.narrowedList).toHex().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, AGroupChange,
+    ::testing::Values(
+        // The old group's members become others: others may have no more
+        // than that group had, the new group no more than either.
+        NarrowingCase {"OthersMoreThanTheGroup", 0604, {}, 0600, {}},
+        NarrowingCase {"TheGroupMoreThanOthers", 0664, {}, 0644, {}},
+        NarrowingCase {"EveryoneAlike", 0677, {}, 0677, {}},
+        // The user's group, named and kept out, stays out by its own entry.
+        NarrowingCase {"TheNewGroupKeptOutByItsEntry",
+                       0644,
+                       {{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 4}, {ACL_GROUP, 0, kOwnGroup}, {ACL_MASK, 4}, {ACL_OTHER, 4}},
+                       0644,
+                       {{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 0}, {ACL_GROUP, 0, kOwnGroup}, {ACL_MASK, 4}, {ACL_OTHER, 4}}},
+        // A member of the new group and of a group named with less may
+        // have only that less.
+        NarrowingCase {"AnotherNamedGroupWithLess",
+                       0674,
+                       {{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 7}, {ACL_GROUP, 4, kListedGroup}, {ACL_MASK, 7}, {ACL_OTHER, 4}},
+                       0674,
+                       {{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 4}, {ACL_GROUP, 4, kListedGroup}, {ACL_MASK, 7}, {ACL_OTHER, 4}}},
+        // A mask that grants nothing leaves the mode alone to decide: the
+        // old group's own entry counts for nothing then.
+        NarrowingCase {"AMaskThatGrantsNothing",
+                       0604,
+                       {{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 0}, {ACL_GROUP, 0, kOldGroup}, {ACL_MASK, 0}, {ACL_OTHER, 4}},
+                       0600,
+                       {{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 0}, {ACL_GROUP, 0, kOldGroup}, {ACL_MASK, 0}, {ACL_OTHER, 0}}}),
+    [](const ::testing::TestParamInfo<NarrowingCase>& info) { return std::string(info.param.name); });
 
 // The user's own files of a group they are not in, of every mode from 0600
 // to 0677, each with no list or with one naming a user, the user's own
