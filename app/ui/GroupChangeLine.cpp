@@ -31,9 +31,14 @@ void ShowGroupChanges()
             tw::ui::messageService().showMessage(AppProductName(), text, tw::ui::MessageButtons::Ok,
                                                  tw::ui::MessageIcon::Information);
         };
-        // A box belongs to the user-interface thread.
+        // A box belongs to the user-interface thread. There it waits for the
+        // event loop, where one runs: the save that changed the group is
+        // over by then, and the window that says a file is being saved
+        // gone, not left on screen behind the box. Without one (an
+        // unattended run) the line is written at once.
         QCoreApplication* application = QCoreApplication::instance();
-        if (!application || QThread::currentThread() == application->thread())
+        const bool ownThread = !application || QThread::currentThread() == application->thread();
+        if (ownThread && (!application || QThread::currentThread()->loopLevel() == 0))
             show();
         else
             QMetaObject::invokeMethod(application, show, Qt::QueuedConnection);

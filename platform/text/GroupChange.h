@@ -11,9 +11,9 @@ namespace tw::text {
 // A save of the user's own file whose group they are not in (one that
 // `sudo cp` left with root's group and then gave to the user): the new file
 // cannot be given that group and keeps the one it was made with, its
-// group's rights no wider than every other user's (see ReplacementFile).
-// The user is told, since members of the old group lose what that group
-// could do with it.
+// rights narrowed so that nobody may do more with it than before (see
+// AccessRights). The user is told, since members of the old group lose
+// what that group could do with it.
 struct GroupChange
 {
     // The file saved, as its save named it.

@@ -1,9 +1,9 @@
 #include "platform/text/ReplacementFile.h"
 
+#include "platform/text/AccessRights.h"
 #include "platform/text/GroupChange.h"
 #include "platform/text/GuardedFile.h"
 
-#include <QtEndian>
 #include <QtGlobal>
 #include <QRandomGenerator>
 
@@ -11,13 +11,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -47,13 +44,19 @@ QString systemReason()
     return qt_error_string(errno);
 }
 
+// `.<target name>.<8 hex digits>.tmp`, drawn anew at each call.
+QByteArray temporaryName(const WriteTarget& target)
+{
+    return '.' + target.Name() + '.'
+         + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') + ".tmp";
+}
+
 // A name beside the target that no other file has; the file is made its
 // owner's alone, whatever the umask, and opened for writing.
 int createTemporary(const WriteTarget& target, QByteArray& name)
 {
     for (int tries = 0; tries < kMaxTemporaryNames; ++tries) {
-        name = '.' + target.Name() + '.'
-             + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') + ".tmp";
+        name = temporaryName(target);
         const int descriptor = ::openat(target.Folder(), name.constData(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor >= 0 || errno != EEXIST)
@@ -81,6 +84,17 @@ mode_t rightsOfNewFile()
     }
     // Without the figure the new file stays its owner's.
     return 0600;
+}
+
+// Why a write failed that came after one the file system took only part of.
+// A full FUSE FAT disk takes what fits and then answers EPERM: the
+// system's words are kept, and the likely cause named.
+QString reasonAfterShortWrite(int reason)
+{
+    const QString said = qt_error_string(reason);
+    if (reason == ENOSPC || reason == EDQUOT || reason == EFBIG)
+        return said;
+    return QStringLiteral("%1, after the file system took only part of a write: the disk may be full").arg(said);
 }
 
 // The file system cannot do the flag a rename was given.
@@ -133,35 +147,6 @@ std::optional<QByteArray> accessListOf(int file)
         if (errno != ERANGE)
             return std::nullopt;
     }
-}
-
-// Where the rights of the entry tagged `tag` are in `list`, an access
-// control list as the kernel keeps it; -1 when it has no such entry.
-qsizetype rightsAt(const QByteArray& list, quint16 tag)
-{
-    constexpr qsizetype kEntry = sizeof(posix_acl_xattr_entry);
-    for (qsizetype at = sizeof(posix_acl_xattr_header); at + kEntry <= list.size(); at += kEntry) {
-        if (qFromLittleEndian<quint16>(list.constData() + at) == tag)
-            return at + qsizetype(offsetof(posix_acl_xattr_entry, e_perm));
-    }
-    return -1;
-}
-
-// A file's rights for its group made no wider than its rights for others:
-// in the list's entry of the file's group, and in the mode's group bits,
-// unless the list has a mask, which those bits stand for then (narrowing it
-// would shut out the users and groups the list names).
-void narrowGroupRights(mode_t& mode, QByteArray& list)
-{
-    const qsizetype group = rightsAt(list, ACL_GROUP_OBJ);
-    const qsizetype others = rightsAt(list, ACL_OTHER);
-    if (group >= 0 && others >= 0) {
-        const quint16 rights = qFromLittleEndian<quint16>(list.constData() + group)
-                             & qFromLittleEndian<quint16>(list.constData() + others);
-        qToLittleEndian(rights, list.data() + group);
-    }
-    if (rightsAt(list, ACL_MASK) < 0)
-        mode &= ~S_IRWXG | ((mode & S_IRWXO) << 3);
 }
 
 // "user 1000 (alice)", or the number alone when the system knows no name.
@@ -310,16 +295,17 @@ bool ReplacementFile::takeOwner()
 }
 
 // The user's own file stays theirs to save, as a careful editor saves it:
-// of the group it was made with, which may do no more with it than every
-// other user may, so that it lets in nobody the old file kept out. The
-// members of the old group keep what every other user has.
+// of the group it was made with, its rights narrowed so that it lets in
+// nobody the old file kept out (see AccessRights). The owner's own rights
+// stay as they were.
 void ReplacementFile::keepGroupOfNewFile(gid_t group)
 {
     m_groupChange = GroupChange {m_target.Path(), m_owner->second, group};
-    QByteArray list = m_accessList.value_or(QByteArray());
-    narrowGroupRights(m_mode, list);
+    const AccessRights narrowed =
+        AccessRights(m_mode, m_accessList.value_or(QByteArray())).AfterGroupChange(m_owner->second, group);
+    m_mode = narrowed.Mode();
     if (m_accessList)
-        m_accessList = list;
+        m_accessList = narrowed.List();
 }
 
 bool ReplacementFile::holdTemporary()
@@ -359,13 +345,13 @@ bool ReplacementFile::giveRights()
 // kept out. Only a list the new file carries is removed: a file system may
 // refuse to remove one it never has (FUSE's FAT and exFAT answer EPERM to
 // every user but the mount's owner), and a system may refuse the call
-// itself.
+// itself. A list it does carry, or may, must go, whatever the refusal says:
+// a system that answers that it keeps no lists has just shown it one.
 bool ReplacementFile::dropAccessList()
 {
     const std::optional<QByteArray> carried = accessListOf(m_descriptor);
     const QString unread = systemReason();
-    if ((carried && carried->isEmpty()) || ::fremovexattr(m_descriptor, kAccessList) == 0 || errno == ENODATA
-        || errno == ENOTSUP)
+    if ((carried && carried->isEmpty()) || ::fremovexattr(m_descriptor, kAccessList) == 0 || errno == ENODATA)
         return true;
     if (carried)
         return noteFailure(QStringLiteral("the new file cannot be rid of the access control list its folder gave "
@@ -393,15 +379,18 @@ bool ReplacementFile::Flush()
 bool ReplacementFile::flushBuffer()
 {
     qsizetype done = 0;
+    bool cutShort = false;
     while (done < m_buffer.size()) {
-        const ssize_t written = ::write(m_descriptor, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+        const size_t wanted = size_t(m_buffer.size() - done);
+        const ssize_t written = ::write(m_descriptor, m_buffer.constData() + done, wanted);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
             if (written == 0)
                 errno = ENOSPC;
-            return noteFailure(systemReason());
+            return noteFailure(cutShort ? reasonAfterShortWrite(errno) : systemReason());
         }
+        cutShort = size_t(written) < wanted;
         done += written;
     }
     m_buffer.clear();
@@ -542,6 +531,8 @@ ReplacementFile::Step ReplacementFile::claimFreeName()
         noteFailure(qt_error_string(reason));
         return Step::Failed;
     }
+    if (!temporaryNameMayGo())
+        return Step::Failed;
     if (::linkat(folder, m_temporary.constData(), folder, name, 0) != 0)
         return errno == EEXIST ? Step::Again : Step::Unsupported;
     if (claimed() != Step::Done)
@@ -551,6 +542,26 @@ ReplacementFile::Step ReplacementFile::claimFreeName()
         ::unlinkat(folder, m_temporary.constData(), 0);
     m_temporary.clear();
     return Step::Done;
+}
+
+// The new file's temporary name must go once a second name has put it in
+// the target's place: a folder that lets no name go would keep it for good,
+// and so would show that only then. Such a folder (an append-only one a FUSE
+// mount or a filter keeps `statx` from telling of) is found before the
+// target's name is touched, by moving the new file to another temporary
+// name: false, with the system's reason, where that is not permitted.
+bool ReplacementFile::temporaryNameMayGo()
+{
+    const int folder = m_target.Folder();
+    QByteArray moved = temporaryName(m_target);
+    for (int tries = 1; tries < kMaxTemporaryNames && identityOf(moved); ++tries)
+        moved = temporaryName(m_target);
+    if (::renameat(folder, m_temporary.constData(), folder, moved.constData()) == 0) {
+        m_temporary = moved;
+        return true;
+    }
+    // Any other refusal is the next step's to meet.
+    return errno != EPERM || noteFailure(systemReason());
 }
 
 // The new file and what holds the target's name swap places in one step;

@@ -40,9 +40,10 @@ class GuardedFile;
 // group (another user's file, written by a member of its group) is refused
 // before anything is written, and so is one that cannot read or give the
 // list; the user's own file of a group they are not in takes the group it
-// is made with, whose rights on it are then no wider than every other
-// user's, and the save is told (see GroupChange). The list is read through the old file's own descriptor: a process
-// without /proc reads it too. A folder that lets no name in it go (the
+// is made with, its rights narrowed so that no user may do more with it
+// than with the old one (see AccessRights), and the save is told (see
+// GroupChange). The list is read through the old file's own descriptor: a
+// process without /proc reads it too. A folder that lets no name in it go (the
 // append-only or immutable attribute) is refused before anything is made
 // in it: no temporary file could ever leave it.
 //
@@ -73,6 +74,9 @@ class GuardedFile;
 // look at it and the rename is replaced; and, everywhere, a file renamed
 // onto the temporary name between the last look at what that name holds
 // and the step that moves or removes it is moved or removed in its stead.
+// Where a free name is taken by a second name, the new file first moves to
+// a fresh temporary name, drawn at random and looked at first: a file made
+// under that very name in between is replaced.
 class ReplacementFile
 {
 public:
@@ -151,6 +155,9 @@ private:
     // the file system cannot do that road's renames.
     enum class Step { Done, Failed, Again, Unsupported };
     Step claimFreeName();
+    // Whether the folder lets the temporary name go, found by moving the
+    // new file to another one; false, with the reason, when it does not.
+    bool temporaryNameMayGo();
     Step exchangeIn();
     // One plain rename over what the name holds, after the checks.
     Step renameOver();

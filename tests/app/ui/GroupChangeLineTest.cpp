@@ -1,12 +1,14 @@
 #include "ShellFixture.h"
 
 #include "app/ui/GroupChangeLine.h"
+#include "document/ui/SavingDataDlg.h"
 #include "platform/text/GroupChange.h"
 #include "platform/ui/QtMessageService.h"
 
 #include "fixtures/Picture.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -31,6 +33,8 @@ public:
             if (!box)
                 return;
             texts << box->text();
+            for (const QWidget* window : QApplication::topLevelWidgets())
+                savingWindowsShown += window->objectName() == QStringLiteral("CSavingDataDlg") && window->isVisible();
             tw::test::SavePicture(*box, QStringLiteral("group-change-box"));
             box->button(QMessageBox::Ok)->click();
         });
@@ -38,6 +42,8 @@ public:
     }
 
     QStringList texts;
+    // "Saving the job file, please wait..." windows on screen behind a box.
+    int savingWindowsShown = 0;
 
 private:
     tw::ui::MessageService* m_previous;
@@ -59,6 +65,29 @@ TEST_F(GroupChangeBoxTest, NamesTheFileAndBothGroups)
               path + QStringLiteral(" was saved, but its group could not be kept: it was root and is now ")
                   + QString::fromLocal8Bit(tw::text::GroupName(65534))
                   + QStringLiteral(", whose members may use it only as every other user may."));
+}
+
+// A job saved in a window session that changed the file's group: the box
+// comes once the save is over, not behind the window that says the job
+// file is being saved, which would stay on screen until its OK.
+TEST_F(GroupChangeBoxTest, ComesAfterTheSavingWindowIsGone)
+{
+    ASSERT_TRUE(Start());
+    ShowGroupChanges();
+    ShownBoxes boxes;
+    QEventLoop session;
+    QTimer::singleShot(0, [&] {
+        {
+            CSavingDataDlg file(true);
+            EXPECT_TRUE(file.Window() && file.Window()->isVisible());
+            tw::text::NoteGroupChange({m_folder.filePath(QStringLiteral("job.twt")), 0, 65534});
+        }
+        QMetaObject::invokeMethod(&session, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    session.exec();
+    tw::text::SetGroupChangeNotice({});
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.savingWindowsShown, 0);
 }
 
 }

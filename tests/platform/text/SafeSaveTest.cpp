@@ -443,26 +443,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 }
 
+// The folder "kept", holding old.twt, append-only while the test runs.
+class InAnAppendOnlyFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(m_folder.path()).mkdir("kept"));
+        m_folder.write("kept/old.twt", "old export");
+        m_appendOnly.emplace(m_folder.filePath("kept"));
+        if (!m_appendOnly->IsSet())
+            GTEST_SKIP() << "the append-only attribute cannot be set here: " << m_appendOnly->Reason().toStdString();
+    }
+
+    tw::test::TempFolder m_folder;
+
+private:
+    std::optional<tw::test::AppendOnlyFolder> m_appendOnly;
+};
+
 // A folder that lets no name go would keep every temporary file made in
 // it: over an old file and onto a free name alike the save is refused with
 // the system's reason before anything is made there, and the old file
 // keeps its bytes.
-TEST(SafeSave, InAnAppendOnlyFolderASaveIsRefusedBeforeAnythingIsMade)
+TEST_F(InAnAppendOnlyFolder, ASaveIsRefusedBeforeAnythingIsMade)
 {
-    tw::test::TempFolder folder;
-    ASSERT_TRUE(QDir(folder.path()).mkdir("kept"));
-    folder.write("kept/old.twt", "old export");
-    const tw::test::AppendOnlyFolder appendOnly(folder.filePath("kept"));
-    if (!appendOnly.IsSet())
-        GTEST_SKIP() << "the append-only attribute cannot be set here: " << appendOnly.Reason().toStdString();
     for (const QString name : {"old.twt", "new.twt"}) {
         SCOPED_TRACE(name.toStdString());
         QString error;
-        EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("kept/" + name), "new export", &error));
+        EXPECT_FALSE(tw::text::saveFileAtomically(m_folder.filePath("kept/" + name), "new export", &error));
         EXPECT_EQ(error.toStdString(), qt_error_string(EPERM).toStdString());
     }
-    EXPECT_EQ(folder.read("kept/old.twt"), QByteArray("old export"));
-    EXPECT_EQ(QDir(folder.filePath("kept")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(m_folder.read("kept/old.twt"), QByteArray("old export"));
+    EXPECT_EQ(QDir(m_folder.filePath("kept")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList {"old.twt"});
 }
 
@@ -496,6 +509,40 @@ TEST(SafeSave, InAnAppendOnlyFolderItsUserMayNotListASaveIsRefusedToo)
     EXPECT_EQ(folder.read("kept/old.twt"), QByteArray("old export"));
     EXPECT_EQ(QDir(folder.filePath("kept")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList {"old.twt"});
+}
+
+// An append-only folder the save is not shown as such: `statx` refused
+// (a filter; a FUSE mount answers it without the attributes). The save
+// over an old file and onto a free name alike is refused with the system's
+// reason, the old file kept, and the temporary file the folder keeps is
+// named in the save's one line.
+TEST_F(InAnAppendOnlyFolder, NotShownAsSuchEachTemporaryFileLeftIsNamed)
+{
+    const std::optional<QByteArray> report = tw::test::RunWithCallsRefused({SYS_statx}, ENOSYS, [&] {
+        QByteArray lines;
+        for (const char* name : {"kept/old.twt", "kept/new.twt"}) {
+            QString error;
+            const bool saved = tw::text::saveFileAtomically(m_folder.filePath(name), "new export", &error);
+            lines += (saved ? QByteArray("written") : error.toUtf8()) + '\n';
+        }
+        return lines;
+    });
+    ASSERT_TRUE(report) << "the child ends normally";
+    ASSERT_NE(*report, QByteArray("no filter"));
+    const QList<QByteArray> lines = report->trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    for (const QByteArray& line : lines)
+        EXPECT_TRUE(line.startsWith(qt_error_string(EPERM).toUtf8())) << line.toStdString();
+    EXPECT_EQ(m_folder.read("kept/old.twt"), QByteArray("old export"));
+    const QStringList left =
+        QDir(m_folder.filePath("kept")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(left.contains("new.twt"));
+    for (const QString& name : left) {
+        if (name == "old.twt")
+            continue;
+        const QByteArray path = m_folder.filePath("kept/" + name).toUtf8();
+        EXPECT_EQ(lines[0].count(path) + lines[1].count(path), 1) << name.toStdString() << " left unnamed";
+    }
 }
 
 namespace {
@@ -556,7 +603,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedRemovalCase {"NotPermittedWithoutAList", EPERM, false},
                       RefusedRemovalCase {"NotImplementedWithoutAList", ENOSYS, false},
                       RefusedRemovalCase {"NotPermittedWithAListFromTheFolder", EPERM, true},
-                      RefusedRemovalCase {"NotImplementedWithAListFromTheFolder", ENOSYS, true}),
+                      RefusedRemovalCase {"NotImplementedWithAListFromTheFolder", ENOSYS, true},
+                      // A system that answers it keeps no lists, of a file
+                      // that carries one.
+                      RefusedRemovalCase {"NotSupportedWithoutAList", EOPNOTSUPP, false},
+                      RefusedRemovalCase {"NotSupportedWithAListFromTheFolder", EOPNOTSUPP, true}),
     [](const ::testing::TestParamInfo<RefusedRemovalCase>& info) { return std::string(info.param.name); });
 
 class AFuseMountWithoutUid : public ::testing::TestWithParam<tw::test::FuseMount::Kind>
@@ -589,6 +640,27 @@ TEST_P(AFuseMountWithoutUid, TakesAUsersSaveWithTheModeItHad)
     EXPECT_EQ(*report, QByteArray("written"));
     EXPECT_EQ(folder.read("data/job.twt"), QByteArray("new export"));
     EXPECT_EQ(permissionsOf(target), mode);
+    EXPECT_EQ(QDir(folder.filePath("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {"job.twt"});
+}
+
+// A FAT disk through FUSE takes what fits of a write and refuses the rest
+// with EPERM: the save is refused with the file system's own words and the
+// likely cause, the old file kept whole and nothing left beside it.
+TEST(SafeSave, OnAFullFatDiskTheLineSaysWhatTheFileSystemAnsweredAndThatTheDiskMayBeFull)
+{
+    tw::test::TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("data"));
+    const tw::test::FuseMount mount(tw::test::FuseMount::Kind::Fat, folder.filePath("image"), folder.filePath("data"));
+    if (!mount.IsMounted())
+        GTEST_SKIP() << "no such file system can be mounted here: " << mount.Reason().toStdString();
+    folder.write("data/job.twt", "old export");
+    QString error;
+    const QByteArray moreThanTheDiskHolds(9 * 1024 * 1024, 'x');
+    EXPECT_FALSE(tw::text::saveFileAtomically(folder.filePath("data/job.twt"), moreThanTheDiskHolds, &error));
+    EXPECT_EQ(error, qt_error_string(EPERM)
+                         + QStringLiteral(", after the file system took only part of a write: the disk may be full"));
+    EXPECT_EQ(folder.read("data/job.twt"), QByteArray("old export"));
     EXPECT_EQ(QDir(folder.filePath("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList {"job.twt"});
 }
