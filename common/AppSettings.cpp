@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -561,6 +562,15 @@ void CAppSettings::TakeTextRead(int index, const QByteArray& text, const QString
         {name, QFile::encodeName(QFileInfo(fileName).absoluteFilePath()), text.size(), kValueBufferSize - 1});
     tw::ui::messageService().showMessage(QString::fromLatin1(m_productName), tw::text::decodeCp1252(line),
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+}
+
+void CAppSettings::ChooseText(QByteArray& field, const QByteArray& value)
+{
+    const std::array<QByteArray*, 6> texts = Texts();
+    const auto chosen = std::find(texts.begin(), texts.end(), &field);
+    if (chosen != texts.end())
+        m_refusedTexts[size_t(chosen - texts.begin())].reset();
+    field = value;
 }
 
 QByteArray CAppSettings::TextToWrite(int index)

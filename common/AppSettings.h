@@ -68,6 +68,11 @@ public:
     // folder the user chose is never made. A folder that cannot be made
     // leaves start-up as it was: the file dialogs then start elsewhere.
     void MakeDefaultJobFolder() const;
+    // Sets one of the texts of ids 0-5 (a path, a material name) to the
+    // value the user chose, which is theirs from then on: a text refused at
+    // start-up that the field stood in for goes, even where the value
+    // chosen is the stand-in itself.
+    void ChooseText(QByteArray& field, const QByteArray& value);
     // Reads (0) or writes (1) the field records, then the chart records.
     // 0 only when reading a missing or damaged file.
     int SerializeConfig(int write);

@@ -37,6 +37,19 @@ constexpr int kWordDatabase = 175;
 constexpr int kWordDefaultFolder = 136;
 constexpr int kWordBrowse = 346;
 
+// Stores the path `shown` in its box into `field` when the user changed it,
+// or `picked` it (typed it in, or browsed to it); true when it changed.
+bool takePath(CAppSettings& settings, QByteArray& field, const QString& shown, bool picked)
+{
+    // A name whose bytes are no text is shown as another: unless changed,
+    // the setting keeps its bytes. A path the user picked as it was shown
+    // is theirs all the same, never a refused one it stood in for.
+    const bool changed = shown != QFile::decodeName(field);
+    if (changed || picked)
+        settings.ChooseText(field, changed ? QFile::encodeName(shown) : field);
+    return changed;
+}
+
 }
 
 CGeneralOptionsPage::CGeneralOptionsPage(CBellvaneDoc* document, std::function<void()> defaultFolderChanged,
@@ -77,9 +90,13 @@ CGeneralOptionsPage::CGeneralOptionsPage(CBellvaneDoc* document, std::function<v
     layout->addWidget(AddCheckBox(210, kWordReload, m_reloadWorkspace != 0), 2, 0, 1, 2);
     layout->addWidget(AddCheckBox(1110, kWordAutoSave, m_autoSave != 0), 3, 0, 1, 2);
     layout->addWidget(AddLabel(1144, kWordDatabase), 4, 0, 1, 2);
-    layout->addWidget(AddEdit(kDatabaseEdit, m_databaseFile), 5, 0, 1, 2);
+    QLineEdit* database = AddEdit(kDatabaseEdit, m_databaseFile);
+    connect(database, &QLineEdit::textEdited, this, [this] { m_databasePicked = true; });
+    QLineEdit* folder = AddEdit(kDefaultFolderEdit, m_defaultFolder);
+    connect(folder, &QLineEdit::textEdited, this, [this] { m_defaultFolderPicked = true; });
+    layout->addWidget(database, 5, 0, 1, 2);
     layout->addWidget(AddLabel(1145, kWordDefaultFolder), 6, 0, 1, 2);
-    layout->addWidget(AddEdit(kDefaultFolderEdit, m_defaultFolder), 7, 0);
+    layout->addWidget(folder, 7, 0);
     layout->addWidget(browse, 7, 1);
     layout->setRowStretch(8, 1);
 }
@@ -88,8 +105,10 @@ void CGeneralOptionsPage::OnBrowse()
 {
     QLineEdit* folder = FindControl<QLineEdit>(kDefaultFolderEdit);
     CFolderDialog dialog(AppWord(kWordDefaultFolder), folder->text(), this);
-    if (dialog.DoModal() == tw::ui::IDOK)
-        folder->setText(dialog.GetPath());
+    if (dialog.DoModal() != tw::ui::IDOK)
+        return;
+    folder->setText(dialog.GetPath());
+    m_defaultFolderPicked = true;
 }
 
 bool CGeneralOptionsPage::Validate()
@@ -115,15 +134,9 @@ void CGeneralOptionsPage::OnOK()
     s.startMaximised = m_startMaximised;
     s.reloadWorkspaceAtStartup = m_reloadWorkspace;
     s.automaticallySaveAfterMajorOperations = m_autoSave;
-    // A path is taken from its box only when the user changed it: a name
-    // whose bytes are no text is shown as another, and stays as it is.
-    if (m_databaseFile != QFile::decodeName(s.pipeMaterialsDatabaseFilename))
-        s.pipeMaterialsDatabaseFilename = QFile::encodeName(m_databaseFile);
-    if (m_defaultFolder != QFile::decodeName(s.defaultOpenPath)) {
-        s.defaultOpenPath = QFile::encodeName(m_defaultFolder);
-        if (m_defaultFolderChanged)
-            m_defaultFolderChanged();
-    }
+    takePath(s, s.pipeMaterialsDatabaseFilename, m_databaseFile, m_databasePicked);
+    if (takePath(s, s.defaultOpenPath, m_defaultFolder, m_defaultFolderPicked) && m_defaultFolderChanged)
+        m_defaultFolderChanged();
 }
 
 void CGeneralOptionsPage::ApplyUnits()

@@ -2,6 +2,8 @@
 
 #include "app/ui/OptionsPage.h"
 
+#include <QString>
+
 #include <functional>
 
 class CBellvaneDoc;
@@ -53,6 +55,9 @@ private:
     int m_autoSave;
     QString m_databaseFile;
     QString m_defaultFolder;
+    // Whether the user typed into a path's box or browsed to a folder.
+    bool m_databasePicked = false;
+    bool m_defaultFolderPicked = false;
     QButtonGroup* m_units;
     QButtonGroup* m_modes;
 };

@@ -1,5 +1,6 @@
 #include "platform/settings/IniRegistry.h"
 
+#include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/text/Cp1252.h"
 
@@ -86,9 +87,17 @@ RegistryValue decodeValue(const QString& stored)
         if (ok && digits.size() == 8)
             return RegistryValue::dword(number);
     }
-    if (stored.startsWith(kUtf8Prefix))
-        return RegistryValue::string(stored.mid(kUtf8Prefix.size()).toUtf8());
-    const QString text = stored.startsWith(kStringPrefix) ? stored.mid(kStringPrefix.size()) : stored;
+    const bool utf8 = stored.startsWith(kUtf8Prefix);
+    const QString text = stored.mid(utf8                               ? kUtf8Prefix.size()
+                                    : stored.startsWith(kStringPrefix) ? kStringPrefix.size()
+                                                                       : 0);
+    // Bytes typed in by hand that are no UTF-8 are the value's own, as the
+    // bytes of a string written are: a file name read as the text they
+    // decode to would name another file.
+    if (const std::optional<QByteArray> bytes = KeptBytes(text))
+        return RegistryValue::string(*bytes);
+    if (utf8)
+        return RegistryValue::string(text.toUtf8());
     // A text typed in by hand with characters Windows-1252 does not have is
     // no name of the suite's: it is taken as the file system's text.
     return RegistryValue::string(holdsOnlyCp1252(text) ? tw::text::encodeCp1252(text) : text.toUtf8());
@@ -101,7 +110,7 @@ public:
 
     std::optional<RegistryValue> value(const QString& section, const QString& name) const override
     {
-        const QVariant stored = m_file.Settings().value(path(section, name));
+        const QVariant stored = m_file.Settings().valueKeepingBytes(path(section, name));
         if (!stored.isValid())
             return std::nullopt;
         // An unquoted text with commas, typed in by hand, comes back as a list.

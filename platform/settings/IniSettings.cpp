@@ -1,5 +1,7 @@
 #include "platform/settings/IniSettings.h"
 
+#include "platform/settings/PathBytes.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -164,8 +166,10 @@ QVariant textToVariant(const QString& text)
     return text;
 }
 
-// A stored value: one text, or a list where unquoted commas part it.
-QVariant decodeValue(const QByteArray& stored)
+// A stored value: one text, or a list where unquoted commas part it. Bytes
+// that are no UTF-8 read as U+FFFD, or, with keepBytes, as TextKeepingBytes
+// keeps them.
+QVariant decodeValue(const QByteArray& stored, bool keepBytes)
 {
     QStringDecoder fromUtf8(QStringDecoder::Utf8);
     QStringList items;
@@ -229,7 +233,8 @@ QVariant decodeValue(const QByteArray& stored)
             qsizetype end = i + 1;
             while (end < stored.size() && stored[end] != '\\' && stored[end] != '"' && stored[end] != ',')
                 ++end;
-            current += fromUtf8(QByteArrayView(stored).sliced(i, end - i));
+            const QByteArrayView plain = QByteArrayView(stored).sliced(i, end - i);
+            current += keepBytes ? TextKeepingBytes(plain) : QString(fromUtf8(plain));
             i = end;
         }
     }
@@ -419,7 +424,13 @@ QString IniSettings::fullKey(const QString& key) const
 QVariant IniSettings::value(const QString& key, const QVariant& defaultValue) const
 {
     const auto entry = m_entries.constFind(fullKey(key));
-    return entry == m_entries.cend() ? defaultValue : decodeValue(*entry);
+    return entry == m_entries.cend() ? defaultValue : decodeValue(*entry, false);
+}
+
+QVariant IniSettings::valueKeepingBytes(const QString& key) const
+{
+    const auto entry = m_entries.constFind(fullKey(key));
+    return entry == m_entries.cend() ? QVariant() : decodeValue(*entry, true);
 }
 
 void IniSettings::setValue(const QString& key, const QString& value)

@@ -51,6 +51,10 @@ public:
     QString group() const;
 
     QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
+    // The same, with each byte of the file's text that is no UTF-8 (a line
+    // typed in by hand in another encoding), which value() reads as U+FFFD,
+    // kept as tw::settings::TextKeepingBytes keeps it.
+    QVariant valueKeepingBytes(const QString& key) const;
     void setValue(const QString& key, const QString& value);
     // The key and everything below it; in a group, remove("") empties it.
     void remove(const QString& key);

@@ -158,6 +158,40 @@ TEST_F(DatabasePaths, ADatabaseInAFolderNamedByNoTextIsReadByNoOtherName)
     }
 }
 
+// With no configuration file, the settings file of the user's is read, as
+// typed in by hand: its line names the database by bytes that are no UTF-8.
+// A database lies at the name those bytes decode to: it is not read. The
+// run refuses the database in one line that shows its bytes, as it does
+// where the program stored them itself, and the configuration file it
+// writes keeps them; the line stays as typed.
+TEST_F(DatabasePaths, ASettingTypedInByHandWithBytesOfNoTextReadsNoOtherDatabase)
+{
+    const struct
+    {
+        QByteArray name;
+        QByteArray shown;
+    } folders[] = {{"a\xff" "b", "a\\xffb"}, {"\xe9t\xe9", "\\xe9t\\xe9"}, {"\xc3\xa9\xd0", "\xc3\xa9\\xd0"}};
+    const QString settingsFile = m_program.filePath(QStringLiteral("config/Tarvek Technologies/Tidewhirl.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+    for (const auto& row : folders) {
+        SCOPED_TRACE(row.shown.toStdString());
+        const QStringList database = {QStringLiteral("PipeMaterials.db")};
+        const QByteArray named = FolderWith(row.name, database) + "/PipeMaterials.db";
+        FolderWith(ReadAs(row.name), database);
+        QFile::remove(m_program.filePath(QLatin1String(CAppSettings::kConfigFileName)));
+        const QByteArray line = "Pipe%20Materials%20Database%20Filename=" + named + '\n';
+        QFile typed(settingsFile);
+        ASSERT_TRUE(typed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(typed.write("[General]\n" + line), 10 + line.size());
+        typed.close();
+
+        const ProgramFolder::Run run = CorrelateExportClose();
+        ExpectRefusedWithItsLine(run, Root() + '/' + row.shown + "/PipeMaterials.db");
+        EXPECT_EQ(DatabaseSetting(), named);
+        EXPECT_TRUE(tw::test::ReadWholeFile(settingsFile).contains('\n' + line));
+    }
+}
+
 // The programs in a folder whose name is not UTF-8: the default database
 // beside them is named by the folder's own bytes in the settings, never
 // "./PipeMaterials.db" nor the name the folder reads as, where databases

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -46,6 +47,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace tw::test {
 namespace {
@@ -453,6 +456,58 @@ TEST_F(OptionsDlgTest, OkAfterARefusedPathKeepsTheUsersPathInForceAtTheNextRun)
     m_unexpectedBoxes.expectMessage(QStringLiteral("/picked/PipeMaterials.db\" does not exist"));
     ASSERT_TRUE(Start());
     EXPECT_EQ(GetAppSettings()->pipeMaterialsDatabaseFilename, "/picked/PipeMaterials.db");
+}
+
+// A path of the configuration file longer than the program takes stands
+// refused, and the default in its place. The user then picks that very
+// default: types it into the database box, or chooses the default job
+// folder with "Browse". OK stores the default the user picked, not the
+// refused path: the next run reads the default and refuses nothing.
+TEST_F(OptionsDlgTest, TheDefaultPickedWhileALongPathStandsRefusedIsStored)
+{
+    const QByteArray users = "/" + QByteArray(5003, 'd');
+    ASSERT_TRUE(QDir().mkpath(HomeFolder() + QStringLiteral("/Tidewhirl")));
+    const struct
+    {
+        const char* name;
+        QByteArray CAppSettings::*field;
+        const char* setting;
+        // Picks what the page shows in the path's box.
+        std::function<void(COptionsDlg&, const QString& shown)> pick;
+    } rows[] = {
+        {"the database typed in", &CAppSettings::pipeMaterialsDatabaseFilename, "Pipe Materials Database Filename",
+         [](COptionsDlg& sheet, const QString& shown) {
+             QLineEdit* box = ControlOf<QLineEdit>(sheet, kGeneral, CGeneralOptionsPage::kDatabaseEdit);
+             box->selectAll();
+             QTest::keyClicks(box, shown);
+         }},
+        {"the job folder browsed to", &CAppSettings::defaultOpenPath, "Default Open Path",
+         [this](COptionsDlg& sheet, const QString& shown) {
+             m_unexpectedBoxes.expectFileChoice(tw::ui::FileRequest::Folder, shown);
+             static_cast<CGeneralOptionsPage*>(sheet.Page(kGeneral))->OnBrowse();
+         }},
+    };
+    const QString missingDefault = QStringLiteral("PipeMaterials.db\" does not exist");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Stop();
+        WriteConfig([&](CAppSettings& settings) { settings.*row.field = users; });
+        m_unexpectedBoxes.expectMessage(QStringLiteral("The setting \"%1\" in ").arg(QLatin1String(row.setting)))
+            .expectMessage(missingDefault);
+        ASSERT_TRUE(Start());
+        const QByteArray standIn = GetAppSettings()->*row.field;
+        ASSERT_NE(standIn, users);
+
+        auto sheet = Sheet();
+        row.pick(*sheet, QFile::decodeName(standIn));
+        ASSERT_TRUE(sheet->OnOK());
+
+        Stop();
+        m_unexpectedBoxes.expectMessage(missingDefault);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(GetAppSettings()->*row.field, standIn);
+        EXPECT_TRUE(m_unexpectedBoxes.pending().isEmpty());
+    }
 }
 
 // Presses "Find Ports..." and, in the Comms Ports dialog that opens,

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // A name is text when its bytes come back from the text the toolkit makes
 // of them; each byte of any other is shown as \xNN, the text around it as
-// it is. Bytes that make no character (a lone continuation byte, a cut
-// sequence, an encoded surrogate, an overlong form) are no text.
+// it is, and is kept by a text that gives the name back. Bytes that make no
+// character (a lone continuation byte, a cut sequence, an encoded
+// surrogate, an overlong form) are no text.
 TEST(PathBytes, ANameIsTextOnlyWhenItsBytesComeBackAndIsShownByThem)
 {
     const struct
@@ -33,6 +36,8 @@ TEST(PathBytes, ANameIsTextOnlyWhenItsBytesComeBackAndIsShownByThem)
         SCOPED_TRACE(name.what);
         EXPECT_EQ(tw::settings::IsPathText(name.bytes), name.text);
         EXPECT_EQ(tw::settings::ShownPath(name.bytes), name.shown);
+        const std::optional<QByteArray> kept = tw::settings::KeptBytes(tw::settings::TextKeepingBytes(name.bytes));
+        EXPECT_EQ(kept, name.text ? std::nullopt : std::optional<QByteArray>(name.bytes));
         const QString reason = tw::settings::PathNotTextReason(name.bytes, QStringLiteral("the thing"));
         EXPECT_EQ(reason, name.text ? QString()
                                     : u'"' + name.shown

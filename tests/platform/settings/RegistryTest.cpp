@@ -239,3 +239,43 @@ TEST(IniRegistry, EveryTextReadsBackAsWrittenAndTheFileShowsIt)
     EXPECT_EQ(key->value("", "Typed"), RegistryValue::string("/home/\xe6\x9d\xb1"));
     EXPECT_EQ(key->value("Language Strings", "Plastic"), RegistryValue::string("Gu\xdf" "eisen"));
 }
+
+// A line typed into the file by hand with bytes that are no UTF-8 (in
+// another encoding, or cut) reads as those bytes, as the same bytes set by
+// the program read back; never as the text they decode to, which names
+// another file. The line stays as typed when another value is set.
+TEST(IniRegistry, BytesTypedInByHandThatAreNoTextReadAsThemselves)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray typed;
+        QByteArray bytes;
+    } lines[] = {
+        {"a byte 0xff", "/data/a\xff" "b/PipeMaterials.db", "/data/a\xff" "b/PipeMaterials.db"},
+        {"Latin-1", "/data/\xe9t\xe9", "/data/\xe9t\xe9"},
+        {"UTF-8 beside a cut sequence", "/\xc3\xa9/\xd0", "/\xc3\xa9/\xd0"},
+        {"marked as UTF-8", "utf8:/\xe6\x9d\xb1\xff", "/\xe6\x9d\xb1\xff"},
+        {"quoted, with a comma and an escape", "\"a\xff, b\\tc\"", "a\xff, b\tc"},
+        {"unquoted commas", "a\xff,b", "a\xff,b"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.what);
+        tw::test::TempFolder folder;
+        IniRegistry registry(folder.path());
+        const QString file = registry.fileName(kCompany, kProduct);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QByteArray typed = "[General]\nPipe%20Materials%20Database%20Filename=" + line.typed + '\n';
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(typed);
+        written.close();
+
+        auto key = registry.openKey(kCompany, kProduct, false);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->value("", "Pipe Materials Database Filename"), RegistryValue::string(line.bytes));
+        ASSERT_TRUE(key->setValue("", "Set", RegistryValue::string(line.bytes)));
+        EXPECT_EQ(key->value("", "Set"), RegistryValue::string(line.bytes));
+        EXPECT_TRUE(tw::test::ReadWholeFile(file).contains(typed.mid(10))) << "the line as typed";
+    }
+}
