@@ -1,5 +1,7 @@
 #include "document/PipeDatabaseVelocities.h"
 
+#include "common/WordSentence.h"
+#include "document/ModelServices.h"
 #include "document/PipeDatabase.h"
 #include "document/PipeVelocityTbl.h"
 #include "document/SoundVelocityLookupTbl.h"
@@ -31,12 +33,15 @@ bool CPipeDatabaseVelocities::Open(QString* error)
 
 namespace {
 
+constexpr int kWordNoRow = 869;
+
 // Why a table gives no row for the keys: the row it left out, or none.
 QString NoRow(const CPipeDatabaseTable& table, const QList<int>& keys, const QString& keysText)
 {
     const QString refused = table.RefusedRowFault(keys);
-    return refused.isEmpty() ? QStringLiteral("table %1 holds no row of %2").arg(table.GetDefaultSQL(), keysText)
-                             : refused;
+    return refused.isEmpty()
+               ? tw::words::WordSentence(tw::document::WordText(kWordNoRow), table.GetDefaultSQL(), keysText)
+               : refused;
 }
 
 }

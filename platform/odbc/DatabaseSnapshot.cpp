@@ -1,5 +1,7 @@
 #include "platform/odbc/DatabaseSnapshot.h"
 
+#include "platform/odbc/ReasonTexts.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -124,12 +126,12 @@ std::unique_ptr<DatabaseSnapshot> DatabaseSnapshot::Take(const QString& file, QS
     if (::fstat(source.get(), &status) != 0)
         return refuse(qt_error_string(errno));
     if (!S_ISREG(status.st_mode))
-        return refuse(QStringLiteral("not a regular file"));
+        return refuse(ReasonText(Reason::NotRegularFile));
     std::unique_ptr<QTemporaryDir> folder = privateFolder();
     if (!folder)
         return nullptr;
     if (!lockForReading(source.get()))
-        return refuse(QStringLiteral("another program is writing it"));
+        return refuse(ReasonText(Reason::AnotherWriter));
     if (!copyInto(source.get(), folder->filePath(QLatin1String(kCopyName))))
         return nullptr;
     return std::unique_ptr<DatabaseSnapshot>(new DatabaseSnapshot(std::move(folder)));

@@ -4,6 +4,7 @@
 #include "platform/odbc/DatabaseSnapshot.h"
 #include "platform/odbc/DatabaseException.h"
 #include "platform/odbc/LongFieldNumber.h"
+#include "platform/odbc/ReasonTexts.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -95,7 +96,7 @@ QString diagnostics(const Handle& handle)
         if (!text.isEmpty() && !messages.contains(text))
             messages.append(text);
     }
-    return messages.isEmpty() ? QStringLiteral("unknown data source error") : messages.join(QStringLiteral("; "));
+    return messages.isEmpty() ? ReasonText(Reason::UnknownDataSourceError) : messages.join(QStringLiteral("; "));
 }
 
 void check(SQLRETURN result, const Handle& handle)
@@ -128,7 +129,7 @@ QString connectFailure(const QString& dataSource, const QString& driverMessage)
         // Not waiting on a FIFO put in the file's place since it was checked.
         const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         const QString reason = descriptor < 0 ? qt_error_string(errno)
-                                              : QStringLiteral("the ODBC driver could not open it (%1)").arg(driverMessage);
+                                              : ReasonText(Reason::DriverCouldNotOpen).arg(driverMessage);
         if (descriptor >= 0)
             ::close(descriptor);
         return QStringLiteral("%1: %2").arg(file, reason);
@@ -199,15 +200,14 @@ QString shownValue(const QString& value)
 QString longFieldFault(const QString& table, const RecordSet::RefusedRow& row, NumberFault fault)
 {
     const QString keys = row.KeysText();
-    const QString named = keys.isEmpty() ? QStringLiteral("row %1").arg(row.position)
-                                         : QStringLiteral("the row of %1").arg(keys);
+    const QString named = keys.isEmpty() ? ReasonText(Reason::RowAt).arg(row.position)
+                                         : ReasonText(Reason::RowOfKeys).arg(keys);
     if (row.value.isNull())
-        return QStringLiteral("table %1 holds no value in column %2 of %3, which must hold a number")
-            .arg(table, row.column, named);
+        return ReasonText(Reason::NoValueInColumn).arg(table, row.column, named);
     const QString why = fault == NumberFault::OutOfRange
-                            ? QStringLiteral("which is not a whole number from -2147483648 to 2147483647")
-                            : QStringLiteral("which is not a number");
-    return QStringLiteral("table %1 holds \"%2\" in column %3 of %4, %5")
+                            ? ReasonText(Reason::NotWholeNumber)
+                            : ReasonText(Reason::NotNumber);
+    return ReasonText(Reason::ValueInColumn)
         .arg(table, row.value.toString(), row.column, named, why);
 }
 
@@ -231,7 +231,7 @@ QList<QVariantList> readAllRows(const QString& connect, const QString& queryText
         throw DatabaseException(unreadable);
     const Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     if (!environment.isValid())
-        throw DatabaseException(QStringLiteral("the ODBC driver manager could not be started"));
+        throw DatabaseException(ReasonText(Reason::NoDriverManager));
     check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           environment);
     Handle database(SQL_HANDLE_DBC, environment.get());
