@@ -69,6 +69,7 @@ QString DatabaseReasonText(tw::odbc::Reason reason)
         case Reason::NotRegularFile: return {880, 0};
         case Reason::AnotherWriter: return {881, 0};
         case Reason::NotSettingsFile: return {882, 1};
+        case Reason::UnnamedDataSourceFile: return {891, 1};
         case Reason::ValueRefusedByDriver: return {883, 3};
         case Reason::SqliteDriverPathLimit: return {884, 2};
         case Reason::SqlitePathLimit: return {885, 2};

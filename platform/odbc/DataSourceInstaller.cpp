@@ -259,7 +259,9 @@ QString UserDataSourceFile()
 
 QString UnnamedUserDataSourceFile()
 {
-    return tw::settings::PathNotTextReason(userDataSourceFileBytes(), QStringLiteral("the user data-source file"));
+    const QByteArray file = userDataSourceFileBytes();
+    return tw::settings::IsPathText(file) ? QString()
+                                          : ReasonText(Reason::UnnamedDataSourceFile).arg(tw::settings::ShownPath(file));
 }
 
 QStringList DriverFiles()

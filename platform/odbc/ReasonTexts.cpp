@@ -27,6 +27,9 @@ QString EnglishText(Reason reason)
     case Reason::NotRegularFile: return QStringLiteral("not a regular file");
     case Reason::AnotherWriter: return QStringLiteral("another program is writing it");
     case Reason::NotSettingsFile: return QStringLiteral("\"%1\": not a regular file of a settings size");
+    case Reason::UnnamedDataSourceFile:
+        return QStringLiteral("\"%1\" (the user data-source file: its name is not UTF-8 text, in which the program "
+                              "names its files)");
     case Reason::ValueRefusedByDriver:
         return QStringLiteral("%1: the ODBC driver \"%2\" cannot be given a %3 holding ';' or beginning with a blank");
     case Reason::SqliteDriverPathLimit:

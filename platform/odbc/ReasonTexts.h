@@ -24,6 +24,7 @@ enum class Reason {
     NotRegularFile,             // a database file that is no regular file
     AnotherWriter,              // the database file stays locked by a writer
     NotSettingsFile,            // %1: a settings file that is none of a settings size
+    UnnamedDataSourceFile,      // %1: the user data-source file, whose name is no text
     ValueRefusedByDriver,       // %1 value, %2 driver, %3 keyword
     SqliteDriverPathLimit,      // %1 the bytes the driver takes, %2 the path's
     SqlitePathLimit,            // %1 the bytes SQLite opens, %2 the path's

@@ -384,12 +384,7 @@ protected:
 
     // The words of the window's cells and headings, as the program's word
     // file has them, so that the texts measured are the ones users read.
-    void UseTheWindowsWords()
-    {
-        m_settings.SetWord(CCorrelationGridCell::kWordFailed, "failed");
-        m_settings.SetWord(CExhaustiveCorrelationView::kWordPipeHeading, "Correlation");
-        m_settings.SetWord(CExhaustiveCorrelationView::kWordAverageHeading, "Average");
-    }
+    void UseTheWindowsWords() { m_settings.LoadEnglishWords(); }
 
     // The window as it opens in the program.
     void ShowAtTheDefaultSize()
@@ -1193,7 +1188,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "materials database unreadable", true},
         RefusalCase{"NoBandsForTheMaterial", ShortJob(),
                     [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[0].materialId = 99; }, {}, "101", "102",
-                    "the pipe-materials database holds no band-pass filter bands for the material of its pipes",
+                    "the pipe-materials database \"" TW_PROGRAM_DIR "/PipeMaterials.db\" holds no band-pass filter "
+                    "bands for the material of its pipes",
                     "no filter bands", true},
         RefusalCase{"SampleRatesDiffer", ShortJob(),
                     [](CBellvaneDoc& job) { SetSampleRate(job, "104", 9600); }, {}, "103", "104",

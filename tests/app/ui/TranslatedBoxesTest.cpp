@@ -255,7 +255,9 @@ TEST_F(TranslatedBoxesTest, TheDatabasesReasonsInBoxesCellsAndTooltipsAreTheTran
         CBellvaneDoc* job = GetCurrentDocument();
         ASSERT_NE(job, nullptr);
         CBellvaneJobView* jobView = CBellvaneJobView::Of(*job);
-        if (!cause.reason.isEmpty() && cause.brief != Translated(849)) {
+        // Without a database no pair can be correlated: the layout's road to
+        // one says why.
+        if (cause.brief == Translated(841)) {
             const QByteArray key = jobView->FindRecordingSetByItem(jobView->RecordingSetsItem()->child(0));
             boxes.expectMessage(Translated(800, {"101", "102", cause.reason}));
             layoutWindowServices().openPairCorrelation(*job, key, CLoggerPair{"101", "102", {}}, 0);
@@ -264,26 +266,31 @@ TEST_F(TranslatedBoxesTest, TheDatabasesReasonsInBoxesCellsAndTooltipsAreTheTran
         auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(jobView->GetExhaustiveWindow());
         ASSERT_NE(matrix, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return matrix->GetView()->IsStopped(); }, 60000));
-        EXPECT_TRUE(boxes.allShown());
-        for (const tw::ui::Message& box : boxes.shown()) {
-            ExpectNoEnglish(box.text);
-            ExpectNoEnglish(box.caption);
-        }
         CPrintGrid* grid = matrix->GetView()->GetGrid();
-        int failed = 0;
+        CCorrelationGridCell* failed = nullptr;
         for (int row = 1; row < grid->getRowCount(); ++row) {
             for (int column = 0; column < grid->getColumnCount(); ++column) {
                 auto* cell = dynamic_cast<CCorrelationGridCell*>(grid->getCell(row, column));
                 if (!cell || !cell->text().contains(Translated(CCorrelationGridCell::kWordFailed)))
                     continue;
-                ++failed;
+                failed = cell;
                 EXPECT_TRUE(cell->text().endsWith(": " + cause.brief)) << cell->text().toStdString();
                 EXPECT_TRUE(cell->toolTip().endsWith(": " + cause.reason)) << cell->toolTip().toStdString();
                 ExpectNoEnglish(cell->text());
                 ExpectNoEnglish(cell->toolTip());
             }
         }
-        EXPECT_GT(failed, 0);
+        ASSERT_NE(failed, nullptr) << "no pair failed";
+        // A failed cell's road to its pair's correlation says why too.
+        const CLoggerPair pair = failed->GetPair();
+        boxes.expectMessage(Translated(800, {QString::fromLatin1(pair.loggerA), QString::fromLatin1(pair.loggerB),
+                                             cause.reason}));
+        failed->onDblClick({});
+        EXPECT_TRUE(boxes.allShown());
+        for (const tw::ui::Message& box : boxes.shown()) {
+            ExpectNoEnglish(box.text);
+            ExpectNoEnglish(box.caption);
+        }
         Stop();
     }
 }
