@@ -125,6 +125,9 @@ protected:
     {
         CAppSettings* settings = GetAppSettings();
         settings->LoadDefaultsAndConfig();
+        // The cells' texts as the program's word file has them.
+        settings->GetWordTable()->ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0,
+                                               CAppSettings::kWordCount);
         settings->leakLocationRangeEnable = 1;
         settings->leakLocationRangeFrom = 68;
         settings->leakLocationRangeTo = 100;
@@ -492,6 +495,7 @@ TEST_F(ExhaustiveWindowTest, APairShortOfMemoryKeepsNoResultAndItsCellSaysWhy)
 {
     GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
     OpenJob();
+    UseTheWindowsWords();
     CExhaustiveCorrelationView* view = OpenWindow()->GetView();
     WaitForTheEnd();
     auto* cell = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(1, 3));
@@ -967,6 +971,7 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
 {
     OpenJob(ShortJob());
     SetSampleRate("104", 9600);
+    UseTheWindowsWords();
     m_settings.SetWord(kWordMixedSampleRates,
                        "Loggers %s and %s cannot be correlated: logger %s recorded at %d Hz, logger %s at %d Hz.");
 

@@ -274,6 +274,8 @@ TEST_F(PipePropertiesDlgTest, MissingDatabaseEndsTheDialogWithCancel)
     const QString file = folder.filePath("other.db");
     tw::test::MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
     const ScopedPipeDatabase broken(file);
+    settings->GetWordTable()->ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0,
+                                           CAppSettings::kWordCount);
     tw::test::ScriptedMessages messages;
     messages.expectMessage("An exception occured whilst opening data sources: ");
     CPipePropertiesDlg dialog;
