@@ -12,6 +12,7 @@
 #include "correlation/ui/PrintGrid.h"
 
 #include "common/AppSettings.h"
+#include "common/WordTable.h"
 #include "tools/demojob/DemoJobMaker.h"
 #include "document/ModelServices.h"
 #include "document/ModelTestSupport.h"
