@@ -369,7 +369,7 @@ CAppSettings::CAppSettings(tw::settings::Registry& registry)
 {
     m_productName = "Tidewhirl";
     OpenKey(0);
-    m_wordTable->Load({{QStringLiteral("twhlword"), 0, kWordCount}});
+    m_wordTable->Load({{QStringLiteral("twhlword"), 0, kWordCount, kFirstAddedWord}});
     ::SetWordTable(m_wordTable.get());
     // The texts may be what could not be read, so the sentence is not one of them.
     for (const QString& refusal : m_wordTable->Refusals())

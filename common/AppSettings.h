@@ -27,7 +27,9 @@ class CAppSettings : public CRegistrySettings
 {
 public:
     static constexpr char kConfigFileName[] = "Tidewhirl.cfg";
-    static constexpr int kWordCount = 902;
+    static constexpr int kWordCount = 894;
+    // Words from here on came with later versions of the word file.
+    static constexpr int kFirstAddedWord = 709;
     // Word-table texts that show the four configured material names.
     static constexpr int kFirstMaterialWord = 47;
     static constexpr int kPaletteSize = 16;

@@ -19,6 +19,11 @@ namespace tw::words {
 // when there is no table or no such text.
 QByteArray ProgramWord(int number);
 
+// The word decoded with its first `count` conversions (at most five) made
+// %1, %2... for QString::arg, where code that fills its own texts that way
+// takes a word in their place.
+QString ArgumentFormat(QByteArrayView word, int count);
+
 template <typename... Names>
 QString WordSentence(QByteArrayView word, const Names&... names)
 {

@@ -27,6 +27,7 @@ constexpr int kSelectorExtensionWidth = 4;
 constexpr int kSelectorSumOffset = 204;
 
 CWordTable* s_wordTable = nullptr;
+QString s_defaultProgramFolder;
 
 // Settings and installations name the word files without regard to case.
 QString wordFilePath(const QString& folder, const QString& fileName)
@@ -115,8 +116,35 @@ int CWordTable::Load(const QList<WordFileSpec>& files)
             if (result != kMissingOrDamaged && QDir::setCurrent(programFolder))
                 result = ReadWordFile(QString(), file.baseName, file.first, file.count);
         }
+        takeAddedWords(file);
     }
     return result;
+}
+
+void CWordTable::takeAddedWords(const WordFileSpec& file)
+{
+    const int from = std::max(file.first, file.addedFrom);
+    const int end = file.first + file.count;
+    const auto lacking = [](const std::optional<QByteArray>& text) { return !text; };
+    const QString programFolder = GetProgramFolder();
+    if (file.addedFrom < 0 || from >= end || programFolder.isEmpty()
+        || std::none_of(m_texts.begin() + from, m_texts.begin() + end, lacking))
+        return;
+    CWordTable own;
+    own.m_texts.assign(m_texts.size(), std::nullopt);
+    own.m_accelerators.assign(m_accelerators.size(), -1);
+    own.readPass(wordFilePath(programFolder, file.baseName + QLatin1Char('.') + QLatin1String(kEnglishExtension)),
+                 file.first, file.count);
+    for (auto n = static_cast<std::size_t>(from); n < static_cast<std::size_t>(end); ++n) {
+        if (!m_texts[n]) {
+            m_texts[n] = own.m_texts[n];
+            m_accelerators[n] = own.m_accelerators[n];
+        }
+    }
+    for (const QString& refusal : own.m_refusals) {
+        if (!m_refusals.contains(refusal))
+            m_refusals.append(refusal);
+    }
 }
 
 int CWordTable::ReadWordFile(const QString& folder, const QString& baseName, int first, int count)
@@ -218,9 +246,16 @@ QString CWordTable::GetProgramFolder() const
 {
     if (!m_programFolder.isEmpty())
         return m_programFolder;
+    if (!s_defaultProgramFolder.isEmpty())
+        return s_defaultProgramFolder;
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+void CWordTable::SetDefaultProgramFolder(const QString& folder)
+{
+    s_defaultProgramFolder = folder;
 }
 
 void CWordTable::refuse(const QString& path, const QString& why)

@@ -32,12 +32,18 @@ public:
     static constexpr char kEnglishExtension[] = "eng";
 
     // One word file to load: its base name, the number of its first record
-    // and how many numbers it may fill.
+    // and how many numbers it may fill. Numbers from `addedFrom` on came
+    // with later versions of the file (-1: none did): where the file found
+    // ends before one of them, and no translation holds it, it is taken
+    // from the program's own file beside the program, so that a file kept
+    // from an earlier version never shows "*****" in place of a newer
+    // word. The numbers before stay without text past the file's end.
     struct WordFileSpec
     {
         QString baseName;
         int first = 0;
         int count = 0;
+        int addedFrom = -1;
     };
 
     // `folder` (may be empty) is tried first for word files and holds the
@@ -46,7 +52,8 @@ public:
 
     // Sizes the table to cover every file listed, then reads each file from
     // the first place that has it whole: the table's folder, the current
-    // folder, the program's folder (which then becomes the current folder).
+    // folder, the program's folder (which then becomes the current folder);
+    // then the added words the file found lacks (see WordFileSpec).
     // Entries not loaded stay without text; files passed over because they
     // could not be read at all are kept in Refusals(). Returns the last
     // file's result.
@@ -106,12 +113,19 @@ public:
     // folder. Settable so that the third place of Load can be exercised.
     void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
     QString GetProgramFolder() const;
+    // The program folder of every table given none of its own; empty: the
+    // executable's folder. Set where a program runs inside a test program,
+    // whose folder is not the program's.
+    static void SetDefaultProgramFolder(const QString& folder);
 
     // A selector holds 206 bytes; a file far larger is none.
     static constexpr qint64 kMaxSelectorFileSize = 64 * 1024;
 
 private:
     int readPass(const QString& path, int first, int count);
+    // Takes the file's added words that no place gave from the program's own
+    // file.
+    void takeAddedWords(const WordFileSpec& file);
     // ReadDefaultLanguage, with why a selector that is there was not read at
     // all in `refusal` (may be null).
     bool readSelector(QByteArray* languageName, QByteArray* extension, QString* refusal) const;

@@ -8,7 +8,8 @@
 // Why the exhaustive correlation cannot correlate a pair of loggers, or one
 // recording time of a pair: the words that follow the pair's failed text
 // where an unattended run names the pair. The checks give an empty reason
-// when nothing stands in the way.
+// when nothing stands in the way. The reasons are words of the program's
+// word table, with the names (files, loggers, figures) as they are given.
 namespace PairRefusal {
 
 // A reason in two lengths: a few words that read in a cell of the matrix,
@@ -39,9 +40,9 @@ Reason DatabaseIncomplete(const QString& database, const QString& fault);
 Reason LoggerMissing(const QByteArray& logger);
 // The path's total length and length-weighted velocity (both in the job's
 // unit) and the number of band-pass bands of its materials; bands come
-// from the pipe-materials database, whose lack of them lies outside the
-// job.
-Reason OfPath(float length, float velocity, int bandCount);
+// from the pipe-materials database (named, when it is known), whose lack
+// of them lies outside the job.
+Reason OfPath(float length, float velocity, int bandCount, const QString& database);
 
 // One recording time.
 Reason NoCommonRecordingTime();

@@ -1,9 +1,9 @@
 #include "document/PipeDatabase.h"
 
 #include "platform/odbc/DataSourceInstaller.h"
+#include "common/WordSentence.h"
 #include "document/ModelServices.h"
 #include "platform/odbc/DatabaseException.h"
-#include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 
 #include <QDir>
@@ -54,6 +54,10 @@ QStringList& toldRefusedRows()
 
 constexpr int kWordRowLeftOut = 740;
 constexpr int kWordNoValue = 741;
+constexpr int kWordFileMissing = 866;
+constexpr int kWordDoesNotExist = 867;
+constexpr int kWordException = 868;
+constexpr int kWordExceptionCaption = 870;
 
 // The box's text for a cell that holds no number: the word text filled with
 // the database file, the table, the row, the column and the value.
@@ -66,10 +70,14 @@ QString RefusedCellText(const QString& table, const tw::odbc::RecordSet::Refused
                                               : QLatin1Char('"') + cell.value.toString() + QLatin1Char('"');
     // The names are put in after the word text is read, so that any name
     // shows as it is.
-    const QByteArray text = tw::text::formatChecked(WordText(kWordRowLeftOut), {"%1", "%2", "%3", "%4", "%5"});
-    return tw::text::decodeCp1252(text).arg(
+    return tw::words::ArgumentFormat(WordText(kWordRowLeftOut), 5).arg(
         table, QLatin1Char('"') + QDir::toNativeSeparators(PipeMaterialsDatabaseFile()) + QLatin1Char('"'), named,
         cell.column, value);
+}
+
+QString ExceptionCaption()
+{
+    return tw::text::decodeCp1252(WordText(kWordExceptionCaption));
 }
 
 // Texts already shown while a DatabaseMessagesOnce lives, and how many live.
@@ -94,7 +102,7 @@ QString WithDatabaseFile(const QString& message)
 
 QString MissingFileText(const QString& file)
 {
-    return QStringLiteral("the database file \"%1\" does not exist").arg(QDir::toNativeSeparators(file));
+    return tw::words::WordSentence(WordText(kWordFileMissing), QDir::toNativeSeparators(file));
 }
 
 // The data source's database file when it is missing: the drivers would
@@ -211,7 +219,7 @@ bool RegisterPipeMaterialsDataSource(const QString& databaseFile, QString* error
 QString DatabaseFailureReason(const tw::odbc::DatabaseException& exception)
 {
     if (!MissingDatabaseFile().isEmpty())
-        return QStringLiteral("it does not exist");
+        return tw::text::decodeCp1252(WordText(kWordDoesNotExist));
     const QString message = exception.GetErrorMessage();
     const QString named = PipeMaterialsDatabaseFile() + QStringLiteral(": ");
     return message.startsWith(named) ? message.mid(named.size()) : message;
@@ -246,7 +254,7 @@ QString DatabaseExceptionText(const tw::odbc::DatabaseException& exception)
     // so without naming it.
     if (reason.isEmpty())
         reason = WithDatabaseFile(exception.GetErrorMessage()).left(255);
-    return QStringLiteral("An exception occured whilst opening data sources: %1").arg(reason);
+    return tw::words::WordSentence(WordText(kWordException), reason);
 }
 
 bool ShowDatabaseException(const tw::odbc::DatabaseException& exception, tw::ui::MessageIcon icon, QWidget* owner)
@@ -263,8 +271,7 @@ bool ShowDatabaseException(const tw::odbc::DatabaseException& exception, tw::ui:
             once.shown.append(text);
         }
     }
-    tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), text, tw::ui::MessageButtons::Ok,
-                                         icon, owner);
+    tw::ui::messageService().showMessage(ExceptionCaption(), text, tw::ui::MessageButtons::Ok, icon, owner);
     return true;
 }
 
@@ -279,8 +286,8 @@ void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::Refu
                     continue;
                 toldRefusedRows().append(text);
             }
-            tw::ui::messageService().showMessage(QLatin1String(kDatabaseExceptionCaption), text,
-                                                 tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning);
+            tw::ui::messageService().showMessage(ExceptionCaption(), text, tw::ui::MessageButtons::Ok,
+                                                 tw::ui::MessageIcon::Warning);
         }
     }
 }

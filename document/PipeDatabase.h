@@ -15,7 +15,6 @@ class DatabaseException;
 namespace tw::document {
 
 inline constexpr char kPipeMaterialsDataSource[] = "Tidewhirl Pipe Materials";
-inline constexpr char kDatabaseExceptionCaption[] = "Database Exception";
 
 // The login the record sets send with their connection. Both are settings of
 // the program (LoadPipeDatabaseLogin); the defaults are the login the

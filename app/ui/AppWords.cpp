@@ -45,3 +45,39 @@ QString StandardCheckText(tw::ui::DataExchange::Check check, const QStringList& 
     default: return AppSentence(word, values[0], values[1]);
     }
 }
+
+QString DatabaseReasonText(tw::odbc::Reason reason)
+{
+    using Reason = tw::odbc::Reason;
+    // Each reason's word and how many names it takes.
+    struct Words
+    {
+        int word;
+        int names;
+    };
+    const Words words = [reason]() -> Words {
+        switch (reason) {
+        case Reason::UnknownDataSourceError: return {871, 0};
+        case Reason::DriverCouldNotOpen: return {872, 1};
+        case Reason::RowAt: return {873, 1};
+        case Reason::RowOfKeys: return {874, 1};
+        case Reason::NoValueInColumn: return {875, 3};
+        case Reason::ValueInColumn: return {876, 5};
+        case Reason::NotWholeNumber: return {877, 0};
+        case Reason::NotNumber: return {878, 0};
+        case Reason::NoDriverManager: return {879, 0};
+        case Reason::NotRegularFile: return {880, 0};
+        case Reason::UnfinishedChange: return {881, 3};
+        case Reason::NotSettingsFile: return {882, 1};
+        case Reason::UnnamedDataSourceFile: return {891, 1};
+        case Reason::ValueRefusedByDriver: return {883, 3};
+        case Reason::SqliteDriverPathLimit: return {884, 2};
+        case Reason::SqlitePathLimit: return {885, 2};
+        case Reason::DriverNotInstalled: return {886, 3};
+        case Reason::DriverFileLacksIt: return {887, 0};
+        case Reason::NoDriverFile: return {888, 0};
+        }
+        return {871, 0};
+    }();
+    return tw::words::ArgumentFormat(AppWordBytes(words.word), words.names);
+}

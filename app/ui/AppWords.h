@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WordSentence.h"
+#include "platform/odbc/ReasonTexts.h"
 #include "platform/ui/DataExchange.h"
 
 #include <QByteArray>
@@ -23,3 +24,6 @@ QString AppSentence(int number, const Names&... names)
 
 // The field checks' standard texts in the program's words.
 QString StandardCheckText(tw::ui::DataExchange::Check check, const QStringList& values);
+
+// The data-source layer's reasons in the program's words.
+QString DatabaseReasonText(tw::odbc::Reason reason);

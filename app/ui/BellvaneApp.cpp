@@ -30,6 +30,7 @@
 #include "platform/commands/CommandTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Frame.h"
+#include "platform/odbc/ReasonTexts.h"
 #include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
 #include "platform/text/GuardedFile.h"
@@ -65,6 +66,9 @@ constexpr int kWordPasswordFileHeaderError = 217;
 constexpr int kWordNoPasswordFile = 218;
 constexpr int kWordJobNameUndecodable = 722;
 constexpr int kWordTopographyOverJob = 723;
+// The data source could not be set up; the database's path is no text.
+constexpr int kWordNoDataSource = 889;
+constexpr int kWordUnnamedDatabase = 890;
 // Words of the technical-support dialog, in its constructor's order.
 constexpr int kSupportWords[] = {207, 434, 435, 436, 437, 438, 439};
 
@@ -133,6 +137,7 @@ CBellvaneApp::~CBellvaneApp()
     if (m_headlessMessages)
         tw::ui::setMessageService(m_previousMessages);
     tw::ui::DataExchange::setStandardTexts({});
+    tw::odbc::SetReasonTexts({});
     CBellvaneDoc::SetCorrelateExportCloseRun(false);
     CBellvaneDoc::SetStoreLatchRun(false);
     CBellvaneDoc::SetMainWindow(nullptr);
@@ -191,6 +196,7 @@ bool CBellvaneApp::InitInstance(const QList<QByteArray>& arguments)
     QApplication::setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), CMainFrame::kResourceId));
     m_settings = CreateAppSettings(m_registry);
     tw::ui::DataExchange::setStandardTexts(StandardCheckText);
+    tw::odbc::SetReasonTexts(DatabaseReasonText);
     m_settings->MakeDefaultJobFolder();
     tw::document::LoadPipeDatabaseLogin(m_registry);
 
@@ -599,7 +605,9 @@ QPrinter& CBellvaneApp::Printer()
 
 bool CBellvaneApp::SetupOdbcDataSource(const QByteArray& databasePath)
 {
-    QString error = tw::settings::PathNotTextReason(databasePath, QStringLiteral("the pipe-materials database"));
+    QString error = tw::settings::IsPathText(databasePath)
+                        ? QString()
+                        : AppSentence(kWordUnnamedDatabase, tw::settings::ShownPath(databasePath));
     if (!error.isEmpty())
         tw::document::RefusePipeMaterialsDataSource(error);
     // The data-source file is one more setting, kept in the home folder;
@@ -608,7 +616,7 @@ bool CBellvaneApp::SetupOdbcDataSource(const QByteArray& databasePath)
                                                            !m_settings->IsKeptForThisRunOnly()))
         return true;
     tw::ui::messageService().showMessage(productName(),
-                                         QStringLiteral("Unable to setup ODBC Data Source ( %1 )").arg(error),
+                                         AppSentence(kWordNoDataSource, error),
                                          tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Error);
     return false;
 }

@@ -247,7 +247,7 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
             if (shortage && m_notifyView && m_notifyView->CanRetryLater()) {
                 // The machine stood in the way, not the job: the cell runs
                 // again once the others have ended, and the walk goes on.
-                ShowReason(QStringLiteral("Waiting"), reason);
+                ShowReason(Word(kWordWaiting), reason);
                 setTextColour(Qt::black);
                 Redraw();
                 m_notifyView->RetryLater(this);

@@ -37,9 +37,11 @@ class CExhaustiveCorrelationView;
 class CCorrelationGridCell : public tw::grid::GridCellBase
 {
 public:
-    // Word-table texts: the run was stopped; the run failed.
+    // Word-table texts: the run was stopped; the run failed; the machine
+    // stood in the way and the cell runs again once the others have ended.
     static constexpr int kWordStopped = 480;
     static constexpr int kWordFailed = 427;
+    static constexpr int kWordWaiting = 865;
     static const QColor kGraphGreen;
     static const QColor kProgressBlue;
 

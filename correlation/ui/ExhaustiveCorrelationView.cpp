@@ -392,7 +392,8 @@ CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(co
         prepared.refusal = PairRefusalBox::OfTables(tablesFault);
     else {
         prepared.pair = search.pair;
-        prepared.refusal = PairRefusal::OfPath(prepared.length, prepared.velocity, prepared.bands.GetSize());
+        prepared.refusal = PairRefusal::OfPath(prepared.length, prepared.velocity, prepared.bands.GetSize(),
+                                               tw::document::PipeMaterialsDatabaseFile());
     }
     return prepared;
 }

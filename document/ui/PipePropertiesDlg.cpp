@@ -44,10 +44,10 @@ constexpr int kNoSelectionWord = 385;
 constexpr int kNoVelocityWord = 726;
 // "The pipe properties need the pipe-materials database %s, which could not
 // be read: %s."
-constexpr int kDatabaseUnreadableWord = 900;
+constexpr int kDatabaseUnreadableWord = 892;
 // "The sound velocity of this material and diameter cannot be taken from
 // the pipe-materials database %s: %s."
-constexpr int kVelocityRefusedWord = 901;
+constexpr int kVelocityRefusedWord = 893;
 
 constexpr float kLongestPipe = 999999.0f;
 

@@ -1,5 +1,6 @@
 #include "platform/odbc/DataSourceInstaller.h"
 
+#include "platform/odbc/ReasonTexts.h"
 #include "platform/settings/FileLock.h"
 #include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
@@ -143,7 +144,7 @@ QString CompanionRefusal(const QByteArray& followed)
         const QByteArray companion = followed + suffix;
         struct stat status {};
         if (::stat(companion.constData(), &status) == 0 && !S_ISREG(status.st_mode))
-            return fileReason(QFile::decodeName(companion), QStringLiteral("not a regular file"));
+            return fileReason(QFile::decodeName(companion), ReasonText(Reason::NotRegularFile));
     }
     return QString();
 }
@@ -158,7 +159,7 @@ QString unreadableByBytes(const QByteArray& file)
         return QString();
     if (S_ISREG(status.st_mode) && status.st_size <= tw::settings::SettingsFile::kMaxSize)
         return QString();
-    return QStringLiteral("\"%1\": not a regular file of a settings size").arg(tw::settings::ShownPath(file));
+    return ReasonText(Reason::NotSettingsFile).arg(tw::settings::ShownPath(file));
 }
 
 // The first of `files` that is not missing nor a regular file of a settings
@@ -283,7 +284,9 @@ QString UserDataSourceFile()
 
 QString UnnamedUserDataSourceFile()
 {
-    return tw::settings::PathNotTextReason(userDataSourceFileBytes(), QStringLiteral("the user data-source file"));
+    const QByteArray file = userDataSourceFileBytes();
+    return tw::settings::IsPathText(file) ? QString()
+                                          : ReasonText(Reason::UnnamedDataSourceFile).arg(tw::settings::ShownPath(file));
 }
 
 QStringList DriverFiles()
@@ -399,9 +402,7 @@ QString DataSourceConnection(const QString& name, QString* why)
         // be handed over whole, and is never handed over in part.
         if (given.contains(u';') || (!given.isEmpty() && given.front().isSpace())) {
             if (why)
-                *why = QStringLiteral("%1: the ODBC driver \"%2\" cannot be given a %3 holding ';' or beginning "
-                                      "with a blank")
-                           .arg(value, source->driver, keyword);
+                *why = ReasonText(Reason::ValueRefusedByDriver).arg(value, source->driver, keyword);
             return QString();
         }
         parts.append(keyword + u'=' + given);
@@ -426,27 +427,21 @@ QString DatabaseFileRefusal(const QString& driver, const QString& file)
     // A FIFO would hold the driver's open for ever, and a device or a folder
     // is no database either.
     if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode))
-        return fileReason(file, QStringLiteral("not a regular file"));
+        return fileReason(file, ReasonText(Reason::NotRegularFile));
     if (driver != QLatin1String(kSqliteDriver))
         return QString();
     // The driver keeps the first bytes of a value and drops the rest
     // silently: a cut URI names another file, or loses its "?mode=ro".
     const qsizetype pathRoom = kSqliteValueLimit - uriStart(path).size() - qsizetype(std::strlen(kReadOnlyQuery));
     if (const qsizetype carried = uriPath(path).size(); carried > pathRoom)
-        return fileReason(file, QStringLiteral("the SQLite ODBC driver takes a path of at most %1 bytes, and this "
-                                               "one is %2 (each '%', '?', '#' and ';' counting three)")
-                                    .arg(pathRoom)
-                                    .arg(carried));
+        return fileReason(file, ReasonText(Reason::SqliteDriverPathLimit).arg(pathRoom).arg(carried));
     // SQLite opens the path with its links followed, and keeps room for
     // the journal's name beside it.
     const QString followed = QFileInfo(file).canonicalFilePath();
     const qsizetype fullBytes =
         QFile::encodeName(followed.isEmpty() ? QDir::current().absoluteFilePath(file) : followed).size();
     if (fullBytes > kSqlitePathLimit)
-        return fileReason(file, QStringLiteral("SQLite opens a path of at most %1 bytes, links followed, and this "
-                                               "one is %2")
-                                    .arg(kSqlitePathLimit)
-                                    .arg(fullBytes));
+        return fileReason(file, ReasonText(Reason::SqlitePathLimit).arg(kSqlitePathLimit).arg(fullBytes));
     return followed.isEmpty() ? QString() : CompanionRefusal(QFile::encodeName(followed));
 }
 
@@ -470,8 +465,9 @@ QString UserDataSourceAttribute(const QString& name, const QString& attribute)
 QString DriverNotInstalled(const QString& driver)
 {
     const QString file = DriverFiles().constFirst();
-    return QStringLiteral("the ODBC driver \"%1\" is not installed: %2 %3")
-        .arg(driver, file, QLatin1String(QFileInfo(file).isFile() ? "does not name it" : "is not there"));
+    return ReasonText(Reason::DriverNotInstalled)
+        .arg(driver, file,
+             ReasonText(QFileInfo(file).isFile() ? Reason::DriverFileLacksIt : Reason::NoDriverFile));
 }
 
 bool IsDriverInstalled(const QString& driver)

@@ -3,6 +3,7 @@
 #include "platform/odbc/DataSourceInstaller.h"
 #include "platform/odbc/DatabaseException.h"
 #include "platform/odbc/LongFieldNumber.h"
+#include "platform/odbc/ReasonTexts.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -96,7 +97,7 @@ QString diagnostics(const Handle& handle)
         if (!text.isEmpty() && !messages.contains(text))
             messages.append(text);
     }
-    return messages.isEmpty() ? QStringLiteral("unknown data source error") : messages.join(QStringLiteral("; "));
+    return messages.isEmpty() ? ReasonText(Reason::UnknownDataSourceError) : messages.join(QStringLiteral("; "));
 }
 
 void check(SQLRETURN result, const Handle& handle)
@@ -129,7 +130,7 @@ QString connectFailure(const QString& dataSource, const QString& driverMessage)
         // Not waiting on a FIFO put in the file's place since it was checked.
         const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         const QString reason = descriptor < 0 ? qt_error_string(errno)
-                                              : QStringLiteral("the ODBC driver could not open it (%1)").arg(driverMessage);
+                                              : ReasonText(Reason::DriverCouldNotOpen).arg(driverMessage);
         if (descriptor >= 0)
             ::close(descriptor);
         return QStringLiteral("%1: %2").arg(file, reason);
@@ -149,9 +150,7 @@ QString readFailure(const QString& dataSource, const QString& driverMessage)
     const QString followed = file.isEmpty() ? QString() : QFileInfo(file).canonicalFilePath();
     if (followed.isEmpty() || QFileInfo(followed + QStringLiteral("-journal")).size() == 0)
         return driverMessage;
-    return QStringLiteral("%1: a writer left a change to it unfinished (%2-journal), which only a program that may "
-                          "write it can undo (%3)")
-        .arg(file, followed, driverMessage);
+    return ReasonText(Reason::UnfinishedChange).arg(file, followed, driverMessage);
 }
 
 // The state and the driver's own error number of the last call's first
@@ -237,16 +236,13 @@ QString longFieldFault(const QString& table, const RecordSet::RefusedRow& row, c
                        NumberFault fault)
 {
     const QString keys = row.KeysText();
-    const QString named = keys.isEmpty() ? QStringLiteral("row %1").arg(row.position)
-                                         : QStringLiteral("the row of %1").arg(keys);
+    const QString named = keys.isEmpty() ? ReasonText(Reason::RowAt).arg(row.position)
+                                         : ReasonText(Reason::RowOfKeys).arg(keys);
     if (cell.value.isNull())
-        return QStringLiteral("table %1 holds no value in column %2 of %3, which must hold a number")
-            .arg(table, cell.column, named);
-    const QString why = fault == NumberFault::OutOfRange
-                            ? QStringLiteral("which is not a whole number from -2147483648 to 2147483647")
-                            : QStringLiteral("which is not a number");
-    return QStringLiteral("table %1 holds \"%2\" in column %3 of %4, %5")
-        .arg(table, cell.value.toString(), cell.column, named, why);
+        return ReasonText(Reason::NoValueInColumn).arg(table, cell.column, named);
+    const QString why = fault == NumberFault::OutOfRange ? ReasonText(Reason::NotWholeNumber)
+                                                         : ReasonText(Reason::NotNumber);
+    return ReasonText(Reason::ValueInColumn).arg(table, cell.value.toString(), cell.column, named, why);
 }
 
 // Every row of the query on a fresh connection, let go again before
@@ -266,7 +262,7 @@ QList<QVariantList> readAllRows(const QString& connect, const QString& queryText
         throw DatabaseException(unreadable);
     const Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     if (!environment.isValid())
-        throw DatabaseException(QStringLiteral("the ODBC driver manager could not be started"));
+        throw DatabaseException(ReasonText(Reason::NoDriverManager));
     check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           environment);
     Handle database(SQL_HANDLE_DBC, environment.get());

@@ -282,6 +282,47 @@ TEST(WordTable, ProgramFolderIsTheLastPlaceAndBecomesCurrent)
     EXPECT_EQ(canonical(QDir::currentPath()), canonical(program.path()));
 }
 
+// A word file kept in the working folder from an earlier version ends
+// before the words added since (3 to 5 here): those come from the
+// program's own file, a translation's own texts first. The numbers that
+// were always there keep the rule of the file found, and stay without text
+// past its end; so does every number of a file that names none added.
+TEST(WordTable, AddedWordsAWordFileEndsBeforeComeFromTheProgramsOwn)
+{
+    const struct
+    {
+        const char* what;
+        QList<QByteArray> kept;
+        QList<QByteArray> translation;
+        int addedFrom;
+        QList<QByteArray> read;
+    } rows[] = {
+        {"an older file", {"Zero", "One"}, {}, 3, {"Zero", "One", "*****", "&Own3", "Own4", "Own5"}},
+        {"an older file and its translation", {"Zero", "One"}, {"Zero", "Uno", "Due", "Tre"}, 3,
+         {"Zero", "Uno", "Due", "Tre", "Own4", "Own5"}},
+        {"a file as new as the program", {"0", "1", "2", "3", "4", "5"}, {}, 3, {"0", "1", "2", "3", "4", "5"}},
+        {"no numbers added", {"Zero", "One"}, {}, -1, {"Zero", "One", "*****", "*****", "*****", "*****"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder current(true);
+        TempFolder program;
+        program.write("words.eng", wordFileBytes({"Own0", "Own1", "Own2", "&&Own3", "Own4", "Own5"}));
+        current.write("words.eng", wordFileBytes(row.kept));
+        if (!row.translation.isEmpty()) {
+            current.write("words.ita", wordFileBytes(row.translation, "Italiano"));
+            current.write("default.lan", selectorBytes("Italiano", "ita"));
+        }
+        CWordTable table;
+        table.SetProgramFolder(program.path());
+        table.Load({{"words", 0, 6, row.addedFrom}});
+        for (int n = 0; n < 6; ++n)
+            EXPECT_EQ(table.GetString(n), row.read[n]) << n;
+        EXPECT_TRUE(table.Refusals().isEmpty());
+        EXPECT_EQ(canonical(QDir::currentPath()), canonical(current.path()));
+    }
+}
+
 TEST(WordTable, NothingFoundAnywhereLeavesEveryTextMissing)
 {
     TempFolder current(true);

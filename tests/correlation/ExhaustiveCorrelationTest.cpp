@@ -12,6 +12,7 @@
 #include "correlation/ui/PrintGrid.h"
 
 #include "common/AppSettings.h"
+#include "common/WordTable.h"
 #include "tools/demojob/DemoJobMaker.h"
 #include "document/ModelServices.h"
 #include "document/ModelTestSupport.h"
@@ -125,6 +126,9 @@ protected:
     {
         CAppSettings* settings = GetAppSettings();
         settings->LoadDefaultsAndConfig();
+        // The cells' texts as the program's word file has them.
+        settings->GetWordTable()->ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0,
+                                               CAppSettings::kWordCount);
         settings->leakLocationRangeEnable = 1;
         settings->leakLocationRangeFrom = 68;
         settings->leakLocationRangeTo = 100;
@@ -384,12 +388,7 @@ protected:
 
     // The words of the window's cells and headings, as the program's word
     // file has them, so that the texts measured are the ones users read.
-    void UseTheWindowsWords()
-    {
-        m_settings.SetWord(CCorrelationGridCell::kWordFailed, "failed");
-        m_settings.SetWord(CExhaustiveCorrelationView::kWordPipeHeading, "Correlation");
-        m_settings.SetWord(CExhaustiveCorrelationView::kWordAverageHeading, "Average");
-    }
+    void UseTheWindowsWords() { m_settings.LoadEnglishWords(); }
 
     // The window as it opens in the program.
     void ShowAtTheDefaultSize()
@@ -497,6 +496,7 @@ TEST_F(ExhaustiveWindowTest, APairShortOfMemoryKeepsNoResultAndItsCellSaysWhy)
 {
     GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
     OpenJob();
+    UseTheWindowsWords();
     CExhaustiveCorrelationView* view = OpenWindow()->GetView();
     WaitForTheEnd();
     auto* cell = dynamic_cast<CCorrelationGridCell*>(view->GetGrid()->getCell(1, 3));
@@ -972,6 +972,7 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
 {
     OpenJob(ShortJob());
     SetSampleRate("104", 9600);
+    UseTheWindowsWords();
     m_settings.SetWord(kWordMixedSampleRates,
                        "Loggers %s and %s cannot be correlated: logger %s recorded at %d Hz, logger %s at %d Hz.");
 
@@ -1193,7 +1194,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "materials database unreadable", true},
         RefusalCase{"NoBandsForTheMaterial", ShortJob(),
                     [](CBellvaneDoc& job) { job.GetPipeNetwork().pipes[0].materialId = 99; }, {}, "101", "102",
-                    "the pipe-materials database holds no band-pass filter bands for the material of its pipes",
+                    "the pipe-materials database \"" TW_PROGRAM_DIR "/PipeMaterials.db\" holds no band-pass filter "
+                    "bands for the material of its pipes",
                     "no filter bands", true},
         RefusalCase{"SampleRatesDiffer", ShortJob(),
                     [](CBellvaneDoc& job) { SetSampleRate(job, "104", 9600); }, {}, "103", "104",

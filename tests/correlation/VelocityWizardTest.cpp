@@ -245,6 +245,7 @@ TEST_F(VelocityWizard, AMaterialWithoutVelocitiesStopsWithAMessage)
 // be read: only the database's failure is reported.
 TEST_F(VelocityWizard, AnUnreadableDatabaseIsReportedOnce)
 {
+    settings.LoadEnglishWords();
     AddRow();
     CVelocityWizardFrame* wizard = Open();
     Choose(*wizard, CVelocityWizardFrame::kMaterial, 1);

@@ -1,5 +1,7 @@
 #include "PipeDatabaseFixture.h"
 
+#include "common/AppSettings.h"
+#include "common/WordTable.h"
 #include "document/PipeDatabase.h"
 
 #include <QFile>
@@ -15,12 +17,19 @@ ScopedPipeDatabase::ScopedPipeDatabase(const QString& databaseFile)
     : m_previousOdbcIni(qgetenv("ODBCINI")), m_hadOdbcIni(qEnvironmentVariableIsSet("ODBCINI"))
 {
     qputenv("ODBCINI", QFile::encodeName(DataSourceFile()));
+    if (!GetWordTable()) {
+        m_words = std::make_unique<CWordTable>(QStringLiteral(TW_PROGRAM_DIR));
+        m_words->Load({{QStringLiteral("twhlword"), 0, CAppSettings::kWordCount}});
+        SetWordTable(m_words.get());
+    }
     QString error;
     EXPECT_TRUE(tw::document::RegisterPipeMaterialsDataSource(databaseFile, &error)) << error.toStdString();
 }
 
 ScopedPipeDatabase::~ScopedPipeDatabase()
 {
+    if (m_words && GetWordTable() == m_words.get())
+        SetWordTable(nullptr);
     if (m_hadOdbcIni)
         qputenv("ODBCINI", m_previousOdbcIni);
     else

@@ -6,11 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class CWordTable;
+
 namespace tw::test {
 
 // The pipe-materials data source registered, for the life of a test, in a
 // user data-source file of a temporary folder (never the real home), pointing
-// at the default database the build made, or at another file.
+// at the default database the build made, or at another file. Where the test
+// has no word table, the English word file the build made is the program's
+// for as long, so that the database's reasons read as the program gives them
+// (add a dependency on tw_word_files).
 class ScopedPipeDatabase
 {
 public:
@@ -25,6 +32,7 @@ public:
 
 private:
     TempFolder m_folder;
+    std::unique_ptr<CWordTable> m_words;
     QByteArray m_previousOdbcIni;
     bool m_hadOdbcIni = false;
 };

@@ -282,6 +282,8 @@ TEST(PipeDatabaseTables, FirstRowWinsAndTheImperialTableIsRead)
 
 TEST(PipeDatabaseErrors, MissingTableOrDataSourceThrowsAndIsShown)
 {
+    ScopedModelSettings settings;
+    settings.LoadEnglishWords();
     tw::test::TempFolder folder;
     const QString file = folder.filePath("empty.db");
     tw::test::MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
@@ -402,7 +404,8 @@ TEST(PipeDatabaseTables, ACellWithoutANumberCostsItsReadersAloneAndIsToldOnce)
     const QString file = folder.filePath("user.db");
     tw::test::MakeDatabase(file, kTablesWithEmptyCells);
     const ScopedPipeDatabase database(file);
-    const ScopedModelSettings settings(WithUnits(0));
+    ScopedModelSettings settings(WithUnits(0));
+    settings.LoadEnglishWords();
     tw::test::ScriptedMessages messages;
     for (const char* row : {"[Material] 9", "#4", "[ID] 126", "[ID] 2, [Diameter] 63", "[ID] 3, [Diameter] 62"})
         messages.expectMessage(QString::fromLatin1(row));

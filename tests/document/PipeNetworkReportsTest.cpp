@@ -82,6 +82,7 @@ TEST_F(PipeNetworkReports, WithoutTheTablesThePipesAreStillListed)
     const QString file = folder.filePath("other.db");
     tw::test::MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
     const tw::test::ScopedPipeDatabase broken(file);
+    settings.LoadEnglishWords();
     messages.expectMessage("An exception occured whilst opening data sources: ");
     network.FillPipeReport(table);
     EXPECT_EQ(messages.shown().last().icon, tw::ui::MessageIcon::Warning);

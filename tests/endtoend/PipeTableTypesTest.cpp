@@ -303,7 +303,8 @@ TEST_F(PipeTableTypes, BandRowsTheJobNeedsLeftOutOrDeletedKeepTheEarlierExport)
          "holds no value in column [Lower BPF] of the row of [Material] 3, which must hold a number\n"},
         {"the bands of ductile iron deleted",
          {{band, QStringLiteral("(3, 100, 600)"), {}}, {band, QStringLiteral("(3, 200, 1200)"), {}}},
-         " failed: the pipe-materials database holds no band-pass filter bands for the material of its pipes\n"},
+         " failed: the pipe-materials database \"%1\" holds no band-pass filter bands for the material of its "
+         "pipes\n"},
         // A band row whose material cannot be read may be one of ductile
         // iron's, though it was copper's.
         {"a word as the material of a band row",

@@ -26,7 +26,6 @@
 #include "document/ui/BellvaneDoc.h"
 #include "layout/ui/LayoutWindowServices.h"
 #include "platform/commands/CommandTable.h"
-#include "tools/demojob/DemoJobMaker.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,20 +47,6 @@
 namespace tw::test {
 using namespace tw::correlation;
 namespace {
-
-// A demo job of one recording set of `seconds` in the folder, and the
-// database setting naming `missing`, a file that is not there.
-void WriteDemoWithoutItsDatabase(tw::settings::MemoryRegistry& registry, const TempFolder& folder,
-                                 const QString& missing, double seconds)
-{
-    registry.setValue("Tarvek Technologies", "Tidewhirl", "", "Pipe Materials Database Filename",
-                      tw::settings::RegistryValue::string(missing.toLocal8Bit()));
-    CDemoJobMaker::Options options;
-    options.recordingCount = 1;
-    options.seconds = seconds;
-    QString error;
-    ASSERT_TRUE(CDemoJobMaker(options).Write(folder.filePath("demo.twd"), &error)) << error.toStdString();
-}
 
 // The windows a user opens on the demo job, checked for what they show.
 class DemoJobWindows : public ShellTest
@@ -357,7 +342,7 @@ TEST_F(DemoJobWindows, TechnicalSupportShowsItsTextAndCloses)
 TEST_F(ShellTest, AMissingPipeMaterialsDatabaseIsReportedOnceByNameAndNeverMade)
 {
     const QString missing = m_folder.filePath("PipeMaterials.db");
-    ASSERT_NO_FATAL_FAILURE(WriteDemoWithoutItsDatabase(m_registry, m_folder, missing, 2.0));
+    ASSERT_NO_FATAL_FAILURE(WriteDemoWithDatabase(missing, 2.0));
     m_unexpectedBoxes.expectMessage(QStringLiteral("the database file \"%1\" does not exist").arg(missing));
     ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
     ASSERT_TRUE(App().GetCommands().execute(CBellvaneDoc::kCommandLowResExhaustiveCorrelation));
@@ -377,7 +362,7 @@ TEST_F(ShellTest, AMissingPipeMaterialsDatabaseIsReportedOnceByNameAndNeverMade)
 TEST_F(ShellTest, EveryRoadToAPairsCorrelationSaysWhyTheMissingDatabaseRefusesIt)
 {
     const QString missing = m_folder.filePath("PipeMaterials.db");
-    ASSERT_NO_FATAL_FAILURE(WriteDemoWithoutItsDatabase(m_registry, m_folder, missing, 1.0));
+    ASSERT_NO_FATAL_FAILURE(WriteDemoWithDatabase(missing, 1.0));
     m_unexpectedBoxes.expectMessage(missing);
     ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
     CBellvaneDoc* job = GetCurrentDocument();

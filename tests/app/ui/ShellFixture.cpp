@@ -110,6 +110,17 @@ QString ShellTest::StartDemoJob()
     return QString();
 }
 
+void ShellTest::WriteDemoWithDatabase(const QString& database, double seconds)
+{
+    m_registry.setValue("Tarvek Technologies", "Tidewhirl", "", "Pipe Materials Database Filename",
+                        tw::settings::RegistryValue::string(database.toLocal8Bit()));
+    CDemoJobMaker::Options options;
+    options.recordingCount = 1;
+    options.seconds = seconds;
+    QString error;
+    ASSERT_TRUE(CDemoJobMaker(options).Write(m_folder.filePath("demo.twd"), &error)) << error.toStdString();
+}
+
 void ShellTest::Stop()
 {
     m_app.reset();

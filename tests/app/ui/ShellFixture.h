@@ -77,6 +77,9 @@ protected:
     // A saved job file in the current folder with these loggers, each on the
     // layout and holding a short recording under each of its keys.
     QString MakeJob(const QString& name, const QList<JobLogger>& loggers);
+    // A demo job of one recording set of `seconds` in the current folder,
+    // "demo.twd", and the database setting naming `database`.
+    void WriteDemoWithDatabase(const QString& database, double seconds);
     // Writes a configuration file whose settings `change` edits.
     void WriteConfig(const std::function<void(CAppSettings&)>& change);
     // Runs the event loop, deferred deletions included, until `done` holds

@@ -1,15 +1,30 @@
 #include "ShellFixture.h"
 
+#include "app/ui/BellvaneJobView.h"
 #include "common/AppSettings.h"
+#include "common/WordFile.h"
+#include "common/WordSentence.h"
 #include "common/WordTable.h"
+#include "correlation/ui/CorrelationGridCell.h"
+#include "correlation/ui/ExhaustiveCorrelationFrame.h"
+#include "correlation/ui/ExhaustiveCorrelationView.h"
+#include "correlation/ui/PrintGrid.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/ui/LayoutWindowServices.h"
+#include "platform/commands/CommandTable.h"
 #include "platform/ui/DataExchange.h"
 #include "tools/demojob/DemoJobMaker.h"
 #include "translator/TranslatorDoc.h"
 
+#include "document/PipeDatabaseFixture.h"
 #include "fixtures/ScriptedMessages.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <sys/stat.h>
 
@@ -72,6 +87,29 @@ protected:
         for (const QString& name : names)
             text.replace(text.indexOf(QLatin1String("%s")), 2, name);
         return text;
+    }
+
+    // The runs of the English words between their conversions that are long
+    // enough to be only a sentence of the program's own.
+    QStringList EnglishPieces() const
+    {
+        static const QRegularExpression conversion(QStringLiteral("%[-+ #0-9.hlLI]*[a-zA-Z%]"));
+        QStringList pieces;
+        for (const QString& english : m_english) {
+            for (const QString& piece : english.split(conversion)) {
+                if (piece.trimmed().size() >= 12)
+                    pieces << piece.trimmed();
+            }
+        }
+        pieces.removeDuplicates();
+        return pieces;
+    }
+
+    // No English sentence of the program's own in `text`.
+    void ExpectNoEnglish(const QString& text) const
+    {
+        for (const QString& piece : EnglishPieces())
+            EXPECT_FALSE(text.contains(piece)) << "\"" << piece.toStdString() << "\" in " << text.toStdString();
     }
 
     QStringList m_translated;
@@ -162,4 +200,161 @@ TEST_F(TranslatedBoxesTest, TheFrameworksBoxesShowTheTranslatedWords)
     Stop();
     EXPECT_EQ(tw::ui::DataExchange::standardText(Check::Integer), "Please enter an integer.")
         << "the framework's own once the program has ended";
+}
+
+// With every word translated, each way the pipe-materials database cannot
+// serve the demo job: the boxes at start-up and of the table's rows, the box
+// of a pair's correlation refused, and the matrix's failed cells and their
+// tooltips hold the translation's words, the files and the figures, and no
+// English sentence of the program's own.
+TEST_F(TranslatedBoxesTest, TheDatabasesReasonsInBoxesCellsAndTooltipsAreTheTranslatedWords)
+{
+    TranslateEveryWord();
+    const QString shipped = QStringLiteral(TW_PROGRAM_DIR "/PipeMaterials.db");
+    const QString missing = m_folder.filePath("gone.db");
+    const QString folder = m_folder.filePath("folder.db");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString noBands = m_folder.filePath("no bands.db");
+    ASSERT_TRUE(QFile::copy(shipped, noBands));
+    MakeDatabase(noBands, {"DELETE FROM [Band Pass Filters]"});
+    const QString wordInBand = m_folder.filePath("word in a band.db");
+    ASSERT_TRUE(QFile::copy(shipped, wordInBand));
+    MakeDatabase(wordInBand, {"UPDATE [Band Pass Filters] SET [Lower BPF] = 'low' WHERE [Material] = 3"});
+    ASSERT_NO_FATAL_FAILURE(WriteDemoWithDatabase(missing, 1.0));
+
+    const QString quotedBands = '"' + wordInBand + '"';
+    const QString rowFault = Translated(876, {"[Band Pass Filters]", "low", "[Lower BPF]",
+                                              Translated(874, {"[Material] 3"}), Translated(878)});
+    const struct
+    {
+        const char* what;
+        QString database;
+        // Parts of the boxes before the pair's own, in order.
+        QStringList boxes;
+        QString brief;
+        QString reason;
+    } causes[] = {
+        {"missing", missing, {Translated(889, {Translated(866, {missing})})}, Translated(841),
+         Translated(839, {Translated(837, {missing}), Translated(867)})},
+        {"a folder", folder, {Translated(889, {folder + ": " + Translated(880)})}, Translated(841),
+         Translated(839, {Translated(837, {folder}), Translated(880)})},
+        {"a word in a band", wordInBand,
+         {Translated(740, {"[Band Pass Filters]", quotedBands, "[Material] 3", "[Lower BPF]", "\"low\""})},
+         Translated(842), Translated(840, {Translated(837, {wordInBand}), rowFault})},
+        {"no bands", noBands, {}, Translated(849), Translated(850, {Translated(837, {noBands})})},
+    };
+    for (const auto& cause : causes) {
+        SCOPED_TRACE(cause.what);
+        WriteConfig([&cause](CAppSettings& settings) {
+            settings.pipeMaterialsDatabaseFilename = QFile::encodeName(cause.database);
+        });
+        ScriptedMessages boxes;
+        for (const QString& box : cause.boxes)
+            boxes.expectMessage(box);
+        ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
+        CBellvaneDoc* job = GetCurrentDocument();
+        ASSERT_NE(job, nullptr);
+        CBellvaneJobView* jobView = CBellvaneJobView::Of(*job);
+        // Without a database no pair can be correlated: the layout's road to
+        // one says why.
+        if (cause.brief == Translated(841)) {
+            const QByteArray key = jobView->FindRecordingSetByItem(jobView->RecordingSetsItem()->child(0));
+            boxes.expectMessage(Translated(800, {"101", "102", cause.reason}));
+            layoutWindowServices().openPairCorrelation(*job, key, CLoggerPair{"101", "102", {}}, 0);
+        }
+        ASSERT_TRUE(App().GetCommands().execute(CBellvaneDoc::kCommandLowResExhaustiveCorrelation));
+        auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(jobView->GetExhaustiveWindow());
+        ASSERT_NE(matrix, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return matrix->GetView()->IsStopped(); }, 60000));
+        CPrintGrid* grid = matrix->GetView()->GetGrid();
+        CCorrelationGridCell* failed = nullptr;
+        for (int row = 1; row < grid->getRowCount(); ++row) {
+            for (int column = 0; column < grid->getColumnCount(); ++column) {
+                auto* cell = dynamic_cast<CCorrelationGridCell*>(grid->getCell(row, column));
+                if (!cell || !cell->text().contains(Translated(CCorrelationGridCell::kWordFailed)))
+                    continue;
+                failed = cell;
+                EXPECT_TRUE(cell->text().endsWith(": " + cause.brief)) << cell->text().toStdString();
+                EXPECT_TRUE(cell->toolTip().endsWith(": " + cause.reason)) << cell->toolTip().toStdString();
+                ExpectNoEnglish(cell->text());
+                ExpectNoEnglish(cell->toolTip());
+            }
+        }
+        ASSERT_NE(failed, nullptr) << "no pair failed";
+        // A failed cell's road to its pair's correlation says why too.
+        const CLoggerPair pair = failed->GetPair();
+        boxes.expectMessage(Translated(800, {QString::fromLatin1(pair.loggerA), QString::fromLatin1(pair.loggerB),
+                                             cause.reason}));
+        failed->onDblClick({});
+        EXPECT_TRUE(boxes.allShown());
+        for (const tw::ui::Message& box : boxes.shown()) {
+            ExpectNoEnglish(box.text);
+            ExpectNoEnglish(box.caption);
+        }
+        Stop();
+    }
+}
+
+// A master word file kept in the working folder from an earlier version
+// ends before the words added since: the boxes those words make (the
+// database's at start-up, the damaged job's, the question before a changed
+// job closes) read as the program's own file beside the program has them,
+// never "*****".
+TEST_F(ShellTest, AWordFileOlderThanTheProgramLeavesTheNewBoxesInTheProgramsOwnWords)
+{
+    // In-process the program's folder is the test program's.
+    CWordTable::SetDefaultProgramFolder(QStringLiteral(TW_PROGRAM_DIR));
+    const auto ownFolder = qScopeGuard([] { CWordTable::SetDefaultProgramFolder(QString()); });
+    const WordFileContents own = ReadWordFileRecords(QStringLiteral(TW_PROGRAM_DIR "/twhlword.eng"));
+    ASSERT_TRUE(own.IsWhole());
+    constexpr int kOlderWordCount = 715;
+    QString error;
+    ASSERT_TRUE(WriteWordFile(m_folder.filePath("twhlword.eng"), own.header, own.records.mid(0, kOlderWordCount),
+                              &error))
+        << error.toStdString();
+    CWordTable english(QStringLiteral(TW_PROGRAM_DIR));
+    english.Load({{QStringLiteral("twhlword"), 0, CAppSettings::kWordCount}});
+    const auto Own = [&english](int n, const QStringList& names = {}) {
+        switch (names.size()) {
+        case 0: return tw::words::WordSentence(english.GetString(n));
+        case 1: return tw::words::WordSentence(english.GetString(n), names[0]);
+        default: return tw::words::WordSentence(english.GetString(n), names[0], names[1]);
+        }
+    };
+
+    const QString missing = m_folder.filePath("gone.db");
+    ASSERT_NO_FATAL_FAILURE(WriteDemoWithDatabase(missing, 1.0));
+    const QString job = m_folder.filePath("demo.twd");
+    QFile file(job);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+    const QString databaseBox = Own(889, {Own(866, {missing})});
+    {
+        ScriptedMessages boxes;
+        boxes.expectMessage(databaseBox).expectMessage(Own(716));
+        ASSERT_TRUE(Start({job}));
+        EXPECT_TRUE(boxes.allShown());
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown()[0].text, databaseBox);
+        EXPECT_TRUE(boxes.shown()[1].text.startsWith(Own(362) + ' ' + job + "\n\n" + Own(716) + '\n' + Own(719)))
+            << boxes.shown()[1].text.toStdString();
+        for (const tw::ui::Message& box : boxes.shown())
+            EXPECT_FALSE(box.text.contains(QLatin1String(CWordTable::kMissingText))) << box.text.toStdString();
+        Stop();
+    }
+    ScriptedMessages boxes;
+    boxes.expectMessage(databaseBox);
+    ASSERT_TRUE(Start());
+    CBellvaneDoc* changed = GetCurrentDocument();
+    ASSERT_NE(changed, nullptr);
+    changed->SetModifiedFlag(true);
+    const QString question = Own(732, {changed->GetTitle()});
+    boxes.expectMessage(question, tw::ui::IDCANCEL);
+    App().OnFileNew();
+    EXPECT_TRUE(boxes.allShown());
+    EXPECT_EQ(boxes.shown().value(1).text, question);
+    EXPECT_FALSE(question.contains(QLatin1String(CWordTable::kMissingText))) << question.toStdString();
+    changed->SetModifiedFlag(false);
+    Stop();
 }

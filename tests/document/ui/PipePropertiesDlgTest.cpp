@@ -275,6 +275,8 @@ TEST_F(PipePropertiesDlgTest, MissingDatabaseEndsTheDialogWithCancel)
     const QString file = folder.filePath("other.db");
     tw::test::MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
     const ScopedPipeDatabase broken(file);
+    settings->GetWordTable()->ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0,
+                                           CAppSettings::kWordCount);
     tw::test::ScriptedMessages messages;
     messages.expectMessage("An exception occured whilst opening data sources: ");
     CPipePropertiesDlg dialog;
@@ -289,7 +291,7 @@ TEST_F(PipePropertiesDlgTest, MissingDatabaseEndsTheDialogWithCancel)
 TEST_F(PipePropertiesDlgTest, AMissingDatabaseToldBeforeIsToldAgainWithItsReason)
 {
     settings->GetWordTable()->SetString(
-        900, "The pipe properties need the pipe-materials database %s, which could not be read: %s.");
+        892, "The pipe properties need the pipe-materials database %s, which could not be read: %s.");
     const QString file = folder.filePath("gone.db");
     QString told;
     EXPECT_FALSE(tw::document::RegisterPipeMaterialsDataSource(file, &told));
@@ -308,7 +310,7 @@ TEST_F(PipePropertiesDlgTest, AMissingDatabaseToldBeforeIsToldAgainWithItsReason
 TEST_F(PipePropertiesDlgTest, AVelocityTheDatabaseRefusedIsToldAndNotTaken)
 {
     settings->GetWordTable()->SetString(
-        901, "The sound velocity of this material and diameter cannot be taken from the pipe-materials database %s: %s.");
+        893, "The sound velocity of this material and diameter cannot be taken from the pipe-materials database %s: %s.");
     const QString file = folder.filePath("refused.db");
     tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
         "INSERT INTO [MaterialTypes] VALUES (1, 'Iron')",
