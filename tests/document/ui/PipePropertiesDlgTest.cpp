@@ -290,8 +290,9 @@ TEST_F(PipePropertiesDlgTest, MissingDatabaseEndsTheDialogWithCancel)
 // word.
 TEST_F(PipePropertiesDlgTest, AMissingDatabaseToldBeforeIsToldAgainWithItsReason)
 {
-    settings->GetWordTable()->SetString(
-        892, "The pipe properties need the pipe-materials database %s, which could not be read: %s.");
+    CWordTable& words = *settings->GetWordTable();
+    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
+              CWordTable::kNoLanguageSelected);
     const QString file = folder.filePath("gone.db");
     QString told;
     EXPECT_FALSE(tw::document::RegisterPipeMaterialsDataSource(file, &told));
