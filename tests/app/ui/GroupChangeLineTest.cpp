@@ -64,7 +64,7 @@ TEST_F(GroupChangeBoxTest, NamesTheFileAndBothGroups)
     EXPECT_EQ(boxes.texts.first(),
               path + QStringLiteral(" was saved, but its group could not be kept: it was root and is now ")
                   + QString::fromLocal8Bit(tw::text::GroupName(65534))
-                  + QStringLiteral(", whose members may use it only as every other user may."));
+                  + QStringLiteral(", whose members may do with it no more than every other user may."));
 }
 
 // A job saved in a window session that changed the file's group: the box
