@@ -310,8 +310,9 @@ TEST_F(PipePropertiesDlgTest, AMissingDatabaseToldBeforeIsToldAgainWithItsReason
 // it and again at OK, where it stays open; the other choices read as ever.
 TEST_F(PipePropertiesDlgTest, AVelocityTheDatabaseRefusedIsToldAndNotTaken)
 {
-    settings->GetWordTable()->SetString(
-        893, "The sound velocity of this material and diameter cannot be taken from the pipe-materials database %s: %s.");
+    CWordTable& words = *settings->GetWordTable();
+    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
+              CWordTable::kNoLanguageSelected);
     const QString file = folder.filePath("refused.db");
     tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
         "INSERT INTO [MaterialTypes] VALUES (1, 'Iron')",
