@@ -122,9 +122,11 @@ QList<QByteArray> SplitNames(const QByteArray& line)
     QByteArray tail;
     // Blanks after a comma ("1001, 1002") belong to no name: the line's own
     // leading blanks are skipped when it is read, so a name kept with them
-    // would not be the name its export reads back.
+    // would not be the name its export reads back. The same holds for blanks
+    // that follow a name's leading zeros ("0 10"), which the logger list
+    // drops from every name.
     while (CStringTokenizer(text).SplitFirst(head, tail, ',')) {
-        names.append(head.trimmed());
+        names.append(CLoggerMap::NormaliseId(head.trimmed()).trimmed());
         text = tail;
     }
     return names;

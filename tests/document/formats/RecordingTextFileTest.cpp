@@ -133,24 +133,29 @@ TEST_F(RecordingTextFile, ReadingReplacesAndCreatesLoggersAndIgnoresExtraNames)
 }
 
 // Blanks after a comma are no part of a name: "01002" with a blank before it
-// is logger 1002, and the file written from what was read reads back with
+// is logger 1002, and so is "0\t1002", whose blank would lead the name once
+// its zero is dropped. The file written from what was read reads back with
 // the same loggers.
 TEST_F(RecordingTextFile, BlanksAroundANameOnTheDataLineBelongToNoLogger)
 {
     Logger("1001").SetRecording(kKey, MakeRecording({1, 2, 3}, 1));
     Logger("1002").SetRecording(kKey, MakeRecording({4, 5, 6}, 2));
     ASSERT_TRUE(WriteRecordingFile(loggers, kKey, Path()));
-    QByteArray text = folder.read("job.twr");
-    text.replace("[Data]\r\n1001,1002\r\n", "[Data]\r\n1001, 01002 \r\n");
-    folder.write("job.twr", text);
+    const QByteArray written = folder.read("job.twr");
+    for (const QByteArray names : {"1001, 01002 ", "1001,0\t1002", "0 \r1001,00 1002"}) {
+        SCOPED_TRACE(names.toStdString());
+        QByteArray text = written;
+        text.replace("[Data]\r\n1001,1002\r\n", "[Data]\r\n" + names + "\r\n");
+        folder.write("job.twr", text);
 
-    CLoggerMap read;
-    ASSERT_EQ(ReadRecordingFile(read, Path()), RecordingImport::Imported);
-    EXPECT_EQ(read.GetStoredIds(), (QList<QByteArray> {"1001", "1002"}));
-    ASSERT_TRUE(WriteRecordingFile(read, kKey, Path()));
-    CLoggerMap again;
-    ASSERT_EQ(ReadRecordingFile(again, Path()), RecordingImport::Imported);
-    EXPECT_EQ(again.GetStoredIds(), read.GetStoredIds());
+        CLoggerMap read;
+        ASSERT_EQ(ReadRecordingFile(read, Path()), RecordingImport::Imported);
+        EXPECT_EQ(read.GetStoredIds(), (QList<QByteArray> {"1001", "1002"}));
+        ASSERT_TRUE(WriteRecordingFile(read, kKey, Path()));
+        CLoggerMap again;
+        ASSERT_EQ(ReadRecordingFile(again, Path()), RecordingImport::Imported);
+        EXPECT_EQ(again.GetStoredIds(), read.GetStoredIds());
+    }
 }
 
 TEST_F(RecordingTextFile, ShortFileEndsTheSamplesAndVersionIsComparedAsANumber)
