@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -101,7 +102,12 @@ long long pixelBytesOf(const QByteArray& block)
     if (sizeImage != 0 && compression != CDibData::kRgb && compression != CDibData::kBitFields)
         return sizeImage;
     const long long height = std::abs(static_cast<long long>(readI32(block, kHeight)));
-    return height * strideOf(readI32(block, kWidth), readU16(block, kBitCountField));
+    const long long stride = strideOf(readI32(block, kWidth), readU16(block, kBitCountField));
+    // Lines of 2^31 pixels of 32 bits, 2^31 times, are more bytes than a
+    // count holds: such a claim is as many bytes as can be.
+    if (stride > 0 && height > std::numeric_limits<long long>::max() / stride)
+        return std::numeric_limits<long long>::max();
+    return height * stride;
 }
 
 // The 40-byte header of a plain DIB of the size and depth, bottom-up; a
@@ -251,7 +257,7 @@ bool CDibData::Attach(const QByteArray& block)
     const int height = std::abs(storedHeight);
     const bool bitFields = compression == kBitFields;
     const long long pixelOffset = kInfoHeaderSize + (bitFields ? 12 : 0) + 4 * entries;
-    if (pixelOffset + pixelBytesOf(block) > block.size())
+    if (pixelBytesOf(block) > block.size() - pixelOffset)
         return fail(InvalidParameter);
 
     m_block = block;
@@ -435,9 +441,9 @@ QImage CDibData::MakeDibSection() const
     // The toolkit's own limit for a picture read from a file holds here too,
     // counted for the 32-bit picture it is painted as: a coded stream of a
     // few bytes may claim any size.
-    const long long bytes = static_cast<long long>(GetWidth()) * GetHeight() * 4;
+    const long long pixels = static_cast<long long>(GetWidth()) * GetHeight();
     const long long limit = QImageReader::allocationLimit() * 1024LL * 1024LL;
-    if (IsEmpty() || (limit > 0 && bytes > limit))
+    if (IsEmpty() || (limit > 0 && pixels > limit / 4))
         return QImage();
     if (bits > 8) {
         QImage image(GetWidth(), GetHeight(), QImage::Format_RGB32);

@@ -108,6 +108,9 @@ TEST(DibData, AttachRefusesWhatIsNotAWholeDib)
         {"shorter than a header", good.left(39), CDibData::InvalidParameter},
         {"other header size", coreHeader, CDibData::InvalidParameter},
         {"rows missing", good.left(good.size() - 1), CDibData::InvalidParameter},
+        // Its lines' bytes are more than a 64-bit count holds.
+        {"lines past any size", packedDib(0x7FFFFFFF, 0x40000001, 32, CDibData::kRgb, {}, {}, QByteArray(4, '\0')),
+         CDibData::InvalidParameter},
     };
     for (const Row& row : rows) {
         CDibData dib;
