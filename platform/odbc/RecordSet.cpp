@@ -381,18 +381,21 @@ std::optional<RecordSet::RefusedRow> RecordSet::TakeLongFields(QVariantList& row
                                                               qsizetype rowIndex) const
 {
     // Each cell that holds no number, what it held and why.
-    QList<std::pair<int, NumberFault>> faults;
-    QVariantList held;
+    struct Fault
+    {
+        int column;
+        QVariant held;
+        NumberFault kind;
+    };
+    QList<Fault> faults;
     for (int column = 0; column < row.size(); ++column) {
         if (!IsLongField(column))
             continue;
         qint32 number = 0;
         const NumberFault fault =
             row[column].isNull() ? NumberFault::NotANumber : ReadLongFieldNumber(row[column].toString(), number);
-        if (fault != NumberFault::None) {
-            faults.append({column, fault});
-            held.append(row[column]);
-        }
+        if (fault != NumberFault::None)
+            faults.append({column, row[column], fault});
         row[column] = fault == NumberFault::None ? QVariant(number) : QVariant();
     }
     if (faults.isEmpty())
@@ -403,11 +406,11 @@ std::optional<RecordSet::RefusedRow> RecordSet::TakeLongFields(QVariantList& row
         refused.keys.append(IsLongField(column) ? row[column] : QVariant());
     refused.keyColumns = columns.mid(0, keyCount);
     refused.position = rowIndex + 1;
-    for (qsizetype index = 0; index < faults.size(); ++index) {
+    for (const Fault& fault : faults) {
         RefusedCell cell;
-        cell.column = columns[faults[index].first];
-        cell.value = held[index].isNull() ? QVariant() : QVariant(shownValue(held[index].toString()));
-        cell.fault = longFieldFault(GetDefaultSQL(), refused, cell, faults[index].second);
+        cell.column = columns[fault.column];
+        cell.value = fault.held.isNull() ? QVariant() : QVariant(shownValue(fault.held.toString()));
+        cell.fault = longFieldFault(GetDefaultSQL(), refused, cell, fault.kind);
         refused.cells.append(cell);
     }
     return refused;

@@ -54,6 +54,15 @@ protected:
 
     void ExpectAnswer(int units, const char* length, const char* velocity, const char* message);
 
+    // The program's own word file in place of the few words set above, so
+    // that the boxes read as the user reads them.
+    void ReadProgramWords()
+    {
+        CWordTable& words = *settings->GetWordTable();
+        ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
+                  CWordTable::kNoLanguageSelected);
+    }
+
     tw::test::TempFolder folder{true};
     tw::settings::MemoryRegistry registry;
     std::unique_ptr<CAppSettings> settings = CreateAppSettings(registry);
@@ -275,8 +284,7 @@ TEST_F(PipePropertiesDlgTest, MissingDatabaseEndsTheDialogWithCancel)
     const QString file = folder.filePath("other.db");
     tw::test::MakeDatabase(file, {"CREATE TABLE [Other] ([ID] INTEGER)"});
     const ScopedPipeDatabase broken(file);
-    settings->GetWordTable()->ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0,
-                                           CAppSettings::kWordCount);
+    ReadProgramWords();
     tw::test::ScriptedMessages messages;
     messages.expectMessage("An exception occured whilst opening data sources: ");
     CPipePropertiesDlg dialog;
@@ -290,9 +298,7 @@ TEST_F(PipePropertiesDlgTest, MissingDatabaseEndsTheDialogWithCancel)
 // word.
 TEST_F(PipePropertiesDlgTest, AMissingDatabaseToldBeforeIsToldAgainWithItsReason)
 {
-    CWordTable& words = *settings->GetWordTable();
-    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
-              CWordTable::kNoLanguageSelected);
+    ReadProgramWords();
     const QString file = folder.filePath("gone.db");
     QString told;
     EXPECT_FALSE(tw::document::RegisterPipeMaterialsDataSource(file, &told));
@@ -310,9 +316,7 @@ TEST_F(PipePropertiesDlgTest, AMissingDatabaseToldBeforeIsToldAgainWithItsReason
 // it and again at OK, where it stays open; the other choices read as ever.
 TEST_F(PipePropertiesDlgTest, AVelocityTheDatabaseRefusedIsToldAndNotTaken)
 {
-    CWordTable& words = *settings->GetWordTable();
-    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
-              CWordTable::kNoLanguageSelected);
+    ReadProgramWords();
     const QString file = folder.filePath("refused.db");
     tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
         "INSERT INTO [MaterialTypes] VALUES (1, 'Iron')",
