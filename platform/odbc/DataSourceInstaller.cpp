@@ -1,6 +1,7 @@
 #include "platform/odbc/DataSourceInstaller.h"
 
 #include "platform/odbc/ReasonTexts.h"
+#include "platform/odbc/SqliteGuestVfs.h"
 #include "platform/settings/FileLock.h"
 #include "platform/settings/PathBytes.h"
 #include "platform/settings/SettingsFile.h"
@@ -32,16 +33,23 @@ constexpr qsizetype kSqliteValueLimit = 511;
 // The longest path SQLite's unix file layer opens: 512 bytes less the
 // room it keeps for the names of the journals beside the database.
 constexpr qsizetype kSqlitePathLimit = 504;
-constexpr char kReadOnlyQuery[] = "?mode=ro";
-// How long a read waits for a writer that holds the database, in
-// milliseconds: a writer's change takes a few, and a run never waits on a
-// writer left open for good (the driver's own default is 100 s per read).
-constexpr char kBusyTimeoutMs[] = "3000";
-// Once a read has waited that long in vain, the reads of the next half
-// minute wait only as long as a writer's change takes: a run that reads
-// the tables pair after pair then says at once, for each pair, that the
-// database is held, instead of waiting again each time.
-constexpr char kBriefBusyTimeoutMs[] = "100";
+// Read-only, through the layer that keeps a reading a guest beside the
+// database (SqliteGuestVfs).
+QByteArray readOnlyQuery()
+{
+    return QByteArray("?mode=ro&vfs=") + SqliteGuestVfs::Name();
+}
+// How long a reading waits in all for a writer that holds the database, in
+// milliseconds, its connection and its statement together: a writer's
+// change takes a few, and a run never waits on a writer left open for good
+// (the driver's own default is 100 s per read).
+constexpr int kBusyWaitMs = 3000;
+// Once a reading has waited that long in vain, the readings of the next
+// half minute wait only as long as a writer's change takes: a run that
+// reads the tables pair after pair then says at once, for each pair, that
+// the database is held, instead of waiting again each time. The first
+// reading that gets through ends it: the writer let go.
+constexpr int kBriefBusyWaitMs = 100;
 constexpr qint64 kBusyMemoryMs = 30000;
 // The files SQLite opens beside the database, by the database's name with
 // its links followed: a reader looks for a hot journal and opens the
@@ -318,8 +326,25 @@ void UseDataSource(const QString& name, const QString& driver, const QList<QPair
 void NoteDataSourceBusy(const QString& name)
 {
     const QMutexLocker locker(&g_registeredMutex);
-    if (const auto found = g_registered.find(name.toCaseFolded()); found != g_registered.end())
+    // A reading that fails within the half minute does not lengthen it.
+    if (const auto found = g_registered.find(name.toCaseFolded());
+        found != g_registered.end() && (!found->busyUntil || found->busyUntil->hasExpired()))
         found->busyUntil = QDeadlineTimer(kBusyMemoryMs);
+}
+
+void NoteDataSourceRead(const QString& name)
+{
+    const QMutexLocker locker(&g_registeredMutex);
+    if (const auto found = g_registered.find(name.toCaseFolded()); found != g_registered.end())
+        found->busyUntil.reset();
+}
+
+int DataSourceBusyWaitMs(const QString& name)
+{
+    const std::optional<DataSource> source = registered(name);
+    if (!source || source->driver != QLatin1String(kSqliteDriver))
+        return 0;
+    return source->busyUntil && !source->busyUntil->hasExpired() ? kBriefBusyWaitMs : kBusyWaitMs;
 }
 
 void RefuseDataSource(const QString& name, const QString& why)
@@ -407,17 +432,15 @@ QString DataSourceConnection(const QString& name, QString* why)
         }
         parts.append(keyword + u'=' + given);
     }
-    if (source->driver == QLatin1String(kSqliteDriver)) {
-        const bool recentlyBusy = source->busyUntil && !source->busyUntil->hasExpired();
-        parts.append(QStringLiteral("Timeout=") + QLatin1String(recentlyBusy ? kBriefBusyTimeoutMs : kBusyTimeoutMs));
-    }
+    if (const int waitMs = DataSourceBusyWaitMs(name); waitMs > 0)
+        parts.append(QStringLiteral("Timeout=%1").arg(waitMs));
     return parts.join(u';');
 }
 
 QString SqliteFileUri(const QString& file)
 {
     const QByteArray path = QFile::encodeName(file);
-    return QString::fromUtf8(uriStart(path) + uriPath(path) + kReadOnlyQuery);
+    return QString::fromUtf8(uriStart(path) + uriPath(path) + readOnlyQuery());
 }
 
 QString DatabaseFileRefusal(const QString& driver, const QString& file)
@@ -432,7 +455,7 @@ QString DatabaseFileRefusal(const QString& driver, const QString& file)
         return QString();
     // The driver keeps the first bytes of a value and drops the rest
     // silently: a cut URI names another file, or loses its "?mode=ro".
-    const qsizetype pathRoom = kSqliteValueLimit - uriStart(path).size() - qsizetype(std::strlen(kReadOnlyQuery));
+    const qsizetype pathRoom = kSqliteValueLimit - uriStart(path).size() - readOnlyQuery().size();
     if (const qsizetype carried = uriPath(path).size(); carried > pathRoom)
         return fileReason(file, ReasonText(Reason::SqliteDriverPathLimit).arg(pathRoom).arg(carried));
     // SQLite opens the path with its links followed, and keeps room for

@@ -63,20 +63,29 @@ bool RegisterUserDataSource(const QString& name, const QString& driver,
 // data-source file, nor what the ODBC library remembers of one, decides
 // which database is read. The SQLite driver is given its database as a
 // read-only file URI (SqliteFileUri), read as SQLite reads it (its locks,
-// its journal and write-ahead log), and a busy timeout of a few seconds:
-// a read waits that long for a writer that holds the database, then fails
-// saying it is locked; in the half minute after such a failure
-// (NoteDataSourceBusy), only a tenth of a second.
+// its journal and write-ahead log), and the wait of DataSourceBusyWaitMs
+// for a writer that holds the database.
 // Empty for any other name; empty too, with `why` saying so, when the
 // driver files cannot be read, the driver is not installed, the database
 // file is refused (DatabaseFileRefusal), or a value cannot be carried whole
 // by a connection string.
 QString DataSourceConnection(const QString& name, QString* why = nullptr);
 
-// Tells that a read of the data source `name` found its database held by a
-// writer for the whole busy timeout: for the next half minute its
-// connections wait only briefly (see DataSourceConnection).
+// How long a reading of the data source `name` waits in all, its connection
+// and its statement together, for a writer that holds its database, in
+// milliseconds: a few seconds, and only a tenth of a second in the half
+// minute after a reading waited so long in vain (NoteDataSourceBusy), until
+// a reading gets through (NoteDataSourceRead). 0 for a data source of
+// another driver, or not registered by this process.
+int DataSourceBusyWaitMs(const QString& name);
+
+// Tells that a reading of the data source `name` found its database held by
+// a writer for its whole wait. Within the half minute that follows, further
+// such readings do not lengthen it.
 void NoteDataSourceBusy(const QString& name);
+// Tells that a reading of the data source `name` got through: its readings
+// wait a whole wait again.
+void NoteDataSourceRead(const QString& name);
 
 // A file name as the SQLite driver takes it whole in a connection string:
 // a URI of the file's bytes, opened read-only, so that nothing is made.

@@ -9,6 +9,7 @@
 #include <sqlext.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -138,21 +139,6 @@ QString connectFailure(const QString& dataSource, const QString& driverMessage)
     return driverMessage;
 }
 
-// Why the database of a data source this process registered, opened, could
-// not be read: a writer died amid a change and left its journal beside the
-// database to undo it with, which only a program that may write the
-// database can do (the suite only reads it); or else the driver's message.
-QString readFailure(const QString& dataSource, const QString& driverMessage)
-{
-    const QString file = UserDataSourceAttribute(dataSource, QStringLiteral("Database"));
-    // SQLite names the journal by the database's name with its links
-    // followed.
-    const QString followed = file.isEmpty() ? QString() : QFileInfo(file).canonicalFilePath();
-    if (followed.isEmpty() || QFileInfo(followed + QStringLiteral("-journal")).size() == 0)
-        return driverMessage;
-    return ReasonText(Reason::UnfinishedChange).arg(file, followed, driverMessage);
-}
-
 // The state and the driver's own error number of the last call's first
 // message on the handle; empty and 0 when it left none.
 struct FirstDiagnostic
@@ -173,17 +159,48 @@ FirstDiagnostic firstDiagnostic(const Handle& handle)
     return {QByteArray(reinterpret_cast<const char*>(state)), nativeError};
 }
 
-// SQLite's answer, as the SQLite driver passes it on, when a writer held the
-// database for the whole busy timeout.
+// SQLite's answers, as the SQLite driver passes them on: a writer held the
+// database for the whole wait (busy, or locked within this process), or the
+// database needs a write that a reading may not make.
 constexpr SQLINTEGER kSqliteBusy = 5;
+constexpr SQLINTEGER kSqliteLocked = 6;
+constexpr SQLINTEGER kSqliteReadOnly = 8;
 
-// Why the statement failed; a database held by a writer is noted, so that
-// the reads that follow it soon do not wait as long.
+// Why the reading failed, by SQLite's own answer. A database held by a
+// writer is noted, so that the readings that follow it soon do not wait as
+// long. A read-only reading is refused a write where a writer died amid a
+// change and left its journal beside the database to undo it with, which
+// only a program that may write the database can do (the suite only reads
+// it): the reason names that journal. Else the driver's message.
 QString readFailure(const Handle& statement, const QString& dataSource)
 {
-    if (firstDiagnostic(statement).nativeError == kSqliteBusy)
+    const QString driverMessage = diagnostics(statement);
+    const SQLINTEGER answer = firstDiagnostic(statement).nativeError;
+    if (answer == kSqliteBusy || answer == kSqliteLocked)
         NoteDataSourceBusy(dataSource);
-    return readFailure(dataSource, diagnostics(statement));
+    const QString file = UserDataSourceAttribute(dataSource, QStringLiteral("Database"));
+    if (answer != kSqliteReadOnly || file.isEmpty())
+        return driverMessage;
+    // SQLite names the journal by the database's name with its links
+    // followed.
+    const QString followed = QFileInfo(file).canonicalFilePath();
+    if (followed.isEmpty() || !QFileInfo::exists(followed + QStringLiteral("-journal")))
+        return driverMessage;
+    return ReasonText(Reason::UnfinishedChange).arg(file, followed, driverMessage);
+}
+
+void checkRead(SQLRETURN result, const Handle& statement, const QString& dataSource)
+{
+    if (!SQL_SUCCEEDED(result))
+        throw DatabaseException(readFailure(statement, dataSource));
+}
+
+// Runs a statement whose rows are not read.
+void execute(const Handle& statement, const QString& dataSource, QByteArray text)
+{
+    checkRead(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
+              statement, dataSource);
+    SQLFreeStmt(statement.get(), SQL_CLOSE);
 }
 
 // The column's value in the current row as the text the driver gives for it
@@ -253,6 +270,12 @@ QString longFieldFault(const QString& table, const RecordSet::RefusedRow& row, c
 // a path beyond Latin-1 would not arrive.
 QList<QVariantList> readAllRows(const QString& connect, const QString& queryText, int columnCount)
 {
+    const QString dataSource = connectValue(connect, QStringLiteral("DSN"));
+    // The connection waits for a writer as long as the whole reading may,
+    // and the statement what is left of that.
+    const int busyWaitMs = DataSourceBusyWaitMs(dataSource);
+    QElapsedTimer waited;
+    waited.start();
     const QByteArray connection = DriverConnectString(connect);
     // The driver manager reads its configuration files before it connects;
     // the driver files of a connection that names its driver were checked
@@ -273,26 +296,29 @@ QList<QVariantList> readAllRows(const QString& connect, const QString& queryText
     SQLSMALLINT outLength = 0;
     if (!SQL_SUCCEEDED(SQLDriverConnect(database.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                         SQL_NTS, nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT)))
-        throw DatabaseException(connectFailure(connectValue(connect, QStringLiteral("DSN")), diagnostics(database)));
+        throw DatabaseException(connectFailure(dataSource, diagnostics(database)));
     database.setConnected();
     const Handle statement(SQL_HANDLE_STMT, database.get());
     if (!statement.isValid())
         throw DatabaseException(diagnostics(database));
+    if (busyWaitMs > 0)
+        execute(statement, dataSource,
+                "PRAGMA busy_timeout = " + QByteArray::number(qMax<qint64>(0, busyWaitMs - waited.elapsed())));
     QByteArray query = queryText.toUtf8();
-    if (!SQL_SUCCEEDED(
-            SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(query.data()), SQLINTEGER(query.size()))))
-        throw DatabaseException(readFailure(statement, connectValue(connect, QStringLiteral("DSN"))));
+    checkRead(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(query.data()), SQLINTEGER(query.size())),
+              statement, dataSource);
     QList<QVariantList> rows;
     for (;;) {
         const SQLRETURN fetched = SQLFetch(statement.get());
         if (fetched == SQL_NO_DATA)
             break;
-        check(fetched, statement);
+        checkRead(fetched, statement, dataSource);
         QVariantList row;
         for (int column = 1; column <= columnCount; ++column)
             row.append(columnValue(statement, SQLUSMALLINT(column)));
         rows.append(row);
     }
+    NoteDataSourceRead(dataSource);
     return rows;
 }
 

@@ -10,10 +10,12 @@
 #include "document/PipeDatabaseFixture.h"
 #include "endtoend/ProgramFolder.h"
 #include "fixtures/SqliteWriter.h"
+#include "fixtures/SqliteWriterAtWork.h"
 #include "platform/settings/MemoryRegistry.h"
 #include "tools/demojob/DemoJobMaker.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -489,24 +491,29 @@ TEST_F(PipeTableTypes, AWriterKilledAmidItsChangeNeverLeavesItHalfRead)
     }
 }
 
-// A writer that holds the database locked is waited for a few seconds, then
-// the run says so and fails, keeping the earlier export: it never waits
-// for good.
+// A writer at work holds the database locked, its change in the journal
+// beside it: it is waited for a few seconds, then the run says the database
+// is locked, never that a writer left its change unfinished, and fails,
+// keeping the earlier export. It never waits for good: the readings after
+// the first wait only briefly.
 TEST_F(PipeTableTypes, AWriterThatHoldsTheDatabaseIsWaitedForAFewSecondsOnly)
 {
     const QString database = MakeDatabaseIn(QStringLiteral("held"), WithRows({}));
     QByteArray earlier;
     ASSERT_EQ(RunWith(QStringLiteral("held"), database, &earlier).exitCode, kExitDone);
-    sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    tw::test::SqliteWriterAtWork writer(database);
+    ASSERT_TRUE(writer.Run("BEGIN EXCLUSIVE; " + QByteArray(kDuctileIronChange)));
+    ASSERT_GT(FileSize(database + QStringLiteral("-journal")), 0);
     QByteArray exported;
+    QElapsedTimer took;
+    took.start();
     const ProgramFolder::Run run = RunWith(QStringLiteral("held"), database, &exported);
-    sqlite3_close(writer);
     ASSERT_TRUE(run.finished);
+    EXPECT_LT(took.elapsed(), 30000) << "a few seconds, with room for a busy machine";
     EXPECT_EQ(run.exitCode, kExitRunFailed) << run.errors.toStdString();
     EXPECT_EQ(exported.toStdString(), earlier.toStdString());
     EXPECT_TRUE(run.errors.contains("database is locked")) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("unfinished")) << run.errors.toStdString();
 }
 
 }

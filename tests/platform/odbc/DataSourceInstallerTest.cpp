@@ -4,11 +4,13 @@
 
 #include "fixtures/LongPath.h"
 #include "fixtures/SqliteWriter.h"
+#include "fixtures/SqliteWriterAtWork.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UnreadableFile.h"
 #include "fixtures/UserWithoutRights.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -21,6 +23,8 @@
 #include <set>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -113,7 +117,7 @@ TEST(DataSourceInstaller, ALockHeldByAnotherProgramIsOneReason)
     EXPECT_EQ(error, file + ": another program has held its lock (odbc.ini.lck) for more than 5 seconds");
     EXPECT_EQ(folder.read("odbc.ini"), "[Other]\nDriver=X\n");
     EXPECT_EQ(tw::odbc::DataSourceConnection(kName),
-              "DRIVER={SQLite3};Database=file:///jobs/p.db?mode=ro;Timeout=3000");
+              "DRIVER={SQLite3};Database=file:///jobs/p.db?mode=ro&vfs=twguest;Timeout=3000");
     ::close(held);
     qunsetenv("ODBCINI");
 }
@@ -131,6 +135,16 @@ void MakeNumberDatabase(const QString& file, int number)
     const QByteArray statements = "CREATE TABLE Numbers (Value INTEGER); INSERT INTO Numbers VALUES (" +
                                   QByteArray::number(number) + ");";
     EXPECT_EQ(sqlite3_exec(database, statements.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(database);
+}
+
+// Runs the statements on the database as a writer that closes it again.
+void RunNumberStatements(const QString& file, const QByteArray& statements)
+{
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &database), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(database, statements.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(database);
     sqlite3_close(database);
 }
 
@@ -233,6 +247,197 @@ TEST(DataSourceInstaller, RecordSetsReadWhatWritersCommittedAndNothingHalfDone)
         EXPECT_TRUE(exception.GetErrorMessage().startsWith(half + ": a writer left a change to it unfinished"))
             << exception.GetErrorMessage().toStdString();
     }
+    qunsetenv("ODBCINI");
+}
+
+namespace {
+
+void RegisterNumberDatabase(const QString& database)
+{
+    QString error;
+    EXPECT_TRUE(tw::odbc::RegisterUserDataSource(kName, QStringLiteral("SQLite3"),
+                                                 {{QStringLiteral("Database"), database}}, &error))
+        << error.toStdString();
+}
+
+const QByteArray kInWal = "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ";
+
+// Each file in the folder with its size, mode and owner, one per line.
+std::string FolderAsFound(const QString& folder)
+{
+    std::string found;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name))
+        found += QStringLiteral("%1 %2 %3 %4\n")
+                     .arg(file.fileName())
+                     .arg(file.size())
+                     .arg(QFile::permissions(file.filePath()).toInt(), 0, 16)
+                     .arg(file.ownerId())
+                     .toStdString();
+    return found;
+}
+
+// What a reading of the registered database gives: its number, or the
+// reason it failed.
+QByteArray NumberOrReason()
+{
+    try {
+        return QByteArray::number(ReadNumber());
+    } catch (const tw::odbc::DatabaseException& exception) {
+        return exception.GetErrorMessage().toUtf8();
+    }
+}
+
+}
+
+// A reading leaves the database's folder as it found it, whatever state a
+// database in WAL mode is in, and reads what was committed: its write-ahead
+// log and the log's index are never made, nor removed. So it reads the
+// database in a folder the user may not write too; as the superuser, the
+// reading is another user's, for whom the folder is closed.
+TEST(DataSourceInstaller, AReadingLeavesTheFolderAsFoundAndReadsWhatWasCommitted)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray writerThatDies;
+        const char* removed;
+        int committed;
+    } cases[] = {
+        {"rollback journal", {}, nullptr, 1},
+        {"WAL, closed cleanly", kInWal, nullptr, 1},
+        {"WAL, a commit of a writer that died", kInWal + "UPDATE Numbers SET Value = 2;", nullptr, 2},
+        {"WAL, a commit in a log without its index", kInWal + "UPDATE Numbers SET Value = 2;", "-shm", 2},
+        {"WAL, an index without its log", kInWal + "UPDATE Numbers SET Value = 2;", "-wal", 1},
+    };
+    for (const bool writable : {true, false}) {
+        for (const Case& row : cases) {
+            SCOPED_TRACE(std::string(row.name) + (writable ? "" : ", in a folder the user may not write"));
+            tw::test::TempFolder folder;
+            qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
+            ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("data")));
+            const QString data = folder.filePath("data");
+            const QString database = data + QStringLiteral("/p.db");
+            MakeNumberDatabase(database, 1);
+            if (row.writerThatDies.isEmpty())
+                RunNumberStatements(database, "");
+            else if (row.writerThatDies == kInWal)
+                RunNumberStatements(database, kInWal);
+            else
+                tw::test::RunSqliteWriterThatDies(database, row.writerThatDies);
+            if (row.removed)
+                QFile::remove(database + QLatin1String(row.removed));
+            RegisterNumberDatabase(database);
+            ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
+            QFile::setPermissions(data, writable ? QFileDevice::Permissions(0x7755) : QFileDevice::Permissions(0x5555));
+            const std::string before = FolderAsFound(data);
+            const std::optional<QByteArray> read = writable ? std::optional<QByteArray>(NumberOrReason())
+                                                            : tw::test::RunAsUserWithoutRights(NumberOrReason);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->toStdString(), std::to_string(row.committed));
+            EXPECT_EQ(FolderAsFound(data), before);
+            QFile::setPermissions(data, QFileDevice::Permissions(0x7700));
+        }
+    }
+    qunsetenv("ODBCINI");
+}
+
+// A database in WAL mode that its owner keeps in a folder open to others:
+// another user's reading makes nothing beside it that would keep the owner
+// from writing it afterwards.
+TEST(DataSourceInstaller, AnotherUsersReadingLeavesTheOwnerFreeToWrite)
+{
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    tw::test::TempFolder folder;
+    qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
+    ASSERT_TRUE(tw::test::OpenToUserWithoutRights(folder.path()));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("shared")));
+    const QString shared = folder.filePath("shared");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString database = shared + QStringLiteral("/p.db");
+    MakeNumberDatabase(database, 1);
+    RunNumberStatements(database, kInWal);
+    ASSERT_TRUE(tw::test::GiveToUserWithoutRights(database));
+    RegisterNumberDatabase(database);
+    const std::string before = FolderAsFound(shared);
+    // A user of the system's other than the owner.
+    constexpr uid_t kReader = tw::test::kUserWithoutRights - 1;
+    const std::optional<QByteArray> read = tw::test::RunAsUser(kReader, kReader, NumberOrReason);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->toStdString(), "1");
+    EXPECT_EQ(FolderAsFound(shared), before);
+    const std::optional<QByteArray> written = tw::test::RunAsUserWithoutRights([&database] {
+        sqlite3* owner = nullptr;
+        sqlite3_open(QFile::encodeName(database).constData(), &owner);
+        const int result = sqlite3_exec(owner, "UPDATE Numbers SET Value = 2;", nullptr, nullptr, nullptr);
+        const QByteArray outcome = result == SQLITE_OK ? QByteArray("written") : QByteArray(sqlite3_errmsg(owner));
+        sqlite3_close(owner);
+        return outcome;
+    });
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->toStdString(), "written");
+    qunsetenv("ODBCINI");
+}
+
+// A writer at work holds the database: a reading waits for it about three
+// seconds in all, connection and statement together, and then says that
+// the database is locked, never that a change was left unfinished, though
+// the writer's journal beside it holds its change. The readings soon after
+// wait only briefly, until one gets through: a writer's short change after
+// that is waited for again.
+TEST(DataSourceInstaller, AWriterAtWorkIsWaitedForAndToldAsOneThatHoldsTheDatabase)
+{
+    tw::test::TempFolder folder;
+    qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
+    const QString database = folder.filePath("p.db");
+    MakeNumberDatabase(database, 1);
+    RegisterNumberDatabase(database);
+    tw::test::SqliteWriterAtWork writer(database);
+    ASSERT_TRUE(writer.Run("BEGIN EXCLUSIVE; UPDATE Numbers SET Value = 2;"));
+    ASSERT_GT(QFileInfo(database + "-journal").size(), 0);
+    QElapsedTimer waited;
+    waited.start();
+    const QByteArray held = NumberOrReason();
+    // The wait is SQLite's sleeps: on a busy machine it runs late, never
+    // short; twice the wait would be the connection's and the statement's.
+    EXPECT_GE(waited.elapsed(), 2900);
+    EXPECT_LT(waited.elapsed(), 5500);
+    EXPECT_TRUE(held.contains("database is locked")) << held.constData();
+    EXPECT_FALSE(held.contains("unfinished")) << held.constData();
+    EXPECT_EQ(tw::odbc::DataSourceBusyWaitMs(kName), 100);
+    waited.restart();
+    EXPECT_TRUE(NumberOrReason().contains("database is locked"));
+    EXPECT_LT(waited.elapsed(), 2900) << "held still: a brief wait";
+
+    ASSERT_TRUE(writer.Run("COMMIT;"));
+    EXPECT_EQ(NumberOrReason(), "2");
+    EXPECT_EQ(tw::odbc::DataSourceBusyWaitMs(kName), 3000);
+    ASSERT_TRUE(writer.Run("BEGIN EXCLUSIVE; UPDATE Numbers SET Value = 3;"));
+    std::optional<QByteArray> during;
+    std::thread reading([&during] { during = NumberOrReason(); });
+    // A change of half a second, well within the wait however busy the
+    // machine: the reading began before the change ended.
+    ASSERT_TRUE(writer.Run(".shell sleep 0.5\nCOMMIT;"));
+    reading.join();
+    EXPECT_EQ(during, "3");
+    qunsetenv("ODBCINI");
+}
+
+// A journal kept beside the database between changes (journal_mode PERSIST)
+// is no sign of a writer that died: a reading that fails for another reason
+// says that reason alone.
+TEST(DataSourceInstaller, AKeptJournalIsNoUnfinishedChange)
+{
+    tw::test::TempFolder folder;
+    qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
+    const QString database = folder.filePath("p.db");
+    MakeNumberDatabase(database, 1);
+    RunNumberStatements(database, "PRAGMA journal_mode = PERSIST; ALTER TABLE Numbers RENAME TO Others;");
+    ASSERT_GT(QFileInfo(database + "-journal").size(), 0);
+    RegisterNumberDatabase(database);
+    const QByteArray reason = NumberOrReason();
+    EXPECT_TRUE(reason.contains("no such table")) << reason.constData();
+    EXPECT_FALSE(reason.contains("journal")) << reason.constData();
     qunsetenv("ODBCINI");
 }
 
@@ -377,9 +582,9 @@ TEST(DataSourceInstaller, RecordSetsReadTheDatabaseOfAnyPath)
         {"Chinese, 500 bytes", chinese, materials, 500, false},
         {"ASCII with blanks, 420 bytes", blanks, materials, 420, true},
         {"ASCII with blanks, 500 bytes", blanks, materials, 500, false},
-        {"the longest the driver takes, 496 bytes", cyrillic, materials, 496, true},
-        {"one byte more, 497 bytes", cyrillic, materials, 497, false},
-        {"496 bytes with many ';', each counting three", QStringLiteral("a;b"), materials, 496, false},
+        {"the longest the driver takes, 484 bytes", cyrillic, materials, 484, true},
+        {"one byte more, 485 bytes", cyrillic, materials, 485, false},
+        {"484 bytes with many ';', each counting three", QStringLiteral("a;b"), materials, 484, false},
         {"a path of 1,000 bytes", longFolder, "p.db", 0, false},
         {"through a link, 504 bytes with it followed", cyrillic, materials, 504, true, true},
         {"through a link, 505 bytes with it followed", cyrillic, materials, 505, false, true},
