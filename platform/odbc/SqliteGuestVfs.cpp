@@ -116,7 +116,7 @@ int guestRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset
         return SQLITE_IOERR_SHORT_READ;
     }
     const int result = state->real->pMethods->xRead(state->real, buffer, amount, offset);
-    const GuestState* database = state->role == Role::Log ? state->database : state;
+    const GuestState* database = state->role == Role::Database ? state : state->database;
     // Pages read after a writer came in may be of another state than those
     // read before: the reading is failed as one of a held database.
     if (database && database->held && database->OwnIndex() && writerCameIn(*database))
@@ -325,18 +325,27 @@ int guestOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int
     return SQLITE_OK;
 }
 
+// SQLite removes a log beside a database of no pages as it opens it: a
+// reading removes nothing, and is refused as one that would write where
+// there is something to remove.
+int guestDelete(sqlite3_vfs*, const char* name, int)
+{
+    return exists(name) ? SQLITE_READONLY : SQLITE_IOERR_DELETE_NOENT;
+}
+
 sqlite3_vfs g_guest;
 
 void registerGuest()
 {
     g_system = sqlite3_vfs_find(nullptr);
-    // The system layer's calls but for opening files, which serve every
-    // file of a reading: they take no part of the layer's own.
+    // The system layer's calls but for opening and removing files: the
+    // others take no part of the layer's own.
     g_guest = *g_system;
     g_guest.szOsFile = kRealOffset + g_system->szOsFile;
     g_guest.pNext = nullptr;
     g_guest.zName = kName;
     g_guest.xOpen = guestOpen;
+    g_guest.xDelete = guestDelete;
     sqlite3_vfs_register(&g_guest, 0);
 }
 
