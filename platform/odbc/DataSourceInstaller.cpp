@@ -263,8 +263,8 @@ struct DataSource
     QList<QPair<QString, QString>> attributes;
     // Why the data source is not connected to at all, when it is not.
     QString refusal;
-    // Until when its connections wait only briefly: a writer held its
-    // database for a whole busy timeout just before.
+    // Until when its readings wait only briefly: a writer held its database
+    // for a whole wait, and no reading got through since.
     std::optional<QDeadlineTimer> busyUntil;
 };
 

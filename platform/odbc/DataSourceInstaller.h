@@ -88,7 +88,8 @@ void NoteDataSourceBusy(const QString& name);
 void NoteDataSourceRead(const QString& name);
 
 // A file name as the SQLite driver takes it whole in a connection string:
-// a URI of the file's bytes, opened read-only, so that nothing is made.
+// a URI of the file's bytes, opened read-only through SqliteGuestVfs, so
+// that nothing is made beside it.
 QString SqliteFileUri(const QString& file);
 
 // Why the database file of a data source for `driver` is never handed to
