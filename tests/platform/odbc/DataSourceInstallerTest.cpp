@@ -276,6 +276,24 @@ std::string FolderAsFound(const QString& folder)
     return found;
 }
 
+// A database of the number 1 in a test's own folder, the registered data
+// source's, with the folder's data-source file.
+struct RegisteredNumberDatabase
+{
+    RegisteredNumberDatabase()
+    {
+        qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
+        MakeNumberDatabase(path, 1);
+        RegisterNumberDatabase(path);
+    }
+    ~RegisteredNumberDatabase() { qunsetenv("ODBCINI"); }
+    RegisteredNumberDatabase(const RegisteredNumberDatabase&) = delete;
+    RegisteredNumberDatabase& operator=(const RegisteredNumberDatabase&) = delete;
+
+    tw::test::TempFolder folder;
+    const QString path = folder.filePath("p.db");
+};
+
 // What a reading of the registered database gives: its number, or the
 // reason it failed.
 QByteArray NumberOrReason()
@@ -387,14 +405,10 @@ TEST(DataSourceInstaller, AnotherUsersReadingLeavesTheOwnerFreeToWrite)
 // that is waited for again.
 TEST(DataSourceInstaller, AWriterAtWorkIsWaitedForAndToldAsOneThatHoldsTheDatabase)
 {
-    tw::test::TempFolder folder;
-    qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
-    const QString database = folder.filePath("p.db");
-    MakeNumberDatabase(database, 1);
-    RegisterNumberDatabase(database);
-    tw::test::SqliteWriterAtWork writer(database);
+    const RegisteredNumberDatabase database;
+    tw::test::SqliteWriterAtWork writer(database.path);
     ASSERT_TRUE(writer.Run("BEGIN EXCLUSIVE; UPDATE Numbers SET Value = 2;"));
-    ASSERT_GT(QFileInfo(database + "-journal").size(), 0);
+    ASSERT_GT(QFileInfo(database.path + "-journal").size(), 0);
     QElapsedTimer waited;
     waited.start();
     const QByteArray held = NumberOrReason();
@@ -420,7 +434,6 @@ TEST(DataSourceInstaller, AWriterAtWorkIsWaitedForAndToldAsOneThatHoldsTheDataba
     ASSERT_TRUE(writer.Run(".shell sleep 0.5\nCOMMIT;"));
     reading.join();
     EXPECT_EQ(during, "3");
-    qunsetenv("ODBCINI");
 }
 
 // A journal kept beside the database between changes (journal_mode PERSIST)
@@ -428,17 +441,12 @@ TEST(DataSourceInstaller, AWriterAtWorkIsWaitedForAndToldAsOneThatHoldsTheDataba
 // says that reason alone.
 TEST(DataSourceInstaller, AKeptJournalIsNoUnfinishedChange)
 {
-    tw::test::TempFolder folder;
-    qputenv("ODBCINI", QFile::encodeName(folder.filePath("odbc.ini")));
-    const QString database = folder.filePath("p.db");
-    MakeNumberDatabase(database, 1);
-    RunNumberStatements(database, "PRAGMA journal_mode = PERSIST; ALTER TABLE Numbers RENAME TO Others;");
-    ASSERT_GT(QFileInfo(database + "-journal").size(), 0);
-    RegisterNumberDatabase(database);
+    const RegisteredNumberDatabase database;
+    RunNumberStatements(database.path, "PRAGMA journal_mode = PERSIST; ALTER TABLE Numbers RENAME TO Others;");
+    ASSERT_GT(QFileInfo(database.path + "-journal").size(), 0);
     const QByteArray reason = NumberOrReason();
     EXPECT_TRUE(reason.contains("no such table")) << reason.constData();
     EXPECT_FALSE(reason.contains("journal")) << reason.constData();
-    qunsetenv("ODBCINI");
 }
 
 namespace {
