@@ -39,6 +39,13 @@ constexpr int kWordNoRow = 869;
 
 std::optional<float> CPipeDatabaseVelocities::Velocity(qint32 materialId, qint32 diameterRangeId, QString* why)
 {
+    return TableVelocity(*m_velocities, *m_lookup, materialId, diameterRangeId, why);
+}
+
+std::optional<float> CPipeDatabaseVelocities::TableVelocity(CPipeVelocityTbl& velocities,
+                                                            CSoundVelocityLookupTbl& lookup, qint32 materialId,
+                                                            qint32 diameterRangeId, QString* why)
+{
     // Why there is no velocity: the refused row in the way, or none.
     const auto noRow = [why](const CPipeDatabaseTable& table, const QString& refused, const QString& keys) {
         if (why)
@@ -50,11 +57,11 @@ std::optional<float> CPipeDatabaseVelocities::Velocity(qint32 materialId, qint32
     int key = 0;
     float velocity = 0;
     QString refused;
-    if (!m_velocities->FindVelocityKey(materialId, diameterRangeId, key, &refused))
-        return noRow(*m_velocities, refused,
+    if (!velocities.FindVelocityKey(materialId, diameterRangeId, key, &refused))
+        return noRow(velocities, refused,
                      QStringLiteral("[ID] %1, [Diameter] %2").arg(materialId).arg(diameterRangeId));
-    if (!m_lookup->LookupVelocity(key, velocity, &refused))
-        return noRow(*m_lookup, refused, QStringLiteral("[ID] %1").arg(key));
+    if (!lookup.LookupVelocity(key, velocity, &refused))
+        return noRow(lookup, refused, QStringLiteral("[ID] %1").arg(key));
     return velocity;
 }
 

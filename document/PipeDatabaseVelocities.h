@@ -23,6 +23,12 @@ public:
     std::optional<float> Velocity(qint32 materialId, qint32 diameterRangeId, QString* why) override;
     void Close() override;
 
+    // The velocity of the material and diameter range from these open
+    // tables, in the job's unit; none, with `why` naming the row, when the
+    // tables lack it or refused it.
+    static std::optional<float> TableVelocity(CPipeVelocityTbl& velocities, CSoundVelocityLookupTbl& lookup,
+                                              qint32 materialId, qint32 diameterRangeId, QString* why);
+
 private:
     std::unique_ptr<CPipeVelocityTbl> m_velocities;
     std::unique_ptr<CSoundVelocityLookupTbl> m_lookup;

@@ -29,13 +29,6 @@ namespace {
 constexpr int kWordDeleteLoggerQuestion = 339;
 constexpr int kWordDeleteLoggerCaption = 249;
 
-QByteArray Renamed(const QByteArray& name, const LoggerRenames& renames)
-{
-    const auto found = std::find_if(renames.begin(), renames.end(),
-                                    [&](const LoggerRename& rename) { return rename.oldName == name; });
-    return found == renames.end() ? name : found->newName;
-}
-
 // Lengths and velocities to two decimals; a whole number without them.
 QByteArray FormatMeasure(float value)
 {
@@ -317,8 +310,7 @@ QList<LeakResult> RenamedResults(QList<LeakResult> results, const LoggerRenames&
     for (LeakResult& result : results) {
         result.pipe.endA = RenamedEnd(result.pipe.endA, renames);
         result.pipe.endB = RenamedEnd(result.pipe.endB, renames);
-        result.pair.loggerA = Renamed(result.pair.loggerA, renames);
-        result.pair.loggerB = Renamed(result.pair.loggerB, renames);
+        result.pair = RenamedPair(result.pair, renames);
     }
     return results;
 }
@@ -354,6 +346,20 @@ TopographyImport ImportTopography(CLoggerMap& loggers, CPipeNetwork& network, co
     return TopographyImport::Imported;
 }
 
+}
+
+QByteArray Renamed(const QByteArray& name, const LoggerRenames& renames)
+{
+    const auto found = std::find_if(renames.begin(), renames.end(),
+                                    [&](const LoggerRename& rename) { return rename.oldName == name; });
+    return found == renames.end() ? name : found->newName;
+}
+
+CLoggerPair RenamedPair(CLoggerPair pair, const LoggerRenames& renames)
+{
+    pair.loggerA = Renamed(pair.loggerA, renames);
+    pair.loggerB = Renamed(pair.loggerB, renames);
+    return pair;
 }
 
 bool WriteTopographyFile(const CLoggerMap& loggers, const CPipeNetwork& network, const QString& path,
@@ -420,8 +426,11 @@ IdentityChange ChangeLoggerIdentities(CLoggerMap& loggers, CPipeNetwork& network
     network.textComments = comments;
     network.pipes = pipes;
     // Reading drops the results and the placed loggers that end no pipe;
-    // a rename keeps both.
+    // a rename keeps both. A run that walks the pair list goes on along it
+    // under the new names.
     network.leakResults = results;
+    for (CLoggerPair& pair : network.pairList)
+        pair = RenamedPair(pair, renames);
     for (const QByteArray& id : placed) {
         if (CLoggerData* logger = loggers.FindLogger(id))
             logger->onLayout = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/LoggerPair.h"
 #include "platform/text/WriteTarget.h"
 
 #include <QByteArray>
@@ -34,6 +35,11 @@ struct LoggerRename
 };
 // The first pair whose old name equals a name (exactly) renames it.
 using LoggerRenames = QList<LoggerRename>;
+
+// The name the renames give `name`: its own where none renames it.
+QByteArray Renamed(const QByteArray& name, const LoggerRenames& renames);
+// The pair with both loggers renamed; its path stays.
+CLoggerPair RenamedPair(CLoggerPair pair, const LoggerRenames& renames);
 
 // Writes the layout; a file that cannot be written is reported with a box
 // and leaves an older file of that name as it was.

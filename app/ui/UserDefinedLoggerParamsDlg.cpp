@@ -10,6 +10,7 @@
 #include "document/LoggerJob.h"
 #include "document/LoggerRename.h"
 #include "document/ui/BellvaneDoc.h"
+#include "document/ui/LoggerRenamesHint.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 
@@ -234,9 +235,15 @@ void CUserDefinedLoggerParamsDlg::ApplyIdentity(int row, const QByteArray& oldId
         GetBellvaneApp()->GetSlotMap().SetSlotName(newId, std::uint16_t(suitcase), position);
     CLoggerMap& loggers = m_document->GetLoggerMap();
     if (!oldId.isEmpty() && loggers.FindLogger(oldId)) {
-        tw::document::RenameLoggerInJob(loggers, m_document->GetPipeNetwork(), oldId, newId);
+        const bool renamedInJob =
+            tw::document::RenameLoggerInJob(loggers, m_document->GetPipeNetwork(), oldId, newId);
         loggers.FindLogger(newId)->header.siteText = siteText;
         m_document->SetModifiedFlag(true);
+        // The job's windows name the logger as it is called now.
+        CLoggerRenamesHint renamed(renamedInJob ? tw::document::LoggerRenames {{CLoggerMap::NormaliseId(oldId),
+                                                                                CLoggerMap::NormaliseId(newId)}}
+                                                : tw::document::LoggerRenames());
+        m_document->UpdateAllViews(nullptr, CBellvaneDoc::kHintLoggersChanged, &renamed);
         m_document->PostLayoutRefresh(false);
     }
     ShowRow(row, newId, siteText);

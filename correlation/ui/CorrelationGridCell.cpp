@@ -253,9 +253,8 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
                 m_notifyView->RetryLater(this);
                 return;
             }
-            const QString failed = PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed);
             m_failure = reason;
-            ShowReason(failed, reason);
+            ShowFailure();
             shown = text();
             if (m_notifyView) {
                 if (shortage)
@@ -275,6 +274,18 @@ void CCorrelationGridCell::OnFinished(const PreparedRun& run)
         else
             m_notifyView->NextPair(this);
     }
+}
+
+void CCorrelationGridCell::ShowFailure()
+{
+    ShowReason(PairText(m_pair) + QLatin1Char(' ') + Word(kWordFailed), m_failure);
+}
+
+void CCorrelationGridCell::RenamePair(const CLoggerPair& pair)
+{
+    m_pair = pair;
+    if (!m_running && !m_failure.isEmpty())
+        ShowFailure();
 }
 
 // The reason in brief reads in the cell, on as many lines as the cell's

@@ -66,6 +66,8 @@ public:
     const QByteArray& GetRecordingName() const { return m_recordingName; }
     void SetPair(const CLoggerPair& pair) { m_pair = pair; }
     const CLoggerPair& GetPair() const { return m_pair; }
+    // The pair under the loggers' new names; a failed cell names it so.
+    void RenamePair(const CLoggerPair& pair);
     void SetColumnNumber(int number) { m_columnNumber = number; }
     int GetColumnNumber() const { return m_columnNumber; }
     void SetNotifyView(CExhaustiveCorrelationView* view);
@@ -144,6 +146,8 @@ private:
     void OnStopped();
     void OnFinished(const PreparedRun& run);
     void ShowReason(const QString& what, const PairRefusal::Reason& reason);
+    // The pair, "failed" and the failure's reason.
+    void ShowFailure();
     void AddLeakResults(const PreparedRun& run);
     float BestConfidence() const;
     const CCellCurve& CurveForMode(int mode);

@@ -48,14 +48,19 @@ CCorrelationPipeGridCell::CCorrelationPipeGridCell()
 void CCorrelationPipeGridCell::SetPipe(const CLoggerPair& pair, const QByteArray& lengthText, float pipeLength,
                                        int pathCount)
 {
-    m_pair = pair;
-    m_firstName = tw::text::decodeCp1252(pair.loggerA);
-    m_secondName = tw::text::decodeCp1252(pair.loggerB);
+    SetPair(pair);
     m_lengthText = tw::text::decodeCp1252(lengthText);
     m_pipeLength = pipeLength;
     m_pathCount = pathCount;
     m_lengthFont = ArialFont(pathCount > 1);
     m_pipeSet = true;
+}
+
+void CCorrelationPipeGridCell::SetPair(const CLoggerPair& pair)
+{
+    m_pair = pair;
+    m_firstName = tw::text::decodeCp1252(pair.loggerA);
+    m_secondName = tw::text::decodeCp1252(pair.loggerB);
 }
 
 bool CCorrelationPipeGridCell::SetLeak(bool flag, float position, const QByteArray& text)

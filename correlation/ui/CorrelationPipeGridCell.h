@@ -24,6 +24,8 @@ public:
     CCorrelationPipeGridCell();
 
     void SetPipe(const CLoggerPair& pair, const QByteArray& lengthText, float pipeLength, int pathCount);
+    // The pair and the names under the markers.
+    void SetPair(const CLoggerPair& pair);
     // False when flag, position and text are the ones held.
     bool SetLeak(bool flag, float position, const QByteArray& text);
     void SetDocument(CBellvaneDoc* document) { m_document = document; }

@@ -17,13 +17,13 @@
 #include "document/ModelServices.h"
 #include "document/PipeDatabase.h"
 #include "document/ui/BellvaneDoc.h"
+#include "document/ui/LoggerRenamesHint.h"
 #include "platform/print/PrintRun.h"
 #include "platform/sound/DeviceWatchHooks.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -53,6 +53,16 @@ const CAppSettings* Settings()
 QByteArray PairKey(const CLoggerPair& pair)
 {
     return pair.loggerA + '\n' + pair.loggerB;
+}
+
+// The entries of a map keyed by pair names, under the names `rename` gives
+// them; of two that come to share names, the first stays.
+template <typename Map, typename Rename> Map WithRenamedKeys(Map map, const Rename& rename)
+{
+    Map renamed;
+    for (auto& [names, value] : map)
+        renamed.emplace(rename(names), std::move(value));
+    return renamed;
 }
 
 // The logger marker drawn at both ends of a pipe cell's path: a logger's
@@ -199,8 +209,9 @@ void CExhaustiveCorrelationView::PutLeakResultsInWalkOrder()
 CExhaustiveCorrelationView::WalkPlace CExhaustiveCorrelationView::WalkPlaceOf(const LeakResult& result) const
 {
     constexpr qsizetype kAfterTheRun = std::numeric_limits<qsizetype>::max();
-    const qsizetype pairPlace = m_pairPlaces.value(PairKey(result.pair), kAfterTheRun);
-    const auto times = m_commonTimes.find({result.pair.loggerA, result.pair.loggerB});
+    const auto place = m_pairPlaces.find(NamesOf(result.pair));
+    const qsizetype pairPlace = place == m_pairPlaces.end() ? kAfterTheRun : place->second;
+    const auto times = m_commonTimes.find(NamesOf(result.pair));
     if (times == m_commonTimes.end() || !times->second)
         return {pairPlace, kAfterTheRun};
     const std::vector<CCommonRecordingTimes::Entry>& entries = times->second->GetEntries();
@@ -218,14 +229,14 @@ void CExhaustiveCorrelationView::RetryLater(CCorrelationGridCell* cell)
 void CExhaustiveCorrelationView::PairShortOfMemory(const CCorrelationGridCell& cell)
 {
     m_shortOfMemory = true;
-    const QByteArray key = PairKey(cell.GetPair());
-    m_pairsShortOfMemory.insert(key);
+    const PairNames names = NamesOf(cell.GetPair());
+    m_pairsShortOfMemory.insert(names);
     if (!m_document)
         return;
     // Some of a pair's recording times are not a result of the pair: its
     // leaks would look like the pair's whole answer.
     m_document->GetPipeNetwork().leakResults.removeIf(
-        [&](const LeakResult& result) { return result.source == 0 && PairKey(result.pair) == key; });
+        [&](const LeakResult& result) { return result.source == 0 && NamesOf(result.pair) == names; });
     m_document->PostLayoutRefresh(false);
 }
 
@@ -322,7 +333,7 @@ bool CExhaustiveCorrelationView::BuildMatrix()
     if (pairs.isEmpty())
         return false;
     for (qsizetype i = pairs.size() - 1; i >= 0; --i)
-        m_pairPlaces.insert(PairKey(pairs[i]), i);
+        m_pairPlaces.insert_or_assign(NamesOf(pairs[i]), i);
     const bool multiThread = Settings() && Settings()->useMultiThread;
     if (AllPairsRuleInForce() && pairs.size() > kPairsWithoutQuestion) {
         const QByteArray question =
@@ -553,7 +564,7 @@ void CExhaustiveCorrelationView::NextRecording(CCorrelationGridCell* cell)
         cell->OpenPairWindow();
     // A cell in the pipe's place stands for a row that could not be set up;
     // a pair short of memory keeps no result.
-    if (m_stopped || cell->GetColumn() == 0 || m_pairsShortOfMemory.contains(PairKey(cell->GetPair()))) {
+    if (m_stopped || cell->GetColumn() == 0 || m_pairsShortOfMemory.count(NamesOf(cell->GetPair())) > 0) {
         NextPair(cell);
         return;
     }
@@ -862,6 +873,46 @@ void CExhaustiveCorrelationView::ReportFailure(const QString& text, bool outside
         return;
     m_failuresTold.insert(text);
     tw::ui::messageService().showMessage(QStringLiteral("Tidewhirl"), text);
+}
+
+void CExhaustiveCorrelationView::OnUpdate(tw::docview::View* sender, qintptr hint, QObject* hintObject)
+{
+    if (const auto* renamed = dynamic_cast<const CLoggerRenamesHint*>(hintObject);
+        renamed && hint == CBellvaneDoc::kHintLoggersChanged)
+        RenameLoggers(renamed->GetRenames());
+    View::OnUpdate(sender, hint, hintObject);
+}
+
+void CExhaustiveCorrelationView::RenameLoggers(const tw::document::LoggerRenames& renames)
+{
+    using tw::document::Renamed;
+    using tw::document::RenamedPair;
+    if (renames.isEmpty())
+        return;
+    for (int row = 1; row < m_grid->getRowCount(); ++row) {
+        for (int column = 0; column < m_grid->getColumnCount(); ++column) {
+            tw::grid::GridCellBase* cell = m_grid->getCell(row, column);
+            if (auto* pipe = dynamic_cast<CCorrelationPipeGridCell*>(cell))
+                pipe->SetPair(RenamedPair(pipe->GetPair(), renames));
+            else if (auto* average = dynamic_cast<CCorrelationAverageGridCell*>(cell))
+                average->SetPair(Renamed(average->GetFirstLogger(), renames),
+                                 Renamed(average->GetSecondLogger(), renames));
+            else if (auto* correlation = dynamic_cast<CCorrelationGridCell*>(cell))
+                correlation->RenamePair(RenamedPair(correlation->GetPair(), renames));
+        }
+    }
+    // The run's lists by pair follow, so that the leaks, renamed with the
+    // layout, keep their places in the walk.
+    const auto renamedNames = [&renames](const PairNames& names) {
+        return PairNames {Renamed(names.first, renames), Renamed(names.second, renames)};
+    };
+    m_commonTimes = WithRenamedKeys(std::move(m_commonTimes), renamedNames);
+    m_pairPlaces = WithRenamedKeys(std::move(m_pairPlaces), renamedNames);
+    std::set<PairNames> shortOfMemory;
+    for (const PairNames& names : m_pairsShortOfMemory)
+        shortOfMemory.insert(renamedNames(names));
+    m_pairsShortOfMemory = std::move(shortOfMemory);
+    m_grid->redrawAll();
 }
 
 void CExhaustiveCorrelationView::RedrawCell(CCorrelationGridCell* cell)

@@ -8,11 +8,11 @@
 #include "document/PipeDatabase.h"
 #include "document/LoggerPair.h"
 #include "document/PathSearchCache.h"
+#include "document/TopographyTextFile.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/docview/View.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "document/ui/BellvaneDoc.h"
@@ -158,6 +159,12 @@ public:
     bool FailedOutsideJob() const { return m_failedOutsideJob; }
     void ShowResultText(const QString& text);
 
+    // The job's loggers changed: renamed ones (the hint's renames, see
+    // CLoggerRenamesHint) take their new names in every cell and in the
+    // run's own lists, so the matrix names the pairs as the layout does.
+    void OnUpdate(tw::docview::View* sender, qintptr hint, QObject* hintObject) override;
+    void RenameLoggers(const tw::document::LoggerRenames& renames);
+
     // Prints the matrix; a failure is reported.
     bool Print(QPrinter& printer);
     // The print dialog, then the matrix on the printer chosen.
@@ -168,6 +175,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A pair's two logger names, first and second.
+    using PairNames = std::pair<QByteArray, QByteArray>;
+    static PairNames NamesOf(const CLoggerPair& pair) { return {pair.loggerA, pair.loggerB}; }
+
     // A pair of the list as its row is set up: its path, length, velocity
     // and bands, or why it cannot be correlated.
     struct PreparedPair
@@ -238,10 +249,10 @@ private:
     CPipeNetwork::MaterialBands m_materialBands;
     PathSearchCache m_pathSearches;
     // The recording times of each pair (first and second logger) of the run.
-    std::map<std::pair<QByteArray, QByteArray>, std::shared_ptr<const CCommonRecordingTimes>> m_commonTimes;
+    std::map<PairNames, std::shared_ptr<const CCommonRecordingTimes>> m_commonTimes;
     // Each pair's place in the run's pair list (the first, for a pair listed
     // twice).
-    QHash<QByteArray, qsizetype> m_pairPlaces;
+    std::map<PairNames, qsizetype> m_pairPlaces;
     // While the matrix is built, each logger's recording keys in the order
     // of its walk, read once for all the pairs it belongs to.
     std::optional<std::map<QByteArray, std::vector<QByteArray>>> m_walkOrders;
@@ -263,6 +274,6 @@ private:
     std::deque<CCorrelationGridCell*> m_retries;
     bool m_retrying = false;
     bool m_shortOfMemory = false;
-    QSet<QByteArray> m_pairsShortOfMemory;
+    std::set<PairNames> m_pairsShortOfMemory;
     bool m_failedOutsideJob = false;
 };

@@ -4,6 +4,7 @@
 #include "document/StoreLatchJob.h"
 #include "document/TextExports.h"
 #include "document/TextFormatSupport.h"
+#include "document/ui/LoggerRenamesHint.h"
 
 // The job's text and sound files. Their formats belong to the model; here
 // the job marks itself modified and tells its views after each import.
@@ -82,8 +83,12 @@ bool CBellvaneDoc::ChangeLoggerIdentities(const tw::document::LoggerRenames& ren
         return false;
     SetModifiedFlag(true);
     // Every open window of the job lists the loggers as they are now: the
-    // layout's palette offers the unplaced ones under their new names.
-    UpdateAllViews(nullptr, kHintLoggersChanged);
+    // layout's palette offers the unplaced ones under their new names, and
+    // a window that keeps names of its own renames them.
+    CLoggerRenamesHint renamed(change.import == tw::document::TopographyImport::Imported
+                                   ? renames
+                                   : tw::document::LoggerRenames());
+    UpdateAllViews(nullptr, kHintLoggersChanged, &renamed);
     PostLayoutRefresh(false);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "document/DataConvert.h"
 #include "document/ModelServices.h"
 #include "document/PipeDatabase.h"
+#include "document/PipeDatabaseVelocities.h"
 #include "document/PipeDiameterTbl.h"
 #include "document/PipeMaterialTbl.h"
 #include "document/PipeVelocityTbl.h"
@@ -287,16 +288,28 @@ void CPipePropertiesDlg::SelectDiameter(int diameterId)
 
 void CPipePropertiesDlg::UpdateVelocity()
 {
-    if (m_materialList->currentIndex() < 0 || m_diameterList->currentIndex() < 0 || !m_materialTable)
+    if (m_materialList->currentIndex() < 0 || !m_materialTable)
         return;
     m_materialTable->FindMaterialId(toBytes(m_materialList->currentText()), m_materialId);
-    m_diameterTable->FindRangeId(toBytes(m_diameterList->currentText()), m_diameterId);
-    UpdateData(true);
-    int velocityKey = 0;
+    std::optional<float> velocity;
     QString refused;
-    if (m_velocityTable->FindVelocityKey(m_materialId, m_diameterId, velocityKey, &refused))
-        m_lookupTable->LookupVelocity(velocityKey, m_velocity, &refused);
-    ShowVelocity();
+    if (m_diameterList->currentIndex() < 0) {
+        // The material lists no diameter: a velocity row whose key could
+        // not be read may be one of its own.
+        refused = m_velocityTable->UnplacedRowFault();
+    } else {
+        m_diameterTable->FindRangeId(toBytes(m_diameterList->currentText()), m_diameterId);
+        velocity = CPipeDatabaseVelocities::TableVelocity(*m_velocityTable, *m_lookupTable, m_materialId,
+                                                          m_diameterId, &refused);
+    }
+    UpdateData(true);
+    // A choice the tables cannot serve shows no velocity, so that none is
+    // taken for it: the one shown before was another choice's.
+    m_velocity = velocity.value_or(0.0f);
+    if (velocity)
+        ShowVelocity();
+    else
+        m_shownVelocityText = m_velocityText = QByteArray();
     UpdateData(false);
     // Told once for each choice that meets it, and again at OK.
     if (!refused.isEmpty() && refused != m_velocityRefusal)
@@ -327,13 +340,15 @@ void CPipePropertiesDlg::OnOK()
         Warn(tw::ui::DataExchange::notANumberText());
     else if (!(m_length >= 0 && m_length <= kLongestPipe))
         Warn(wordText(kBadLengthWord));
+    else if (m_velocityFromDatabase && !m_velocityRefusal.isEmpty())
+        // The tables hold no velocity for this choice, or a diameter list
+        // left empty by a row they refused: the reason, not a request to
+        // choose what cannot be chosen.
+        Warn(DatabaseSentence(kVelocityRefusedWord, m_velocityRefusal));
     else if (m_velocityFromDatabase && (m_materialList->currentIndex() < 0 || m_diameterList->currentIndex() < 0))
         // With the box cleared the lists cannot be touched: a pipe whose
         // material or diameter the database lacks keeps its own ids.
         Warn(wordText(kNoSelectionWord));
-    else if (m_velocityFromDatabase && !m_velocityRefusal.isEmpty())
-        // The velocity shown is not the database's for this choice.
-        Warn(DatabaseSentence(kVelocityRefusedWord, m_velocityRefusal));
     else if (!(m_velocity >= std::numeric_limits<float>::min()))
         // A pipe without a positive velocity would put every leak of its
         // paths at a nonsensical place (the delay is multiplied by it), and

@@ -48,7 +48,9 @@ public:
     void SelectMaterial(int materialId);
     void SelectDiameter(int diameterId);
     // The velocity of the listed material and diameter from the database,
-    // and their ids; nothing while either list has no selection.
+    // and their ids; nothing while no material is selected. A choice the
+    // tables cannot serve (no row, a row refused, or a material whose
+    // diameters a refused row may hide) shows no velocity and says why.
     void UpdateVelocity();
 
     QCheckBox* fromDatabaseCheck() const { return m_fromDatabaseCheck; }
@@ -87,7 +89,8 @@ private:
     // The velocity the pipe came with when it was not from the database.
     std::optional<float> m_ownVelocity;
     // Why the database gives no velocity for the chosen material and
-    // diameter: a row it refused. Empty when it gives one, or lacks it.
+    // diameter: a row it lacks or refused. Empty when it gives one, or
+    // while no diameter is chosen and no refused row may be the material's.
     QString m_velocityRefusal;
 
     QCheckBox* m_fromDatabaseCheck = nullptr;

@@ -94,7 +94,10 @@ AccessRights AccessRights::AfterGroupChange(gid_t oldGroup, gid_t newGroup) cons
     // With a mask the mode's group bits are the mask's, which stays: the
     // users and groups the list names keep their entries.
     const mode_t groupBits = mask ? (m_mode & S_IRWXG) : mode_t(newGroupRights) << 3;
-    const mode_t mode = (m_mode & ~mode_t(S_IRWXG | S_IRWXO)) | groupBits | newOthers;
+    // A program that ran as the old group, or as its owner for the old
+    // group's members, must not run so for the new one: the set-user-ID and
+    // set-group-ID bits go, as the kernel drops them on a change of group.
+    const mode_t mode = (m_mode & ~mode_t(S_ISUID | S_ISGID | S_IRWXG | S_IRWXO)) | groupBits | newOthers;
     return AccessRights(mode, std::move(list));
 }
 

@@ -31,7 +31,8 @@ public:
     // `oldGroup`, narrowed so that no user, whatever groups they are in, may
     // do more with it than now: the members of the old group become others,
     // the members of the new one gain its entry. The owner's rights and
-    // every named entry and the mask stay as they are.
+    // every named entry and the mask stay as they are; the set-user-ID and
+    // set-group-ID bits go.
     AccessRights AfterGroupChange(gid_t oldGroup, gid_t newGroup) const;
 
 private:

@@ -18,6 +18,7 @@
 #include "document/ModelTestSupport.h"
 #include "document/PipeDatabase.h"
 #include "document/PipeDatabaseFixture.h"
+#include "document/TopographyTextFile.h"
 #include "document/ui/BellvaneDoc.h"
 #include "fixtures/Picture.h"
 #include "fixtures/PrintedPage.h"
@@ -731,6 +732,85 @@ TEST_F(ExhaustiveWindowTest, TheDeviceWatchRestsWhileCellsRun)
     WaitForTheEnd();
     EXPECT_TRUE(watching) << "back at the end of the run";
     tw::sound::SetDeviceWatchHooks(previous);
+}
+
+// Every pair the matrix's cells name, row by row (the pipe cell's, the
+// average cell's, each correlation cell's), and the texts of its failed
+// cells.
+QStringList NamesInTheMatrix(CPrintGrid& grid)
+{
+    QStringList names;
+    for (int row = 1; row < grid.getRowCount(); ++row) {
+        for (int column = 0; column < grid.getColumnCount(); ++column) {
+            tw::grid::GridCellBase* cell = grid.getCell(row, column);
+            CLoggerPair pair;
+            if (auto* pipe = dynamic_cast<CCorrelationPipeGridCell*>(cell)) {
+                pair = pipe->GetPair();
+            } else if (auto* average = dynamic_cast<CCorrelationAverageGridCell*>(cell)) {
+                pair.loggerA = average->GetFirstLogger();
+                pair.loggerB = average->GetSecondLogger();
+            } else if (auto* correlation = dynamic_cast<CCorrelationGridCell*>(cell)) {
+                pair = correlation->GetPair();
+                if (!correlation->IsFinished())
+                    names << correlation->text();
+            } else {
+                continue;
+            }
+            names << tw::text::decodeCp1252(pair.loggerA + " - " + pair.loggerB);
+        }
+    }
+    return names;
+}
+
+// Loggers renamed on the layout while the matrix is open, and the rename
+// undone: every cell names its pair as the layout does, a failed cell's
+// text too, and the leaks keep the order of the run's walk.
+TEST_F(ExhaustiveWindowTest, NamesThePairsAsTheyAreAfterARenameAndItsUndoing)
+{
+    GetAppSettings()->exhaustiveCorrelationTotalCover = 1;
+    OpenJob(ShortJob());
+    UseTheWindowsWords();
+    // The pair 101-102 fails, naming itself in its cell.
+    m_document->GetPipeNetwork().pipes[0].soundVelocity = 0.0f;
+    tw::test::ScriptedMessages messages;
+    CExhaustiveCorrelationView* view = OpenWindow()->GetView();
+    m_document->AddView(view);
+    WaitForTheEnd();
+    ShowAtTheDefaultSize();
+    CPrintGrid& grid = *view->GetGrid();
+    const QStringList before = NamesInTheMatrix(grid);
+    ASSERT_TRUE(before.contains(QStringLiteral("101 -> 102 failed: no sound velocity")))
+        << before.join(QStringLiteral(" | ")).toStdString();
+    const QList<LeakResult> leaks = m_document->GetPipeNetwork().leakResults;
+    ASSERT_FALSE(leaks.isEmpty());
+
+    // 102's pairs come first in the walk and found leaks: their places in
+    // it follow the rename.
+    const tw::document::LoggerRenames renames {{"101", "Z1"}, {"102", "Z2"}};
+    QStringList renamed = before;
+    renamed.replaceInStrings(QStringLiteral("101"), QStringLiteral("Z1"));
+    renamed.replaceInStrings(QStringLiteral("102"), QStringLiteral("Z2"));
+    ASSERT_TRUE(m_document->ChangeLoggerIdentities(renames));
+    EXPECT_EQ(NamesInTheMatrix(grid), renamed);
+    tw::test::SavePicture(*m_frame, QStringLiteral("exhaustive-window-renamed"));
+    // A change of display mode ends the run again: the leaks stay in the
+    // order of the walk, under their new names.
+    view->UpdateCellHighlights();
+    const QList<LeakResult>& renamedLeaks = m_document->GetPipeNetwork().leakResults;
+    ASSERT_EQ(renamedLeaks.size(), leaks.size());
+    for (qsizetype i = 0; i < leaks.size(); ++i) {
+        const CLoggerPair expected = tw::document::RenamedPair(leaks[i].pair, renames);
+        EXPECT_EQ(renamedLeaks[i].pair.loggerA + '-' + renamedLeaks[i].pair.loggerB,
+                  expected.loggerA + '-' + expected.loggerB) << i;
+        EXPECT_EQ(renamedLeaks[i].label, leaks[i].label) << i;
+    }
+
+    // Undone: the loggers left with nothing under the new names may go.
+    messages.expectMessage(QStringLiteral("Z1"), tw::ui::IDYES);
+    messages.expectMessage(QStringLiteral("Z2"), tw::ui::IDYES);
+    ASSERT_TRUE(m_document->ChangeLoggerIdentities({{"Z1", "101"}, {"Z2", "102"}}));
+    EXPECT_EQ(NamesInTheMatrix(grid), before);
+    tw::test::SavePicture(*m_frame, QStringLiteral("exhaustive-window-rename-undone"));
 }
 
 TEST_F(ExhaustiveWindowTest, AJobWithoutRecordingsEndsAtOnceWithAMessage)

@@ -8,6 +8,7 @@
 #include "document/LoggerAddressTable.h"
 #include "document/LoggerData.h"
 #include "document/ui/BellvaneDoc.h"
+#include "document/ui/LoggerRenamesHint.h"
 #include "platform/commands/CommandTable.h"
 
 #include <QLineEdit>
@@ -17,6 +18,20 @@
 
 namespace tw::test {
 namespace {
+
+// A window of the job that notes the renames it is told of.
+class RenameListener : public tw::docview::View
+{
+public:
+    void OnUpdate(tw::docview::View*, qintptr hint, QObject* hintObject) override
+    {
+        const auto* renamed = dynamic_cast<const CLoggerRenamesHint*>(hintObject);
+        for (qsizetype i = 0; renamed && hint == CBellvaneDoc::kHintLoggersChanged && i < renamed->GetRenames().size(); ++i)
+            told << renamed->GetRenames()[i].oldName + " -> " + renamed->GetRenames()[i].newName;
+    }
+
+    QByteArrayList told;
+};
 
 class UserDefinedParams : public LoggerDialogTest
 {
@@ -86,7 +101,7 @@ protected:
 // site text written to the row's logger, and the job following it: the
 // logger filed under the new ID (typed with a leading zero, kept as the
 // loggers keep it), its pipe end, its leak result and its table entry
-// renamed.
+// renamed, and the job's windows told of the rename.
 TEST_F(UserDefinedParams, AnEditIsWrittenToTheRowsLoggerAndTheJobFollowsTheRename)
 {
     struct Case {
@@ -102,6 +117,8 @@ TEST_F(UserDefinedParams, AnEditIsWrittenToTheRowsLoggerAndTheJobFollowsTheRenam
         SCOPED_TRACE(row.sensorType);
         StartWithLoggers(row.sensorType);
         PrepareJob();
+        RenameListener window;
+        GetCurrentDocument()->AddView(&window);
         const int summaries = m_summariesShown;
         WhenShown<CUserDefinedLoggerParamsDlg>([&](CUserDefinedLoggerParamsDlg& dialog) {
             EXPECT_EQ(Letters(), row.opening);
@@ -132,6 +149,8 @@ TEST_F(UserDefinedParams, AnEditIsWrittenToTheRowsLoggerAndTheJobFollowsTheRenam
         EXPECT_EQ(document.GetPipeNetwork().leakResults[0].pipe.endA.loggerName, "471");
         EXPECT_EQ(SlotName(2), "471");
         EXPECT_TRUE(document.IsModified());
+        EXPECT_EQ(window.told, QByteArrayList({m_id2 + " -> 471"}));
+        document.RemoveView(&window);
         Stop();
         m_simulator->Stop();
         m_terminal.Close();

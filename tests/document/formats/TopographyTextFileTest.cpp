@@ -280,6 +280,8 @@ TEST_F(ChangeIdentities, RenamesOnTheLayoutAndKeepsCommentsAndAnEmptyPicture)
         asked.append(id);
         return true;
     };
+    // The pair list of a run that walks it.
+    network.pairList = {CLoggerPair {"1001", "1002", {0, 1}}, CLoggerPair {"1002", "1003", {1}}};
     const IdentityChange change =
         ChangeLoggerIdentities(loggers, network, {{"1001", "2001"}, {"1002", "2002"}, {"1003", "1003"}}, answerYes);
     EXPECT_EQ(change.import, TopographyImport::Imported);
@@ -293,6 +295,12 @@ TEST_F(ChangeIdentities, RenamesOnTheLayoutAndKeepsCommentsAndAnEmptyPicture)
     EXPECT_EQ(loggers.FindLogger("2001")->x, 10);
     EXPECT_EQ(network.pipes[0].endA, PipeEnd(QByteArray("2001")));
     EXPECT_EQ(network.pipes[1].endB, PipeEnd(QByteArray("2002")));
+    ASSERT_EQ(network.pairList.size(), 2);
+    for (const auto& [pair, names] : {std::pair {network.pairList[0], QByteArrayList {"2001", "2002"}},
+                                      std::pair {network.pairList[1], QByteArrayList {"2002", "1003"}}}) {
+        EXPECT_EQ(QByteArrayList({pair.loggerA, pair.loggerB}), names);
+    }
+    EXPECT_EQ(network.pairList[0].path, QList<qint16>({0, 1})) << "the path stays";
     ASSERT_EQ(network.textComments.size(), 1);
     EXPECT_EQ(network.textComments[0].text, "valve");
     EXPECT_EQ(network.backgroundPath, "");

@@ -311,41 +311,83 @@ TEST_F(PipePropertiesDlgTest, AMissingDatabaseToldBeforeIsToldAgainWithItsReason
     EXPECT_EQ(messages.shown().size(), 1);
 }
 
-// A velocity row whose key or lookup cell holds no number gives no velocity
-// for its material and diameter: the dialog says why as the choice meets
-// it and again at OK, where it stays open; the other choices read as ever.
-TEST_F(PipePropertiesDlgTest, AVelocityTheDatabaseRefusedIsToldAndNotTaken)
+// A choice the tables cannot serve: a lookup cell that holds no number, a
+// velocity key with no lookup row, or a velocity row whose key is a word,
+// which may be any material's and leaves a material without diameters.
+struct UnservedChoice
+{
+    const char* name;
+    QStringList rows;
+    int material;
+    // The diameter chosen after the dialog opened on the 50; none where the
+    // dialog opens on a material whose list is empty.
+    const char* chosen;
+    // The database's own box as the tables open, where a row is refused.
+    const char* toldAtOpen;
+    const char* why;
+};
+
+// Such a choice shows no velocity, so that none is taken for it: the
+// dialog says why as the choice meets it and again at OK, where it stays
+// open. The other choices read as ever.
+TEST_F(PipePropertiesDlgTest, AChoiceTheTablesCannotServeShowsNoVelocityAndSaysWhy)
 {
     ReadProgramWords();
-    const QString file = folder.filePath("refused.db");
-    tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
-        "INSERT INTO [MaterialTypes] VALUES (1, 'Iron')",
-        "INSERT INTO [Diameter Ranges] VALUES (1, '50', '2'), (2, '100', '4')",
-        "INSERT INTO [SoundVelocity] VALUES (1, 1, 10), (1, 2, 11)",
-        "INSERT INTO [Sound Velocity Lookup] VALUES (10, 1000, 3281), (11, 'fast', 3600)",
-    });
-    const ScopedPipeDatabase refusing(file);
-    settings->jobMeasurementUnits = 0;
-    settings->lastPipeMaterialId = 1;
-    settings->lastPipeDiameterId = 1;
-    const QString refusal =
-        "The sound velocity of this material and diameter cannot be taken from the pipe-materials database " + file +
-        ": table [Sound Velocity Lookup] holds \"fast\" in column [Meters/Sec] of the row of [ID] 11, which is not a "
-        "number.";
-    tw::test::ScriptedMessages messages;
-    messages.expectMessage("[Sound Velocity Lookup]");
-    CPipePropertiesDlg dialog;
-    ASSERT_TRUE(dialog.OnInitDialog());
-    EXPECT_EQ(dialog.velocityEdit()->text(), "1000.00 mtrs/sec");
-
-    messages.expectMessage(refusal);
-    dialog.diameterList()->setCurrentText("100");
-    dialog.OnDiameterChanged();
-    EXPECT_EQ(dialog.velocityEdit()->text(), "1000.00 mtrs/sec") << "the velocity shown is not taken for it";
-    messages.expectMessage(refusal);
-    EXPECT_FALSE(OkWithLength(dialog, "10"));
-    EXPECT_EQ(messages.shown().size(), 3);
-    tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-refused-velocity"));
+    const UnservedChoice cases[] = {
+        {"refused-velocity",
+         {"INSERT INTO [SoundVelocity] VALUES (1, 2, 11)",
+          "INSERT INTO [Sound Velocity Lookup] VALUES (11, 'fast', 3600)"},
+         1, "100", "[Sound Velocity Lookup]",
+         "table [Sound Velocity Lookup] holds \"fast\" in column [Meters/Sec] of the row of [ID] 11, which is not a "
+         "number"},
+        {"no-lookup-row", {"INSERT INTO [SoundVelocity] VALUES (1, 2, 12)"}, 1, "100", nullptr,
+         "table [Sound Velocity Lookup] holds no row of [ID] 12"},
+        {"word-in-key", {"INSERT INTO [SoundVelocity] VALUES ('Eisen', 1, 10)"}, 2, nullptr, "[SoundVelocity]",
+         "table [SoundVelocity] holds \"Eisen\" in column [ID] of row 2, which is not a number"},
+    };
+    for (const UnservedChoice& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString file = folder.filePath(QStringLiteral("%1.db").arg(row.name));
+        tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
+            "INSERT INTO [MaterialTypes] VALUES (1, 'Iron'), (2, 'Steel')",
+            "INSERT INTO [Diameter Ranges] VALUES (1, '50', '2'), (2, '100', '4')",
+            "INSERT INTO [SoundVelocity] VALUES (1, 1, 10)",
+            "INSERT INTO [Sound Velocity Lookup] VALUES (10, 1000, 3281)",
+        } + row.rows);
+        const ScopedPipeDatabase refusing(file);
+        settings->jobMeasurementUnits = 0;
+        settings->lastPipeMaterialId = row.material;
+        settings->lastPipeDiameterId = 1;
+        const QString refusal = "The sound velocity of this material and diameter cannot be taken from the "
+                                "pipe-materials database " + file + ": " + row.why + ".";
+        tw::test::ScriptedMessages messages;
+        if (row.toldAtOpen)
+            messages.expectMessage(row.toldAtOpen);
+        if (!row.chosen)
+            messages.expectMessage(refusal);
+        CPipePropertiesDlg dialog;
+        ASSERT_TRUE(dialog.OnInitDialog());
+        if (row.chosen) {
+            EXPECT_EQ(dialog.velocityEdit()->text(), "1000.00 mtrs/sec");
+            messages.expectMessage(refusal);
+            dialog.diameterList()->setCurrentText(row.chosen);
+            dialog.OnDiameterChanged();
+        } else {
+            EXPECT_EQ(dialog.diameterList()->count(), 0);
+        }
+        EXPECT_EQ(dialog.velocityEdit()->text(), "") << "no velocity is shown for it";
+        tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-%1").arg(row.name));
+        messages.expectMessage(refusal);
+        EXPECT_FALSE(OkWithLength(dialog, "10"));
+        EXPECT_TRUE(messages.pending().isEmpty());
+        if (row.chosen) {
+            dialog.diameterList()->setCurrentText("50");
+            dialog.OnDiameterChanged();
+            EXPECT_EQ(dialog.velocityEdit()->text(), "1000.00 mtrs/sec");
+            EXPECT_TRUE(OkWithLength(dialog, "10"));
+            EXPECT_EQ(dialog.m_velocity, 1000.0f);
+        }
+    }
 }
 
 }

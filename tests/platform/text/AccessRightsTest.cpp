@@ -164,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         NarrowingCase {"OthersMoreThanTheGroup", 0604, {}, 0600, {}},
         NarrowingCase {"TheGroupMoreThanOthers", 0664, {}, 0644, {}},
         NarrowingCase {"EveryoneAlike", 0677, {}, 0677, {}},
+        // A program that ran as the old group, or as the owner, runs as
+        // the caller once the file is of another group.
+        NarrowingCase {"SetGroupIdGoes", 02755, {}, 0755, {}},
+        NarrowingCase {"SetUserIdGoes", 04750, {}, 0700, {}},
         // The user's group, named and kept out, stays out by its own entry.
         NarrowingCase {"TheNewGroupKeptOutByItsEntry",
                        0644,

@@ -754,7 +754,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupChangeCase {"WritableByItsGroup", 0664, false, 0644, true, true},
                       // The mode's group bits are the list's mask: the
                       // group's own entry is what narrows.
-                      GroupChangeCase {"WithAListThatNamesAUser", 0640, true, 0640, false, false}),
+                      GroupChangeCase {"WithAListThatNamesAUser", 0640, true, 0640, false, false},
+                      // A program that ran as root's group would run as the
+                      // user's: the set-group-ID bit goes, and the
+                      // set-user-ID bit with it.
+                      GroupChangeCase {"SetGroupIdOfTheOldGroup", 02755, false, 0755, true, true},
+                      GroupChangeCase {"SetUserIdAndGroupId", 06755, false, 0755, true, true}),
     [](const ::testing::TestParamInfo<GroupChangeCase>& info) { return std::string(info.param.name); });
 
 }
