@@ -1,7 +1,5 @@
 #include "document/PipeDatabaseVelocities.h"
 
-#include "common/WordSentence.h"
-#include "document/ModelServices.h"
 #include "document/PipeDatabase.h"
 #include "document/PipeVelocityTbl.h"
 #include "document/SoundVelocityLookupTbl.h"
@@ -31,20 +29,12 @@ bool CPipeDatabaseVelocities::Open(QString* error)
     }
 }
 
-namespace {
-
-constexpr int kWordNoRow = 869;
-
-}
-
 std::optional<float> CPipeDatabaseVelocities::Velocity(qint32 materialId, qint32 diameterRangeId, QString* why)
 {
     // Why there is no velocity: the refused row in the way, or none.
     const auto noRow = [why](const CPipeDatabaseTable& table, const QString& refused, const QString& keys) {
         if (why)
-            *why = refused.isEmpty()
-                       ? tw::words::WordSentence(tw::document::WordText(kWordNoRow), table.GetDefaultSQL(), keys)
-                       : refused;
+            *why = refused.isEmpty() ? table.AbsentRowFault(keys) : refused;
         return std::nullopt;
     };
     int key = 0;
