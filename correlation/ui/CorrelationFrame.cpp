@@ -491,7 +491,7 @@ void CCorrelationFrame::SetSuppressionText(const QString& text)
 {
     setWindowFilePath(text);
     if (QAction* action = m_toolBar->GetAction(kPeakSuppressionCommand))
-        action->setText(text.isEmpty() ? QStringLiteral("Peaks") : text);
+        action->setText(text.isEmpty() ? WordText(CCorrelationToolBar::kWordPeakSuppression) : text);
 }
 
 void CCorrelationFrame::FillGraphCountList(int count)
