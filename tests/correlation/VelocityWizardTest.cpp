@@ -79,6 +79,7 @@ protected:
         settings.SetWord(692, "The loggers must differ.");
         settings.SetWord(374, "Pipe Layout");
         settings.SetWord(376, "No length or velocity between %s and %s.");
+        settings.SetWord(494, "Cursor:");
         SetCurrentDocument(job);
     }
     ~VelocityWizard() override { SetCurrentDocument(nullptr); }
