@@ -1,6 +1,15 @@
 #include "document/PipeDatabaseTable.h"
 
+#include "common/WordSentence.h"
+#include "document/ModelServices.h"
 #include "document/PipeDatabase.h"
+
+namespace {
+
+// "table %s holds no row of %s"
+constexpr int kWordNoRow = 869;
+
+}
 
 QString CPipeDatabaseTable::RefusedRowFault(const QList<int>& keys, const QStringList& columns) const
 {
@@ -22,6 +31,11 @@ QString CPipeDatabaseTable::UnplacedRowFault() const
         if (!row.IsPlaced())
             return row.Fault();
     return QString();
+}
+
+QString CPipeDatabaseTable::AbsentRowFault(const QString& keys) const
+{
+    return tw::words::WordSentence(tw::document::WordText(kWordNoRow), GetDefaultSQL(), keys);
 }
 
 void CPipeDatabaseTable::RowsRefused() { tw::document::TellRefusedRows(GetDefaultSQL(), RefusedRows()); }

@@ -20,6 +20,9 @@ public:
     // Why no reader of the table can trust it: a row whose keys could not
     // be read, which may be any row; empty when there is none.
     QString UnplacedRowFault() const;
+    // Why a reader finds nothing: the table holds no row of these keys
+    // (named with their columns, "[ID] 7").
+    QString AbsentRowFault(const QString& keys) const;
 
 protected:
     void RowsRefused() override;

@@ -1,7 +1,5 @@
 #include "document/PipeDatabaseVelocities.h"
 
-#include "common/WordSentence.h"
-#include "document/ModelServices.h"
 #include "document/PipeDatabase.h"
 #include "document/PipeVelocityTbl.h"
 #include "document/SoundVelocityLookupTbl.h"
@@ -31,12 +29,6 @@ bool CPipeDatabaseVelocities::Open(QString* error)
     }
 }
 
-namespace {
-
-constexpr int kWordNoRow = 869;
-
-}
-
 std::optional<float> CPipeDatabaseVelocities::Velocity(qint32 materialId, qint32 diameterRangeId, QString* why)
 {
     return TableVelocity(*m_velocities, *m_lookup, materialId, diameterRangeId, why);
@@ -49,9 +41,7 @@ std::optional<float> CPipeDatabaseVelocities::TableVelocity(CPipeVelocityTbl& ve
     // Why there is no velocity: the refused row in the way, or none.
     const auto noRow = [why](const CPipeDatabaseTable& table, const QString& refused, const QString& keys) {
         if (why)
-            *why = refused.isEmpty()
-                       ? tw::words::WordSentence(tw::document::WordText(kWordNoRow), table.GetDefaultSQL(), keys)
-                       : refused;
+            *why = refused.isEmpty() ? table.AbsentRowFault(keys) : refused;
         return std::nullopt;
     };
     int key = 0;

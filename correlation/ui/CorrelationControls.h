@@ -98,6 +98,16 @@ T* FindControl(const QWidget* bar, int id)
 
 // A word-table text for showing; "*****" without a word table.
 QString WordText(int number);
+// "Cursor:", which with a blank begins every pane's cursor read-out.
+inline constexpr int kCursorWord = 494;
+// The texts of the chart toolbars' zoom and last-series buttons: the words
+// of the chart's own zoom menu and of the last-series tooltip.
+inline constexpr int kZoomXWord = 453;
+inline constexpr int kZoomYWord = 454;
+inline constexpr int kZoomXYWord = 455;
+inline constexpr int kZoomOutWord = 456;
+inline constexpr int kZoomFullWord = 457;
+inline constexpr int kLastSeriesWord = 633;
 // The raw Windows-1252 bytes of a word-table text, for use as a format.
 QByteArray WordBytes(int number);
 

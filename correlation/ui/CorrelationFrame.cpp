@@ -7,6 +7,7 @@
 #include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/CorrelationWindowServices.h"
+#include "correlation/ui/PairRefusalBox.h"
 #include "document/LoggerIterator.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/CheckedFormat.h"
@@ -278,11 +279,15 @@ bool CCorrelationFrame::OnToolTipText(int id, QString& text) const
     return true;
 }
 
-bool CCorrelationFrame::FindPairByRecording(const QByteArray& recordingName, CLoggerPair& pair)
+bool CCorrelationFrame::FindPairByRecording(const QByteArray& recordingName, CLoggerPair& pair,
+                                            std::optional<RefusedPair>* refused)
 {
     if (!m_document)
         return false;
     CLoggerMap& loggers = m_document->GetLoggerMap();
+    const CPipeNetwork& network = m_document->GetPipeNetwork();
+    // The bands of each material are read once for all the candidates.
+    CPipeNetwork::MaterialBands knownBands;
     const QList<QByteArray> ids = CLoggerIterator(loggers).GetIds();
     for (const QByteArray& first : ids) {
         for (const QByteArray& second : ids) {
@@ -293,13 +298,21 @@ bool CCorrelationFrame::FindPairByRecording(const QByteArray& recordingName, CLo
             if (logger1 == nullptr || logger2 == nullptr || !logger1->GetRecording(recordingName) ||
                 !logger2->GetRecording(recordingName))
                 continue;
-            CLoggerPair candidate;
-            candidate.loggerA = first;
-            candidate.loggerB = second;
+            const CLoggerPair candidate{first, second, {}};
             float length = 0.0f;
+            float velocity = 0.0f;
+            CFrequencyBandArray bands;
             PathSearchResult search;
-            if (!m_document->GetPipeNetwork().GetPathLength(candidate, length, &search))
+            CPipeNetwork::TablesFault fault;
+            if (!network.GetPathVelocity(candidate, length, velocity, bands, &search, &knownBands, &fault)) {
+                if (!search.HasPath())
+                    continue;
+                if (refused && !refused->has_value())
+                    *refused = RefusedPair{candidate, fault};
+                if (fault.unreadable)
+                    return false;
                 continue;
+            }
             pair.loggerA = first;
             pair.loggerB = second;
             if (m_view)
@@ -318,13 +331,19 @@ bool CCorrelationFrame::ShowPair(const QByteArray& recordingName, CLoggerPair pa
     m_recordingName = recordingName;
     if (m_view)
         m_view->SetPathCount(pathCount);
-    // Without a layout the job may get a survey sweep to find a pair on.
+    // Without a layout the job may get a survey sweep to find a pair on;
+    // a pair the tables refused had a layout.
+    std::optional<RefusedPair> refused;
     const bool found = !(pair.loggerA.isEmpty() && pair.loggerB.isEmpty()) ||
-                       FindPairByRecording(recordingName, pair) ||
-                       (m_document && m_document->EnsureLayoutForCorrelation() &&
-                        FindPairByRecording(recordingName, pair));
+                       FindPairByRecording(recordingName, pair, &refused) ||
+                       (!refused && m_document && m_document->EnsureLayoutForCorrelation() &&
+                        FindPairByRecording(recordingName, pair, &refused));
+    // The pair the window would have shown is told once, whether another
+    // one opens or none can; unless the database's own box just told why.
+    if (refused && !refused->fault.toldNow)
+        PairRefusalBox::Show(refused->pair, PairRefusalBox::OfTables(refused->fault), this);
     if (!found) {
-        if (m_document)
+        if (m_document && !refused)
             m_document->ShowMessage(WordBytes(kNoPairWord));
         return false;
     }
@@ -472,7 +491,7 @@ void CCorrelationFrame::SetSuppressionText(const QString& text)
 {
     setWindowFilePath(text);
     if (QAction* action = m_toolBar->GetAction(kPeakSuppressionCommand))
-        action->setText(text.isEmpty() ? QStringLiteral("Peaks") : text);
+        action->setText(text.isEmpty() ? WordText(CCorrelationToolBar::kWordPeakSuppression) : text);
 }
 
 void CCorrelationFrame::FillGraphCountList(int count)

@@ -3,11 +3,14 @@
 #include "correlation/ui/CorrelationSettingsBar.h"
 #include "correlation/ui/CorrelationView.h"
 #include "document/LoggerPair.h"
+#include "document/PipeNetwork.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/docview/Frame.h"
 
 #include <QByteArray>
 #include <QPointer>
+
+#include <optional>
 
 class CCorrelationToolBar;
 class CCorrelationWorker;
@@ -34,12 +37,24 @@ public:
 
     // Shows the pair's correlation of the recording `recordingName`. An empty
     // pair takes the first pair of loggers that share the recording and have
-    // a path between them. A worker (an exhaustive-matrix cell's, already run)
-    // is shown without running again. False, after the reason was shown,
-    // when there is nothing to show; the caller then destroys the frame.
+    // a path between them that the pipe-materials tables can serve; the first
+    // pair passed over for the tables is told once. A worker (an
+    // exhaustive-matrix cell's, already run) is shown without running again.
+    // False, after the reason was shown, when there is nothing to show; the
+    // caller then destroys the frame.
     bool ShowPair(const QByteArray& recordingName, CLoggerPair pair, int pathCount,
                   const CCorrelationWorker* worker = nullptr);
-    bool FindPairByRecording(const QByteArray& recordingName, CLoggerPair& pair);
+    // A pair with a path whose pipes the tables cannot serve, and why.
+    struct RefusedPair
+    {
+        CLoggerPair pair;
+        CPipeNetwork::TablesFault fault;
+    };
+    // The pair ShowPair takes for an empty one. The first pair passed over
+    // for the tables goes to `refused`; a database that cannot be read ends
+    // the search, since it serves no pair.
+    bool FindPairByRecording(const QByteArray& recordingName, CLoggerPair& pair,
+                             std::optional<RefusedPair>* refused = nullptr);
     void DestroyView();
 
     void FillSettingsBar();

@@ -131,7 +131,7 @@ void CCorrelationGridCell::BeginRun()
     m_running = true;
     m_progress = 0;
     m_failure = {};
-    setText(QStringLiteral("Correlating"));
+    setText(Word(CExhaustiveCorrelationView::kWordStarted));
     setToolTip(QString());
     setTextColour(QColor(255, 0, 0));
     Redraw();

@@ -1,5 +1,7 @@
 #include "correlation/ui/CorrelationLagPane.h"
 
+#include "correlation/ui/CorrelationControls.h"
+
 #include "common/AppSettings.h"
 #include "correlation/ui/CorrelationGraphBuilder.h"
 
@@ -28,7 +30,7 @@ QString CCorrelationLagPane::LagCursorText(const CCrossCorrelator& result, int p
         return QString();
     QByteArray delayText;
     FormatMilliseconds(pointIndex < pointCount / 2 ? -delay : delay, delayText);
-    QString text = QStringLiteral("Cursor: ") + Text(delayText);
+    QString text = tw::correlation::WordText(tw::correlation::kCursorWord) + ' ' + Text(delayText);
 
     // Inside the lags the pipe allows the point is also a place on the pipe.
     const int rate = int(result.GetParameters().sampleRate);

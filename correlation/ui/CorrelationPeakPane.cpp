@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kCursorWord = 494;
 constexpr int kTriangleSize = 4;
 constexpr QRgb kGrey = qRgb(192, 192, 192);
 
@@ -115,7 +114,7 @@ QString CCorrelationPeakPane::CursorText(int pointIndex) const
     QByteArray distanceText;
     if (distance >= 0.0f && distance <= length)
         FormatLength(distance, distanceText);
-    QString text = tw::correlation::WordText(kCursorWord) + ' ' + Text(distanceText);
+    QString text = tw::correlation::WordText(tw::correlation::kCursorWord) + ' ' + Text(distanceText);
     float delay = 0.0f;
     if (result->GetDelay(pointIndex, 0, delay)) {
         QByteArray delayText;

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kLoggerWord = 230;
-constexpr int kCursorWord = 494;
 constexpr int kValueWord = 495;
 // The caption is the logger's name up to this separator, the reading after it.
 const QString kCaptionSeparator = QStringLiteral(" : ");
@@ -25,7 +24,7 @@ QString CCorrelationSpectrumPane::Reading(const ChartSeriesData& data, int point
     if (!data.HasValue(pointIndex))
         return QString();
     const double frequency = double(data.lastValue) / data.count * pointIndex;
-    return tw::correlation::WordText(kCursorWord) + ' ' + QString::number(frequency, 'f', 1) +
+    return tw::correlation::WordText(tw::correlation::kCursorWord) + ' ' + QString::number(frequency, 'f', 1) +
            tw::correlation::WordText(kValueWord) +
            QStringLiteral(" (%1)").arg(QString::number(data.values[std::size_t(pointIndex)], 'f', 1));
 }

@@ -17,34 +17,35 @@ CCorrelationToolBar::CCorrelationToolBar(CCorrelationFrame& frame) : QToolBar(&f
     QFont small(QStringLiteral("Arial"));
     small.setPointSize(8);
     setFont(small);
-    AddCommand(kRemoveSeriesCommand, QStringLiteral("X"));
+    AddCommand(kRemoveSeriesCommand, kWordRemove);
     m_seriesList = AddList(kSeriesListCommand, 38);
     connect(m_seriesList, &QComboBox::activated, this, [this](int index) { m_frame.SelectDisplayedSeries(index); });
-    AddCommand(kLastSeriesCommand, QStringLiteral("Last"));
+    AddCommand(kLastSeriesCommand, kLastSeriesWord);
     m_graphCountList = AddList(kGraphCountListCommand, 10);
     m_graphCountList->setMaxVisibleItems(14);
     connect(m_graphCountList, &QComboBox::activated, this, [this](int index) { m_frame.SetGraphCount(index); });
-    AddCommand(kPeakSuppressionCommand, QStringLiteral("Peaks"));
+    AddCommand(kPeakSuppressionCommand, kWordPeakSuppression);
     addSeparator();
-    AddCommand(kZoomXCommand, QStringLiteral("Zoom X"));
-    AddCommand(kZoomYCommand, QStringLiteral("Zoom Y"));
-    AddCommand(kZoomXYCommand, QStringLiteral("Zoom XY"));
-    AddCommand(kZoomOutCommand, QStringLiteral("Out"));
-    AddCommand(kZoomFullCommand, QStringLiteral("Full"));
+    AddCommand(kZoomXCommand, kZoomXWord);
+    AddCommand(kZoomYCommand, kZoomYWord);
+    AddCommand(kZoomXYCommand, kZoomXYWord);
+    AddCommand(kZoomOutCommand, kZoomOutWord);
+    AddCommand(kZoomFullCommand, kZoomFullWord);
     addSeparator();
-    AddCommand(kPlayLogger1Command, QStringLiteral("Play 1"));
-    AddCommand(kPlayBothCommand, QStringLiteral("Play 1+2"));
-    AddCommand(kPlayLogger2Command, QStringLiteral("Play 2"));
-    AddCommand(kStopPlaybackCommand, QStringLiteral("Stop"));
+    AddCommand(kPlayLogger1Command, kWordPlayLogger1);
+    AddCommand(kPlayBothCommand, kWordPlayBoth);
+    AddCommand(kPlayLogger2Command, kWordPlayLogger2);
+    AddCommand(kStopPlaybackCommand, kWordStop);
     addSeparator();
-    AddCommand(kVelocityHideCommand, QStringLiteral("Position"));
-    AddCommand(kVelocityShowCommand, QStringLiteral("Velocity"));
-    AddCommand(kVelocityMeasureCommand, QStringLiteral("Measure"));
+    AddCommand(kVelocityHideCommand, kWordPosition);
+    // The velocity's own text follows once measured.
+    AddCommand(kVelocityShowCommand, kWordMeasureVelocity);
+    AddCommand(kVelocityMeasureCommand, kWordMeasureVelocity);
 }
 
-void CCorrelationToolBar::AddCommand(int id, const QString& text)
+void CCorrelationToolBar::AddCommand(int id, int word)
 {
-    QAction* action = addAction(text);
+    QAction* action = addAction(WordText(word));
     action->setObjectName(QString::number(id));
     action->setData(id);
     QString tip;

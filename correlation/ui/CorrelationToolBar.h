@@ -14,6 +14,21 @@ class CCorrelationToolBar : public QToolBar
     Q_OBJECT
 
 public:
+    // The buttons' texts are the word file's, as every other text of the
+    // window is (the zoom and last-series words are the chart toolbars'
+    // own, see CorrelationControls.h; the table of results, the velocity
+    // read-out and the tooltips hold the others).
+    enum Words : int {
+        kWordPosition = 59,
+        kWordMeasureVelocity = 75,
+        kWordPeakSuppression = 114,
+        kWordRemove = 303,
+        kWordStop = 321,
+        kWordPlayLogger1 = 329,
+        kWordPlayLogger2 = 330,
+        kWordPlayBoth = 331,
+    };
+
     explicit CCorrelationToolBar(CCorrelationFrame& frame);
 
     QComboBox* GetSeriesList() const { return m_seriesList; }
@@ -24,7 +39,7 @@ public:
     void UpdateButtons();
 
 private:
-    void AddCommand(int id, const QString& text);
+    void AddCommand(int id, int word);
     QComboBox* AddList(int id, int widthInCharacters);
 
     CCorrelationFrame& m_frame;

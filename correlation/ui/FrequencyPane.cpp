@@ -1,5 +1,7 @@
 #include "correlation/ui/FrequencyPane.h"
 
+#include "correlation/ui/CorrelationControls.h"
+
 CFrequencyPane::CFrequencyPane(CCorrelationProgressDlg* dialog, QWidget* parent)
     : CCorrelationChartPane(dialog, FrequencyOptions(), parent)
 {
@@ -21,5 +23,5 @@ QString CFrequencyPane::CursorText(int pointIndex) const
         return QString();
     QByteArray text;
     FormatHertz(hertz, text);
-    return QStringLiteral("Cursor: ") + Text(text);
+    return tw::correlation::WordText(tw::correlation::kCursorWord) + ' ' + Text(text);
 }

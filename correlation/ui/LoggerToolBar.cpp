@@ -1,6 +1,7 @@
 #include "correlation/ui/LoggerToolBar.h"
 
 #include "common/WordTable.h"
+#include "correlation/ui/CorrelationControls.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/ui/ToolBarList.h"
@@ -20,7 +21,8 @@ QString CLoggerToolBar::ToolTipText(int commandId) const
 {
     const std::map<int, int> words = {
         {m_ids.loggerList, 322}, {m_ids.graphCountList, 323}, {m_ids.zoomX, 324},  {m_ids.zoomY, 325},
-        {m_ids.zoomXY, 326},     {m_ids.zoomOut, 327},        {m_ids.zoomFull, 328}, {m_ids.lastShownLogger, 633},
+        {m_ids.zoomXY, 326},     {m_ids.zoomOut, 327},        {m_ids.zoomFull, 328},
+        {m_ids.lastShownLogger, tw::correlation::kLastSeriesWord},
     };
     const auto found = words.find(commandId);
     const CWordTable* table = GetWordTable();
@@ -34,15 +36,15 @@ CLoggerToolBar::CLoggerToolBar(const CommandIds& ids, QWidget* parent)
 {
     setMovable(false);
     m_loggerList = AddList(m_ids.loggerList, 26, 16);
-    AddButton(m_ids.lastShownLogger, QStringLiteral("Last"), false);
+    AddButton(m_ids.lastShownLogger, tw::correlation::WordText(tw::correlation::kLastSeriesWord), false);
     addSeparator();
     m_graphCountList = AddList(m_ids.graphCountList, 10, 14);
     addSeparator();
-    AddButton(m_ids.zoomX, QStringLiteral("X"), true);
-    AddButton(m_ids.zoomY, QStringLiteral("Y"), true);
-    AddButton(m_ids.zoomXY, QStringLiteral("XY"), true);
-    AddButton(m_ids.zoomOut, QStringLiteral("-"), false);
-    AddButton(m_ids.zoomFull, QStringLiteral("[ ]"), false);
+    AddButton(m_ids.zoomX, tw::correlation::WordText(tw::correlation::kZoomXWord), true);
+    AddButton(m_ids.zoomY, tw::correlation::WordText(tw::correlation::kZoomYWord), true);
+    AddButton(m_ids.zoomXY, tw::correlation::WordText(tw::correlation::kZoomXYWord), true);
+    AddButton(m_ids.zoomOut, tw::correlation::WordText(tw::correlation::kZoomOutWord), false);
+    AddButton(m_ids.zoomFull, tw::correlation::WordText(tw::correlation::kZoomFullWord), false);
     connect(m_loggerList, &QComboBox::activated, this, &CLoggerToolBar::loggerChosen);
     connect(m_graphCountList, &QComboBox::activated, this, &CLoggerToolBar::graphCountChosen);
 }

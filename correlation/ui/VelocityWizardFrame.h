@@ -93,8 +93,9 @@ public:
     void UpdateDistances(bool takeAB, bool takeBC);
     // The sound velocities of the material's pipes (of every material for
     // -1), in the job's unit; false when there is none above 0, or the
-    // database could not be read or refused a row of the material
-    // (m_tablesRefusal says why).
+    // database could not be read, refused a row of the material or lacks
+    // the lookup row of one of its velocities (m_tablesRefusal or
+    // m_rowRefusal says why).
     bool GetVelocityRange(int materialId, float& minimum, float& maximum);
     // The work of Next on page 1: true when page 2 may show.
     bool Calculate();
@@ -155,6 +156,12 @@ private:
     void FillModeList();
     bool CheckLoggersDiffer() const;
     bool ReadMaterialBands();
+    // The material whose bands the chosen one takes.
+    int BandMaterial() const;
+    // Tells why the tables cannot give the chosen material's velocities or
+    // (`bands`) its bands: the database that could not be read, as for the
+    // first pair, or the row that refuses them, as the material's.
+    void TellTablesRefusal(const CLoggerPair& first, bool bands);
     void SetPage2Texts();
     void SetPage2Results();
     bool HasFirstPeak(int which, float& position) const;
@@ -188,10 +195,13 @@ private:
     // Set by GetVelocityRange when the database could not be read or
     // refused a row the material needs.
     bool m_velocityTablesUnreadable = false;
-    // Why the database's tables could not serve the material, set by
+    // Why the database could not be read for the material, set by
     // GetVelocityRange and ReadMaterialBands where the database's box did
     // not tell it just now; empty otherwise.
     PairRefusal::Reason m_tablesRefusal;
+    // The row that keeps the tables from giving the material's velocities
+    // or bands (refused, or missing), set by the same two; empty otherwise.
+    QString m_rowRefusal;
     QByteArray m_materialText;
     CFrequencyBandArray m_bands;
 

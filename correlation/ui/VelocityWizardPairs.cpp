@@ -4,6 +4,7 @@
 #include "correlation/ui/VelocityWizardFrame.h"
 
 #include "common/AppSettings.h"
+#include "common/WordSentence.h"
 #include "common/WordTable.h"
 #include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
@@ -52,6 +53,10 @@ enum Words : int {
     kWordBothOutside = 705,
     kWordPairPeakOutside = 706,
     kWordNoVelocityUsed = 707,
+    kWordVelocitiesRefused = 894,
+    kWordAnyVelocitiesRefused = 895,
+    kWordBandsRefused = 896,
+    kWordAnyBandsRefused = 897,
 };
 
 // A material of the pipe-materials tables whose bands serve a pipe of no
@@ -119,6 +124,7 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
     maximum = -1.0f;
     m_velocityTablesUnreadable = false;
     m_tablesRefusal = {};
+    m_rowRefusal.clear();
     CPipeVelocityTbl velocities;
     CSoundVelocityLookupTbl lookup;
     try {
@@ -130,16 +136,21 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
             m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         return false;
     }
-    // A velocity of the material left out would narrow the range the pairs
-    // are searched in.
+    // A velocity of the material left out, or a key the lookup table holds
+    // no row of, would narrow the range the pairs are searched in.
     QString refused = velocities.UnplacedRowFault();
     for (velocities.MoveFirst(); refused.isEmpty() && !velocities.IsEOF(); velocities.MoveNext()) {
         if (materialId != -1 && velocities.m_id != materialId)
             continue;
         float velocity = 0.0f;
         refused = velocities.CurrentRowFault();
-        if (!refused.isEmpty() || !lookup.LookupVelocity(velocities.m_soundVelocity, velocity, &refused))
+        if (!refused.isEmpty())
             continue;
+        if (!lookup.LookupVelocity(velocities.m_soundVelocity, velocity, &refused)) {
+            if (refused.isEmpty())
+                refused = lookup.AbsentRowFault(QStringLiteral("[ID] %1").arg(velocities.m_soundVelocity));
+            continue;
+        }
         if (velocity > maximum)
             maximum = velocity;
         if (velocity < minimum || minimum == -1.0f)
@@ -147,7 +158,9 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
     }
     if (!refused.isEmpty()) {
         m_velocityTablesUnreadable = true;
-        m_tablesRefusal = PairRefusalBox::OfTables({false, refused});
+        m_rowRefusal = refused;
+        minimum = -1.0f;
+        maximum = -1.0f;
         return false;
     }
     return minimum > 0.0f;
@@ -156,6 +169,8 @@ bool CVelocityWizardFrame::GetVelocityRange(int materialId, float& minimum, floa
 bool CVelocityWizardFrame::ReadMaterialBands()
 {
     m_bands.RemoveAll();
+    m_tablesRefusal = {};
+    m_rowRefusal.clear();
     CBandPassFilterTbl filters;
     try {
         filters.Open();
@@ -164,12 +179,38 @@ bool CVelocityWizardFrame::ReadMaterialBands()
             m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         return false;
     }
-    if (QString refused; !filters.AddMaterialBands(m_materialId == -1 ? kDefaultBandMaterial : m_materialId, m_bands,
-                                                    &refused)) {
-        m_tablesRefusal = PairRefusalBox::OfTables({false, refused});
-        return false;
+    return filters.AddMaterialBands(BandMaterial(), m_bands, &m_rowRefusal);
+}
+
+int CVelocityWizardFrame::BandMaterial() const
+{
+    return m_materialId == -1 ? kDefaultBandMaterial : m_materialId;
+}
+
+void CVelocityWizardFrame::TellTablesRefusal(const CLoggerPair& first, bool bands)
+{
+    if (!m_tablesRefusal.isEmpty()) {
+        PairRefusalBox::Show(first, m_tablesRefusal, this);
+        return;
     }
-    return true;
+    if (m_rowRefusal.isEmpty())
+        return;
+    // What the chosen material takes from the tables, not any pair's pipes,
+    // is what they cannot give.
+    const QString material = tw::text::decodeCp1252(m_materialText);
+    const QString database = tw::document::PipeMaterialsDatabaseFile();
+    QString text;
+    if (m_materialId != -1)
+        text = tw::words::WordSentence(tw::words::ProgramWord(bands ? kWordBandsRefused : kWordVelocitiesRefused),
+                                       material, database, m_rowRefusal);
+    else if (bands)
+        text = tw::words::WordSentence(tw::words::ProgramWord(kWordAnyBandsRefused), material,
+                                       QString::number(BandMaterial()), database, m_rowRefusal);
+    else
+        text = tw::words::WordSentence(tw::words::ProgramWord(kWordAnyVelocitiesRefused), material, database,
+                                       m_rowRefusal);
+    tw::ui::messageService().showMessage(QCoreApplication::applicationName(), text, MessageButtons::Ok,
+                                         MessageIcon::Error, this);
 }
 
 // A distance that is no number would leave the one read before in place,
@@ -217,13 +258,12 @@ bool CVelocityWizardFrame::Calculate()
             Answer(RawWord(kWordVelocityCaption),
                    tw::text::formatChecked(RawWord(kWordNoDistance), {first.loggerA, first.loggerB}),
                    MessageButtons::Ok, MessageIcon::None, this);
-        else if (!m_tablesRefusal.isEmpty())
-            PairRefusalBox::Show(first, m_tablesRefusal, this);
+        else
+            TellTablesRefusal(first, false);
         return false;
     }
     if (!ReadMaterialBands()) {
-        if (!m_tablesRefusal.isEmpty())
-            PairRefusalBox::Show(first, m_tablesRefusal, this);
+        TellTablesRefusal(first, true);
         return false;
     }
     m_recordingKey = qobject_cast<QComboBox*>(GetControl(kRecording))->currentData().toByteArray();

@@ -110,6 +110,7 @@ protected:
         words.SetString(244, "Low");
         words.SetString(245, "High");
         words.SetString(246, "None");
+        words.SetString(494, "Cursor:");
         m_previousService = tw::ui::setMessageService(&m_messages);
 
         m_document = new CBellvaneDoc;

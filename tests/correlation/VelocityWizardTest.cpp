@@ -1,9 +1,7 @@
 #include "correlation/ui/VelocityWizardFrame.h"
 
 #include "common/AppSettings.h"
-#include "common/WordTable.h"
 #include "correlation/JobFixture.h"
-#include "correlation/PairRefusal.h"
 #include "correlation/SyntheticPair.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
@@ -16,6 +14,9 @@
 #include "platform/docview/View.h"
 #include "platform/sound/DeviceWatchHooks.h"
 #include "tools/demojob/DemoJobMaker.h"
+
+#include "fixtures/Picture.h"
+#include "fixtures/PicturedBoxes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,6 +79,7 @@ protected:
         settings.SetWord(692, "The loggers must differ.");
         settings.SetWord(374, "Pipe Layout");
         settings.SetWord(376, "No length or velocity between %s and %s.");
+        settings.SetWord(494, "Cursor:");
         SetCurrentDocument(job);
     }
     ~VelocityWizard() override { SetCurrentDocument(nullptr); }
@@ -256,32 +258,41 @@ TEST_F(VelocityWizard, AnUnreadableDatabaseIsReportedOnce)
     EXPECT_EQ(wizard->GetPairDialog(Calculation::kPairBC), nullptr);
 }
 
-// A row of the material's velocities or bands the tables refused stands in
-// the way as a database that could not be read: the wizard stays on its
-// first page, correlates nothing and says which row in a box, after the box
-// that told of it.
+// A row of the material's velocities or bands the tables refused, or a
+// velocity whose key the lookup table holds no row of, stands in the way as
+// a database that could not be read: the wizard stays on its first page,
+// correlates nothing and says in a box (after the box that told of a
+// refused row) that the material's velocities or bands cannot be taken,
+// and why. No pair's pipes are blamed: the material is the user's choice.
 TEST_F(VelocityWizard, ARowOfTheMaterialTheTablesRefusedIsToldAndNothingIsCorrelated)
 {
-    CWordTable& words = *GetAppSettings()->GetWordTable();
-    ASSERT_EQ(words.ReadWordFile(QStringLiteral(TW_PROGRAM_DIR), QStringLiteral("twhlword"), 0, words.GetCount()),
-              CWordTable::kNoLanguageSelected);
+    settings.LoadEnglishWords();
     AddRow();
+    const QString velocities = QStringLiteral("The sound velocities of the pipe material \"Cast Iron\"");
+    const QString bands = QStringLiteral("The band-pass filter bands of the pipe material \"Cast Iron\"");
     const struct
     {
         const char* name;
         const char* change;
+        bool refusedRowTold;
+        QString what;
         const char* why;
     } rows[] = {
-        {"a velocity key", "UPDATE [SoundVelocity] SET [Sound Velocity] = 'x' WHERE [ID] = 1 AND [Diameter] = 2",
+        {"a velocity key", "UPDATE [SoundVelocity] SET [Sound Velocity] = 'x' WHERE [ID] = 1 AND [Diameter] = 2", true,
+         velocities,
          "table [SoundVelocity] holds \"x\" in column [Sound Velocity] of the row of [ID] 1, [Diameter] 2, which is "
          "not a number"},
-        {"a lookup cell", "UPDATE [Sound Velocity Lookup] SET [Meters/Sec] = NULL WHERE [ID] = 11",
+        {"a lookup cell", "UPDATE [Sound Velocity Lookup] SET [Meters/Sec] = NULL WHERE [ID] = 11", true, velocities,
          "table [Sound Velocity Lookup] holds no value in column [Meters/Sec] of the row of [ID] 11, which must hold "
          "a number"},
-        {"a band", "UPDATE [Band Pass Filters] SET [Upper BPF] = 'high' WHERE [Material] = 1",
+        // The unattended run refuses a pipe of this key: the range must not
+        // narrow without it.
+        {"a lookup row missing", "DELETE FROM [Sound Velocity Lookup] WHERE [ID] = 11", false, velocities,
+         "table [Sound Velocity Lookup] holds no row of [ID] 11"},
+        {"a band", "UPDATE [Band Pass Filters] SET [Upper BPF] = 'high' WHERE [Material] = 1", true, bands,
          "table [Band Pass Filters] holds \"high\" in column [Upper BPF] of the row of [Material] 1, which is not a "
          "number"},
-        {"a band row of no material", "INSERT INTO [Band Pass Filters] VALUES ('x', 1, 2)",
+        {"a band row of no material", "INSERT INTO [Band Pass Filters] VALUES ('x', 1, 2)", true, bands,
          "table [Band Pass Filters] holds \"x\" in column [Material] of row 3, which is not a number"},
     };
     for (const auto& row : rows) {
@@ -290,17 +301,23 @@ TEST_F(VelocityWizard, ARowOfTheMaterialTheTablesRefusedIsToldAndNothingIsCorrel
         QFile::copy(databaseFile, file);
         tw::test::MakeDatabase(file, {QString::fromLatin1(row.change)});
         database = std::make_unique<tw::test::ScopedPipeDatabase>(file);
-        messages.expectMessage(QStringLiteral("is not used for its column"));
-        messages.expectMessage(QStringLiteral("Loggers 2 and 3 cannot be correlated: %1.")
-                                   .arg(PairRefusal::DatabaseIncomplete(file, QString::fromLatin1(row.why)).full));
+        if (row.refusedRowTold)
+            messages.expectMessage(QStringLiteral("is not used for its column"));
+        const QString told = QStringLiteral("%1 cannot be taken from the pipe-materials database \"%2\": %3.")
+                                 .arg(row.what, file, QString::fromLatin1(row.why));
+        messages.expectMessage(told);
         CVelocityWizardFrame* wizard = Open();
         Choose(*wizard, CVelocityWizardFrame::kMaterial, 1);
         Type(*wizard, CVelocityWizardFrame::kDistanceAB, "100");
         Type(*wizard, CVelocityWizardFrame::kDistanceBC, "150");
         Next(*wizard);
+        EXPECT_EQ(messages.shown().last().text, told);
         EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
         for (int pair : {Calculation::kPairAB, Calculation::kPairBC, Calculation::kPairAC})
             EXPECT_EQ(wizard->GetPairDialog(pair), nullptr) << pair;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        EXPECT_EQ(wizard->GetVelocityRange(1, minimum, maximum), row.what == bands);
         wizard->close();
     }
 }
@@ -458,6 +475,41 @@ TEST_F(VelocityWizardOnDemoJob, AnyMaterialCorrelatesTooFastForTheDemosCastIron)
     EXPECT_LT(peakAB, 171.0f);
     // The whole correlation function still holds the 692-sample lag.
     EXPECT_NEAR(wizard->GetPairDialog(Calculation::kPairAB)->GetWorker().GetVelocity(), 180.0 * 4800 / 692, 0.01);
+}
+
+// "(Any material)" takes the bands of material 2, cast iron, which the
+// demo's A-B is made of. With one of them refused the wizard stops at its
+// first page and says that the bands "(Any material)" takes cannot be
+// taken, and why; B-C, which it would correlate first, is ductile iron,
+// and no pair's pipes are blamed.
+TEST_F(VelocityWizardOnDemoJob, AnyMaterialWithMaterial2sBandsRefusedSaysSo)
+{
+    settings.LoadEnglishWords();
+    const QString file = folder.filePath(QStringLiteral("materials.db"));
+    ASSERT_TRUE(QFile::copy(tw::test::ScopedPipeDatabase::DefaultDatabaseFile(), file));
+    tw::test::MakeDatabase(file, {"UPDATE [Band Pass Filters] SET [Upper BPF] = '' WHERE [Material] = 2"});
+    const tw::test::ScopedPipeDatabase refused(file);
+    CVelocityWizardFrame* wizard = OpenOn({});
+    ASSERT_EQ(qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial))->currentData(), -1);
+    tw::test::SavePicture(*wizard, QStringLiteral("velocity-wizard-any-material"));
+    QStringList told;
+    {
+        tw::test::PicturedBoxes boxes(QStringLiteral("velocity-wizard-any-material-box"));
+        Next(*wizard);
+        told = boxes.texts();
+    }
+    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains("is not used for its column [Upper BPF]")) << told[0].toStdString();
+    EXPECT_EQ(told[1], QStringLiteral("The band-pass filter bands that \"(Any material)\" takes, those of material 2, "
+                                      "cannot be taken from the pipe-materials database \"%1\": table [Band Pass "
+                                      "Filters] holds \"\" in column [Upper BPF] of the row of [Material] 2, which is "
+                                      "not a number.")
+                            .arg(file));
+    for (const char* pipesOrPair : {"pipes", "102", "103"})
+        EXPECT_FALSE(told[1].contains(QLatin1String(pipesOrPair))) << told[1].toStdString();
+    EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
+    for (int pair : {Calculation::kPairAB, Calculation::kPairBC, Calculation::kPairAC})
+        EXPECT_EQ(wizard->GetPairDialog(pair), nullptr) << pair;
 }
 
 // Each row: a job, the material chosen, and what the wizard then measures.

@@ -3,10 +3,17 @@
 #include "app/ui/BellvaneJobView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/NoDocMenu.h"
+#include "common/AppSettings.h"
+#include "correlation/ui/CorrelationFrame.h"
+#include "document/PipeDatabaseFixture.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
 
+#include "fixtures/Picture.h"
+#include "fixtures/PicturedBoxes.h"
 #include "fixtures/ScriptedMessages.h"
+
+#include <QFile>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -150,6 +157,68 @@ TEST_F(JobViewTest, ClosingTheJobWindowAsksAboutChangesWhileOtherWindowsAreOpen)
     jobWindow->close();
     EXPECT_TRUE(WaitFor([] { return GetCurrentDocument() == nullptr; }));
     EXPECT_TRUE(WaitFor([this] { return App().GetMainFrame()->MdiArea()->subWindowList().isEmpty(); }));
+}
+
+// The Correlation item of a recording set opens on the first pair whose
+// path the pipe-materials tables can serve. On the demo job 101-102 is cast
+// iron, the rest ductile iron: with cast iron's band refused, the refusal of
+// 101-102 is told once and the window opens on 102-103; with every band
+// refused, the box alone.
+TEST_F(JobViewTest, CorrelationFromTheTreeOpensOnAPairTheTablesCanServe)
+{
+    const struct
+    {
+        const char* name;
+        const char* change;
+        int refusedMaterials;
+        CLoggerPair opened;
+    } rows[] = {
+        {"cast-iron-band-refused", "UPDATE [Band Pass Filters] SET [Upper BPF] = '' WHERE [Material] = 2", 1,
+         {"102", "103", {}}},
+        {"every-band-refused", "UPDATE [Band Pass Filters] SET [Upper BPF] = '' WHERE [Material] IN (2, 3)", 2, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString database = m_folder.filePath(QString::fromLatin1(row.name) + ".db");
+        ASSERT_TRUE(QFile::copy(ScopedPipeDatabase::DefaultDatabaseFile(), database));
+        MakeDatabase(database, {QString::fromLatin1(row.change)});
+        ASSERT_NO_FATAL_FAILURE(WriteDemoWithDatabase(database, 1.0));
+        // The last run's settings file would name its database.
+        WriteConfig([&database](CAppSettings& settings) {
+            settings.pipeMaterialsDatabaseFilename = QFile::encodeName(database);
+        });
+        {
+            // The table's refused cells are told as the job opens.
+            ScriptedMessages startUp;
+            for (int material = 0; material < row.refusedMaterials; ++material)
+                startUp.expectMessage("is not used for its column [Upper BPF]");
+            ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
+        }
+        const int windowsBefore = App().GetMainFrame()->MdiArea()->subWindowList().size();
+        QStringList told;
+        {
+            PicturedBoxes boxes(QStringLiteral("job-tree-correlation-%1-box").arg(row.name));
+            View().OnTreeDblClk(View().RecordingSetsItem()->child(0)->child(0));
+            told = boxes.texts();
+        }
+        // Once: the pair the window would have shown.
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told[0].startsWith("Loggers 101 and 102 cannot be correlated: ")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains("[Upper BPF] of the row of [Material] 2")) << told[0].toStdString();
+        const QList<QMdiSubWindow*> windows = App().GetMainFrame()->MdiArea()->subWindowList();
+        if (row.opened.loggerA.isEmpty()) {
+            EXPECT_EQ(windows.size(), windowsBefore) << "no window without a pair";
+        } else {
+            auto* frame = qobject_cast<CCorrelationFrame*>(windows.value(windows.size() - 1));
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(frame->isVisible());
+            const CLoggerPair& shown = frame->GetView()->GetPair();
+            EXPECT_EQ(shown.loggerA, row.opened.loggerA);
+            EXPECT_EQ(shown.loggerB, row.opened.loggerB);
+            SavePicture(*App().GetMainFrame(), QStringLiteral("job-tree-correlation-%1").arg(row.name));
+        }
+        Stop();
+    }
 }
 
 }

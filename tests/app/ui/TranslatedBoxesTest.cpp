@@ -5,7 +5,13 @@
 #include "common/WordFile.h"
 #include "common/WordSentence.h"
 #include "common/WordTable.h"
+#include "app/ui/MainFrame.h"
+#include "correlation/ui/CorrelationChartPane.h"
+#include "correlation/ui/CorrelationControls.h"
+#include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationGridCell.h"
+#include "correlation/ui/CorrelationToolBar.h"
+#include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 #include "correlation/ui/PrintGrid.h"
@@ -17,14 +23,24 @@
 #include "translator/TranslatorDoc.h"
 
 #include "document/PipeDatabaseFixture.h"
+#include "fixtures/Picture.h"
 #include "fixtures/ScriptedMessages.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWidgetAction>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -293,6 +309,69 @@ TEST_F(TranslatedBoxesTest, TheDatabasesReasonsInBoxesCellsAndTooltipsAreTheTran
         }
         Stop();
     }
+}
+
+// With every word translated, the correlation window shows the
+// translation's words and the figures and names of the job, and no English
+// word: its toolbar's buttons and their tooltips, the labels and buttons of
+// both bars, and the panes' cursor read-out.
+TEST_F(TranslatedBoxesTest, TheCorrelationWindowShowsOnlyTheTranslatedWords)
+{
+    TranslateEveryWord();
+    ASSERT_EQ(StartDemoJob().toStdString(), "");
+    CBellvaneJobView* jobView = CBellvaneJobView::Of(*GetCurrentDocument());
+    jobView->OnTreeDblClk(jobView->RecordingSetsItem()->child(0)->child(0));
+    CCorrelationFrame* frame = nullptr;
+    for (QMdiSubWindow* window : App().GetMainFrame()->MdiArea()->subWindowList())
+        frame = frame ? frame : qobject_cast<CCorrelationFrame*>(window);
+    ASSERT_NE(frame, nullptr);
+    // Each translated word taken out (the longest first, a menu's "&" as a
+    // button drops it), an English word would be a run of letters left.
+    QStringList words;
+    for (const QString& word : m_translated)
+        words << word << QString(word).remove('&');
+    std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    static const QRegularExpression letters(QStringLiteral("[A-Za-z]{2,}"));
+    // The units the program's shared conversions write after a figure
+    // (delays, frequencies, velocities) are no words of the word file.
+    static const QRegularExpression units(QStringLiteral("(?<=\\d)(ms|Hz)\\b|(?<=\\d) (mtrs|feet)/sec"));
+    const auto ExpectOnlyTranslated = [&words](const QString& text, const QString& what) {
+        QString left = text;
+        for (const QString& word : words)
+            left.remove(word);
+        left.remove(units);
+        EXPECT_FALSE(left.contains(letters)) << what.toStdString() << ": \"" << text.toStdString() << '"';
+    };
+    // Wide enough for the whole toolbar to show in the picture.
+    frame->resize(1500, 420);
+    tw::test::SavePicture(*frame, QStringLiteral("correlation-window-translated"));
+    int buttons = 0;
+    for (QAction* action : frame->GetToolBar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (!qobject_cast<QWidgetAction*>(action)) {
+            ++buttons;
+            EXPECT_FALSE(action->iconText().isEmpty()) << action->objectName().toStdString();
+            ExpectOnlyTranslated(action->iconText(), "button " + action->objectName());
+        }
+        ExpectOnlyTranslated(action->toolTip(), "tooltip of " + action->objectName());
+    }
+    EXPECT_GE(buttons, 14);
+    for (QWidget* bar : {frame->GetSettingsBar(), frame->GetGraphTypeBar()}) {
+        for (const QLabel* label : bar->findChildren<QLabel*>())
+            ExpectOnlyTranslated(label->text(), "label " + label->objectName());
+        for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+            ExpectOnlyTranslated(button->text(), "button " + button->objectName());
+        for (const QGroupBox* group : bar->findChildren<QGroupBox*>())
+            ExpectOnlyTranslated(group->title(), "group " + group->objectName());
+    }
+    for (int pane : {CCorrelationView::kCurvePane, CCorrelationView::kSignedPane, CCorrelationView::kCoherencePane}) {
+        const CCorrelationChartPane* shown = frame->GetView()->GetPane(pane);
+        const QString cursor = shown->CursorText(shown->GetSeriesData()->count / 2);
+        EXPECT_TRUE(cursor.startsWith(Translated(tw::correlation::kCursorWord) + ' ')) << cursor.toStdString();
+        ExpectOnlyTranslated(cursor, QStringLiteral("cursor of pane %1").arg(pane));
+    }
+    Stop();
 }
 
 // A master word file kept in the working folder from an earlier version
