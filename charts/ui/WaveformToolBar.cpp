@@ -17,9 +17,9 @@ constexpr int kTooltipLength = 79;
 int CWaveformToolBar::TooltipWord(int commandId)
 {
     static const std::map<int, int> kWords = {
-        {IdPlay, 320},   {IdStop, 321},     {IdSeriesCombo, 322}, {IdCountCombo, 323},
-        {IdZoomX, 324},  {IdZoomY, 325},    {IdZoomXY, 326},      {IdZoomOut, 327},
-        {IdZoomFull, 328}, {IdLastShownSeries, 633}, {IdCreateWavFiles, 535},
+        {IdPlay, kWordPlay}, {IdStop, kWordStop}, {IdSeriesCombo, 322}, {IdCountCombo, 323},
+        {IdZoomX, 324},      {IdZoomY, 325},      {IdZoomXY, 326},      {IdZoomOut, 327},
+        {IdZoomFull, 328},   {IdLastShownSeries, kWordLastShownSeries}, {IdCreateWavFiles, 535},
     };
     const auto found = kWords.find(commandId);
     return found != kWords.end() ? found->second : -1;
@@ -52,16 +52,16 @@ CWaveformToolBar::CWaveformToolBar(QWidget* parent)
 
     const QStyle* look = style();
     tw::ui::ToolBarList::add(*this, m_seriesCombo, 26 * averageWidth);
-    AddCommand(IdPlay, look->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Play"));
-    AddCommand(IdStop, look->standardIcon(QStyle::SP_MediaStop), QStringLiteral("Stop"));
+    AddCommand(IdPlay, look->standardIcon(QStyle::SP_MediaPlay), kWordPlay);
+    AddCommand(IdStop, look->standardIcon(QStyle::SP_MediaStop), kWordStop);
     tw::ui::ToolBarList::add(*this, m_countCombo, 10 * averageWidth);
-    AddCommand(IdZoomX, QIcon(), QStringLiteral("X"), true);
-    AddCommand(IdZoomY, QIcon(), QStringLiteral("Y"), true);
-    AddCommand(IdZoomXY, QIcon(), QStringLiteral("XY"), true);
-    AddCommand(IdZoomOut, look->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Out"));
-    AddCommand(IdZoomFull, look->standardIcon(QStyle::SP_TitleBarMaxButton), QStringLiteral("Full"));
-    AddCommand(IdLastShownSeries, look->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Last"));
-    AddCommand(IdCreateWavFiles, look->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("WAV"));
+    AddCommand(IdZoomX, QIcon(), kWordZoomX, true);
+    AddCommand(IdZoomY, QIcon(), kWordZoomY, true);
+    AddCommand(IdZoomXY, QIcon(), kWordZoomXY, true);
+    AddCommand(IdZoomOut, look->standardIcon(QStyle::SP_ArrowBack), kWordZoomOut);
+    AddCommand(IdZoomFull, look->standardIcon(QStyle::SP_TitleBarMaxButton), kWordZoomFull);
+    AddCommand(IdLastShownSeries, look->standardIcon(QStyle::SP_ArrowDown), kWordLastShownSeries);
+    AddCommand(IdCreateWavFiles, look->standardIcon(QStyle::SP_DialogSaveButton), kWordCreateWavFiles);
 }
 
 CWaveformToolBar::~CWaveformToolBar()
@@ -72,9 +72,9 @@ CWaveformToolBar::~CWaveformToolBar()
     m_countCombo->detach();
 }
 
-QAction* CWaveformToolBar::AddCommand(int commandId, const QIcon& icon, const QString& text, bool checkable)
+QAction* CWaveformToolBar::AddCommand(int commandId, const QIcon& icon, int word, bool checkable)
 {
-    QAction* action = addAction(icon, text);
+    QAction* action = addAction(icon, CWaveformChart::WordText(word));
     action->setData(commandId);
     action->setCheckable(checkable);
     action->setToolTip(CWaveformChart::WordText(TooltipWord(commandId)).left(kTooltipLength));

@@ -31,6 +31,20 @@ public:
         IdLastShownSeries = 32875,
         IdCreateWavFiles = 32878,
     };
+    // Word-table texts of the buttons: the play and stop tooltips' words,
+    // the chart's own zoom-menu words, the last-series tooltip's and the
+    // title of the dialog the WAV button opens.
+    enum Words : int {
+        kWordPlay = 320,
+        kWordStop = 321,
+        kWordZoomX = 453,
+        kWordZoomY = 454,
+        kWordZoomXY = 455,
+        kWordZoomOut = 456,
+        kWordZoomFull = 457,
+        kWordCreateWavFiles = 531,
+        kWordLastShownSeries = 633,
+    };
     // Word-table texts of the tooltips, by command.
     static int TooltipWord(int commandId);
 
@@ -52,7 +66,7 @@ public:
     QAction* GetAction(int commandId) const;
 
 private:
-    QAction* AddCommand(int commandId, const QIcon& icon, const QString& text, bool checkable = false);
+    QAction* AddCommand(int commandId, const QIcon& icon, int word, bool checkable = false);
     void Dropped(bool dropped);
 
     Handlers m_handlers;
