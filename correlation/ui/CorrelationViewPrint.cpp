@@ -16,7 +16,6 @@
 #include "platform/text/Cp1252.h"
 #include "platform/ui/MessageService.h"
 
-#include <QDateTime>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -127,9 +126,9 @@ void CCorrelationView::PrintFooter(QPainter& painter, const QRect& page)
     painter.drawImage(QRect(page.right() - 8 * logoHeight, ruleY + 1, 8 * logoHeight, logoHeight), CPrintGrid::GetLogo());
     CBellvaneDoc* document = GetBellvaneDocument();
     painter.drawText(page.left(), pathY, document ? document->GetPathName() : QString());
-    const QString printed = QStringLiteral("Printed %1, Recorded %2")
-                                .arg(Decode(FormatDateText(QDateTime::currentDateTime())), Decode(m_recordingKey));
-    painter.drawText(page.left(), printedY, printed);
+    // The word file holds no word for the recording's part.
+    const QString recorded = QStringLiteral(", Recorded ") + Decode(m_recordingKey);
+    painter.drawText(page.left(), printedY, CPrintGrid::PrintedText() + recorded);
     painter.restore();
 }
 

@@ -1,9 +1,12 @@
 #include "correlation/ui/PrintGrid.h"
 
 #include "common/DrawingFunctions.h"
+#include "common/WordSentence.h"
+#include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 #include "document/DataConvert.h"
 #include "document/ui/BellvaneDoc.h"
+#include "platform/text/Cp1252.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -167,7 +170,12 @@ void CPrintGrid::printFooter(QPainter& painter, const QRect& footerRect, const t
     };
     if (m_document)
         drawTopLeft(pageHeight - textHeight, m_document->GetPathName());
-    const QByteArray printed = "Printed " + CDataConvert::FormatDateText(QDateTime::currentDateTime());
-    drawTopLeft(pageHeight - int(std::trunc(2.5 * textHeight)), QString::fromLatin1(printed));
+    drawTopLeft(pageHeight - int(std::trunc(2.5 * textHeight)), PrintedText());
     painter.restore();
+}
+
+QString CPrintGrid::PrintedText()
+{
+    return tw::words::WordSentence(tw::correlation::WordBytes(kWordPrinted),
+                                   tw::text::decodeCp1252(CDataConvert::FormatDateText(QDateTime::currentDateTime())));
 }

@@ -47,6 +47,9 @@ public:
     // The logo the print-outs carry in their footers, made once.
     static const QImage& GetLogo();
     static QImage MakeLogo();
+    // The footers' print time: word kWordPrinted, "Printed %s", with the time now.
+    static constexpr int kWordPrinted = 65;
+    static QString PrintedText();
 
 protected:
     void printFooter(QPainter& painter, const QRect& footerRect, const tw::print::PrintInfo& info) override;
