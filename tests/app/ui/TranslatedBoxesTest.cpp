@@ -6,6 +6,9 @@
 #include "common/WordSentence.h"
 #include "common/WordTable.h"
 #include "app/ui/MainFrame.h"
+#include "charts/ui/RecordingView.h"
+#include "charts/ui/WaveformFrame.h"
+#include "charts/ui/WaveformToolBar.h"
 #include "correlation/ui/CorrelationChartPane.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
@@ -18,16 +21,19 @@
 #include "document/ui/BellvaneDoc.h"
 #include "layout/ui/LayoutWindowServices.h"
 #include "platform/commands/CommandTable.h"
+#include "platform/print/PrintRun.h"
 #include "platform/ui/DataExchange.h"
 #include "tools/demojob/DemoJobMaker.h"
 #include "translator/TranslatorDoc.h"
 
 #include "document/PipeDatabaseFixture.h"
 #include "fixtures/Picture.h"
+#include "fixtures/PrintedPage.h"
 #include "fixtures/ScriptedMessages.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -41,6 +47,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -126,6 +133,53 @@ protected:
     {
         for (const QString& piece : EnglishPieces())
             EXPECT_FALSE(text.contains(piece)) << "\"" << piece.toStdString() << "\" in " << text.toStdString();
+    }
+
+    // The first child window of the main frame of type Frame; null when none.
+    template <typename Frame>
+    Frame* OpenedWindow()
+    {
+        for (QMdiSubWindow* window : App().GetMainFrame()->MdiArea()->subWindowList()) {
+            if (auto* frame = qobject_cast<Frame*>(window))
+                return frame;
+        }
+        return nullptr;
+    }
+
+    // Window `child` of the demo job's first recording set (0 the pair's
+    // correlation, 1 the waveform) under a word file whose every text is
+    // changed; null when it did not open.
+    template <typename Frame>
+    Frame* OpenTranslatedDemoWindow(int child)
+    {
+        TranslateEveryWord();
+        const QString error = StartDemoJob();
+        EXPECT_EQ(error.toStdString(), "");
+        if (HasFatalFailure() || !error.isEmpty())
+            return nullptr;
+        CBellvaneJobView* jobView = CBellvaneJobView::Of(*GetCurrentDocument());
+        jobView->OnTreeDblClk(jobView->RecordingSetsItem()->child(0)->child(child));
+        return OpenedWindow<Frame>();
+    }
+
+    // Only the translation's words in `text`, besides figures and names: each
+    // translated word taken out (the longest first, a menu's "&" as a button
+    // drops it), an English word would be a run of letters left.
+    void ExpectOnlyTranslated(const QString& text, const QString& what) const
+    {
+        QStringList words;
+        for (const QString& word : m_translated)
+            words << word << QString(word).remove('&');
+        std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        static const QRegularExpression letters(QStringLiteral("[A-Za-z]{2,}"));
+        // The units the program's shared conversions write after a figure
+        // (delays, frequencies, velocities) are no words of the word file.
+        static const QRegularExpression units(QStringLiteral("(?<=\\d)(ms|Hz)\\b|(?<=\\d) (mtrs|feet)/sec"));
+        QString left = text;
+        for (const QString& word : words)
+            left.remove(word);
+        left.remove(units);
+        EXPECT_FALSE(left.contains(letters)) << what.toStdString() << ": \"" << text.toStdString() << '"';
     }
 
     QStringList m_translated;
@@ -317,31 +371,8 @@ TEST_F(TranslatedBoxesTest, TheDatabasesReasonsInBoxesCellsAndTooltipsAreTheTran
 // both bars, and the panes' cursor read-out.
 TEST_F(TranslatedBoxesTest, TheCorrelationWindowShowsOnlyTheTranslatedWords)
 {
-    TranslateEveryWord();
-    ASSERT_EQ(StartDemoJob().toStdString(), "");
-    CBellvaneJobView* jobView = CBellvaneJobView::Of(*GetCurrentDocument());
-    jobView->OnTreeDblClk(jobView->RecordingSetsItem()->child(0)->child(0));
-    CCorrelationFrame* frame = nullptr;
-    for (QMdiSubWindow* window : App().GetMainFrame()->MdiArea()->subWindowList())
-        frame = frame ? frame : qobject_cast<CCorrelationFrame*>(window);
+    CCorrelationFrame* frame = OpenTranslatedDemoWindow<CCorrelationFrame>(0);
     ASSERT_NE(frame, nullptr);
-    // Each translated word taken out (the longest first, a menu's "&" as a
-    // button drops it), an English word would be a run of letters left.
-    QStringList words;
-    for (const QString& word : m_translated)
-        words << word << QString(word).remove('&');
-    std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    static const QRegularExpression letters(QStringLiteral("[A-Za-z]{2,}"));
-    // The units the program's shared conversions write after a figure
-    // (delays, frequencies, velocities) are no words of the word file.
-    static const QRegularExpression units(QStringLiteral("(?<=\\d)(ms|Hz)\\b|(?<=\\d) (mtrs|feet)/sec"));
-    const auto ExpectOnlyTranslated = [&words](const QString& text, const QString& what) {
-        QString left = text;
-        for (const QString& word : words)
-            left.remove(word);
-        left.remove(units);
-        EXPECT_FALSE(left.contains(letters)) << what.toStdString() << ": \"" << text.toStdString() << '"';
-    };
     // Wide enough for the whole toolbar to show in the picture.
     frame->resize(1500, 420);
     tw::test::SavePicture(*frame, QStringLiteral("correlation-window-translated"));
@@ -370,6 +401,80 @@ TEST_F(TranslatedBoxesTest, TheCorrelationWindowShowsOnlyTheTranslatedWords)
         const QString cursor = shown->CursorText(shown->GetSeriesData()->count / 2);
         EXPECT_TRUE(cursor.startsWith(Translated(tw::correlation::kCursorWord) + ' ')) << cursor.toStdString();
         ExpectOnlyTranslated(cursor, QStringLiteral("cursor of pane %1").arg(pane));
+    }
+    Stop();
+}
+
+// With every word translated, each button of the waveform window's
+// toolbar shows a word of the translation, the texts of its zoom tools too,
+// and so do the tooltips of its buttons and lists.
+TEST_F(TranslatedBoxesTest, TheWaveformToolbarShowsOnlyTheTranslatedWords)
+{
+    CWaveformFrame* frame = OpenTranslatedDemoWindow<CWaveformFrame>(1);
+    ASSERT_NE(frame, nullptr);
+    tw::test::SavePicture(*frame, QStringLiteral("waveform-window-translated"));
+    CWaveformToolBar* bar = frame->GetToolBar();
+    // The whole toolbar, wider than the window.
+    bar->resize(bar->sizeHint());
+    tw::test::SavePicture(*bar, QStringLiteral("waveform-toolbar-translated"));
+    int buttons = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || qobject_cast<QWidgetAction*>(action))
+            continue;
+        ++buttons;
+        EXPECT_TRUE(m_translated.contains(action->text())) << "button " << action->text().toStdString();
+        ExpectOnlyTranslated(action->toolTip(), "tooltip of " + action->text());
+    }
+    EXPECT_EQ(buttons, 9);
+    for (const QComboBox* list : {bar->GetSeriesCombo(), bar->GetCountCombo()})
+        ExpectOnlyTranslated(list->toolTip(), QStringLiteral("tooltip of a list"));
+    Stop();
+}
+
+// With every word translated, the printed pages of the correlation window
+// and of the matrix tell their print time in the translation's words.
+TEST_F(TranslatedBoxesTest, ThePrintedFootersTellThePrintTimeInTheTranslatedWords)
+{
+    if (!tw::test::PrintedPage::ToolsFound())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to read the printed page back";
+    CCorrelationFrame* correlation = OpenTranslatedDemoWindow<CCorrelationFrame>(0);
+    ASSERT_NE(correlation, nullptr);
+    ASSERT_TRUE(App().GetCommands().execute(CBellvaneDoc::kCommandLowResExhaustiveCorrelation));
+    auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(
+        CBellvaneJobView::Of(*GetCurrentDocument())->GetExhaustiveWindow());
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return matrix->GetView()->IsStopped(); }, 60000));
+
+    // "Printed %s" around the time; the recording's part has no word.
+    const QStringList printed = Translated(CPrintGrid::kWordPrinted).split(QStringLiteral("%s"));
+    ASSERT_EQ(printed.size(), 2);
+    const QString recorded =
+        QStringLiteral(", Recorded ") + QString::fromLatin1(correlation->GetView()->GetRecordingKey());
+    const struct
+    {
+        const char* what;
+        std::function<bool(const QString&)> print;
+        QString after;
+    } pages[] = {
+        {"correlation", [&](const QString& pdf) { return correlation->GetView()->PrintToPdf(pdf); }, recorded},
+        {"matrix", [&](const QString& pdf) { return tw::print::printToPdf(*matrix->GetView()->GetGrid(), pdf); }, {}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.what);
+        const QString pdf = m_folder.filePath(QStringLiteral("%1.pdf").arg(page.what));
+        ASSERT_TRUE(page.print(pdf));
+        const tw::test::PrintedPage printedPage(pdf, 1, 60);
+        ASSERT_FALSE(printedPage.isNull());
+        tw::test::SavePicture(printedPage.image(), QStringLiteral("%1-page-translated").arg(page.what));
+        QStringList words;
+        for (const tw::test::PrintedPage::Word& word : printedPage.words())
+            words << word.text;
+        const QString text = words.join(' ');
+        const QRegularExpression footer(QRegularExpression::escape(printed[0])
+                                        + QStringLiteral("\\w{3} \\d\\d \\d{4}, [0-9:]{8}[AP]M")
+                                        + QRegularExpression::escape(printed[1] + page.after));
+        EXPECT_TRUE(text.contains(footer)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Printed"))) << text.toStdString();
     }
     Stop();
 }
