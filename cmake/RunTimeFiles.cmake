@@ -5,6 +5,10 @@
 # `make_wordfile`. Every path reaches its command as one argument, so the
 # source and build folders may lie wherever CMake itself can take them.
 
+# The folder is there before anything is made into it, whichever generator
+# builds: not every one makes the folders of a command's outputs.
+file(MAKE_DIRECTORY ${TW_PROGRAM_DIR})
+
 # tw_add_word_file(target list base): makes <program folder>/<base>.eng from
 # the word list; programs and tests that read it depend on `target`.
 function(tw_add_word_file target list base)
