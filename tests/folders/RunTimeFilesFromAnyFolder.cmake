@@ -2,19 +2,14 @@
 #       -DSQLITE3=<sqlite3> -P RunTimeFilesFromAnyFolder.cmake
 # Users keep their work in folders whose names hold blanks, quotes, shell
 # signs and letters beyond ASCII. This copies the sources of the run-time
-# files (cmake/ and resources/) with the project beside this script into
+# files (cmake/ and resources/) with the project of run-time-files/ into
 # such a folder under the temporary folder, builds them there with each
 # generator and checks that they are the build's own: the pipe-materials
 # database row for row, the word files and the support text byte for byte.
 # It leaves nothing behind.
 cmake_minimum_required(VERSION 3.21)
 
-set(temp /tmp)
-if(NOT "$ENV{TMPDIR}" STREQUAL "")
-  set(temp "$ENV{TMPDIR}")
-endif()
-string(RANDOM LENGTH 12 tag)
-set(scratch "${temp}/tidewhirl-run-time-files-${tag}")
+include("${CMAKE_CURRENT_LIST_DIR}/ScratchFolder.cmake")
 # `$HOME` is no CMake variable: the name holds it as typed, and a command
 # that hands the path to a shell unquoted reads another folder.
 set(source "${scratch}/My Projects/l'été (2026) & $HOME/tidewhirl")
@@ -43,7 +38,7 @@ function(database_dump database result)
 endfunction()
 
 file(MAKE_DIRECTORY "${source}")
-file(COPY "${SOURCE}/cmake" "${SOURCE}/resources" "${CMAKE_CURRENT_LIST_DIR}/CMakeLists.txt" DESTINATION "${source}")
+file(COPY "${SOURCE}/cmake" "${SOURCE}/resources" "${CMAKE_CURRENT_LIST_DIR}/run-time-files/CMakeLists.txt" DESTINATION "${source}")
 database_dump("${PROGRAM_DIR}/PipeMaterials.db" expected_dump)
 foreach(generator Ninja "Unix Makefiles")
   set(build "${source}/build ${generator}")
