@@ -45,6 +45,10 @@ function(tw_add_gtest name)
     set(config ${CMAKE_BINARY_DIR}/tests/screens/${screen}.json)
     file(WRITE ${config} "{ \"screens\": [ { \"name\": \"screen-${screen}\", \"x\": 0, \"y\": 0, "
       "\"width\": ${width}, \"height\": ${height}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+    # The toolkit reads the platform's arguments as Latin-1, which would turn
+    # letters beyond ASCII in the build folder's path into others: the file
+    # is named from the test's own folder, by a path of ASCII alone.
+    file(RELATIVE_PATH config ${work_dir} ${config})
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${work_dir}
       DISCOVERY_MODE PRE_TEST

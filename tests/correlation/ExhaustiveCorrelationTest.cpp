@@ -1211,7 +1211,7 @@ TEST_P(PairRefusals, NameThePairWithItsReasonAndLeaveNoRowBlank)
         if (listed.IsSamePair(pair))
             pair = listed;
     }
-    const QString line = FailedText(pair) + QStringLiteral(": ") + QLatin1String(row.reason);
+    const QString line = FailedText(pair) + QStringLiteral(": ") + QString::fromUtf8(row.reason);
     EXPECT_EQ(errors.count(line), 1) << "named once: " << errors.toStdString();
 
     CExhaustiveCorrelationView* view = m_frame->GetView();

@@ -218,11 +218,19 @@ bool folderIsEmpty(const TempFolder& folder)
     return QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// A word the shell reads back as `word` whatever it holds: single quotes,
+// each quote within closed, escaped and opened again.
+QByteArray shellWord(QByteArray word)
+{
+    return "'" + word.replace("'", "'\\''") + "'";
+}
+
 // The command line that runs the built translator-user for anna, its files
 // in `folder`.
 QByteArray translatorUserCommand(const TempFolder& folder)
 {
-    return "'" TW_PROGRAM_DIR "/translator-user' --folder '" + QFile::encodeName(folder.path()) + "' anna\n";
+    return shellWord(TW_PROGRAM_DIR "/translator-user") + " --folder " + shellWord(QFile::encodeName(folder.path()))
+           + " anna\n";
 }
 
 struct ProcessState

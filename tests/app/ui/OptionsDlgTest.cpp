@@ -479,7 +479,9 @@ TEST_F(OptionsDlgTest, TheDefaultPickedWhileALongPathStandsRefusedIsStored)
          [](COptionsDlg& sheet, const QString& shown) {
              QLineEdit* box = ControlOf<QLineEdit>(sheet, kGeneral, CGeneralOptionsPage::kDatabaseEdit);
              box->selectAll();
-             QTest::keyClicks(box, shown);
+             // One key whose text is the whole path: the key-by-key clicks
+             // take ASCII alone, and the default lies in the build's folder.
+             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, shown, Qt::NoModifier);
          }},
         {"the job folder browsed to", &CAppSettings::defaultOpenPath, "Default Open Path",
          [this](COptionsDlg& sheet, const QString& shown) {
