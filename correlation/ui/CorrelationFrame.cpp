@@ -8,6 +8,7 @@
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/CorrelationWindowServices.h"
 #include "correlation/ui/PairRefusalBox.h"
+#include "correlation/ui/PreparedPair.h"
 #include "document/LoggerIterator.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/CheckedFormat.h"
@@ -299,24 +300,21 @@ bool CCorrelationFrame::FindPairByRecording(const QByteArray& recordingName, CLo
                 !logger2->GetRecording(recordingName))
                 continue;
             const CLoggerPair candidate{first, second, {}};
-            float length = 0.0f;
-            float velocity = 0.0f;
-            CFrequencyBandArray bands;
-            PathSearchResult search;
-            CPipeNetwork::TablesFault fault;
-            if (!network.GetPathVelocity(candidate, length, velocity, bands, &search, &knownBands, &fault)) {
-                if (!search.HasPath())
-                    continue;
+            const PreparedPair prepared =
+                PreparedPair::Of(loggers, network, candidate, network.FindPaths(candidate), &knownBands);
+            if (prepared.pathCount == 0)
+                continue;
+            if (!prepared.refusal.isEmpty()) {
                 if (refused && !refused->has_value())
-                    *refused = RefusedPair{candidate, fault};
-                if (fault.unreadable)
+                    *refused = RefusedPair{candidate, prepared.refusal, prepared.tablesFault.toldNow};
+                if (prepared.tablesFault.unreadable)
                     return false;
                 continue;
             }
             pair.loggerA = first;
             pair.loggerB = second;
             if (m_view)
-                m_view->SetPathCount(search.GetPathCount());
+                m_view->SetPathCount(prepared.pathCount);
             return true;
         }
     }
@@ -340,8 +338,8 @@ bool CCorrelationFrame::ShowPair(const QByteArray& recordingName, CLoggerPair pa
                         FindPairByRecording(recordingName, pair, &refused));
     // The pair the window would have shown is told once, whether another
     // one opens or none can; unless the database's own box just told why.
-    if (refused && !refused->fault.toldNow)
-        PairRefusalBox::Show(refused->pair, PairRefusalBox::OfTables(refused->fault), this);
+    if (refused && !refused->toldNow)
+        PairRefusalBox::Show(refused->pair, refused->reason, this);
     if (!found) {
         if (m_document && !refused)
             m_document->ShowMessage(WordBytes(kNoPairWord));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationSettingsBar.h"
 #include "correlation/ui/CorrelationView.h"
 #include "document/LoggerPair.h"
-#include "document/PipeNetwork.h"
 #include "platform/commands/CommandTarget.h"
 #include "platform/docview/Frame.h"
 
@@ -37,21 +37,23 @@ public:
 
     // Shows the pair's correlation of the recording `recordingName`. An empty
     // pair takes the first pair of loggers that share the recording and have
-    // a path between them that the pipe-materials tables can serve; the first
-    // pair passed over for the tables is told once. A worker (an
+    // a path between them that the exhaustive run would correlate; the first
+    // pair passed over that has a path is told once. A worker (an
     // exhaustive-matrix cell's, already run) is shown without running again.
     // False, after the reason was shown, when there is nothing to show; the
     // caller then destroys the frame.
     bool ShowPair(const QByteArray& recordingName, CLoggerPair pair, int pathCount,
                   const CCorrelationWorker* worker = nullptr);
-    // A pair with a path whose pipes the tables cannot serve, and why.
+    // A pair with a path that the exhaustive run refuses, and why; the
+    // database's own box may have told the cause just now.
     struct RefusedPair
     {
         CLoggerPair pair;
-        CPipeNetwork::TablesFault fault;
+        PairRefusal::Reason reason;
+        bool toldNow = false;
     };
-    // The pair ShowPair takes for an empty one. The first pair passed over
-    // for the tables goes to `refused`; a database that cannot be read ends
+    // The pair ShowPair takes for an empty one. The first pair with a path
+    // passed over goes to `refused`; a database that cannot be read ends
     // the search, since it serves no pair.
     bool FindPairByRecording(const QByteArray& recordingName, CLoggerPair& pair,
                              std::optional<RefusedPair>* refused = nullptr);

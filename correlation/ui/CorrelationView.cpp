@@ -302,6 +302,8 @@ bool CCorrelationView::SetPairRecordings(CCorrelationWorker& worker)
     CCorrelationWorker::Samples samples2 = AlignedSamples(recordings[1], count);
     // Both recordings are read for the samples that both still hold.
     const int usable = int(std::min(samples1.size(), samples2.size()));
+    m_sampleRates = {int(recordings[0]->params.sampleFrequency), int(recordings[1]->params.sampleFrequency)};
+    m_commonSamples = usable;
     worker.SetRecordings(std::move(samples1), std::move(samples2), usable,
                          float(recordings[0]->params.sampleFrequency));
     return true;
@@ -379,6 +381,17 @@ bool CCorrelationView::SetPairPipe(CCorrelationWorker& worker, bool allBands)
                                              tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::None, this);
         return false;
     }
+    // Over the tables' bands, what else the exhaustive run refuses a path
+    // for (no band of its materials) is refused here in the run's words; a
+    // band the user set serves whatever the tables hold.
+    if (allBands) {
+        if (const PairRefusal::Reason refusal =
+                PairRefusal::OfPath(length, velocity, bands.GetSize(), tw::document::PipeMaterialsDatabaseFile());
+            !refusal.isEmpty()) {
+            PairRefusalBox::Show(m_pair, refusal, this);
+            return false;
+        }
+    }
     SetPathCount(pathCount);
     worker.SetPipe(length, velocity, worker.GetUseLayoutPath(), material);
     if (allBands)
@@ -399,9 +412,20 @@ bool CCorrelationView::Correlate(bool allBands)
     worker.SetMidPeakSuppression(settings != nullptr && settings->midPeakSuppression != 0);
     worker.SetAttenuationCount(m_attenuationCount);
     worker.SetPeakSettings(PeakSettingsFromProgram());
-    if (!SetPairRecordings(worker) || !SetPairPipe(worker, allBands))
+    if (!SetPairRecordings(worker) || !SetPairPipe(worker, allBands) || !CheckSegments(worker))
         return false;
     return HandleRunResult(m_progressDialog->RunCorrelation());
+}
+
+bool CCorrelationView::CheckSegments(const CCorrelationWorker& worker)
+{
+    const PairRefusal::Reason refusal =
+        PairRefusal::OfRecordings(m_pair.loggerA, m_sampleRates[0], m_pair.loggerB, m_sampleRates[1], m_commonSamples,
+                                  worker.GetFftHalfLength(), worker.GetSegmentCount());
+    if (refusal.isEmpty())
+        return true;
+    PairRefusalBox::Show(m_pair, refusal, this);
+    return false;
 }
 
 bool CCorrelationView::HandleRunResult(int result)

@@ -137,6 +137,9 @@ private:
     bool CheckPair() const;
     bool SetPairRecordings(CCorrelationWorker& worker);
     bool SetPairPipe(CCorrelationWorker& worker, bool allBands);
+    // Recordings shorter than one segment of the worker's transform are
+    // refused in the exhaustive run's words.
+    bool CheckSegments(const CCorrelationWorker& worker);
     // The pair's paths on the layout, which leak results and the printed
     // report follow.
     void SearchPairPaths();
@@ -177,6 +180,10 @@ private:
     // The paths of the pair found by the last correlation; its peaks are
     // placed on the chosen one.
     PathSearchResult m_search;
+    // The sample rates of the pair's recordings and the samples both hold,
+    // as the last correlation took them.
+    std::array<int, 2> m_sampleRates{};
+    int m_commonSamples = 0;
     int m_pathCount = 0;
     int m_attenuationCount = 0;
     bool m_printPreview = false;

@@ -9,7 +9,6 @@
 #include "correlation/ui/CorrelationInputs.h"
 #include "correlation/ui/CorrelationPipeGridCell.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
-#include "correlation/ui/PairRefusalBox.h"
 #include "correlation/ui/PairSampleRates.h"
 #include "correlation/ui/PrintGrid.h"
 #include "document/DataConvert.h"
@@ -380,33 +379,10 @@ void CExhaustiveCorrelationView::StartRow(int row, const CLoggerPair& candidate)
         SetUpRefusedRow(row, candidate, prepared.refusal);
 }
 
-// The pair's path, its length, velocity and bands; the refusal says why the
-// pair cannot be correlated over it, empty when it can.
-CExhaustiveCorrelationView::PreparedPair CExhaustiveCorrelationView::Prepared(const CLoggerPair& candidate)
+PreparedPair CExhaustiveCorrelationView::Prepared(const CLoggerPair& candidate)
 {
-    PreparedPair prepared;
-    const CLoggerMap& loggers = m_document->GetLoggerMap();
-    for (const QByteArray& logger : {candidate.loggerA, candidate.loggerB}) {
-        if (!loggers.FindLogger(logger)) {
-            prepared.refusal = PairRefusal::LoggerMissing(logger);
-            return prepared;
-        }
-    }
-    CPipeNetwork& network = m_document->GetPipeNetwork();
-    const PathSearchResult& search = FindPaths(candidate);
-    prepared.pathCount = search.GetPathCount();
-    CPipeNetwork::TablesFault tablesFault;
-    if (!search.HasPath())
-        prepared.refusal = PairRefusal::NoPath();
-    else if (!network.GetPathVelocity(search.pair, prepared.length, prepared.velocity, prepared.bands, nullptr,
-                                      &m_materialBands, &tablesFault))
-        prepared.refusal = PairRefusalBox::OfTables(tablesFault);
-    else {
-        prepared.pair = search.pair;
-        prepared.refusal = PairRefusal::OfPath(prepared.length, prepared.velocity, prepared.bands.GetSize(),
-                                               tw::document::PipeMaterialsDatabaseFile());
-    }
-    return prepared;
+    return PreparedPair::Of(m_document->GetLoggerMap(), m_document->GetPipeNetwork(), candidate, FindPaths(candidate),
+                            &m_materialBands);
 }
 
 void CExhaustiveCorrelationView::SetUpRow(int row, const CLoggerPair& pair, float length, float velocity,

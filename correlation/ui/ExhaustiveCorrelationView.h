@@ -5,6 +5,7 @@
 #include "correlation/CorrelationLookAhead.h"
 #include "correlation/PairRefusal.h"
 #include "correlation/ui/CorrelationRunPool.h"
+#include "correlation/ui/PreparedPair.h"
 #include "document/PipeDatabase.h"
 #include "document/LoggerPair.h"
 #include "document/PathSearchCache.h"
@@ -178,18 +179,6 @@ private:
     // A pair's two logger names, first and second.
     using PairNames = std::pair<QByteArray, QByteArray>;
     static PairNames NamesOf(const CLoggerPair& pair) { return {pair.loggerA, pair.loggerB}; }
-
-    // A pair of the list as its row is set up: its path, length, velocity
-    // and bands, or why it cannot be correlated.
-    struct PreparedPair
-    {
-        PairRefusal::Reason refusal;
-        CLoggerPair pair;
-        float length = 0.0f;
-        float velocity = 0.0f;
-        CFrequencyBandArray bands;
-        int pathCount = 0;
-    };
 
     void StartRow(int row, const CLoggerPair& candidate);
     // Prepared as the job is at the time: for the look-ahead, and again

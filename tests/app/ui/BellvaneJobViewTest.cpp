@@ -5,8 +5,11 @@
 #include "app/ui/NoDocMenu.h"
 #include "common/AppSettings.h"
 #include "correlation/ui/CorrelationFrame.h"
+#include "document/LoggerData.h"
 #include "document/PipeDatabaseFixture.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/ui/PipeLayoutFrame.h"
+#include "layout/ui/PipeLayoutView.h"
 #include "platform/text/Cp1252.h"
 
 #include "fixtures/Picture.h"
@@ -42,6 +45,32 @@ protected:
     }
     void Select(QTreeWidgetItem* item) { View().Tree()->setCurrentItem(item); }
     void PressDelete() { QTest::keyClick(View().Tree(), Qt::Key_Delete); }
+    // The demo job started on `database`, a copy of the default
+    // pipe-materials database that `change` edited; the boxes that tell of
+    // each material whose band row it refused are expected as it opens.
+    void StartDemoOn(const QString& database, const QString& change, int refusedMaterials)
+    {
+        ASSERT_TRUE(QFile::copy(ScopedPipeDatabase::DefaultDatabaseFile(), database));
+        MakeDatabase(database, {change});
+        // Long enough for one segment of the correlation window's transform
+        // over the demo's longest path.
+        ASSERT_NO_FATAL_FAILURE(WriteDemoWithDatabase(database, 2.0));
+        // The last run's settings file would name its database.
+        WriteConfig([&database](CAppSettings& settings) {
+            settings.pipeMaterialsDatabaseFilename = QFile::encodeName(database);
+        });
+        ScriptedMessages startUp;
+        for (int material = 0; material < refusedMaterials; ++material)
+            startUp.expectMessage("is not used for its column [Upper BPF]");
+        ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
+    }
+    int CorrelationWindowCount()
+    {
+        int count = 0;
+        for (QMdiSubWindow* window : App().GetMainFrame()->MdiArea()->subWindowList())
+            count += qobject_cast<CCorrelationFrame*>(window) ? 1 : 0;
+        return count;
+    }
 };
 
 TEST_F(JobViewTest, TreeListsEachRecordingSetOnceByStartTime)
@@ -159,11 +188,12 @@ TEST_F(JobViewTest, ClosingTheJobWindowAsksAboutChangesWhileOtherWindowsAreOpen)
     EXPECT_TRUE(WaitFor([this] { return App().GetMainFrame()->MdiArea()->subWindowList().isEmpty(); }));
 }
 
-// The Correlation item of a recording set opens on the first pair whose
-// path the pipe-materials tables can serve. On the demo job 101-102 is cast
-// iron, the rest ductile iron: with cast iron's band refused, the refusal of
-// 101-102 is told once and the window opens on 102-103; with every band
-// refused, the box alone.
+// The Correlation item of a recording set opens on the first pair the
+// exhaustive run would correlate. On the demo job 101-102 is cast iron, the
+// rest ductile iron. With cast iron's band refused, every path over 101-102
+// is refused: the refusal of 101-102 is told once and the window opens on
+// 102-103; with every band refused, the box alone. With cast iron's bands
+// deleted, 101-102 alone has no band at all; 101-103 takes ductile iron's.
 TEST_F(JobViewTest, CorrelationFromTheTreeOpensOnAPairTheTablesCanServe)
 {
     const struct
@@ -171,29 +201,25 @@ TEST_F(JobViewTest, CorrelationFromTheTreeOpensOnAPairTheTablesCanServe)
         const char* name;
         const char* change;
         int refusedMaterials;
+        const char* why;
         CLoggerPair opened;
     } rows[] = {
         {"cast-iron-band-refused", "UPDATE [Band Pass Filters] SET [Upper BPF] = '' WHERE [Material] = 2", 1,
+         "the pipe-materials database \"%1\" cannot serve the pipes of the path: table [Band Pass Filters] holds "
+         "\"\" in column [Upper BPF] of the row of [Material] 2, which is not a number",
          {"102", "103", {}}},
-        {"every-band-refused", "UPDATE [Band Pass Filters] SET [Upper BPF] = '' WHERE [Material] IN (2, 3)", 2, {}},
+        {"every-band-refused", "UPDATE [Band Pass Filters] SET [Upper BPF] = '' WHERE [Material] IN (2, 3)", 2,
+         "the pipe-materials database \"%1\" cannot serve the pipes of the path: table [Band Pass Filters] holds "
+         "\"\" in column [Upper BPF] of the row of [Material] 2, which is not a number",
+         {}},
+        {"cast-iron-bands-deleted", "DELETE FROM [Band Pass Filters] WHERE [Material] = 2", 0,
+         "the pipe-materials database \"%1\" holds no band-pass filter bands for the material of its pipes",
+         {"101", "103", {}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const QString database = m_folder.filePath(QString::fromLatin1(row.name) + ".db");
-        ASSERT_TRUE(QFile::copy(ScopedPipeDatabase::DefaultDatabaseFile(), database));
-        MakeDatabase(database, {QString::fromLatin1(row.change)});
-        ASSERT_NO_FATAL_FAILURE(WriteDemoWithDatabase(database, 1.0));
-        // The last run's settings file would name its database.
-        WriteConfig([&database](CAppSettings& settings) {
-            settings.pipeMaterialsDatabaseFilename = QFile::encodeName(database);
-        });
-        {
-            // The table's refused cells are told as the job opens.
-            ScriptedMessages startUp;
-            for (int material = 0; material < row.refusedMaterials; ++material)
-                startUp.expectMessage("is not used for its column [Upper BPF]");
-            ASSERT_TRUE(Start({m_folder.filePath("demo.twd")}));
-        }
+        ASSERT_NO_FATAL_FAILURE(StartDemoOn(database, QString::fromLatin1(row.change), row.refusedMaterials));
         const int windowsBefore = App().GetMainFrame()->MdiArea()->subWindowList().size();
         QStringList told;
         {
@@ -203,8 +229,8 @@ TEST_F(JobViewTest, CorrelationFromTheTreeOpensOnAPairTheTablesCanServe)
         }
         // Once: the pair the window would have shown.
         ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-        EXPECT_TRUE(told[0].startsWith("Loggers 101 and 102 cannot be correlated: ")) << told[0].toStdString();
-        EXPECT_TRUE(told[0].contains("[Upper BPF] of the row of [Material] 2")) << told[0].toStdString();
+        EXPECT_EQ(told[0], QStringLiteral("Loggers 101 and 102 cannot be correlated: %1.")
+                               .arg(QString::fromLatin1(row.why).arg(database)));
         const QList<QMdiSubWindow*> windows = App().GetMainFrame()->MdiArea()->subWindowList();
         if (row.opened.loggerA.isEmpty()) {
             EXPECT_EQ(windows.size(), windowsBefore) << "no window without a pair";
@@ -219,6 +245,42 @@ TEST_F(JobViewTest, CorrelationFromTheTreeOpensOnAPairTheTablesCanServe)
         }
         Stop();
     }
+}
+
+// Ctrl held, a drag on the layout from logger 101 to 102, whose pipe is of a
+// material the database holds no band of: one box names the pair, the file
+// and why, in the words of the matrix's cell, and no window opens.
+TEST_F(JobViewTest, TheLayoutsPairGestureOverAMaterialWithoutBandsSaysWhyOnce)
+{
+    const QString database = m_folder.filePath("without-cast-iron-bands.db");
+    ASSERT_NO_FATAL_FAILURE(StartDemoOn(database, "DELETE FROM [Band Pass Filters] WHERE [Material] = 2", 0));
+    m_acceptRecordingChoice = true;
+    View().OnTreeDblClk(View().LayoutItem());
+    auto* layout = qobject_cast<CPipeLayoutFrame*>(View().GetLayoutWindow());
+    ASSERT_NE(layout, nullptr);
+    CPipeLayoutView* view = layout->GetView();
+    const auto at = [&](const QByteArray& id) {
+        const CLoggerData* logger = GetCurrentDocument()->GetLoggerMap().FindLogger(id);
+        return view->Model().LayoutToClient(QPoint(logger->x, logger->y));
+    };
+    const QPoint from = at("101");
+    const QPoint to = at("102");
+    ASSERT_TRUE(view->rect().contains(from) && view->rect().contains(to));
+    const int windowsBefore = CorrelationWindowCount();
+    QStringList told;
+    {
+        PicturedBoxes boxes(QStringLiteral("layout-pair-gesture-without-bands-box"));
+        QTest::mousePress(view, Qt::LeftButton, Qt::ControlModifier, from);
+        QTest::mouseMove(view, to);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::ControlModifier, to);
+        told = boxes.texts();
+    }
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_EQ(told[0], QStringLiteral("Loggers 101 and 102 cannot be correlated: the pipe-materials database \"%1\" "
+                                      "holds no band-pass filter bands for the material of its pipes.")
+                           .arg(database));
+    EXPECT_TRUE(WaitFor([&] { return CorrelationWindowCount() == windowsBefore; }));
+    SavePicture(*App().GetMainFrame(), QStringLiteral("layout-pair-gesture-without-bands"));
 }
 
 }
