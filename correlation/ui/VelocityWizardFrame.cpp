@@ -474,10 +474,26 @@ void CVelocityWizardFrame::ShowPage(int page)
     layout->setStretch(m_pageStretchIndex, page == kPage1 ? 1 : 0);
     if (page == kPage2) {
         SetPage2Results();
+        FitPage();
         return;
     }
     for (CVelocityWizardChart* graph : m_graphs)
         graph->hide();
+}
+
+// Page 2's results stand in one row beside the guidance, wider than page
+// 1's choices: the window grows to show them whole, as far as its room
+// allows, and beyond that the page scrolls.
+void CVelocityWizardFrame::FitPage()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    // The results just set have not yet reached the window's hint.
+    m_page2->updateGeometry();
+    const QSize wanted = sizeHint().expandedTo(size());
+    if (wanted != size())
+        resize(wanted);
+    tw::ui::WindowPlacement::fitIntoRoom(*this);
 }
 
 bool CVelocityWizardFrame::HasFirstPeak(int which, float& position) const

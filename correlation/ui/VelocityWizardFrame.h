@@ -158,12 +158,16 @@ private:
     bool ReadMaterialBands();
     // The material whose bands the chosen one takes.
     int BandMaterial() const;
+    // A material as the material list names it (its number when the list
+    // does not hold it).
+    QString MaterialName(int materialId) const;
     // Tells why the tables cannot give the chosen material's velocities or
     // (`bands`) its bands: the database that could not be read, as for the
     // first pair, or the row that refuses them, as the material's.
     void TellTablesRefusal(const CLoggerPair& first, bool bands);
     void SetPage2Texts();
     void SetPage2Results();
+    void FitPage();
     bool HasFirstPeak(int which, float& position) const;
     void ShowMessage(const QByteArray& text, int icon) const;
     void OnGraphClicked(QPoint globalPosition);

@@ -179,12 +179,25 @@ bool CVelocityWizardFrame::ReadMaterialBands()
             m_tablesRefusal = PairRefusalBox::OfDatabase(exception);
         return false;
     }
-    return filters.AddMaterialBands(BandMaterial(), m_bands, &m_rowRefusal);
+    if (!filters.AddMaterialBands(BandMaterial(), m_bands, &m_rowRefusal))
+        return false;
+    // Without a band every pair would fail alike: the material is refused as
+    // the exhaustive run refuses a path of it.
+    if (m_bands.GetSize() == 0)
+        m_rowRefusal = filters.AbsentRowFault(QStringLiteral("[Material] %1").arg(BandMaterial()));
+    return m_rowRefusal.isEmpty();
 }
 
 int CVelocityWizardFrame::BandMaterial() const
 {
     return m_materialId == -1 ? kDefaultBandMaterial : m_materialId;
+}
+
+QString CVelocityWizardFrame::MaterialName(int materialId) const
+{
+    const auto* materials = qobject_cast<QComboBox*>(GetControl(kMaterial));
+    const int index = materials->findData(materialId);
+    return index >= 0 ? materials->itemText(index) : QString::number(materialId);
 }
 
 void CVelocityWizardFrame::TellTablesRefusal(const CLoggerPair& first, bool bands)
@@ -205,7 +218,7 @@ void CVelocityWizardFrame::TellTablesRefusal(const CLoggerPair& first, bool band
                                        material, database, m_rowRefusal);
     else if (bands)
         text = tw::words::WordSentence(tw::words::ProgramWord(kWordAnyBandsRefused), material,
-                                       QString::number(BandMaterial()), database, m_rowRefusal);
+                                       MaterialName(BandMaterial()), database, m_rowRefusal);
     else
         text = tw::words::WordSentence(tw::words::ProgramWord(kWordAnyVelocitiesRefused), material, database,
                                        m_rowRefusal);

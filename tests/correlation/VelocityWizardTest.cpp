@@ -424,6 +424,15 @@ protected:
         return CVelocityWizardFrame::Open(*wizardTemplate, *job);
     }
 
+    // A copy of the default pipe-materials database that `change` edited.
+    QString ChangedDatabase(const char* change)
+    {
+        const QString file = folder.filePath(QStringLiteral("materials.db"));
+        EXPECT_TRUE(QFile::copy(tw::test::ScopedPipeDatabase::DefaultDatabaseFile(), file));
+        tw::test::MakeDatabase(file, {QString::fromLatin1(change)});
+        return file;
+    }
+
     static float FirstPeak(const CVelocityWizardFrame& wizard, int pair)
     {
         const auto result = wizard.GetPairDialog(pair)->GetWorker().GetResult();
@@ -485,9 +494,7 @@ TEST_F(VelocityWizardOnDemoJob, AnyMaterialCorrelatesTooFastForTheDemosCastIron)
 TEST_F(VelocityWizardOnDemoJob, AnyMaterialWithMaterial2sBandsRefusedSaysSo)
 {
     settings.LoadEnglishWords();
-    const QString file = folder.filePath(QStringLiteral("materials.db"));
-    ASSERT_TRUE(QFile::copy(tw::test::ScopedPipeDatabase::DefaultDatabaseFile(), file));
-    tw::test::MakeDatabase(file, {"UPDATE [Band Pass Filters] SET [Upper BPF] = '' WHERE [Material] = 2"});
+    const QString file = ChangedDatabase("UPDATE [Band Pass Filters] SET [Upper BPF] = '' WHERE [Material] = 2");
     const tw::test::ScopedPipeDatabase refused(file);
     CVelocityWizardFrame* wizard = OpenOn({});
     ASSERT_EQ(qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial))->currentData(), -1);
@@ -500,8 +507,9 @@ TEST_F(VelocityWizardOnDemoJob, AnyMaterialWithMaterial2sBandsRefusedSaysSo)
     }
     ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
     EXPECT_TRUE(told[0].contains("is not used for its column [Upper BPF]")) << told[0].toStdString();
-    EXPECT_EQ(told[1], QStringLiteral("The band-pass filter bands that \"(Any material)\" takes, those of material 2, "
-                                      "cannot be taken from the pipe-materials database \"%1\": table [Band Pass "
+    EXPECT_EQ(told[1], QStringLiteral("The band-pass filter bands that \"(Any material)\" takes, those of the pipe "
+                                      "material \"Cast Iron\", cannot be taken from the pipe-materials database "
+                                      "\"%1\": table [Band Pass "
                                       "Filters] holds \"\" in column [Upper BPF] of the row of [Material] 2, which is "
                                       "not a number.")
                             .arg(file));
@@ -510,6 +518,51 @@ TEST_F(VelocityWizardOnDemoJob, AnyMaterialWithMaterial2sBandsRefusedSaysSo)
     EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
     for (int pair : {Calculation::kPairAB, Calculation::kPairBC, Calculation::kPairAC})
         EXPECT_EQ(wizard->GetPairDialog(pair), nullptr) << pair;
+}
+
+// A material the database holds no band of, chosen or taken by "(Any
+// material)": every pair would fail alike, so the wizard stops at its first
+// page with one box that names the material, as the list does, the file and
+// the row it lacks; no pair is correlated.
+TEST_F(VelocityWizardOnDemoJob, AMaterialWithoutBandsIsToldOnceAsTheMaterials)
+{
+    settings.LoadEnglishWords();
+    const QString file = ChangedDatabase("DELETE FROM [Band Pass Filters] WHERE [Material] = 2");
+    const tw::test::ScopedPipeDatabase withoutBands(file);
+    const struct
+    {
+        const char* name;
+        int material;
+        QString box;
+    } rows[] = {
+        {"cast-iron", 2,
+         QStringLiteral("The band-pass filter bands of the pipe material \"Cast Iron\" cannot be taken from the "
+                        "pipe-materials database \"%1\": table [Band Pass Filters] holds no row of [Material] 2.")
+             .arg(file)},
+        {"any-material", -1,
+         QStringLiteral("The band-pass filter bands that \"(Any material)\" takes, those of the pipe material "
+                        "\"Cast Iron\", cannot be taken from the pipe-materials database \"%1\": table [Band Pass "
+                        "Filters] holds no row of [Material] 2.")
+             .arg(file)},
+    };
+    CVelocityWizardFrame* wizard = OpenOn({});
+    ASSERT_NE(wizard, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Choose(*wizard, CVelocityWizardFrame::kMaterial, row.material);
+        QStringList told;
+        {
+            tw::test::PicturedBoxes boxes(QStringLiteral("velocity-wizard-no-bands-%1-box").arg(row.name));
+            Next(*wizard);
+            told = boxes.texts();
+        }
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_EQ(told[0], row.box);
+        EXPECT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage1);
+        for (int pair : {Calculation::kPairAB, Calculation::kPairBC, Calculation::kPairAC})
+            EXPECT_EQ(wizard->GetPairDialog(pair), nullptr) << pair;
+        tw::test::SavePicture(*wizard, QStringLiteral("velocity-wizard-no-bands-%1").arg(row.name));
+    }
 }
 
 // Each row: a job, the material chosen, and what the wizard then measures.

@@ -24,6 +24,7 @@
 #include "platform/commands/CommandTable.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -369,6 +370,28 @@ TEST_F(DemoWindowPlacement, EveryWindowAndDialogOpensInReach)
 
     CheckArrangements();
     std::cout << "checked: " << m_checked.join(", ").toStdString() << std::endl;
+}
+
+// The velocity wizard's second page, reached with cast iron, the material of
+// the demo's A-B: its labels and results show whole where the wizard opened.
+TEST_F(DemoWindowPlacement, TheVelocityWizardsResultPageShowsItsLabelsWhole)
+{
+    StartIn(0);
+    QMdiSubWindow* opened =
+        OpenChild("velocity-wizard", [this] { Run(CBellvaneDoc::kCommandVelocityWizard); }, false, 159);
+    auto* wizard = qobject_cast<CVelocityWizardFrame*>(opened);
+    ASSERT_NE(wizard, nullptr);
+    auto* materials = qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial));
+    const int castIron = materials->findText(QStringLiteral("Cast Iron"));
+    ASSERT_GE(castIron, 0);
+    materials->setCurrentIndex(castIron);
+    emit materials->activated(castIron);
+    wizard->OnNext();
+    ASSERT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
+    QTest::qWait(20);
+    SettleLayouts();
+    Grab(*wizard, "velocity-wizard-results");
+    CheckReachable(*wizard, Area()->viewport()->rect(), "velocity-wizard-results");
 }
 
 // The advanced mode shows more of the correlation windows: more graph kinds
