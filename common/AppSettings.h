@@ -27,7 +27,7 @@ class CAppSettings : public CRegistrySettings
 {
 public:
     static constexpr char kConfigFileName[] = "Tidewhirl.cfg";
-    static constexpr int kWordCount = 898;
+    static constexpr int kWordCount = 899;
     // Words from here on came with later versions of the word file.
     static constexpr int kFirstAddedWord = 709;
     // Word-table texts that show the four configured material names.

@@ -316,7 +316,8 @@ bool CExhaustiveCorrelationView::BuildMatrix()
     if (network.prunedPipeCount > 0) {
         m_document->PostLayoutRefresh(false);
         messages.showMessage(Word(kWordPrunedPipesCaption),
-                             QString::number(network.prunedPipeCount) + QLatin1Char(' ') + Word(kWordPrunedPipes),
+                             QString::number(network.prunedPipeCount) + QLatin1Char(' ') +
+                                 Word(network.prunedPipeCount == 1 ? kWordPrunedPipe : kWordPrunedPipes),
                              tw::ui::MessageButtons::Ok, tw::ui::MessageIcon::Warning, this);
     }
     if (!network.passThroughLoggers.isEmpty()) {

@@ -73,6 +73,7 @@ public:
     static constexpr int kWordPassThrough = 524;
     static constexpr int kWordPassThroughCaption = 525;
     static constexpr int kWordPrunedPipes = 526;
+    static constexpr int kWordPrunedPipe = 898;
     static constexpr int kWordPrunedPipesCaption = 527;
     static constexpr int kWordNoRecordings = 528;
     static constexpr int kWordPrintFailed = 498;

@@ -633,6 +633,37 @@ TEST_F(ExhaustiveWindowTest, StopShowsTheStoppedTextsAndRestartBuildsAFreshMatri
     CCorrelationThreadPool::SetSharedThreadCount(0);
 }
 
+// Pipes that lead to no logger are left out of the run; the box counts them,
+// in the singular for one.
+TEST_F(ExhaustiveWindowTest, TheBoxOfThePipesLeftOutCountsThem)
+{
+    UseTheWindowsWords();
+    const struct
+    {
+        int spurs;
+        const char* told;
+    } rows[] = {
+        {1, "1 pipe that joins no logger pair was left out."},
+        {2, "2 pipes that join no logger pair were left out."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.spurs);
+        OpenJob();
+        for (int spur = 0; spur < row.spurs; ++spur) {
+            PipeRecord pipe;
+            pipe.endA = PipeEnd(QByteArray("104"));
+            pipe.endB = PipeEnd(qint16(100 + spur));
+            pipe.length = 10;
+            m_document->GetPipeNetwork().AddPipe(pipe);
+        }
+        tw::test::ScriptedMessages messages;
+        messages.expectMessage(QString::fromLatin1(row.told));
+        OpenWindow()->GetView()->OnStop();
+        EXPECT_TRUE(messages.shown().size() == 1 && messages.shown()[0].text == QLatin1String(row.told));
+        TearDown();
+    }
+}
+
 // Each run places the leaks of its own cells alone: after a Restart, with or
 // without runs stopped part of the way through, the layout's export is that
 // of one run from start to end.
