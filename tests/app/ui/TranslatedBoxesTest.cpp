@@ -18,6 +18,7 @@
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
 #include "correlation/ui/PrintGrid.h"
+#include "correlation/ui/VelocityWizardFrame.h"
 #include "document/ui/BellvaneDoc.h"
 #include "layout/ui/LayoutWindowServices.h"
 #include "platform/commands/CommandTable.h"
@@ -30,6 +31,7 @@
 #include "fixtures/Picture.h"
 #include "fixtures/PrintedPage.h"
 #include "fixtures/ScriptedMessages.h"
+#include "fixtures/WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -325,9 +327,9 @@ TEST_F(TranslatedBoxesTest, TheDatabasesReasonsInBoxesCellsAndTooltipsAreTheTran
         CBellvaneDoc* job = GetCurrentDocument();
         ASSERT_NE(job, nullptr);
         CBellvaneJobView* jobView = CBellvaneJobView::Of(*job);
-        // Without a database no pair can be correlated: the layout's road to
-        // one says why.
-        if (cause.brief == Translated(841)) {
+        // Without a database, or without a band of cast iron, 101-102 cannot
+        // be correlated: the layout's road to it says why.
+        if (cause.brief != Translated(842)) {
             const QByteArray key = jobView->FindRecordingSetByItem(jobView->RecordingSetsItem()->child(0));
             boxes.expectMessage(Translated(800, {"101", "102", cause.reason}));
             layoutWindowServices().openPairCorrelation(*job, key, CLoggerPair{"101", "102", {}}, 0);
@@ -363,6 +365,28 @@ TEST_F(TranslatedBoxesTest, TheDatabasesReasonsInBoxesCellsAndTooltipsAreTheTran
         }
         Stop();
     }
+}
+
+// With every word translated, the velocity wizard's results page, reached
+// with cast iron, shows its labels and results whole.
+TEST_F(TranslatedBoxesTest, TheVelocityWizardsResultPageShowsTheTranslatedLabelsWhole)
+{
+    TranslateEveryWord();
+    ASSERT_EQ(StartDemoJob().toStdString(), "");
+    ASSERT_TRUE(App().GetCommands().execute(CBellvaneDoc::kCommandVelocityWizard));
+    auto* wizard = OpenedWindow<CVelocityWizardFrame>();
+    ASSERT_NE(wizard, nullptr);
+    auto* materials = qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial));
+    const int castIron = materials->findData(2);
+    ASSERT_GE(castIron, 0);
+    materials->setCurrentIndex(castIron);
+    emit materials->activated(castIron);
+    wizard->OnNext();
+    ASSERT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
+    SettleLayouts();
+    SavePicture(*wizard, "translated-velocity-wizard-results");
+    EXPECT_EQ(CutLabels(*wizard).join("; ").toStdString(), "");
+    ExpectOnlyTranslated(wizard->GetControlText(CVelocityWizardFrame::kResultLabel2), "the velocity's label");
 }
 
 // With every word translated, the correlation window shows the
