@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace tw::ui {
 
 ElidedLabel::ElidedLabel(QWidget* parent)
@@ -38,8 +40,9 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::Elide()
 {
-    const int room = contentsRect().width() - 2 * margin() - 2 * indent();
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, qMax(room, 0));
+    // A frameless label's indent of -1 is none.
+    const int room = contentsRect().width() - 2 * margin() - 2 * std::max(indent(), 0);
+    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(room, 0));
     setText(shown);
     // The whole text where the mouse rests, when the pane shows less of it.
     setToolTip(shown == m_fullText ? QString() : m_fullText);
