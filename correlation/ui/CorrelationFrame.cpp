@@ -13,6 +13,8 @@
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/CheckedFormat.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/ElidedLabel.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/ScrolledBar.h"
 
 #include <QCloseEvent>
@@ -127,18 +129,25 @@ void CCorrelationFrame::BuildBars()
 
 void CCorrelationFrame::AddGraphTypeButtons(QWidget* bar, QBoxLayout* layout)
 {
+    // The buttons wrap onto a second line in a narrow window rather than
+    // scroll out of it.
+    auto* buttons = new QWidget(bar);
+    auto* flow = new tw::ui::FlowLayout(buttons);
+    flow->setContentsMargins(0, 0, 0, 0);
     for (int type = 0; type < kGraphTypeCount; ++type) {
-        auto* button = Named(new QPushButton(bar), kGraphTypeButtons[type]);
+        auto* button = Named(new QPushButton(buttons), kGraphTypeButtons[type]);
         button->setCheckable(true);
         button->setAutoExclusive(true);
         connect(button, &QPushButton::clicked, this, [this, type] { OnGraphType(type); });
-        layout->addWidget(button);
+        flow->addWidget(button);
     }
-    auto* switchBars = Named(new QPushButton(QStringLiteral("<>"), bar), kSwitchBarsId);
+    auto* switchBars = Named(new QPushButton(QStringLiteral("<>"), buttons), kSwitchBarsId);
     switchBars->setFlat(true);
     connect(switchBars, &QPushButton::clicked, this, [this] { ShowSettingsBar(m_settingsBarShown); });
-    layout->addWidget(switchBars);
-    layout->addWidget(Named(new QLabel(bar), kInfoTextId), 1);
+    flow->addWidget(switchBars);
+    layout->addWidget(buttons);
+    // The read-out takes what room the buttons leave, and never theirs.
+    layout->addWidget(Named(new tw::ui::ElidedLabel(bar), kInfoTextId), 1);
 }
 
 QWidget* CCorrelationFrame::BuildSettingsBar()
@@ -147,22 +156,28 @@ QWidget* CCorrelationFrame::BuildSettingsBar()
     auto* rows = new QVBoxLayout(bar);
     rows->setContentsMargins(2, 2, 2, 2);
 
-    auto* pairRow = new QHBoxLayout;
+    // Each row wraps in a narrow window rather than scroll out of it.
+    auto* pairRow = new tw::ui::FlowLayout;
     pairRow->addWidget(Named(new QLabel(bar), kTitleTextId));
     pairRow->addWidget(Named(new QComboBox(bar), kFirstLoggerListId));
     pairRow->addWidget(Named(new QComboBox(bar), kSecondLoggerListId));
-    pairRow->addWidget(Named(new QComboBox(bar), kRecordingListId), 1);
+    pairRow->addWidget(Named(new QComboBox(bar), kRecordingListId));
     auto* apply = Named(new QPushButton(bar), kApplyId);
     connect(apply, &QPushButton::clicked, this, [this] { ExecuteCommand(kApplyId); });
     pairRow->addWidget(apply);
     pairRow->addWidget(Named(new QLabel(bar), kVelocityTextId));
     rows->addLayout(pairRow);
 
-    auto* settingsRow = new QHBoxLayout;
+    auto* settingsRow = new tw::ui::FlowLayout;
     const int lists[] = {kResolutionListId, kWindowTypeListId, kOverlapListId, kActiveFilterListId};
     for (int index = 0; index < 4; ++index) {
-        settingsRow->addWidget(Named(new QLabel(bar), kSettingsLabels[index]));
-        settingsRow->addWidget(Named(new QComboBox(bar), lists[index]));
+        // A label stays on the line of its list.
+        auto* setting = new QWidget(bar);
+        auto* pair = new QHBoxLayout(setting);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->addWidget(Named(new QLabel(setting), kSettingsLabels[index]));
+        pair->addWidget(Named(new QComboBox(setting), lists[index]));
+        settingsRow->addWidget(setting);
     }
     auto* band = Named(new QGroupBox(bar), kBandGroupId);
     auto* bandLayout = new QHBoxLayout(band);
@@ -450,8 +465,11 @@ void CCorrelationFrame::ShowSettingsLists()
         const bool advancedOnly = kSettingsLabels[index] == kWindowTypeLabelId ||
                                   kSettingsLabels[index] == kActiveFilterLabelId;
         const bool shown = m_settingsShown && (IsSoftwareMode() || !advancedOnly);
-        if (auto* label = FindControl<QLabel>(m_settingsBar, kSettingsLabels[index]))
+        if (auto* label = FindControl<QLabel>(m_settingsBar, kSettingsLabels[index])) {
             label->setVisible(shown);
+            // The label's setting, with its list, takes no place on the bar.
+            label->parentWidget()->setVisible(shown);
+        }
     }
     for (int id : kSettingsLists) {
         const bool advancedOnly = id == kWindowTypeListId || id == kActiveFilterListId;
@@ -480,8 +498,8 @@ void CCorrelationFrame::EnableLoggerLists(bool enable)
 void CCorrelationFrame::SetInfoText(const QString& text)
 {
     for (QWidget* bar : {m_settingsBar.data(), m_graphTypeBar.data()}) {
-        if (auto* label = FindControl<QLabel>(bar, kInfoTextId))
-            label->setText(text);
+        if (auto* label = FindControl<tw::ui::ElidedLabel>(bar, kInfoTextId))
+            label->SetFullText(text);
     }
 }
 

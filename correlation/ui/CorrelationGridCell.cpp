@@ -371,6 +371,9 @@ void CCorrelationGridCell::PassResultToRowCells()
 
 QString CCorrelationGridCell::ResultText() const
 {
+    // A failed cell's text names the pair already, and its reason in brief.
+    if (!m_failure.isEmpty())
+        return this->text();
     QString text = PairText(m_pair) + QStringLiteral(" = ") + this->text();
     if (m_result) {
         for (const CorrelationPeak& peak : m_result->GetPeaks()) {

@@ -109,7 +109,8 @@ public:
 
     bool UpdateHighlight();
     void PassResultToRowCells();
-    // The pair, the cell's text and the peak positions.
+    // The pair, the cell's text and the peak positions; a failed cell's text
+    // alone, which names the pair.
     QString ResultText() const;
     void ShowResultText();
     void OpenPairWindow();

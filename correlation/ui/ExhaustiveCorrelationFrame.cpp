@@ -7,10 +7,10 @@
 #include "document/ModelServices.h"
 #include "document/ui/BellvaneDoc.h"
 #include "platform/text/Cp1252.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -38,15 +38,13 @@ CExhaustiveCorrelationFrame::CExhaustiveCorrelationFrame(CBellvaneDoc* document,
     m_view = new CExhaustiveCorrelationView(document, resolution, this, content);
     m_statusBar = new QStatusBar(content);
     m_statusBar->setSizeGripEnabled(false);
-    m_resultPane = new QLabel(m_statusBar);
-    m_statusPane = new QLabel(m_statusBar);
+    m_resultPane = new tw::ui::ElidedLabel(m_statusBar);
+    m_statusPane = new tw::ui::ElidedLabel(m_statusBar);
     // Wide enough for the started text with two logger names of 8 letters;
     // in a window too narrow for that, the two panes share its width and
-    // their texts are cut at the end, rather than the grid going out of view.
+    // their texts end in "…", rather than the grid going out of view.
     const QString widest = Word(CExhaustiveCorrelationView::kWordStarted) + QStringLiteral(" MMMMMMMM -> MMMMMMMM   ");
     m_statusPane->setMaximumWidth(QFontMetrics(m_statusPane->font()).horizontalAdvance(widest));
-    for (QLabel* pane : {m_resultPane, m_statusPane})
-        pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusBar->addWidget(m_resultPane, 1);
     m_statusBar->addPermanentWidget(m_statusPane, 1);
     // The docview layer knows the view as the frame's widget; the content
@@ -94,23 +92,23 @@ CExhaustiveCorrelationFrame* CExhaustiveCorrelationFrame::Open(CBellvaneDoc* doc
 void CExhaustiveCorrelationFrame::SetStatusText(const QString& text)
 {
     if (m_statusPane)
-        m_statusPane->setText(text);
+        m_statusPane->SetFullText(text);
 }
 
 void CExhaustiveCorrelationFrame::SetResultText(const QString& text)
 {
     if (m_resultPane)
-        m_resultPane->setText(text);
+        m_resultPane->SetFullText(text);
 }
 
 QString CExhaustiveCorrelationFrame::GetStatusText() const
 {
-    return m_statusPane ? m_statusPane->text() : QString();
+    return m_statusPane ? m_statusPane->FullText() : QString();
 }
 
 QString CExhaustiveCorrelationFrame::GetResultText() const
 {
-    return m_resultPane ? m_resultPane->text() : QString();
+    return m_resultPane ? m_resultPane->FullText() : QString();
 }
 
 void CExhaustiveCorrelationFrame::closeEvent(QCloseEvent* event)

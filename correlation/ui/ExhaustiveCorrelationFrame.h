@@ -8,7 +8,9 @@
 #include "document/ui/BellvaneDoc.h"
 class CExhaustiveCorrelationToolBar;
 #include "correlation/ui/ExhaustiveCorrelationView.h"
-class QLabel;
+namespace tw::ui {
+class ElidedLabel;
+}
 class QMdiArea;
 class QStatusBar;
 
@@ -70,6 +72,6 @@ private:
     CExhaustiveCorrelationToolBar* m_toolBar = nullptr;
     QPointer<CExhaustiveCorrelationView> m_view;
     QStatusBar* m_statusBar = nullptr;
-    QLabel* m_resultPane = nullptr;
-    QLabel* m_statusPane = nullptr;
+    tw::ui::ElidedLabel* m_resultPane = nullptr;
+    tw::ui::ElidedLabel* m_statusPane = nullptr;
 };

@@ -77,8 +77,14 @@ CPipePropertiesDlg::CPipePropertiesDlg(QWidget* parent)
         m_diameterId = settings->lastPipeDiameterId;
         m_length = float(settings->surveySweepPipeLength);
     }
+    TakeGivenValues();
     setModal(true);
     CreateControls();
+}
+
+void CPipePropertiesDlg::TakeGivenValues()
+{
+    m_given = {m_velocityFromDatabase, m_materialId, m_diameterId, m_length, m_velocity};
 }
 
 CPipePropertiesDlg::~CPipePropertiesDlg() = default;
@@ -146,6 +152,9 @@ int CPipePropertiesDlg::exec()
 
 bool CPipePropertiesDlg::OnInitDialog()
 {
+    TakeGivenValues();
+    m_keepsGivenVelocity = false;
+    m_velocityRefusal.clear();
     SetWordTexts();
     try {
         m_materialTable = std::make_unique<CPipeMaterialTbl>();
@@ -260,15 +269,26 @@ void CPipePropertiesDlg::FillDiameterList(int materialId)
             continue;
         QByteArray text;
         m_diameterTable->GetRangeText(m_velocityTable->m_diameter, unit, text);
-        // In ascending order of the ranges' numbers; of equal numbers the
-        // later row comes first.
-        const int number = leadingNumber(text);
-        int position = 0;
-        while (position < m_diameterList->count() && m_diameterList->itemData(position).toInt() < number)
-            ++position;
-        m_diameterList->insertItem(position, toText(text), number);
+        InsertDiameter(text);
     }
+    // A refused or missing velocity row leaves the pipe's own range out of
+    // the list, and the dialog would show another one as the pipe's.
+    QByteArray given;
+    if (HasGivenPipe() && materialId == m_given.materialId &&
+        m_diameterTable->GetRangeText(m_given.diameterId, unit, given) && m_diameterList->findText(toText(given)) < 0)
+        InsertDiameter(given);
     m_diameterList->setCurrentIndex(m_diameterList->count() > 0 ? 0 : -1);
+}
+
+// In ascending order of the ranges' numbers; of equal numbers the later row
+// comes first.
+void CPipePropertiesDlg::InsertDiameter(const QByteArray& text)
+{
+    const int number = leadingNumber(text);
+    int position = 0;
+    while (position < m_diameterList->count() && m_diameterList->itemData(position).toInt() < number)
+        ++position;
+    m_diameterList->insertItem(position, toText(text), number);
 }
 
 void CPipePropertiesDlg::SelectMaterial(int materialId)
@@ -294,17 +314,18 @@ void CPipePropertiesDlg::UpdateVelocity()
     std::optional<float> velocity;
     QString refused;
     if (m_diameterList->currentIndex() < 0) {
-        // The material lists no diameter: a velocity row whose key could
-        // not be read may be one of its own.
-        refused = m_velocityTable->UnplacedRowFault();
+        refused = UnlistedDiameterFault();
     } else {
         m_diameterTable->FindRangeId(toBytes(m_diameterList->currentText()), m_diameterId);
         velocity = CPipeDatabaseVelocities::TableVelocity(*m_velocityTable, *m_lookupTable, m_materialId,
                                                           m_diameterId, &refused);
     }
     UpdateData(true);
-    // A choice the tables cannot serve shows no velocity, so that none is
-    // taken for it: the one shown before was another choice's.
+    m_keepsGivenVelocity = !velocity && HasGivenPipe() && IsGivenChoice();
+    if (m_keepsGivenVelocity)
+        velocity = m_given.velocity;
+    // Another choice the tables cannot serve shows no velocity, so that none
+    // is taken for it: the one shown before was another choice's.
     m_velocity = velocity.value_or(0.0f);
     if (velocity)
         ShowVelocity();
@@ -315,6 +336,30 @@ void CPipePropertiesDlg::UpdateVelocity()
     if (!refused.isEmpty() && refused != m_velocityRefusal)
         Warn(DatabaseSentence(kVelocityRefusedWord, refused));
     m_velocityRefusal = refused;
+}
+
+bool CPipePropertiesDlg::HasGivenPipe() const
+{
+    return m_given.velocityFromDatabase && m_given.velocity >= std::numeric_limits<float>::min();
+}
+
+bool CPipePropertiesDlg::IsGivenChoice() const
+{
+    return m_materialId == m_given.materialId && m_diameterId == m_given.diameterId;
+}
+
+QString CPipePropertiesDlg::UnlistedDiameterFault() const
+{
+    // The pipe's own range cannot be listed: its row of the ranges is
+    // missing or refused.
+    if (HasGivenPipe() && m_materialId == m_given.materialId) {
+        const QString refused = m_diameterTable->RefusedRowFault({m_given.diameterId});
+        return refused.isEmpty() ? m_diameterTable->AbsentRowFault(QStringLiteral("[ID] %1").arg(m_given.diameterId))
+                                 : refused;
+    }
+    // The material lists no diameter: a velocity row whose key could not be
+    // read may be one of its own.
+    return m_velocityTable->UnplacedRowFault();
 }
 
 QString CPipePropertiesDlg::DatabaseSentence(int word, const QString& reason) const
@@ -340,6 +385,10 @@ void CPipePropertiesDlg::OnOK()
         Warn(tw::ui::DataExchange::notANumberText());
     else if (!(m_length >= 0 && m_length <= kLongestPipe))
         Warn(wordText(kBadLengthWord));
+    else if (m_velocityFromDatabase && m_keepsGivenVelocity)
+        // The pipe keeps what it had, told at its choice why the tables no
+        // longer serve it.
+        good = true;
     else if (m_velocityFromDatabase && !m_velocityRefusal.isEmpty())
         // The tables hold no velocity for this choice, or a diameter list
         // left empty by a row they refused: the reason, not a request to
@@ -360,6 +409,18 @@ void CPipePropertiesDlg::OnOK()
     RememberChoice();
     if (good)
         accept();
+}
+
+// A caller that keeps the dialog (the pipe defaults of the options) reads
+// the results again whether or not it was cancelled.
+void CPipePropertiesDlg::reject()
+{
+    m_velocityFromDatabase = m_given.velocityFromDatabase;
+    m_materialId = m_given.materialId;
+    m_diameterId = m_given.diameterId;
+    m_length = m_given.length;
+    m_velocity = m_given.velocity;
+    QDialog::reject();
 }
 
 void CPipePropertiesDlg::RememberChoice()

@@ -40,17 +40,22 @@ public:
     void OnDiameterChanged();
     // Checks the values; closes the dialog with OK when they are good.
     void OnOK();
+    // Closes the dialog with Cancel, the results as the dialog was given them.
+    void reject() override;
 
     // The material's diameter ranges, the first one selected. It asks the
     // database for no velocity: a pipe's own velocity stays while the box
-    // is cleared.
+    // is cleared. The given pipe's own range is listed with its material
+    // also where the tables hold no usable row for it, so that the dialog
+    // never shows another range as the pipe's.
     void FillDiameterList(int materialId);
     void SelectMaterial(int materialId);
     void SelectDiameter(int diameterId);
     // The velocity of the listed material and diameter from the database,
     // and their ids; nothing while no material is selected. A choice the
     // tables cannot serve (no row, a row refused, or a material whose
-    // diameters a refused row may hide) shows no velocity and says why.
+    // diameters a refused row may hide) shows no velocity and says why;
+    // the given pipe's own choice keeps the velocity it came with.
     void UpdateVelocity();
 
     QCheckBox* fromDatabaseCheck() const { return m_fromDatabaseCheck; }
@@ -77,6 +82,15 @@ private:
     void ShowVelocity();
     void RememberChoice();
     void Warn(const QString& text);
+    // The results as they stand become the given ones.
+    void TakeGivenValues();
+    void InsertDiameter(const QByteArray& text);
+    // Whether the dialog was given a pipe whose velocity the tables gave.
+    bool HasGivenPipe() const;
+    // Whether the lists show the given material and diameter.
+    bool IsGivenChoice() const;
+    // Why the tables give no velocity while the diameter list has no choice.
+    QString UnlistedDiameterFault() const;
     // The word filled with the database file's name and the reason.
     QString DatabaseSentence(int word, const QString& reason) const;
 
@@ -92,6 +106,21 @@ private:
     // diameter: a row it lacks or refused. Empty when it gives one, or
     // while no diameter is chosen and no refused row may be the material's.
     QString m_velocityRefusal;
+    // The results as the caller gave them (a pipe's own values, or the
+    // remembered ones): Cancel gives them back.
+    struct GivenValues
+    {
+        bool velocityFromDatabase = true;
+        int materialId = 0;
+        int diameterId = 0;
+        float length = 0;
+        float velocity = 0;
+    };
+    GivenValues m_given;
+    // The given choice, which the tables no longer serve, shows the velocity
+    // it came with, and OK keeps it: nothing about a pipe changes unless
+    // the user chooses it.
+    bool m_keepsGivenVelocity = false;
 
     QCheckBox* m_fromDatabaseCheck = nullptr;
     QLabel* m_materialLabel = nullptr;

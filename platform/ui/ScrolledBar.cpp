@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace tw::ui {
 
 ScrolledBar::ScrolledBar(QWidget* bar, QWidget* parent)
@@ -26,12 +28,29 @@ ScrolledBar::ScrolledBar(QWidget* bar, QWidget* parent)
     FitHeight();
 }
 
+bool ScrolledBar::WrapsAt(int width) const
+{
+    // Narrower, its lines would make it higher than a small window shows
+    // whole: it keeps one line and scrolls sideways there.
+    const QWidget* bar = widget();
+    return bar && bar->hasHeightForWidth() && 2 * width >= bar->sizeHint().width();
+}
+
+int ScrolledBar::LeastBarWidth(int width) const
+{
+    const QWidget* bar = widget();
+    if (!bar)
+        return 0;
+    if (!bar->hasHeightForWidth())
+        return bar->minimumSizeHint().expandedTo(bar->minimumSize()).width();
+    return WrapsAt(width) ? bar->minimumSizeHint().width() : bar->sizeHint().width();
+}
+
 bool ScrolledBar::ScrollsAt(int width) const
 {
     // The scroll area shows its scroll bar when the bar's least width does
     // not fit beside the (frameless) viewport.
-    const QWidget* bar = widget();
-    return bar && width < bar->minimumSizeHint().expandedTo(bar->minimumSize()).width();
+    return width < LeastBarWidth(width);
 }
 
 int ScrolledBar::heightForWidth(int width) const
@@ -39,7 +58,10 @@ int ScrolledBar::heightForWidth(int width) const
     const QWidget* bar = widget();
     if (!bar)
         return 0;
-    const int height = bar->sizeHint().expandedTo(bar->minimumSizeHint()).height();
+    // A bar whose rows wrap is as high as its lines at the width it is laid
+    // out at: the scroll area's, or its least where it scrolls.
+    const int height = bar->hasHeightForWidth() ? bar->heightForWidth(std::max(width, LeastBarWidth(width)))
+                                                : bar->sizeHint().expandedTo(bar->minimumSizeHint()).height();
     return height + (ScrollsAt(width) ? horizontalScrollBar()->sizeHint().height() : 0);
 }
 
@@ -57,6 +79,9 @@ QSize ScrolledBar::minimumSizeHint() const
 
 void ScrolledBar::FitHeight()
 {
+    // The scroll area lays the bar out no narrower than its least width.
+    if (QWidget* bar = widget(); bar && bar->hasHeightForWidth())
+        bar->setMinimumWidth(WrapsAt(width()) ? 0 : bar->sizeHint().width());
     const int height = heightForWidth(width());
     if (height != minimumHeight() || height != maximumHeight())
         setFixedHeight(height);

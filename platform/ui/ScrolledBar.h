@@ -14,7 +14,9 @@ namespace tw::ui {
 //
 // The height is a fixed one, set again whenever the width or the bar's
 // controls change: a layout then never gives the bar less, nor more, in
-// whatever order the window was sized.
+// whatever order the window was sized. A bar whose rows wrap (a FlowLayout)
+// gets the lines it needs at that width down to half the width of its rows
+// on one line; a narrower window keeps them on one line and scrolls.
 class ScrolledBar : public QScrollArea
 {
     Q_OBJECT
@@ -34,6 +36,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Whether the bar wraps its rows at that width: one whose rows can wrap,
+    // at least half as wide as its rows on one line.
+    bool WrapsAt(int width) const;
+    // The least width the bar is laid out at, given that width.
+    int LeastBarWidth(int width) const;
     // Whether the bar scrolls at that width.
     bool ScrollsAt(int width) const;
     // Fixes the height to what the current width needs.

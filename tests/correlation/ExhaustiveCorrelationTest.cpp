@@ -25,6 +25,7 @@
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 #include "platform/sound/DeviceWatchHooks.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/text/Cp1252.h"
 
@@ -1120,6 +1121,68 @@ TEST_F(ExhaustiveWindowTest, PairsOfTwoSampleRatesFailAndAreReportedAtTheEnd)
     EXPECT_GT(finished, 0);
     EXPECT_EQ(errors.count("cannot be correlated"), refused) << errors.toStdString();
     EXPECT_EQ(errors.count("at 9600 Hz"), refused) << errors.toStdString();
+}
+
+// A clicked cell's result in the status bar names its pair once, a failed
+// cell's with its reason in brief; a window too narrow for it ends the text
+// in "…" and shows the whole where the mouse rests on the pane.
+TEST_F(ExhaustiveWindowTest, AClickedCellsResultNamesItsPairOnceAndEndsInAnEllipsisWhereItIsCut)
+{
+    OpenJob(ShortJob());
+    SetSampleRate("104", 9600);
+    UseTheWindowsWords();
+    tw::ui::HeadlessMessageService headless;
+    tw::ui::MessageService* previous = tw::ui::setMessageService(&headless);
+    ::testing::internal::CaptureStderr();
+    OpenWindow(CExhaustiveCorrelationView::kLowResolution);
+    WaitForTheEnd();
+    ::testing::internal::GetCapturedStderr();
+    tw::ui::setMessageService(previous);
+    ShowAtTheDefaultSize();
+
+    CPrintGrid& grid = *m_frame->GetView()->GetGrid();
+    const auto panes = m_frame->findChildren<tw::ui::ElidedLabel*>();
+    ASSERT_EQ(panes.size(), 2);
+    tw::ui::ElidedLabel* resultPane = panes[0]->FullText() == m_frame->GetStatusText() ? panes[1] : panes[0];
+    const auto click = [&](int row, int column) {
+        const QRect place = grid.visualRect(grid.model()->index(row, column));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, place.center());
+        return m_frame->GetResultText();
+    };
+    const auto fits = [](const tw::ui::ElidedLabel& pane) {
+        return QFontMetrics(pane.font()).horizontalAdvance(pane.text()) <= pane.contentsRect().width();
+    };
+    int failedRow = 0;
+    bool sawFinished = false;
+    for (int row = 1; row < grid.getRowCount(); ++row) {
+        SCOPED_TRACE(row);
+        auto* cell = dynamic_cast<CCorrelationGridCell*>(grid.getCell(row, 2));
+        ASSERT_NE(cell, nullptr);
+        const QString pair = tw::text::decodeCp1252(cell->GetPair().loggerA + " -> " + cell->GetPair().loggerB);
+        const QString result = click(row, 2);
+        EXPECT_EQ(result.count(pair), 1) << result.toStdString();
+        if (cell->IsFinished()) {
+            sawFinished = true;
+            EXPECT_TRUE(result.startsWith(pair + QStringLiteral(" = ") + cell->text())) << result.toStdString();
+        } else {
+            failedRow = row;
+            EXPECT_EQ(result, FailedText(cell->GetPair()) + QStringLiteral(": sample rates differ"));
+            EXPECT_TRUE(tw::test::SavePicture(*m_frame, QStringLiteral("exhaustive-status-failed-cell")));
+        }
+        EXPECT_TRUE(fits(*resultPane));
+    }
+    ASSERT_TRUE(failedRow > 0 && sawFinished);
+
+    // Too narrow for the failed cell's result.
+    click(failedRow, 2);
+    m_frame->resize(CExhaustiveCorrelationFrame::kDefaultWidth / 3, CExhaustiveCorrelationFrame::kDefaultHeight);
+    QApplication::processEvents();
+    const QString whole = m_frame->GetResultText();
+    EXPECT_TRUE(resultPane->text().endsWith(QChar(0x2026))) << resultPane->text().toStdString();
+    EXPECT_TRUE(whole.startsWith(resultPane->text().chopped(1))) << resultPane->text().toStdString();
+    EXPECT_TRUE(fits(*resultPane));
+    EXPECT_EQ(resultPane->toolTip(), whole);
+    EXPECT_TRUE(tw::test::SavePicture(*m_frame, QStringLiteral("exhaustive-status-narrow")));
 }
 
 // The pipe-materials database cannot be read, so no pair can be set up:

@@ -157,6 +157,9 @@ TEST_F(LayoutJobTest, PipePropertiesShowThePipesValuesAndWriteThemBack)
             dialog->reject();
         }
     });
+    // The pipe has no diameter range the tables list: the dialog says so as
+    // it opens.
+    m_messages.expectMessage(QStringLiteral("[Diameter Ranges] [ID] 0"));
     view->SetMenuPoint({400, 101});
     view->OnLayoutCommand(kCommandProperties);
     EXPECT_TRUE(shownLength.startsWith(QStringLiteral("100"))) << shownLength.toStdString();

@@ -55,27 +55,59 @@ bool WhollyShown(const QWidget& widget, const QWidget& outer)
     return ShownPart(widget, outer) == QRect(widget.mapTo(&outer, QPoint(0, 0)), widget.size());
 }
 
-// The buttons of the window's sideways-scrolling bars whose text the bar
-// cuts: each must show its whole height in the bar's viewport, over the
-// bar's scroll bar.
-QStringList CutBarButtons(const QWidget& window)
+// A button the window's sideways-scrolling bars show, with its place in
+// its bar's viewport and that viewport's size.
+struct BarButton
 {
-    QStringList cut;
+    const QAbstractButton* button;
+    QRect place;
+    QSize viewport;
+};
+
+QList<BarButton> BarButtons(const QWidget& window)
+{
+    QList<BarButton> buttons;
     for (const ui::ScrolledBar* bar : window.findChildren<ui::ScrolledBar*>()) {
         if (!bar->isVisibleTo(&window))
             continue;
         for (const QAbstractButton* button : bar->widget()->findChildren<QAbstractButton*>()) {
-            if (!button->isVisibleTo(&window))
-                continue;
-            const QRect place(button->mapTo(bar->viewport(), QPoint(0, 0)), button->size());
-            if (place.top() < 0 || place.bottom() >= bar->viewport()->height())
-                cut << QStringLiteral("\"%1\" %2 of %3 pixels high")
-                           .arg(button->text())
-                           .arg(bar->viewport()->height() - place.top())
-                           .arg(place.height());
+            if (button->isVisibleTo(&window))
+                buttons.append({button, QRect(button->mapTo(bar->viewport(), QPoint(0, 0)), button->size()),
+                                bar->viewport()->size()});
         }
     }
+    return buttons;
+}
+
+// The buttons whose text the bar cuts: each must show its whole height in
+// the bar's viewport, over the bar's scroll bar.
+QStringList CutBarButtons(const QWidget& window)
+{
+    QStringList cut;
+    for (const BarButton& shown : BarButtons(window)) {
+        if (shown.place.top() < 0 || shown.place.bottom() >= shown.viewport.height())
+            cut << QStringLiteral("\"%1\" %2 of %3 pixels high")
+                       .arg(shown.button->text())
+                       .arg(shown.viewport.height() - shown.place.top())
+                       .arg(shown.place.height());
+    }
     return cut;
+}
+
+// The buttons that lie out of their bar's view sideways, so that the bar
+// must be scrolled to reach them: where the window has the room, the bars'
+// rows wrap instead.
+QStringList ButtonsScrolledAside(const QWidget& window)
+{
+    QStringList aside;
+    for (const BarButton& shown : BarButtons(window)) {
+        if (shown.place.left() < 0 || shown.place.right() >= shown.viewport.width())
+            aside << QStringLiteral("\"%1\" at %2 of %3 pixels")
+                         .arg(shown.button->text())
+                         .arg(shown.place.left())
+                         .arg(shown.viewport.width());
+    }
+    return aside;
 }
 
 // The band edits that cannot show a four-digit band edge whole: with the
@@ -286,12 +318,17 @@ TEST_P(CorrelationWindowSizes, TheCorrelationWindowsStayWholeAloneCascadedAndTil
     OpenOthers();
     CheckAll(QStringLiteral("opened"));
 
-    // Maximised and back, the window is as it was.
+    // Opened, maximised, and back as it was, every button of the bars is
+    // in view on either screen.
+    EXPECT_EQ(ButtonsScrolledAside(*m_correlation).join("; ").toStdString(), "") << "opened";
     m_correlation->showMaximized();
     Settle();
+    CheckAll(QStringLiteral("maximised"));
+    EXPECT_EQ(ButtonsScrolledAside(*m_correlation).join("; ").toStdString(), "") << "maximised";
     m_correlation->showNormal();
     Settle();
     CheckAll(QStringLiteral("restored"));
+    EXPECT_EQ(ButtonsScrolledAside(*m_correlation).join("; ").toStdString(), "") << "restored";
 
     Arrange(CMainFrame::kCommandCascade);
     CheckAll(QStringLiteral("cascaded"));

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -386,6 +387,86 @@ TEST_F(PipePropertiesDlgTest, AChoiceTheTablesCannotServeShowsNoVelocityAndSaysW
             EXPECT_EQ(dialog.velocityEdit()->text(), "1000.00 mtrs/sec");
             EXPECT_TRUE(OkWithLength(dialog, "10"));
             EXPECT_EQ(dialog.m_velocity, 1000.0f);
+        }
+    }
+}
+
+
+// A pipe of the layout whose velocity came from the tables, with a row of
+// the shipped database made unreadable or removed.
+struct UnservedPipe
+{
+    const char* name;
+    const char* change;
+    // The diameter the dialog shows; empty where its range cannot be listed.
+    const char* shown;
+    const char* why;
+};
+
+// The pipe's Pipe Properties show its own material and diameter, or no
+// diameter where its range cannot be listed, never another, and its own
+// velocity; the box says why the tables no longer give it. Neither OK nor
+// Cancel changes the pipe unless the user chose another diameter, and
+// Cancel after such a choice gives the pipe back as it was.
+TEST_F(PipePropertiesDlgTest, APipeWhoseRowTheTablesRefuseOpensOnItsOwnDiameterAndKeepsIt)
+{
+    ReadProgramWords();
+    const UnservedPipe cases[] = {
+        {"another-materials-row-refused", "UPDATE [SoundVelocity] SET [ID] = 'Eisen' WHERE [ID] = 3 AND [Diameter] = 63",
+         "150-200 mm", "table [SoundVelocity] holds \"Eisen\" in column [ID] of row 24, which is not a number"},
+        {"own-row-refused", "UPDATE [SoundVelocity] SET [ID] = 'Eisen' WHERE [ID] = 2 AND [Diameter] = 63",
+         "150-200 mm", "table [SoundVelocity] holds \"Eisen\" in column [ID] of row 15, which is not a number"},
+        {"own-row-missing", "DELETE FROM [SoundVelocity] WHERE [ID] = 2 AND [Diameter] = 63", "150-200 mm",
+         "table [SoundVelocity] holds no row of [ID] 2, [Diameter] 63"},
+        {"own-range-missing", "DELETE FROM [Diameter Ranges] WHERE [ID] = 63", "",
+         "table [Diameter Ranges] holds no row of [ID] 63"},
+    };
+    settings->jobMeasurementUnits = 0;
+    for (const UnservedPipe& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString file = folder.filePath(QStringLiteral("%1.db").arg(row.name));
+        ASSERT_TRUE(QFile::copy(ScopedPipeDatabase::DefaultDatabaseFile(), file));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        tw::test::MakeDatabase(file, {row.change});
+        const ScopedPipeDatabase changed(file);
+        const QString refusal = "The sound velocity of this material and diameter cannot be taken from the "
+                                "pipe-materials database " + file + ": " + row.why + ".";
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(ok ? "OK" : "Cancel");
+            tw::test::ScriptedMessages messages;
+            CPipePropertiesDlg dialog;
+            dialog.m_materialId = 2;
+            dialog.m_diameterId = 63;
+            dialog.m_length = 87.5f;
+            dialog.m_velocity = 1230.0f;
+            dialog.m_velocityFromDatabase = true;
+            // The database's own box of a refused row as the tables open,
+            // then the dialog's.
+            if (ok && QByteArray(row.why).contains("\"Eisen\""))
+                messages.expectMessage("[SoundVelocity]");
+            messages.expectMessage(refusal);
+            ASSERT_TRUE(dialog.OnInitDialog());
+            EXPECT_TRUE(messages.pending().isEmpty());
+            EXPECT_EQ(dialog.materialList()->currentText(), "Cast Iron");
+            EXPECT_EQ(dialog.diameterList()->currentText(), row.shown);
+            EXPECT_EQ(dialog.velocityEdit()->text(), "1230.00 mtrs/sec");
+            if (ok) {
+                dialog.show();
+                tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-%1").arg(row.name));
+                EXPECT_TRUE(OkWithLength(dialog, dialog.lengthEdit()->text())) << "no box more";
+            } else {
+                // Another diameter, which the tables may serve, then Cancel.
+                dialog.diameterList()->setCurrentText("200-250 mm");
+                dialog.OnDiameterChanged();
+                EXPECT_EQ(dialog.m_diameterId, 64);
+                dialog.reject();
+                EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            }
+            EXPECT_EQ(dialog.m_materialId, 2);
+            EXPECT_EQ(dialog.m_diameterId, 63);
+            EXPECT_EQ(dialog.m_length, 87.5f);
+            EXPECT_EQ(dialog.m_velocity, 1230.0f);
+            EXPECT_TRUE(dialog.m_velocityFromDatabase);
         }
     }
 }
