@@ -11,8 +11,11 @@ shopt -s nullglob dotglob
 source=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/tidewhirl-moved-checkout-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The build writes nothing outside this test's folder.
+# The build writes nothing outside this test's folder: no compiler cache,
+# and the logs and build folder are the checkout's own, not those of the
+# script that runs the tests.
 export CCACHE_DISABLE=1
+unset TW_LOG_DIR BUILD_DIR
 faults=0
 fault() {
   echo "$*" >&2
