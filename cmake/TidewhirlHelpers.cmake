@@ -58,13 +58,25 @@ function(tw_add_gtest name)
   endforeach()
 endfunction()
 
-# tw_add_icons(target program id...): builds resources/<program>/icons/<id>.png
-# into the target, where ResourceIcon(program, id) finds them.
+# tw_add_icons(target program): builds the icons that
+# resources/<program>/icons/<program>_icons.qrc lists into the target, where
+# ResourceIcon(program, id) finds them, and makes tw_icons build them.
+# The list names each icon beside itself, so no path of the source or build
+# folder reaches the XML the resource compiler reads: an '&' or a '<' in a
+# folder's name would be markup there. No code names the compiled list, and a
+# static library's member that nothing names is left out of the programs:
+# the list joins every program that links the target as an object file of
+# its own.
 function(tw_add_icons target program)
-  set(files)
-  foreach(id ${ARGN})
-    list(APPEND files ${CMAKE_SOURCE_DIR}/resources/${program}/icons/${id}.png)
-  endforeach()
-  qt_add_resources(${target} ${program}_icons PREFIX / BASE ${CMAKE_SOURCE_DIR}/resources
-    FILES ${files})
+  qt_add_resources(sources ${CMAKE_SOURCE_DIR}/resources/${program}/icons/${program}_icons.qrc)
+  set(icons ${target}_icons)
+  add_library(${icons} OBJECT ${sources})
+  set_target_properties(${icons} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${icons} PRIVATE Qt6::Core)
+  target_link_libraries(${icons} INTERFACE $<TARGET_OBJECTS:${icons}>)
+  target_link_libraries(${target} INTERFACE ${icons})
+  if(NOT TARGET tw_icons)
+    add_custom_target(tw_icons)
+  endif()
+  add_dependencies(tw_icons ${icons})
 endfunction()

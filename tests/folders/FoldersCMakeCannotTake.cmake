@@ -1,7 +1,7 @@
 # cmake -DSOURCE=<source root> -P FoldersCMakeCannotTake.cmake
-# CMake cannot take a ';', '#', '"' or line break in the path of the source
-# or build folder, and fails on one in its own first steps with a message
-# about something else. The suite's configuration refuses such a folder at
+# CMake cannot take a ';', '#', '"', '<', '>', '[', ']', '|', '?', '$(' or
+# line break in the path of the source or build folder, and fails on one in
+# its own steps, or its build does, with a message about something else. The suite's configuration refuses such a folder at
 # once and names it. Each case configures a copy of the top CMakeLists.txt in
 # a folder of the temporary folder; it leaves nothing behind.
 cmake_minimum_required(VERSION 3.21)
@@ -23,7 +23,15 @@ string(ASCII 59 semicolon)
 string(ASCII 35 hash)
 string(ASCII 34 quote)
 string(ASCII 10 line_break)
-foreach(sign semicolon hash quote line_break)
+set(less "<")
+set(greater ">")
+set(opening_bracket "[")
+set(closing_bracket "]")
+set(bar "|")
+set(question_mark "?")
+set(dollar_parenthesis "$(")
+foreach(sign semicolon hash quote line_break less greater opening_bracket closing_bracket bar question_mark
+    dollar_parenthesis)
   set(folder "${scratch}/${sign} a${${sign}}b")
   expect_refused("${folder}" "${folder}/build")
 endforeach()
