@@ -68,7 +68,6 @@ struct GuestState
     bool held = false;
     bool logMissing = false;
     bool indexMissing = false;
-    bool indexLookedAt = false;
     GuestState* database = nullptr;
     // The index of the log, where this reading keeps it itself, and the
     // read locks SQLite holds of it: while it holds one, it reads pages of
@@ -119,6 +118,62 @@ sqlite3_file* realOf(sqlite3_file* file)
 bool exists(const std::string& path)
 {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+// SQLite's own layer's way to open a file, and whether it now opens one
+// for this thread's reading: the database, or the log index of a database
+// a connection holds. The last such open it failed, with why.
+using SystemOpen = int (*)(const char*, int, int);
+SystemOpen g_systemOpen = nullptr;
+thread_local bool t_openingForReading = false;
+thread_local std::optional<Refusal> t_openFailed;
+
+// SQLite's own layer opens files by their names, as the reading's: without
+// waiting on what stands there (a FIFO swapped in would hold the reading
+// until a writer came), and taking only a regular file. Its other opens,
+// of other connections or threads, are its own.
+int openWithoutWaiting(const char* path, int flags, int mode)
+{
+    if (!t_openingForReading)
+        return g_systemOpen(path, flags, mode);
+    const int descriptor = g_systemOpen(path, flags | O_NONBLOCK, mode);
+    struct stat status {};
+    const int error = descriptor < 0 ? errno : ::fstat(descriptor, &status) != 0 ? errno : 0;
+    if (error == 0 && S_ISREG(status.st_mode)) {
+        if (!(flags & O_NONBLOCK))
+            ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        return descriptor;
+    }
+    if (descriptor >= 0)
+        ::close(descriptor);
+    t_openFailed = Refusal {path, error};
+    errno = error != 0 ? error : ENXIO;
+    return -1;
+}
+
+// SQLite's own layer, run by the superuser, gives an index it opens the
+// database's owner: for a reading, which leaves files as it found them,
+// it gives none.
+using SystemFchown = int (*)(int, uid_t, gid_t);
+SystemFchown g_systemFchown = nullptr;
+
+int fchownUnlessReading(int descriptor, uid_t owner, gid_t group)
+{
+    return t_openingForReading ? 0 : g_systemFchown(descriptor, owner, group);
+}
+
+// A call of SQLite's own layer that opens a file for the reading; a file
+// it failed to open is the reading's refusal.
+template <typename Call>
+int openingForReading(Call call)
+{
+    t_openFailed.reset();
+    t_openingForReading = true;
+    const int result = call();
+    t_openingForReading = false;
+    if (result != SQLITE_OK && (result & 0xff) != SQLITE_READONLY && result != SQLITE_BUSY && t_openFailed)
+        t_refusal = t_openFailed;
+    return result;
 }
 
 // Opens the file read-only without waiting on it (a FIFO would hold the
@@ -409,29 +464,11 @@ int guestDeviceCharacteristics(sqlite3_file* file)
 }
 
 // The index of a database a connection holds is SQLite's own, which its
-// system layer opens and maps read-only (see guestOpen): looked at first,
-// so that no FIFO is waited on, and named when it cannot be opened.
+// system layer opens, read-only (see guestOpen), and maps.
 int sharedIndexMap(GuestState& state, int region, int regionSize, int extend, void volatile** mapped)
 {
-    const std::string index = state.path + "-shm";
-    if (!state.indexLookedAt) {
-        state.indexLookedAt = true;
-        const int descriptor = openRegular(index.c_str());
-        if (descriptor < 0) {
-            *mapped = nullptr;
-            return refuse(index.c_str(), errno, Role::Other);
-        }
-        ::close(descriptor);
-    }
-    const int result = state.real->pMethods->xShmMap(state.real, region, regionSize, extend, mapped);
-    if (result != SQLITE_OK && (result & 0xff) != SQLITE_READONLY && result != SQLITE_BUSY && !t_refusal) {
-        const int descriptor = openRegular(index.c_str());
-        if (descriptor >= 0)
-            ::close(descriptor);
-        else
-            t_refusal = Refusal {index, errno};
-    }
-    return result;
+    return openingForReading(
+        [&] { return state.real->pMethods->xShmMap(state.real, region, regionSize, extend, mapped); });
 }
 
 int guestShmMap(sqlite3_file* file, int region, int regionSize, int extend, void volatile** mapped)
@@ -573,17 +610,11 @@ sqlite3_filename readOnlyIndexName(const char* name)
 
 int openDatabase(const char* name, sqlite3_file* file, int flags, int* outFlags, std::unique_ptr<GuestState> state)
 {
-    // SQLite's own layer opens the database, which holds its locks: it is
-    // looked at just before, without waiting on it.
-    const int descriptor = openRegular(name);
-    if (descriptor < 0) {
-        file->pMethods = nullptr;
-        return refuse(name, errno, Role::Database);
-    }
-    ::close(descriptor);
+    // SQLite's own layer opens the database, which holds its locks.
     state->realName = readOnlyIndexName(name);
     auto* real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
-    const int result = g_system->xOpen(g_system, state->realName, real, flags, outFlags);
+    const int result =
+        openingForReading([&] { return g_system->xOpen(g_system, state->realName, real, flags, outFlags); });
     if (result != SQLITE_OK) {
         // A file the system layer could not open is not closed by SQLite.
         if (real->pMethods)
@@ -653,6 +684,14 @@ void registerGuest()
     g_guest.xOpen = guestOpen;
     g_guest.xDelete = guestDelete;
     sqlite3_vfs_register(&g_guest, 0);
+    if (g_system->iVersion >= 3 && g_system->xGetSystemCall && g_system->xSetSystemCall) {
+        g_systemOpen = reinterpret_cast<SystemOpen>(g_system->xGetSystemCall(g_system, "open"));
+        if (g_systemOpen)
+            g_system->xSetSystemCall(g_system, "open", reinterpret_cast<sqlite3_syscall_ptr>(openWithoutWaiting));
+        g_systemFchown = reinterpret_cast<SystemFchown>(g_system->xGetSystemCall(g_system, "fchown"));
+        if (g_systemFchown)
+            g_system->xSetSystemCall(g_system, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(fchownUnlessReading));
+    }
 }
 
 }

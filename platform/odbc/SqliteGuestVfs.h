@@ -13,13 +13,13 @@ namespace tw::odbc {
 //   files, and a reader that made the write-ahead log or its index would
 //   leave them behind, owned by whoever ran it, keeping the database's
 //   owner from writing it;
-// - no file it opens can hold the reading: the write-ahead log and a
-//   journal it opens itself, read-only and without waiting, and takes only
-//   a regular file. The database and the log index of a database another
-//   connection holds are opened by SQLite's own layer, which holds their
-//   locks: each is looked at the same way just before, and a FIFO swapped
-//   in at its name in the instant between that look and SQLite's own open
-//   holds the reading until a writer opens the FIFO;
+// - no file opened for the reading can hold it: the write-ahead log and a
+//   journal the layer opens itself, read-only and without waiting, and
+//   takes only a regular file. The database and the log index of a
+//   database another connection holds are opened by SQLite's own layer,
+//   which holds their locks: for the reading it opens them the same way,
+//   through the open call SQLite lets a program give its own layer (which
+//   opens files for other connections and threads as before);
 // - a file it refuses is named with why (TakeRefusal): a FIFO or a folder
 //   as no regular file, another as the system answered (a log or a journal
 //   the user may not read: "Permission denied"). SQLite would take a
@@ -46,8 +46,9 @@ namespace tw::odbc {
 // while one holds the database, else (a writer died) through an index
 // SQLite builds of the log in this process's memory, holding a shared lock
 // of the index's file that keeps writers from folding the log into the
-// database while it reads. As the superuser, SQLite's own layer gives that
-// index file the database's owner where they differ.
+// database while it reads; opened for a reading, that index keeps its
+// owner, where SQLite's own layer run by the superuser would give it the
+// database's.
 class SqliteGuestVfs
 {
 public:

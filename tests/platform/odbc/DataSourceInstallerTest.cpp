@@ -449,6 +449,21 @@ TEST(DataSourceInstaller, AReadingLeavesTheFolderAsFoundAndReadsWhatWasCommitted
     qunsetenv("ODBCINI");
 }
 
+// As the superuser, a reading of another user's database, whose writer
+// died leaving its log and the log's index as the superuser's, gives no
+// file another owner.
+TEST(DataSourceInstaller, TheSuperusersReadingGivesNoFileAnotherOwner)
+{
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const RegisteredNumberDatabase database;
+    tw::test::RunSqliteWriterThatDies(database.path, kInWal + "UPDATE Numbers SET Value = 2;");
+    ASSERT_TRUE(tw::test::GiveToUserWithoutRights(database.path));
+    const std::string before = FolderAsFound(database.folder.path());
+    EXPECT_EQ(NumberOrReason(), "2");
+    EXPECT_EQ(FolderAsFound(database.folder.path()), before);
+}
+
 // A database in WAL mode that its owner keeps in a folder open to others:
 // another user's reading makes nothing beside it that would keep the owner
 // from writing it afterwards.

@@ -69,9 +69,9 @@ QString DeadWritersRows(const tw::test::TempFolder& folder)
 
 }
 
-// Whatever stands at the log, at a journal or at the database's own name, a
-// reading through the layer neither waits on it nor reads it: it fails at
-// once and names that file, with why.
+// Whatever stands at the log, its index, a journal or the database's own
+// name, a reading through the layer neither waits on it nor reads it: it
+// fails at once and names that file, with why.
 TEST(SqliteGuestVfs, NoFileItOpensHoldsTheReading)
 {
     const char* const kLink = "Too many levels of symbolic links";
@@ -88,6 +88,7 @@ TEST(SqliteGuestVfs, NoFileItOpensHoldsTheReading)
         {"a link to /dev/zero at the log", "-wal", tw::test::UnreadableKind::DevZero, kLink},
         {"a FIFO at the journal", "-journal", tw::test::UnreadableKind::Fifo, "not a regular file"},
         {"a link to /dev/zero at the journal", "-journal", tw::test::UnreadableKind::DevZero, kLink},
+        {"a FIFO at the log's index", "-shm", tw::test::UnreadableKind::Fifo, "not a regular file"},
         {"a FIFO at the database", "", tw::test::UnreadableKind::Fifo, "not a regular file"},
     };
     for (const auto& row : cases) {
@@ -95,8 +96,8 @@ TEST(SqliteGuestVfs, NoFileItOpensHoldsTheReading)
         tw::test::TempFolder folder;
         const QString database = QFileInfo(folder.path()).canonicalFilePath() + "/p.db";
         const QString suffix = QLatin1String(row.suffix);
-        if (suffix == "-wal")
-            DeadWritersRows(folder);
+        if (suffix == "-wal" || suffix == "-shm")
+            tw::test::RunSqliteWriterThatDies(database, kDeadWritersRows);
         else if (suffix == "-journal")
             tw::test::RunSqliteWriterThatDies(database, "CREATE TABLE Rows (Value INTEGER);");
         QFile::remove(database + suffix);
@@ -155,8 +156,9 @@ TEST(SqliteGuestVfs, AWriterThatCameInIsWaitedForAsOneThatHoldsTheDatabase)
         const QString database = DeadWritersRows(folder);
         // A FIFO at the journal stops the first statement once it holds the
         // database's shared lock, before it reads the log.
-        if (!indexed)
+        if (!indexed) {
             ASSERT_TRUE(tw::test::MakeUnreadableFile(tw::test::UnreadableKind::Fifo, database + "-journal", 0));
+        }
         const GuestReading reading(database);
         ASSERT_EQ(reading.Number("PRAGMA busy_timeout = 1000").second, "1000");
         const auto [first, rows] = reading.Number("SELECT count(*) FROM Rows");
