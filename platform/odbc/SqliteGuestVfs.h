@@ -18,8 +18,8 @@ namespace tw::odbc {
 //   takes only a regular file. The database and the log index of a
 //   database another connection holds are opened by SQLite's own layer,
 //   which holds their locks: for the reading it opens them the same way,
-//   through the open call SQLite lets a program give its own layer (which
-//   opens files for other connections and threads as before);
+//   through the open call SQLite lets a program give its own layer, which
+//   opens the files of other connections and threads as the system does;
 // - a file it refuses is named with why (TakeRefusal): a FIFO or a folder
 //   as no regular file, another as the system answered (a log or a journal
 //   the user may not read: "Permission denied"). SQLite would take a
