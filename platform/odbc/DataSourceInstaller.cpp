@@ -143,9 +143,9 @@ QString fileReason(const QString& file, const QString& why)
 // A file SQLite would open beside the database (`followed`, its links
 // followed as SQLite follows them) that is there and no regular file: a
 // FIFO would hold the read for ever, without a writer to wait for. Looked
-// at just before the driver is given the database; a name swapped in
-// between this look and SQLite's own open is out of the reach of a reader
-// that opens a user's path by its name through a library.
+// at before the driver is given the database, so that the line comes
+// before anything is opened; one swapped in after this look is refused as
+// SQLite opens it (SqliteGuestVfs).
 QString CompanionRefusal(const QByteArray& followed)
 {
     for (const char* suffix : kSqliteCompanions) {

@@ -4,6 +4,7 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/odbc/LongFieldNumber.h"
 #include "platform/odbc/ReasonTexts.h"
+#include "platform/odbc/SqliteGuestVfs.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -124,6 +125,8 @@ QString connectValue(const QString& connect, const QString& keyword)
 // else the driver's.
 QString connectFailure(const QString& dataSource, const QString& driverMessage)
 {
+    if (const QString refused = SqliteGuestVfs::TakeRefusal(); !refused.isEmpty())
+        return refused;
     for (const char* keyword : {"Database", "DBQ"}) {
         const QString file = UserDataSourceAttribute(dataSource, QLatin1String(keyword));
         if (file.isEmpty())
@@ -168,16 +171,19 @@ constexpr SQLINTEGER kSqliteReadOnly = 8;
 
 // Why the reading failed, by SQLite's own answer. A database held by a
 // writer is noted, so that the readings that follow it soon do not wait as
-// long. A read-only reading is refused a write where a writer died amid a
-// change and left its journal beside the database to undo it with, which
-// only a program that may write the database can do (the suite only reads
-// it): the reason names that journal. Else the driver's message.
+// long. A file beside the database that the reading could not take is
+// named, with why. A read-only reading is refused a write where a writer
+// died amid a change and left its journal beside the database to undo it
+// with, which only a program that may write the database can do (the suite
+// only reads it): the reason names that journal. Else the driver's message.
 QString readFailure(const Handle& statement, const QString& dataSource)
 {
     const QString driverMessage = diagnostics(statement);
     const SQLINTEGER answer = firstDiagnostic(statement).nativeError;
     if (answer == kSqliteBusy || answer == kSqliteLocked)
         NoteDataSourceBusy(dataSource);
+    if (const QString refused = SqliteGuestVfs::TakeRefusal(); !refused.isEmpty())
+        return refused;
     const QString file = UserDataSourceAttribute(dataSource, QStringLiteral("Database"));
     if (answer != kSqliteReadOnly || file.isEmpty())
         return driverMessage;
@@ -276,6 +282,8 @@ QList<QVariantList> readAllRows(const QString& connect, const QString& queryText
     const int busyWaitMs = DataSourceBusyWaitMs(dataSource);
     QElapsedTimer waited;
     waited.start();
+    // A refusal of an earlier reading on this thread is no reason of this one.
+    SqliteGuestVfs::TakeRefusal();
     const QByteArray connection = DriverConnectString(connect);
     // The driver manager reads its configuration files before it connects;
     // the driver files of a connection that names its driver were checked

@@ -1,16 +1,26 @@
 #include "platform/odbc/SqliteGuestVfs.h"
 
+#include "platform/odbc/ReasonTexts.h"
+
 #include <sqlite3.h>
 
+#include <QFile>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tw::odbc {
@@ -21,22 +31,37 @@ namespace {
 // database's path.
 constexpr char kName[] = "twguest";
 
+// SQLite's locks of a log's index: the writer's, the checkpointer's and the
+// recoverer's, then one for each of its readers.
+constexpr int kFirstReadLock = 3;
+// The two copies of the index's header at its start, which SQLite reads
+// before anything of the index: either torn, it takes the index as one to
+// rebuild.
+constexpr size_t kIndexHeaderBytes = 2 * 48;
+
 // What SQLite opened a file as.
 enum class Role
 {
     Database,
     Log,
+    Journal,
     Other
 };
 
-// The layer's own part of an open file; `real` is the system layer's file,
-// none for a log that is not there, which reads as an empty one.
+// The layer's own part of an open file.
 struct GuestState
 {
     Role role = Role::Other;
+    // Of a database or another file: the system layer's file.
     sqlite3_file* real = nullptr;
-    // Of a database: its name as SQLite gave it, with its links followed.
+    // Of a log or a journal: the layer's own descriptor, read-only; none
+    // for a log that is not there, which reads as an empty one.
+    int descriptor = -1;
+    // Of a database: its name as SQLite gave it, with its links followed,
+    // and the name the system layer keeps, which asks it for the log's
+    // index read-only.
     std::string path;
+    sqlite3_filename realName = nullptr;
     // Of a database: whether its shared lock is taken and held, and which
     // of the files a connection keeps beside it were missing then. Of a
     // log: its database.
@@ -44,8 +69,11 @@ struct GuestState
     bool logMissing = false;
     bool indexMissing = false;
     GuestState* database = nullptr;
-    // The index of the log, where this reading keeps it itself.
+    // The index of the log, where this reading keeps it itself, and the
+    // read locks SQLite holds of it: while it holds one, it reads pages of
+    // the state it began with.
     std::vector<std::unique_ptr<char[]>> indexRegions;
+    unsigned readLocks = 0;
 
     bool OwnIndex() const { return logMissing || indexMissing; }
 };
@@ -68,6 +96,15 @@ sqlite3_vfs* g_system = nullptr;
 std::mutex g_databasesMutex;
 std::map<const char*, GuestState*> g_databases;
 
+// The file this thread's reading was refused, and the kernel's answer (0:
+// the file is there and no regular file).
+struct Refusal
+{
+    std::string file;
+    int error = 0;
+};
+thread_local std::optional<Refusal> t_refusal;
+
 GuestState* stateOf(sqlite3_file* file)
 {
     return reinterpret_cast<GuestFile*>(file)->state;
@@ -83,6 +120,98 @@ bool exists(const std::string& path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// SQLite's own layer's way to open a file, and whether it now opens one
+// for this thread's reading: the database, or the log index of a database
+// a connection holds. The last such open it failed, with why.
+using SystemOpen = int (*)(const char*, int, int);
+SystemOpen g_systemOpen = nullptr;
+thread_local bool t_openingForReading = false;
+thread_local std::optional<Refusal> t_openFailed;
+
+// SQLite's own layer opens files by their names, as the reading's: without
+// waiting on what stands there (a FIFO swapped in would hold the reading
+// until a writer came), and taking only a regular file. Its other opens,
+// of other connections or threads, are its own.
+int openWithoutWaiting(const char* path, int flags, int mode)
+{
+    if (!t_openingForReading)
+        return g_systemOpen(path, flags, mode);
+    const int descriptor = g_systemOpen(path, flags | O_NONBLOCK, mode);
+    struct stat status {};
+    const int error = descriptor < 0 ? errno : ::fstat(descriptor, &status) != 0 ? errno : 0;
+    if (error == 0 && S_ISREG(status.st_mode)) {
+        if (!(flags & O_NONBLOCK))
+            ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        return descriptor;
+    }
+    if (descriptor >= 0)
+        ::close(descriptor);
+    t_openFailed = Refusal {path, error};
+    errno = error != 0 ? error : ENXIO;
+    return -1;
+}
+
+// SQLite's own layer, run by the superuser, gives an index it opens the
+// database's owner: for a reading, which leaves files as it found them,
+// it gives none.
+using SystemFchown = int (*)(int, uid_t, gid_t);
+SystemFchown g_systemFchown = nullptr;
+
+int fchownUnlessReading(int descriptor, uid_t owner, gid_t group)
+{
+    return t_openingForReading ? 0 : g_systemFchown(descriptor, owner, group);
+}
+
+// A call of SQLite's own layer that opens a file for the reading; a file
+// it failed to open is the reading's refusal.
+template <typename Call>
+int openingForReading(Call call)
+{
+    t_openFailed.reset();
+    t_openingForReading = true;
+    const int result = call();
+    t_openingForReading = false;
+    if (result != SQLITE_OK && (result & 0xff) != SQLITE_READONLY && result != SQLITE_BUSY && t_openFailed)
+        t_refusal = t_openFailed;
+    return result;
+}
+
+// Opens the file read-only without waiting on it (a FIFO would hold the
+// reading until a writer came), and takes it only as a regular file. -1,
+// with errno, when it is not one (0) or cannot be opened; SQLite's own
+// layer follows no last link either.
+int openRegular(const char* path)
+{
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat status {};
+    const int error = ::fstat(descriptor, &status) != 0 ? errno : 0;
+    if (error != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    // Without effect on a regular file, but reads must wait as they should.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// Notes the file refused and why, and answers SQLite: a file that another
+// program has just put aside (a lease, a journal its writer just removed)
+// is waited for as a held database is; any other is refused. SQLite takes
+// a journal it cannot open for one a writer left unfinished, which a
+// reading could only refuse as such: a journal is refused as unreadable.
+int refuse(const char* path, int error, Role role)
+{
+    if (error == EWOULDBLOCK || (error == ENOENT && role == Role::Journal))
+        return SQLITE_BUSY;
+    t_refusal = Refusal {path, error};
+    if (role != Role::Journal)
+        return SQLITE_CANTOPEN;
+    return error == EACCES || error == EPERM ? SQLITE_PERM : SQLITE_IOERR;
+}
+
 // Whether a connection opened the database since its shared lock was
 // taken: it made the log or its index that was missing then.
 bool writerCameIn(const GuestState& database)
@@ -90,6 +219,144 @@ bool writerCameIn(const GuestState& database)
     return (database.logMissing && exists(database.path + "-wal")) ||
            (database.indexMissing && exists(database.path + "-shm"));
 }
+
+// Whether pages read now may be of another state than those the reading
+// began with: SQLite reads them under a read lock of this reading's own
+// index, and a writer came in since, which may have folded the log into
+// the database or begun it anew, unseen by that index.
+bool snapshotGone(const GuestState* database)
+{
+    return database && database->held && database->OwnIndex() && database->readLocks != 0 &&
+           writerCameIn(*database);
+}
+
+// A writer that came in keeps the log's true index: this reading's own is
+// torn, so that SQLite takes it as one to rebuild, which needs the
+// writer's lock that the layer then refuses.
+bool dropIndexIfWriterCameIn(GuestState& database)
+{
+    if (!writerCameIn(database))
+        return false;
+    if (!database.indexRegions.empty() && database.indexRegions.front())
+        std::memset(database.indexRegions.front().get(), 0, kIndexHeaderBytes);
+    return true;
+}
+
+int readShort(void* buffer, int amount, ssize_t got)
+{
+    std::memset(static_cast<char*>(buffer) + got, 0, size_t(amount - got));
+    return SQLITE_IOERR_SHORT_READ;
+}
+
+// The layer's own files: a log or a journal, read-only.
+
+int ownClose(sqlite3_file* file)
+{
+    GuestState* state = stateOf(file);
+    if (state->descriptor >= 0)
+        ::close(state->descriptor);
+    delete state;
+    return SQLITE_OK;
+}
+
+int ownRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
+{
+    const GuestState* state = stateOf(file);
+    if (state->descriptor < 0)
+        return readShort(buffer, amount, 0);
+    ssize_t got = 0;
+    while (got < amount) {
+        const ssize_t read = ::pread(state->descriptor, static_cast<char*>(buffer) + got, size_t(amount - got),
+                                     offset + got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return SQLITE_IOERR_READ;
+        if (read == 0)
+            break;
+        got += read;
+    }
+    if (snapshotGone(state->database))
+        return SQLITE_BUSY_SNAPSHOT;
+    return got < amount ? readShort(buffer, amount, got) : SQLITE_OK;
+}
+
+int ownWrite(sqlite3_file*, const void*, int, sqlite3_int64)
+{
+    return SQLITE_READONLY;
+}
+
+int ownTruncate(sqlite3_file*, sqlite3_int64)
+{
+    return SQLITE_READONLY;
+}
+
+int ownSync(sqlite3_file*, int)
+{
+    return SQLITE_OK;
+}
+
+int ownFileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    const GuestState* state = stateOf(file);
+    struct stat status {};
+    if (state->descriptor >= 0 && ::fstat(state->descriptor, &status) != 0)
+        return SQLITE_IOERR_FSTAT;
+    *size = state->descriptor >= 0 ? status.st_size : 0;
+    return SQLITE_OK;
+}
+
+// A log and a journal are never locked: the database's locks guard them.
+int ownLock(sqlite3_file*, int)
+{
+    return SQLITE_OK;
+}
+
+int ownCheckReservedLock(sqlite3_file*, int* reserved)
+{
+    *reserved = 0;
+    return SQLITE_OK;
+}
+
+int ownFileControl(sqlite3_file*, int, void*)
+{
+    return SQLITE_NOTFOUND;
+}
+
+int ownSectorSize(sqlite3_file*)
+{
+    return 4096;
+}
+
+int ownDeviceCharacteristics(sqlite3_file*)
+{
+    return 0;
+}
+
+const sqlite3_io_methods kOwnMethods = {
+    1,
+    ownClose,
+    ownRead,
+    ownWrite,
+    ownTruncate,
+    ownSync,
+    ownFileSize,
+    ownLock,
+    ownLock,
+    ownCheckReservedLock,
+    ownFileControl,
+    ownSectorSize,
+    ownDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// The database and other files: the system layer's, the database's locks
+// and its log's index taken as a guest.
 
 int guestClose(sqlite3_file* file)
 {
@@ -104,6 +371,7 @@ int guestClose(sqlite3_file* file)
             state->real->pMethods->xUnlock(state->real, SQLITE_LOCK_NONE);
         result = state->real->pMethods->xClose(state->real);
     }
+    sqlite3_free_filename(state->realName);
     delete state;
     return result;
 }
@@ -111,44 +379,34 @@ int guestClose(sqlite3_file* file)
 int guestRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
     const GuestState* state = stateOf(file);
-    if (!state->real) {
-        std::memset(buffer, 0, size_t(amount));
-        return SQLITE_IOERR_SHORT_READ;
-    }
     const int result = state->real->pMethods->xRead(state->real, buffer, amount, offset);
-    const GuestState* database = state->role == Role::Database ? state : state->database;
-    // Pages read after a writer came in may be of another state than those
-    // read before: the reading is failed as one of a held database.
-    if (database && database->held && database->OwnIndex() && writerCameIn(*database))
-        return SQLITE_BUSY;
+    if (state->role == Role::Database && snapshotGone(state))
+        return SQLITE_BUSY_SNAPSHOT;
     return result;
 }
 
 int guestWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
     sqlite3_file* real = realOf(file);
-    return real ? real->pMethods->xWrite(real, buffer, amount, offset) : SQLITE_READONLY;
+    return real->pMethods->xWrite(real, buffer, amount, offset);
 }
 
 int guestTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     sqlite3_file* real = realOf(file);
-    return real ? real->pMethods->xTruncate(real, size) : SQLITE_READONLY;
+    return real->pMethods->xTruncate(real, size);
 }
 
 int guestSync(sqlite3_file* file, int flags)
 {
     sqlite3_file* real = realOf(file);
-    return real ? real->pMethods->xSync(real, flags) : SQLITE_OK;
+    return real->pMethods->xSync(real, flags);
 }
 
 int guestFileSize(sqlite3_file* file, sqlite3_int64* size)
 {
     sqlite3_file* real = realOf(file);
-    if (real)
-        return real->pMethods->xFileSize(real, size);
-    *size = 0;
-    return SQLITE_OK;
+    return real->pMethods->xFileSize(real, size);
 }
 
 // Takes the database's shared lock for good the first time SQLite takes
@@ -163,8 +421,6 @@ void holdDatabase(GuestState& database)
 int guestLock(sqlite3_file* file, int level)
 {
     GuestState* state = stateOf(file);
-    if (!state->real)
-        return SQLITE_OK;
     // A lock above the shared one is a writer's: with it SQLite would roll
     // a journal back, fold the log into the database or remove files.
     if (state->role == Role::Database && level > SQLITE_LOCK_SHARED)
@@ -178,8 +434,6 @@ int guestLock(sqlite3_file* file, int level)
 int guestUnlock(sqlite3_file* file, int level)
 {
     GuestState* state = stateOf(file);
-    if (!state->real)
-        return SQLITE_OK;
     if (state->held && level < SQLITE_LOCK_SHARED)
         return SQLITE_OK;
     return state->real->pMethods->xUnlock(state->real, level);
@@ -188,38 +442,54 @@ int guestUnlock(sqlite3_file* file, int level)
 int guestCheckReservedLock(sqlite3_file* file, int* reserved)
 {
     sqlite3_file* real = realOf(file);
-    if (real)
-        return real->pMethods->xCheckReservedLock(real, reserved);
-    *reserved = 0;
-    return SQLITE_OK;
+    return real->pMethods->xCheckReservedLock(real, reserved);
 }
 
 int guestFileControl(sqlite3_file* file, int operation, void* argument)
 {
     sqlite3_file* real = realOf(file);
-    return real ? real->pMethods->xFileControl(real, operation, argument) : SQLITE_NOTFOUND;
+    return real->pMethods->xFileControl(real, operation, argument);
 }
 
 int guestSectorSize(sqlite3_file* file)
 {
     sqlite3_file* real = realOf(file);
-    return real ? real->pMethods->xSectorSize(real) : 4096;
+    return real->pMethods->xSectorSize(real);
 }
 
 int guestDeviceCharacteristics(sqlite3_file* file)
 {
     sqlite3_file* real = realOf(file);
-    return real ? real->pMethods->xDeviceCharacteristics(real) : 0;
+    return real->pMethods->xDeviceCharacteristics(real);
+}
+
+// The index of a database a connection holds is SQLite's own, which its
+// system layer opens, read-only (see guestOpen), and maps.
+int sharedIndexMap(GuestState& state, int region, int regionSize, int extend, void volatile** mapped)
+{
+    return openingForReading(
+        [&] { return state.real->pMethods->xShmMap(state.real, region, regionSize, extend, mapped); });
 }
 
 int guestShmMap(sqlite3_file* file, int region, int regionSize, int extend, void volatile** mapped)
 {
     GuestState* state = stateOf(file);
     if (!state->OwnIndex())
-        return state->real->pMethods->xShmMap(state->real, region, regionSize, extend, mapped);
+        return sharedIndexMap(*state, region, regionSize, extend, mapped);
     auto& regions = state->indexRegions;
     if (size_t(region) >= regions.size()) {
-        if (!extend) {
+        // A region more of the log, while SQLite indexes it, after a
+        // writer came in: the index is rebuilt by that writer, as SQLite's
+        // own layer answers while another connection sets one up. The
+        // first region is always there, of zeros until SQLite indexes the
+        // log: where SQLite finds the writer's locks taken, it waits for
+        // them only once it has it; without, it tries again and again, and
+        // ends with a broken locking protocol.
+        if (region > 0 && writerCameIn(*state)) {
+            *mapped = nullptr;
+            return SQLITE_BUSY;
+        }
+        if (!extend && region > 0) {
             *mapped = nullptr;
             return SQLITE_OK;
         }
@@ -230,20 +500,38 @@ int guestShmMap(sqlite3_file* file, int region, int regionSize, int extend, void
     return SQLITE_OK;
 }
 
+// An index of this reading's own is shared with no one: its locks are
+// SQLite's within the reading, but a writer that came in holds them all.
+// SQLite takes that as another connection rebuilding the index, and waits
+// for it as for a held database, as long as the reading's wait allows.
 int guestShmLock(sqlite3_file* file, int offset, int count, int flags)
 {
     GuestState* state = stateOf(file);
-    // An index of this reading's own is shared with no one.
-    return state->OwnIndex() ? SQLITE_OK : state->real->pMethods->xShmLock(state->real, offset, count, flags);
+    if (!state->OwnIndex())
+        return state->real->pMethods->xShmLock(state->real, offset, count, flags);
+    unsigned readLocks = 0;
+    for (int lock = std::max(offset, kFirstReadLock); lock < offset + count; ++lock)
+        readLocks |= 1u << (lock - kFirstReadLock);
+    if (flags & SQLITE_SHM_UNLOCK) {
+        state->readLocks &= ~readLocks;
+        return SQLITE_OK;
+    }
+    if (dropIndexIfWriterCameIn(*state))
+        return SQLITE_BUSY;
+    if (flags & SQLITE_SHM_SHARED)
+        state->readLocks |= readLocks;
+    return SQLITE_OK;
 }
 
 void guestShmBarrier(sqlite3_file* file)
 {
     GuestState* state = stateOf(file);
-    if (state->OwnIndex())
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    else
+    if (!state->OwnIndex()) {
         state->real->pMethods->xShmBarrier(state->real);
+        return;
+    }
+    dropIndexIfWriterCameIn(*state);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 int guestShmUnmap(sqlite3_file* file, int deleteIndex)
@@ -252,6 +540,7 @@ int guestShmUnmap(sqlite3_file* file, int deleteIndex)
     if (!state->OwnIndex())
         return state->real->pMethods->xShmUnmap(state->real, deleteIndex);
     state->indexRegions.clear();
+    state->readLocks = 0;
     return SQLITE_OK;
 }
 
@@ -286,40 +575,88 @@ GuestState* databaseOfLog(const char* logName)
     return found == g_databases.end() ? nullptr : found->second;
 }
 
+int openOwn(const char* name, sqlite3_file* file, int flags, int* outFlags, std::unique_ptr<GuestState> state)
+{
+    const bool absentLog = state->role == Role::Log && state->database && state->database->logMissing;
+    if (!absentLog) {
+        state->descriptor = openRegular(name);
+        if (state->descriptor < 0) {
+            file->pMethods = nullptr;
+            return refuse(name, errno, state->role);
+        }
+    }
+    if (outFlags)
+        *outFlags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    file->pMethods = &kOwnMethods;
+    reinterpret_cast<GuestFile*>(file)->state = state.release();
+    return SQLITE_OK;
+}
+
+// The database's name as SQLite gave it, its parameters with it, and the
+// one that has SQLite's own layer open a held database's log index
+// read-only: a reading never writes it, nor rebuilds one a writer left.
+sqlite3_filename readOnlyIndexName(const char* name)
+{
+    std::vector<const char*> parameters;
+    for (int at = 0; const char* key = sqlite3_uri_key(name, at); ++at) {
+        parameters.push_back(key);
+        parameters.push_back(sqlite3_uri_parameter(name, key));
+    }
+    parameters.push_back("readonly_shm");
+    parameters.push_back("1");
+    return sqlite3_create_filename(sqlite3_filename_database(name), sqlite3_filename_journal(name),
+                                   sqlite3_filename_wal(name), int(parameters.size() / 2), parameters.data());
+}
+
+int openDatabase(const char* name, sqlite3_file* file, int flags, int* outFlags, std::unique_ptr<GuestState> state)
+{
+    // SQLite's own layer opens the database, which holds its locks.
+    state->realName = readOnlyIndexName(name);
+    auto* real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
+    const int result =
+        openingForReading([&] { return g_system->xOpen(g_system, state->realName, real, flags, outFlags); });
+    if (result != SQLITE_OK) {
+        // A file the system layer could not open is not closed by SQLite.
+        if (real->pMethods)
+            real->pMethods->xClose(real);
+        sqlite3_free_filename(state->realName);
+        file->pMethods = nullptr;
+        return result;
+    }
+    state->real = real;
+    state->path = name;
+    {
+        const std::lock_guard lock(g_databasesMutex);
+        g_databases[name] = state.get();
+    }
+    file->pMethods = &kGuestMethods;
+    reinterpret_cast<GuestFile*>(file)->state = state.release();
+    return SQLITE_OK;
+}
+
 int guestOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     auto state = std::make_unique<GuestState>();
-    state->role = (flags & SQLITE_OPEN_MAIN_DB) ? Role::Database : (flags & SQLITE_OPEN_WAL) ? Role::Log : Role::Other;
-    if (state->role == Role::Log) {
-        // A log is never made; one this reading indexes itself is only read.
-        flags &= ~SQLITE_OPEN_CREATE;
-        state->database = databaseOfLog(name);
-        if (state->database && state->database->OwnIndex()) {
-            if (state->database->logMissing) {
-                if (outFlags)
-                    *outFlags = (flags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
-                file->pMethods = &kGuestMethods;
-                reinterpret_cast<GuestFile*>(file)->state = state.release();
-                return SQLITE_OK;
-            }
-            flags = (flags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
-        }
+    state->role = (flags & SQLITE_OPEN_MAIN_DB)        ? Role::Database
+                  : (flags & SQLITE_OPEN_WAL)          ? Role::Log
+                  : (flags & SQLITE_OPEN_MAIN_JOURNAL) ? Role::Journal
+                                                       : Role::Other;
+    switch (state->role) {
+    case Role::Database: return openDatabase(name, file, flags, outFlags, std::move(state));
+    case Role::Log: state->database = databaseOfLog(name); [[fallthrough]];
+    case Role::Journal: return openOwn(name, file, flags, outFlags, std::move(state));
+    case Role::Other: break;
     }
+    // Files of no name of the database's: SQLite's temporary ones.
     auto* real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
     const int result = g_system->xOpen(g_system, name, real, flags, outFlags);
     if (result != SQLITE_OK) {
-        // A file the system layer could not open is not closed by SQLite.
         if (real->pMethods)
             real->pMethods->xClose(real);
         file->pMethods = nullptr;
         return result;
     }
     state->real = real;
-    if (state->role == Role::Database) {
-        state->path = name;
-        const std::lock_guard lock(g_databasesMutex);
-        g_databases[name] = state.get();
-    }
     file->pMethods = &kGuestMethods;
     reinterpret_cast<GuestFile*>(file)->state = state.release();
     return SQLITE_OK;
@@ -347,6 +684,14 @@ void registerGuest()
     g_guest.xOpen = guestOpen;
     g_guest.xDelete = guestDelete;
     sqlite3_vfs_register(&g_guest, 0);
+    if (g_system->iVersion >= 3 && g_system->xGetSystemCall && g_system->xSetSystemCall) {
+        g_systemOpen = reinterpret_cast<SystemOpen>(g_system->xGetSystemCall(g_system, "open"));
+        if (g_systemOpen)
+            g_system->xSetSystemCall(g_system, "open", reinterpret_cast<sqlite3_syscall_ptr>(openWithoutWaiting));
+        g_systemFchown = reinterpret_cast<SystemFchown>(g_system->xGetSystemCall(g_system, "fchown"));
+        if (g_systemFchown)
+            g_system->xSetSystemCall(g_system, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(fchownUnlessReading));
+    }
 }
 
 }
@@ -356,6 +701,15 @@ const char* SqliteGuestVfs::Name()
     static std::once_flag registered;
     std::call_once(registered, registerGuest);
     return kName;
+}
+
+QString SqliteGuestVfs::TakeRefusal()
+{
+    if (!t_refusal)
+        return QString();
+    const Refusal refusal = *std::exchange(t_refusal, std::nullopt);
+    const QString why = refusal.error ? qt_error_string(refusal.error) : ReasonText(Reason::NotRegularFile);
+    return QStringLiteral("%1: %2").arg(QFile::decodeName(QByteArray::fromStdString(refusal.file)), why);
 }
 
 }

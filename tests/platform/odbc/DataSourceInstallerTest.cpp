@@ -9,6 +9,8 @@
 #include "fixtures/UnreadableFile.h"
 #include "fixtures/UserWithoutRights.h"
 
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,7 +18,10 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <optional>
 #include <sys/file.h>
@@ -262,18 +267,103 @@ void RegisterNumberDatabase(const QString& database)
 
 const QByteArray kInWal = "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ";
 
-// Each file in the folder with its size, mode and owner, one per line.
+// Each file in the folder with its size, mode, owner and a digest of its
+// bytes, one per line.
 std::string FolderAsFound(const QString& folder)
 {
     std::string found;
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name))
-        found += QStringLiteral("%1 %2 %3 %4\n")
+        found += QStringLiteral("%1 %2 %3 %4 %5\n")
                      .arg(file.fileName())
                      .arg(file.size())
                      .arg(QFile::permissions(file.filePath()).toInt(), 0, 16)
                      .arg(file.ownerId())
+                     .arg(QCryptographicHash::hash(tw::test::ReadWholeFile(file.filePath()), QCryptographicHash::Sha256)
+                              .toHex())
                      .toStdString();
     return found;
+}
+
+// The files opened, opened to be written or made in the watched folders
+// from the moment this is made, as "opened <path>", "opened to write
+// <path>" (told as a file opened for writing is closed) and "made <path>",
+// as the kernel tells them.
+class FileAccesses
+{
+public:
+    explicit FileAccesses(const QStringList& folders) : m_queue(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString& folder : folders)
+            m_folders[::inotify_add_watch(m_queue, QFile::encodeName(folder).constData(),
+                                          IN_OPEN | IN_CREATE | IN_CLOSE_WRITE)] = folder;
+    }
+    ~FileAccesses() { ::close(m_queue); }
+    FileAccesses(const FileAccesses&) = delete;
+    FileAccesses& operator=(const FileAccesses&) = delete;
+
+    // Waits for the kernel to tell `event` (as Take names it), a minute at
+    // most; what it told before is taken with it.
+    bool WaitFor(const std::string& event)
+    {
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            pollfd told {m_queue, POLLIN, 0};
+            if (::poll(&told, 1, int(deadline.remainingTime())) > 0 && Take().contains(event))
+                return true;
+        }
+        return false;
+    }
+
+    std::set<std::string> Take()
+    {
+        std::set<std::string> seen;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t length; (length = ::read(m_queue, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                // The folder itself opened (to be listed) is no file.
+                if (event->len > 0)
+                    seen.insert((QLatin1String(event->mask & IN_CREATE        ? "made "
+                                               : event->mask & IN_CLOSE_WRITE ? "opened to write "
+                                                                              : "opened ") +
+                                 m_folders.value(event->wd) + u'/' + QFile::decodeName(event->name))
+                                    .toStdString());
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_queue;
+    QMap<int, QString> m_folders;
+};
+
+// How long this thread has waited for a processor, in milliseconds, as the
+// kernel counts it (0 where it does not): what a busy machine adds to a
+// wait that is the thread's own sleeps.
+qint64 WaitedForAProcessorMs()
+{
+    QFile counts(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!counts.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = counts.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() / 1000000 : 0;
+}
+
+// Whether the thread of this process `thread` comes to sleep, a minute at
+// most.
+bool WaitsAsleep(pid_t thread)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+        // The state follows the command's name, which ends with ')'.
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().split(')').value(1).trimmed().startsWith('S'))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 // A database of the number 1 in a test's own folder, the registered data
@@ -359,6 +449,21 @@ TEST(DataSourceInstaller, AReadingLeavesTheFolderAsFoundAndReadsWhatWasCommitted
     qunsetenv("ODBCINI");
 }
 
+// As the superuser, a reading of another user's database, whose writer
+// died leaving its log and the log's index as the superuser's, gives no
+// file another owner.
+TEST(DataSourceInstaller, TheSuperusersReadingGivesNoFileAnotherOwner)
+{
+    if (const QString missing = tw::test::SecondUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const RegisteredNumberDatabase database;
+    tw::test::RunSqliteWriterThatDies(database.path, kInWal + "UPDATE Numbers SET Value = 2;");
+    ASSERT_TRUE(tw::test::GiveToUserWithoutRights(database.path));
+    const std::string before = FolderAsFound(database.folder.path());
+    EXPECT_EQ(NumberOrReason(), "2");
+    EXPECT_EQ(FolderAsFound(database.folder.path()), before);
+}
+
 // A database in WAL mode that its owner keeps in a folder open to others:
 // another user's reading makes nothing beside it that would keep the owner
 // from writing it afterwards.
@@ -411,11 +516,13 @@ TEST(DataSourceInstaller, AWriterAtWorkIsWaitedForAndToldAsOneThatHoldsTheDataba
     ASSERT_GT(QFileInfo(database.path + "-journal").size(), 0);
     QElapsedTimer waited;
     waited.start();
+    const qint64 queuedBefore = WaitedForAProcessorMs();
     const QByteArray held = NumberOrReason();
-    // The wait is SQLite's sleeps: on a busy machine it runs late, never
-    // short; twice the wait would be the connection's and the statement's.
+    // The wait is SQLite's sleeps: never short, late by the time a busy
+    // machine kept the reading from a processor; twice the wait would be
+    // the connection's and the statement's.
     EXPECT_GE(waited.elapsed(), 2900);
-    EXPECT_LT(waited.elapsed(), 5500);
+    EXPECT_LT(waited.elapsed() - (WaitedForAProcessorMs() - queuedBefore), 5500);
     EXPECT_TRUE(held.contains("database is locked")) << held.constData();
     EXPECT_FALSE(held.contains("unfinished")) << held.constData();
     EXPECT_EQ(tw::odbc::DataSourceBusyWaitMs(kName), 100);
@@ -427,12 +534,18 @@ TEST(DataSourceInstaller, AWriterAtWorkIsWaitedForAndToldAsOneThatHoldsTheDataba
     EXPECT_EQ(NumberOrReason(), "2");
     EXPECT_EQ(tw::odbc::DataSourceBusyWaitMs(kName), 3000);
     ASSERT_TRUE(writer.Run("BEGIN EXCLUSIVE; UPDATE Numbers SET Value = 3;"));
+    FileAccesses accesses({database.folder.path()});
     std::optional<QByteArray> during;
-    std::thread reading([&during] { during = NumberOrReason(); });
-    // A change of half a second, well within the wait however busy the
-    // machine: the reading began before the change ended.
-    ASSERT_TRUE(writer.Run(".shell sleep 0.5\nCOMMIT;"));
+    std::atomic<pid_t> readingThread = 0;
+    std::thread reading([&during, &readingThread] {
+        readingThread = ::gettid();
+        during = NumberOrReason();
+    });
+    // The change ends once the reading has opened the database and waits.
+    const bool waiting = accesses.WaitFor("opened " + database.path.toStdString()) && WaitsAsleep(readingThread);
+    ASSERT_TRUE(writer.Run("COMMIT;"));
     reading.join();
+    EXPECT_TRUE(waiting) << "the reading never waited on the change";
     EXPECT_EQ(during, "3");
 }
 
@@ -449,49 +562,82 @@ TEST(DataSourceInstaller, AKeptJournalIsNoUnfinishedChange)
     EXPECT_FALSE(reason.contains("journal")) << reason.constData();
 }
 
-namespace {
-
-// The files opened, opened to be written or made in the watched folders
-// from the moment this is made, as "opened <path>", "opened to write
-// <path>" (told as a file opened for writing is closed) and "made <path>",
-// as the kernel tells them.
-class FileAccesses
+// A file beside the database that the reader may not read stops the
+// reading, named with the system's answer: never told as a change a writer
+// left unfinished, nor as the database, which the reader may read. As the
+// superuser, the reading is another user's.
+TEST(DataSourceInstaller, AFileBesideTheDatabaseTheReaderMayNotReadIsNamed)
 {
-public:
-    explicit FileAccesses(const QStringList& folders) : m_queue(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    const struct
     {
-        for (const QString& folder : folders)
-            m_folders[::inotify_add_watch(m_queue, QFile::encodeName(folder).constData(),
-                                          IN_OPEN | IN_CREATE | IN_CLOSE_WRITE)] = folder;
+        const char* what;
+        QByteArray writerThatDies;
+        const char* removed;
+        const char* unreadable;
+    } cases[] = {
+        {"a journal kept between changes", {}, nullptr, "-journal"},
+        {"a log without its index", kInWal + "UPDATE Numbers SET Value = 2;", "-shm", "-wal"},
+        {"a log beside its index", kInWal + "UPDATE Numbers SET Value = 2;", nullptr, "-wal"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const RegisteredNumberDatabase database;
+        if (row.writerThatDies.isEmpty())
+            RunNumberStatements(database.path, "PRAGMA journal_mode = PERSIST; UPDATE Numbers SET Value = 2;");
+        else
+            tw::test::RunSqliteWriterThatDies(database.path, row.writerThatDies);
+        if (row.removed)
+            QFile::remove(database.path + row.removed);
+        const QString unreadable = QFileInfo(database.path).canonicalFilePath() + row.unreadable;
+        // Its owner's, who alone may read it, once the mode is theirs again.
+        ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0), 0);
+        ASSERT_TRUE(tw::test::OpenToUserWithoutRights(database.folder.path()));
+        const std::optional<QByteArray> read = tw::test::RunAsUserWithoutRights(NumberOrReason);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->toStdString(), (unreadable + ": Permission denied").toStdString());
     }
-    ~FileAccesses() { ::close(m_queue); }
-    FileAccesses(const FileAccesses&) = delete;
-    FileAccesses& operator=(const FileAccesses&) = delete;
+}
 
-    std::set<std::string> Take()
-    {
-        std::set<std::string> seen;
-        alignas(inotify_event) char buffer[64 * 1024];
-        for (ssize_t length; (length = ::read(m_queue, buffer, sizeof buffer)) > 0;) {
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                // The folder itself opened (to be listed) is no file.
-                if (event->len > 0)
-                    seen.insert((QLatin1String(event->mask & IN_CREATE        ? "made "
-                                               : event->mask & IN_CLOSE_WRITE ? "opened to write "
-                                                                              : "opened ") +
-                                 m_folders.value(event->wd) + u'/' + QFile::decodeName(event->name))
-                                    .toStdString());
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return seen;
-    }
+// A database in WAL mode whose writer died, leaving a large log and no
+// index of it: a writer that opens it while a reading indexes the log
+// holds it for that reading, which waits for it as for a writer at work,
+// for its wait and no longer, and fails with SQLite's words.
+TEST(DataSourceInstaller, AWriterThatComesWhileTheLogIsIndexedHoldsTheDatabase)
+{
+    const RegisteredNumberDatabase database;
+    // 64 MB of pages: indexing them takes far longer than a writer's coming.
+    tw::test::RunSqliteWriterThatDies(
+        database.path, kInWal + "UPDATE Numbers SET Value = 2; CREATE TABLE Filler (Bytes BLOB); INSERT INTO Filler "
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16000) "
+                                "SELECT zeroblob(4000) FROM n;");
+    QFile::remove(database.path + "-shm");
+    ASSERT_GT(QFileInfo(database.path + "-wal").size(), 64000000);
+    FileAccesses accesses({database.folder.path()});
+    std::optional<QByteArray> outcome;
+    qint64 tookMs = 0;
+    std::thread reading([&outcome, &tookMs] {
+        QElapsedTimer took;
+        took.start();
+        outcome = NumberOrReason();
+        tookMs = took.elapsed();
+    });
+    // The reading opens the log just before it indexes it.
+    const bool indexing = accesses.WaitFor("opened " + (database.path + "-wal").toStdString());
+    sqlite3* writer = nullptr;
+    sqlite3_open(QFile::encodeName(database.path).constData(), &writer);
+    const int written = sqlite3_exec(writer, "UPDATE Numbers SET Value = 3;", nullptr, nullptr, nullptr);
+    reading.join();
+    sqlite3_close(writer);
+    EXPECT_TRUE(indexing);
+    EXPECT_EQ(written, SQLITE_OK);
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->contains("database is locked")) << outcome->constData();
+    // The wait is 3 s; SQLite's own retries of an index that another
+    // connection rebuilds end after 10 s, with "locking protocol".
+    EXPECT_LT(tookMs, 15000);
+}
 
-private:
-    int m_queue;
-    QMap<int, QString> m_folders;
-};
+namespace {
 
 // Links to one database at every name a cut of `file`'s path would name
 // below `top`: each shorter name of each of its folders, and of the file
