@@ -180,9 +180,6 @@ bool CPipePropertiesDlg::OnInitDialog()
 
     CDataConvert::FormatLength(m_length, m_lengthText);
     m_shownLengthText = m_lengthText;
-    // A pipe opened with a velocity of its own keeps it, and gets it back
-    // when the user clears the box again after trying the database's.
-    m_ownVelocity = m_velocityFromDatabase ? std::nullopt : std::optional<float>(m_velocity);
     ShowVelocity();
     UpdateData(false);
 
@@ -237,8 +234,10 @@ void CPipePropertiesDlg::OnClickedFromDatabase()
     ApplyCheckState();
     if (m_velocityFromDatabase) {
         UpdateVelocity();
-    } else if (m_ownVelocity) {
-        m_velocity = *m_ownVelocity;
+    } else if (!m_given.velocityFromDatabase) {
+        // A pipe opened with a velocity of its own gets it back when the user
+        // clears the box again after trying the database's.
+        m_velocity = m_given.velocity;
         ShowVelocity();
         UpdateData(false);
     }

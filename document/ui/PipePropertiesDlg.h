@@ -4,7 +4,6 @@
 #include <QDialog>
 
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -100,8 +99,6 @@ private:
     // changed them.
     QByteArray m_shownLengthText;
     QByteArray m_shownVelocityText;
-    // The velocity the pipe came with when it was not from the database.
-    std::optional<float> m_ownVelocity;
     // Why the database gives no velocity for the chosen material and
     // diameter: a row it lacks or refused. Empty when it gives one, or
     // while no diameter is chosen and no refused row may be the material's.
