@@ -60,9 +60,8 @@ const std::map<int, int> kToolTipWords = {
     {32856, 331}, {32857, 321}, {32858, 329}, {32859, 330}, {32872, 633}, {32881, 673}, {32883, 114},
 };
 
-// The labels and lists of the four correlation settings.
+// The labels of the four correlation settings.
 constexpr int kSettingsLabels[] = {kResolutionLabelId, kWindowTypeLabelId, kOverlapLabelId, kActiveFilterLabelId};
-constexpr int kSettingsLists[] = {kResolutionListId, kOverlapListId, kWindowTypeListId, kActiveFilterListId};
 
 template <typename T>
 T* Named(T* widget, int id)
@@ -464,17 +463,10 @@ void CCorrelationFrame::ShowSettingsLists()
         // Outside the advanced mode only Resolution and Overlap are offered.
         const bool advancedOnly = kSettingsLabels[index] == kWindowTypeLabelId ||
                                   kSettingsLabels[index] == kActiveFilterLabelId;
-        const bool shown = m_settingsShown && (IsSoftwareMode() || !advancedOnly);
-        if (auto* label = FindControl<QLabel>(m_settingsBar, kSettingsLabels[index])) {
-            label->setVisible(shown);
-            // The label's setting, with its list, takes no place on the bar.
-            label->parentWidget()->setVisible(shown);
-        }
-    }
-    for (int id : kSettingsLists) {
-        const bool advancedOnly = id == kWindowTypeListId || id == kActiveFilterListId;
-        if (auto* list = FindControl<QComboBox>(m_settingsBar, id))
-            list->setVisible(m_settingsShown && (IsSoftwareMode() || !advancedOnly));
+        // The label's setting holds it and its list: hidden, it takes no
+        // place on the bar.
+        if (auto* label = FindControl<QLabel>(m_settingsBar, kSettingsLabels[index]))
+            label->parentWidget()->setVisible(m_settingsShown && (IsSoftwareMode() || !advancedOnly));
     }
 }
 
