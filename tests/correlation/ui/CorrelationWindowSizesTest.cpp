@@ -79,35 +79,26 @@ QList<BarButton> BarButtons(const QWidget& window)
     return buttons;
 }
 
-// The buttons whose text the bar cuts: each must show its whole height in
-// the bar's viewport, over the bar's scroll bar.
-QStringList CutBarButtons(const QWidget& window)
+// The buttons that lie, in `direction`, partly out of their bar's view.
+// Upwards and downwards the bar cuts their text: each must show its whole
+// height over the bar's scroll bar. Sideways the bar must be scrolled to
+// reach them: where the window has the room, the bars' rows wrap instead.
+QStringList ButtonsOutOfView(const QWidget& window, Qt::Orientation direction)
 {
-    QStringList cut;
+    const bool vertical = direction == Qt::Vertical;
+    QStringList out;
     for (const BarButton& shown : BarButtons(window)) {
-        if (shown.place.top() < 0 || shown.place.bottom() >= shown.viewport.height())
-            cut << QStringLiteral("\"%1\" %2 of %3 pixels high")
+        const int first = vertical ? shown.place.top() : shown.place.left();
+        const int last = vertical ? shown.place.bottom() : shown.place.right();
+        const int room = vertical ? shown.viewport.height() : shown.viewport.width();
+        if (first < 0 || last >= room)
+            out << QStringLiteral("\"%1\" from %2 to %3 of %4 pixels")
                        .arg(shown.button->text())
-                       .arg(shown.viewport.height() - shown.place.top())
-                       .arg(shown.place.height());
+                       .arg(first)
+                       .arg(last)
+                       .arg(room);
     }
-    return cut;
-}
-
-// The buttons that lie out of their bar's view sideways, so that the bar
-// must be scrolled to reach them: where the window has the room, the bars'
-// rows wrap instead.
-QStringList ButtonsScrolledAside(const QWidget& window)
-{
-    QStringList aside;
-    for (const BarButton& shown : BarButtons(window)) {
-        if (shown.place.left() < 0 || shown.place.right() >= shown.viewport.width())
-            aside << QStringLiteral("\"%1\" at %2 of %3 pixels")
-                         .arg(shown.button->text())
-                         .arg(shown.place.left())
-                         .arg(shown.viewport.width());
-    }
-    return aside;
+    return out;
 }
 
 // The band edits that cannot show a four-digit band edge whole: with the
@@ -238,7 +229,7 @@ protected:
                                       static_cast<QMdiSubWindow*>(m_pair.data())}) {
             ASSERT_NE(window, nullptr) << arrangement.toStdString();
             const std::string where = (arrangement + ' ' + window->windowTitle()).toStdString();
-            EXPECT_EQ(CutBarButtons(*window).join("; ").toStdString(), "") << where;
+            EXPECT_EQ(ButtonsOutOfView(*window, Qt::Vertical).join("; ").toStdString(), "") << where;
             EXPECT_EQ(NarrowBandEdits(*window).join("; ").toStdString(), "") << where;
             Grab(*window, arrangement);
         }
@@ -320,15 +311,15 @@ TEST_P(CorrelationWindowSizes, TheCorrelationWindowsStayWholeAloneCascadedAndTil
 
     // Opened, maximised, and back as it was, every button of the bars is
     // in view on either screen.
-    EXPECT_EQ(ButtonsScrolledAside(*m_correlation).join("; ").toStdString(), "") << "opened";
+    EXPECT_EQ(ButtonsOutOfView(*m_correlation, Qt::Horizontal).join("; ").toStdString(), "") << "opened";
     m_correlation->showMaximized();
     Settle();
     CheckAll(QStringLiteral("maximised"));
-    EXPECT_EQ(ButtonsScrolledAside(*m_correlation).join("; ").toStdString(), "") << "maximised";
+    EXPECT_EQ(ButtonsOutOfView(*m_correlation, Qt::Horizontal).join("; ").toStdString(), "") << "maximised";
     m_correlation->showNormal();
     Settle();
     CheckAll(QStringLiteral("restored"));
-    EXPECT_EQ(ButtonsScrolledAside(*m_correlation).join("; ").toStdString(), "") << "restored";
+    EXPECT_EQ(ButtonsOutOfView(*m_correlation, Qt::Horizontal).join("; ").toStdString(), "") << "restored";
 
     Arrange(CMainFrame::kCommandCascade);
     CheckAll(QStringLiteral("cascaded"));

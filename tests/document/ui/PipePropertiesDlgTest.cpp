@@ -55,6 +55,13 @@ protected:
 
     void ExpectAnswer(int units, const char* length, const char* velocity, const char* message);
 
+    // The box of a choice the tables of `file` give no velocity for.
+    static QString VelocityRefusal(const QString& file, const char* why)
+    {
+        return "The sound velocity of this material and diameter cannot be taken from the pipe-materials database " +
+               file + ": " + why + ".";
+    }
+
     // The program's own word file in place of the few words set above, so
     // that the boxes read as the user reads them.
     void ReadProgramWords()
@@ -359,8 +366,7 @@ TEST_F(PipePropertiesDlgTest, AChoiceTheTablesCannotServeShowsNoVelocityAndSaysW
         settings->jobMeasurementUnits = 0;
         settings->lastPipeMaterialId = row.material;
         settings->lastPipeDiameterId = 1;
-        const QString refusal = "The sound velocity of this material and diameter cannot be taken from the "
-                                "pipe-materials database " + file + ": " + row.why + ".";
+        const QString refusal = VelocityRefusal(file, row.why);
         tw::test::ScriptedMessages messages;
         if (row.toldAtOpen)
             messages.expectMessage(row.toldAtOpen);
@@ -429,8 +435,7 @@ TEST_F(PipePropertiesDlgTest, APipeWhoseRowTheTablesRefuseOpensOnItsOwnDiameterA
         ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         tw::test::MakeDatabase(file, {row.change});
         const ScopedPipeDatabase changed(file);
-        const QString refusal = "The sound velocity of this material and diameter cannot be taken from the "
-                                "pipe-materials database " + file + ": " + row.why + ".";
+        const QString refusal = VelocityRefusal(file, row.why);
         for (const bool ok : {true, false}) {
             SCOPED_TRACE(ok ? "OK" : "Cancel");
             tw::test::ScriptedMessages messages;
