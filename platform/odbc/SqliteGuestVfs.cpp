@@ -128,27 +128,40 @@ SystemOpen g_systemOpen = nullptr;
 thread_local bool t_openingForReading = false;
 thread_local std::optional<Refusal> t_openFailed;
 
-// SQLite's own layer opens files by their names, as the reading's: without
-// waiting on what stands there (a FIFO swapped in would hold the reading
-// until a writer came), and taking only a regular file. Its other opens,
-// of other connections or threads, are its own.
+// Opens the file with `open`, without waiting on what stands there (a FIFO
+// would hold the reading until a writer came), and keeps it only as a
+// regular file, whose reads then wait as `flags` asked. -1, with errno, when
+// it cannot be opened or is no regular file (0).
+int openRegularWith(SystemOpen open, const char* path, int flags, int mode)
+{
+    const int descriptor = open(path, flags | O_NONBLOCK, mode);
+    if (descriptor < 0)
+        return -1;
+    struct stat status {};
+    const int error = ::fstat(descriptor, &status) != 0 ? errno : 0;
+    if (error != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// SQLite's own layer opens files by their names, as the reading's: as
+// above. Its other opens, of other connections or threads, are its own.
 int openWithoutWaiting(const char* path, int flags, int mode)
 {
     if (!t_openingForReading)
         return g_systemOpen(path, flags, mode);
-    const int descriptor = g_systemOpen(path, flags | O_NONBLOCK, mode);
-    struct stat status {};
-    const int error = descriptor < 0 ? errno : ::fstat(descriptor, &status) != 0 ? errno : 0;
-    if (error == 0 && S_ISREG(status.st_mode)) {
-        if (!(flags & O_NONBLOCK))
-            ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-        return descriptor;
+    const int descriptor = openRegularWith(g_systemOpen, path, flags, mode);
+    if (descriptor < 0) {
+        const int error = errno;
+        t_openFailed = Refusal {path, error};
+        errno = error != 0 ? error : ENXIO;
     }
-    if (descriptor >= 0)
-        ::close(descriptor);
-    t_openFailed = Refusal {path, error};
-    errno = error != 0 ? error : ENXIO;
-    return -1;
+    return descriptor;
 }
 
 // SQLite's own layer, run by the superuser, gives an index it opens the
@@ -176,25 +189,12 @@ int openingForReading(Call call)
     return result;
 }
 
-// Opens the file read-only without waiting on it (a FIFO would hold the
-// reading until a writer came), and takes it only as a regular file. -1,
-// with errno, when it is not one (0) or cannot be opened; SQLite's own
-// layer follows no last link either.
+// The layer's own files, read-only; SQLite's own layer follows no last
+// link either.
 int openRegular(const char* path)
 {
-    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    struct stat status {};
-    const int error = ::fstat(descriptor, &status) != 0 ? errno : 0;
-    if (error != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        errno = error;
-        return -1;
-    }
-    // Without effect on a regular file, but reads must wait as they should.
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
+    return openRegularWith([](const char* name, int flags, int mode) { return ::open(name, flags, mode); }, path,
+                           O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
 }
 
 // Notes the file refused and why, and answers SQLite: a file that another
@@ -608,30 +608,47 @@ sqlite3_filename readOnlyIndexName(const char* name)
                                    sqlite3_filename_wal(name), int(parameters.size() / 2), parameters.data());
 }
 
+// Opens the file through the system layer into the part of `file` after
+// the layer's own; nullptr when it could not (SQLite closes no file it
+// failed to open: it is closed here).
+sqlite3_file* openSystemFile(const char* name, sqlite3_file* file, int flags, int* outFlags, int* result)
+{
+    auto* real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
+    *result = g_system->xOpen(g_system, name, real, flags, outFlags);
+    if (*result == SQLITE_OK)
+        return real;
+    if (real->pMethods)
+        real->pMethods->xClose(real);
+    file->pMethods = nullptr;
+    return nullptr;
+}
+
+int attachGuest(sqlite3_file* file, std::unique_ptr<GuestState> state)
+{
+    file->pMethods = &kGuestMethods;
+    reinterpret_cast<GuestFile*>(file)->state = state.release();
+    return SQLITE_OK;
+}
+
 int openDatabase(const char* name, sqlite3_file* file, int flags, int* outFlags, std::unique_ptr<GuestState> state)
 {
     // SQLite's own layer opens the database, which holds its locks.
     state->realName = readOnlyIndexName(name);
-    auto* real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
-    const int result =
-        openingForReading([&] { return g_system->xOpen(g_system, state->realName, real, flags, outFlags); });
+    const int result = openingForReading([&] {
+        int opened = SQLITE_OK;
+        state->real = openSystemFile(state->realName, file, flags, outFlags, &opened);
+        return opened;
+    });
     if (result != SQLITE_OK) {
-        // A file the system layer could not open is not closed by SQLite.
-        if (real->pMethods)
-            real->pMethods->xClose(real);
         sqlite3_free_filename(state->realName);
-        file->pMethods = nullptr;
         return result;
     }
-    state->real = real;
     state->path = name;
     {
         const std::lock_guard lock(g_databasesMutex);
         g_databases[name] = state.get();
     }
-    file->pMethods = &kGuestMethods;
-    reinterpret_cast<GuestFile*>(file)->state = state.release();
-    return SQLITE_OK;
+    return attachGuest(file, std::move(state));
 }
 
 int guestOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
@@ -648,18 +665,9 @@ int guestOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int
     case Role::Other: break;
     }
     // Files of no name of the database's: SQLite's temporary ones.
-    auto* real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
-    const int result = g_system->xOpen(g_system, name, real, flags, outFlags);
-    if (result != SQLITE_OK) {
-        if (real->pMethods)
-            real->pMethods->xClose(real);
-        file->pMethods = nullptr;
-        return result;
-    }
-    state->real = real;
-    file->pMethods = &kGuestMethods;
-    reinterpret_cast<GuestFile*>(file)->state = state.release();
-    return SQLITE_OK;
+    int result = SQLITE_OK;
+    state->real = openSystemFile(name, file, flags, outFlags, &result);
+    return result == SQLITE_OK ? attachGuest(file, std::move(state)) : result;
 }
 
 // SQLite removes a log beside a database of no pages as it opens it: a
