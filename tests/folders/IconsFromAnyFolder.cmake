@@ -1,9 +1,10 @@
-# cmake -DSOURCE=<source root> -DGENERATOR=<generator> -DCOMPILER=<C++ compiler> -P IconsFromAnyFolder.cmake
+# cmake -DSOURCE=<source root> -DCOMPILER=<C++ compiler> -P IconsFromAnyFolder.cmake
 # Users keep their work in folders whose names hold '&', '$', quotes, blanks,
 # parentheses and letters beyond ASCII. This configures the suite's own
 # project from such a folder (a link to the source folder) into a build
 # folder beside it and builds every program's icons there (tw_icons), the
-# step whose lists are XML. Each icon of resources/ is in its program's list.
+# step whose lists are XML, with the generator the tools choose for those
+# folders. Each icon of resources/ is in its program's list.
 # It leaves nothing behind.
 cmake_minimum_required(VERSION 3.21)
 
@@ -28,9 +29,11 @@ endif()
 
 file(MAKE_DIRECTORY "${folder}")
 file(CREATE_LINK "${SOURCE}" "${folder}/tidewhirl" SYMBOLIC)
+execute_process(COMMAND "${SOURCE}/tools/generator" "${folder}/tidewhirl" "${folder}/build"
+  OUTPUT_VARIABLE generator OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 foreach(step IN ITEMS configure build)
   if(step STREQUAL "configure")
-    set(command -S "${folder}/tidewhirl" -B "${folder}/build" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${COMPILER}")
+    set(command -S "${folder}/tidewhirl" -B "${folder}/build" -G "${generator}" "-DCMAKE_CXX_COMPILER=${COMPILER}")
   else()
     set(command --build "${folder}/build" --target tw_icons)
   endif()

@@ -2,36 +2,22 @@
 # bash MovedCheckout.bash <source root>
 # tools/build from a copy of the checkout in a folder whose path holds '&',
 # '$', a quote, blanks, parentheses and letters beyond ASCII; then, the
-# checkout moved, its own build/ configured afresh with its logs kept; and
-# a build folder named by BUILD_DIR that was configured for another
-# checkout only named, never removed. Each build makes every program's
-# icons alone. It leaves nothing behind.
+# checkout moved, its own build/ configured afresh with its logs kept; a
+# build folder named by BUILD_DIR that was configured for another checkout,
+# the checkout's own build/ among them, only named, never removed; and a
+# build/ that is a link followed into the folder it names, and only named
+# when that folder was configured for another checkout. Each build makes
+# every program's icons alone. It leaves nothing behind.
 set -u
-shopt -s nullglob dotglob
 source=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/tidewhirl-moved-checkout-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-# The build writes nothing outside this test's folder: no compiler cache,
-# and the logs and build folder are the checkout's own, not those of the
-# script that runs the tests.
-export CCACHE_DISABLE=1
-unset TW_LOG_DIR BUILD_DIR
-faults=0
-fault() {
-  echo "$*" >&2
-  faults=$((faults + 1))
-}
+. "$source/tests/tools/BuildToolTest.bash" moved-checkout
 
 first="$work/R&D (2026)/Zoë's jobs & co \$USER/tidewhirl"
 second="$work/moved (2)/tidewhirl"
+third="$work/moved again/tidewhirl"
 copy="$work/copied/tidewhirl"
-mkdir -p "$first" "${second%/*}" "${copy%/*}"
-# The checkout's files, without its repository and build folders.
-for entry in "$source"/*; do
-  if [ "${entry##*/}" != .git ] && [ ! -f "$entry/CMakeCache.txt" ]; then
-    cp -R "$entry" "$first/"
-  fi
-done
+copy_checkout "$source" "$first"
+mkdir -p "${second%/*}" "${third%/*}" "${copy%/*}"
 
 # build CHECKOUT [BUILD_DIR]: runs CHECKOUT's tools/build; its output is in
 # $work/output, its exit code in `status`.
@@ -54,11 +40,32 @@ grep -qxF "$said" "$work/output" || fault "tools/build after the move did not sa
 grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$second" "$second/build/CMakeCache.txt" ||
   fault "build/ after the move is not configured for $second"
 
+# refused FOLDER WHAT: tools/build was refused FOLDER, given as WHAT and
+# configured for $second, with one line, and left it as it was.
+refused() {
+  local said="tools/build: $1 was configured for the source folder $second as $second/build; remove it, or name another BUILD_DIR"
+  [ "$status" -eq 1 ] || fault "tools/build with $2 ended with $status"
+  [ "$(cat "$work/output")" = "$said" ] || fault "tools/build with $2 did not say \"$said\" alone: $(cat "$work/output")"
+  [ -f "$1/mine" ] && [ -f "$1/CMakeCache.txt" ] && [ -f "$1/logs/earlier.log" ] ||
+    fault "tools/build changed $1, given as $2"
+}
+echo "a file of the user's" >"$second/build/mine"
 cp -R "$second" "$copy"
 build "$copy" BUILD_DIR="$second/build"
-said="tools/build: $second/build was configured for the source folder $second as $second/build; remove it, or name another BUILD_DIR"
-[ "$status" -eq 1 ] || fault "tools/build with another checkout's BUILD_DIR ended with $status"
-[ "$(cat "$work/output")" = "$said" ] || fault "tools/build with another checkout's BUILD_DIR did not say \"$said\" alone: $(cat "$work/output")"
-[ -f "$second/build/logs/earlier.log" ] && [ -f "$second/build/CMakeCache.txt" ] ||
-  fault "tools/build changed a build folder that BUILD_DIR named"
+refused "$second/build" "another checkout's BUILD_DIR"
+
+mv "$second" "$third"
+build "$third" BUILD_DIR="$third/build"
+refused "$third/build" "BUILD_DIR naming the checkout's own build/"
+
+mv "$third/build" "$work/linked build"
+ln -s "$work/linked build" "$third/build"
+build "$third"
+refused "$third/build" "a build/ that links to a folder configured elsewhere"
+ln -sfn "$work/a new build" "$third/build"
+mkdir "$work/a new build"
+build "$third"
+[ "$status" -eq 0 ] || fault "tools/build with build/ a link to a new folder ended with $status: $(cat "$work/output")"
+grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$third" "$work/a new build/CMakeCache.txt" ||
+  fault "tools/build did not configure the folder that build/ links to"
 [ "$faults" -eq 0 ]
