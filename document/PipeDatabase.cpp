@@ -275,7 +275,7 @@ bool ShowDatabaseException(const tw::odbc::DatabaseException& exception, tw::ui:
     return true;
 }
 
-void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows)
+void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows, QWidget* owner)
 {
     for (const tw::odbc::RecordSet::RefusedRow& row : rows) {
         for (const tw::odbc::RecordSet::RefusedCell& cell : row.cells) {
@@ -287,7 +287,7 @@ void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::Refu
                 toldRefusedRows().append(text);
             }
             tw::ui::messageService().showMessage(ExceptionCaption(), text, tw::ui::MessageButtons::Ok,
-                                                 tw::ui::MessageIcon::Warning);
+                                                 tw::ui::MessageIcon::Warning, owner);
         }
     }
 }

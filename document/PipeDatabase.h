@@ -89,8 +89,10 @@ bool ShowDatabaseException(const tw::odbc::DatabaseException& exception,
 // Tells the user of each cell of the rows that holds no number where one
 // belongs, in a box captioned "Database Exception" that names the database
 // file, the table, the row, the column and the value; each cell once while
-// the program runs.
-void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows);
+// the program runs. The box stands over `owner`, the window that opened the
+// table.
+void TellRefusedRows(const QString& table, const QList<tw::odbc::RecordSet::RefusedRow>& rows,
+                     QWidget* owner = nullptr);
 
 // Held over a long run that opens the tables pair after pair (the exhaustive
 // correlation), so that an unreachable database is reported once for the run.

@@ -38,4 +38,7 @@ QString CPipeDatabaseTable::AbsentRowFault(const QString& keys) const
     return tw::words::WordSentence(tw::document::WordText(kWordNoRow), GetDefaultSQL(), keys);
 }
 
-void CPipeDatabaseTable::RowsRefused() { tw::document::TellRefusedRows(GetDefaultSQL(), RefusedRows()); }
+void CPipeDatabaseTable::RowsRefused()
+{
+    tw::document::TellRefusedRows(GetDefaultSQL(), RefusedRows(), m_messageOwner);
+}

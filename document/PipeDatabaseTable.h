@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+class QWidget;
+
 // A table of the pipe-materials database. A cell that holds no number where
 // one belongs costs its readers alone; the user is told of each such row
 // once, and its readers ask whether the row they needed was one of them.
@@ -23,7 +25,13 @@ public:
     // Why a reader finds nothing: the table holds no row of these keys
     // (named with their columns, "[ID] 7").
     QString AbsentRowFault(const QString& keys) const;
+    // The window the table is read for: the box telling its refused rows
+    // stands over it rather than wherever the screen begins.
+    void SetMessageOwner(QWidget* owner) { m_messageOwner = owner; }
 
 protected:
     void RowsRefused() override;
+
+private:
+    QWidget* m_messageOwner = nullptr;
 };

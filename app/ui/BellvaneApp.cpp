@@ -639,10 +639,17 @@ void CBellvaneApp::RefreshMainMenu()
 void CBellvaneApp::WatchDocument(CBellvaneDoc* document)
 {
     // The job's end puts the bar without a job back.
-    connect(document, &QObject::destroyed, this, &CBellvaneApp::OnDocumentDestroyed, Qt::UniqueConnection);
+    connect(document, &QObject::destroyed, this, &CBellvaneApp::OnWindowListChanged, Qt::UniqueConnection);
+    // The Window menu lists the job's windows by their titles, which follow
+    // the job's file name when it is saved under another.
+    for (tw::docview::View* view : document->GetViews()) {
+        if (QMdiSubWindow* frame = FrameWindowOf(view))
+            connect(frame, &QWidget::windowTitleChanged, this, &CBellvaneApp::OnWindowListChanged,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
 }
 
-void CBellvaneApp::OnDocumentDestroyed()
+void CBellvaneApp::OnWindowListChanged()
 {
     RefreshMainMenu();
 }

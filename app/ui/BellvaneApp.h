@@ -159,7 +159,8 @@ private:
     int WithRefusedWrites(int exitCode) const;
     void OpenRecentFile(int index);
     void WatchDocument(CBellvaneDoc* document);
-    void OnDocumentDestroyed();
+    // The job ended or one of its windows took another title.
+    void OnWindowListChanged();
     // The file of the recent-file list.
     std::unique_ptr<tw::settings::SettingsFile> OpenProfile() const;
     void SaveRecentFileList();

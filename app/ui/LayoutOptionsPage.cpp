@@ -51,7 +51,8 @@ qint32 WholeNumber(float value)
 
 }
 
-CLayoutOptionsPage::CLayoutOptionsPage(QWidget* parent) : COptionsPage(kDialogId, parent), m_pipeDefaults(nullptr)
+// The pipe defaults open over the sheet, their boxes over them.
+CLayoutOptionsPage::CLayoutOptionsPage(QWidget* parent) : COptionsPage(kDialogId, parent), m_pipeDefaults(this)
 {
     const CAppSettings& s = *GetAppSettings();
     m_gridX = s.pipeLayoutGridXUnits;

@@ -26,6 +26,7 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
@@ -52,6 +53,10 @@ constexpr int kVelocityRefusedWord = 893;
 
 constexpr float kLongestPipe = 999999.0f;
 
+// A list entry that stands for the given pipe's own material or diameter,
+// which the tables do not name, holds its id under this role.
+constexpr int kOwnIdRole = Qt::UserRole + 1;
+
 QString wordText(int number)
 {
     const CAppSettings* settings = GetAppSettings();
@@ -66,6 +71,22 @@ QString toText(const QByteArray& bytes) { return tw::text::decodeCp1252(bytes); 
 // A diameter text read as a decimal integer, as the C library's atoi reads
 // it: its leading number, 0 when it has none.
 int leadingNumber(const QByteArray& text) { return std::atoi(text.constData()); }
+
+// The id of the list's choice where it is the given pipe's own entry; none
+// for the entries of the tables.
+std::optional<int> ownId(const QComboBox& list)
+{
+    const QVariant id = list.currentData(kOwnIdRole);
+    return id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt;
+}
+
+// Why the table cannot name the row of this id: the row was refused, or it
+// has none.
+QString ownRowFault(const CPipeDatabaseTable& table, int id)
+{
+    const QString refused = table.RefusedRowFault({id});
+    return refused.isEmpty() ? table.AbsentRowFault(QStringLiteral("[ID] %1").arg(id)) : refused;
+}
 
 }
 
@@ -143,6 +164,9 @@ void CPipePropertiesDlg::SetWordTexts()
 
 int CPipePropertiesDlg::exec()
 {
+    // Shown before the tables open, so that a box they give stands over
+    // the dialog rather than where the screen begins.
+    show();
     if (!OnInitDialog()) {
         setResult(QDialog::Rejected);
         return QDialog::Rejected;
@@ -161,6 +185,9 @@ bool CPipePropertiesDlg::OnInitDialog()
         m_velocityTable = std::make_unique<CPipeVelocityTbl>();
         m_diameterTable = std::make_unique<CPipeDiameterTbl>();
         m_lookupTable = std::make_unique<CSoundVelocityLookupTbl>();
+        for (CPipeDatabaseTable* table : std::initializer_list<CPipeDatabaseTable*>{
+                 m_materialTable.get(), m_velocityTable.get(), m_diameterTable.get(), m_lookupTable.get()})
+            table->SetMessageOwner(this);
         m_materialTable->Open();
         m_velocityTable->Open();
         m_diameterTable->Open();
@@ -177,6 +204,7 @@ bool CPipePropertiesDlg::OnInitDialog()
     m_materialList->clear();
     for (m_materialTable->MoveFirst(); !m_materialTable->IsEOF(); m_materialTable->MoveNext())
         AddSortedMaterial(toText(m_materialTable->m_description));
+    AddOwnMaterial();
 
     CDataConvert::FormatLength(m_length, m_lengthText);
     m_shownLengthText = m_lengthText;
@@ -199,13 +227,26 @@ void CPipePropertiesDlg::ShowVelocity()
 }
 
 // The material list is a sorted list: alphabetical, ignoring case.
-void CPipePropertiesDlg::AddSortedMaterial(const QString& description)
+int CPipePropertiesDlg::AddSortedMaterial(const QString& description)
 {
     int position = 0;
     while (position < m_materialList->count() &&
            m_materialList->itemText(position).compare(description, Qt::CaseInsensitive) <= 0)
         ++position;
     m_materialList->insertItem(position, description);
+    return position;
+}
+
+// A pipe of a material the tables do not name shows it by its number, as
+// the layout's hover text does, so that the dialog never shows the pipe
+// without its material.
+void CPipePropertiesDlg::AddOwnMaterial()
+{
+    QByteArray description;
+    if (!HasGivenPipe() || m_materialTable->GetDescription(m_given.materialId, description))
+        return;
+    const int position = AddSortedMaterial(QString::number(m_given.materialId));
+    m_materialList->setItemData(position, m_given.materialId, kOwnIdRole);
 }
 
 void CPipePropertiesDlg::UpdateData(bool saveAndValidate)
@@ -246,7 +287,7 @@ void CPipePropertiesDlg::OnClickedFromDatabase()
 void CPipePropertiesDlg::OnMaterialChanged()
 {
     int materialId = 0;
-    if (m_materialTable && m_materialTable->FindMaterialId(toBytes(m_materialList->currentText()), materialId)) {
+    if (ListedMaterialId(materialId)) {
         m_materialId = materialId;
         FillDiameterList(materialId);
         UpdateVelocity();
@@ -270,31 +311,43 @@ void CPipePropertiesDlg::FillDiameterList(int materialId)
         m_diameterTable->GetRangeText(m_velocityTable->m_diameter, unit, text);
         InsertDiameter(text);
     }
-    // A refused or missing velocity row leaves the pipe's own range out of
-    // the list, and the dialog would show another one as the pipe's.
-    QByteArray given;
-    if (HasGivenPipe() && materialId == m_given.materialId &&
-        m_diameterTable->GetRangeText(m_given.diameterId, unit, given) && m_diameterList->findText(toText(given)) < 0)
-        InsertDiameter(given);
+    if (HasGivenPipe() && materialId == m_given.materialId)
+        AddOwnDiameter(unit);
     m_diameterList->setCurrentIndex(m_diameterList->count() > 0 ? 0 : -1);
+}
+
+// A refused or missing velocity row leaves the pipe's own range out of the
+// list, and the dialog would show another one as the pipe's; a range the
+// tables do not name shows by its number.
+void CPipePropertiesDlg::AddOwnDiameter(int unit)
+{
+    QByteArray given;
+    if (!m_diameterTable->GetRangeText(m_given.diameterId, unit, given)) {
+        const int position = InsertDiameter(QByteArray::number(m_given.diameterId));
+        m_diameterList->setItemData(position, m_given.diameterId, kOwnIdRole);
+    } else if (m_diameterList->findText(toText(given)) < 0) {
+        InsertDiameter(given);
+    }
 }
 
 // In ascending order of the ranges' numbers; of equal numbers the later row
 // comes first.
-void CPipePropertiesDlg::InsertDiameter(const QByteArray& text)
+int CPipePropertiesDlg::InsertDiameter(const QByteArray& text)
 {
     const int number = leadingNumber(text);
     int position = 0;
     while (position < m_diameterList->count() && m_diameterList->itemData(position).toInt() < number)
         ++position;
     m_diameterList->insertItem(position, toText(text), number);
+    return position;
 }
 
 void CPipePropertiesDlg::SelectMaterial(int materialId)
 {
     QByteArray description;
     const bool found = m_materialTable && m_materialTable->GetDescription(materialId, description);
-    m_materialList->setCurrentIndex(found ? m_materialList->findText(toText(description)) : -1);
+    m_materialList->setCurrentIndex(found ? m_materialList->findText(toText(description))
+                                          : m_materialList->findData(materialId, kOwnIdRole));
 }
 
 void CPipePropertiesDlg::SelectDiameter(int diameterId)
@@ -302,23 +355,45 @@ void CPipePropertiesDlg::SelectDiameter(int diameterId)
     QByteArray text;
     const bool found =
         m_diameterTable && m_diameterTable->GetRangeText(diameterId, tw::document::JobMeasurementUnits(), text);
-    m_diameterList->setCurrentIndex(found ? m_diameterList->findText(toText(text)) : -1);
+    m_diameterList->setCurrentIndex(found ? m_diameterList->findText(toText(text))
+                                          : m_diameterList->findData(diameterId, kOwnIdRole));
+}
+
+bool CPipePropertiesDlg::ListedMaterialId(int& materialId) const
+{
+    if (const std::optional<int> own = ownId(*m_materialList)) {
+        materialId = *own;
+        return true;
+    }
+    return m_materialTable && m_materialTable->FindMaterialId(toBytes(m_materialList->currentText()), materialId);
+}
+
+QString CPipePropertiesDlg::ListedDiameterFault()
+{
+    if (m_diameterList->currentIndex() < 0)
+        // The material lists no diameter: a velocity row whose key could not
+        // be read may be one of its own.
+        return m_velocityTable->UnplacedRowFault();
+    if (const std::optional<int> own = ownId(*m_diameterList)) {
+        m_diameterId = *own;
+        return ownRowFault(*m_diameterTable, m_diameterId);
+    }
+    m_diameterTable->FindRangeId(toBytes(m_diameterList->currentText()), m_diameterId);
+    return QString();
 }
 
 void CPipePropertiesDlg::UpdateVelocity()
 {
     if (m_materialList->currentIndex() < 0 || !m_materialTable)
         return;
-    m_materialTable->FindMaterialId(toBytes(m_materialList->currentText()), m_materialId);
+    ListedMaterialId(m_materialId);
     std::optional<float> velocity;
-    QString refused;
-    if (m_diameterList->currentIndex() < 0) {
-        refused = UnlistedDiameterFault();
-    } else {
-        m_diameterTable->FindRangeId(toBytes(m_diameterList->currentText()), m_diameterId);
+    QString refused = ListedDiameterFault();
+    if (ownId(*m_materialList))
+        refused = ownRowFault(*m_materialTable, m_materialId);
+    else if (refused.isEmpty() && m_diameterList->currentIndex() >= 0)
         velocity = CPipeDatabaseVelocities::TableVelocity(*m_velocityTable, *m_lookupTable, m_materialId,
                                                           m_diameterId, &refused);
-    }
     UpdateData(true);
     m_keepsGivenVelocity = !velocity && HasGivenPipe() && IsGivenChoice();
     if (m_keepsGivenVelocity)
@@ -339,26 +414,12 @@ void CPipePropertiesDlg::UpdateVelocity()
 
 bool CPipePropertiesDlg::HasGivenPipe() const
 {
-    return m_given.velocityFromDatabase && m_given.velocity >= std::numeric_limits<float>::min();
+    return m_given.velocity >= std::numeric_limits<float>::min();
 }
 
 bool CPipePropertiesDlg::IsGivenChoice() const
 {
     return m_materialId == m_given.materialId && m_diameterId == m_given.diameterId;
-}
-
-QString CPipePropertiesDlg::UnlistedDiameterFault() const
-{
-    // The pipe's own range cannot be listed: its row of the ranges is
-    // missing or refused.
-    if (HasGivenPipe() && m_materialId == m_given.materialId) {
-        const QString refused = m_diameterTable->RefusedRowFault({m_given.diameterId});
-        return refused.isEmpty() ? m_diameterTable->AbsentRowFault(QStringLiteral("[ID] %1").arg(m_given.diameterId))
-                                 : refused;
-    }
-    // The material lists no diameter: a velocity row whose key could not be
-    // read may be one of its own.
-    return m_velocityTable->UnplacedRowFault();
 }
 
 QString CPipePropertiesDlg::DatabaseSentence(int word, const QString& reason) const
@@ -384,11 +445,12 @@ void CPipePropertiesDlg::OnOK()
         Warn(tw::ui::DataExchange::notANumberText());
     else if (!(m_length >= 0 && m_length <= kLongestPipe))
         Warn(wordText(kBadLengthWord));
-    else if (m_velocityFromDatabase && m_keepsGivenVelocity)
+    else if (m_velocityFromDatabase && m_keepsGivenVelocity) {
         // The pipe keeps what it had, told at its choice why the tables no
-        // longer serve it.
+        // longer serve it: a velocity typed for it stays typed.
+        m_velocityFromDatabase = m_given.velocityFromDatabase;
         good = true;
-    else if (m_velocityFromDatabase && !m_velocityRefusal.isEmpty())
+    } else if (m_velocityFromDatabase && !m_velocityRefusal.isEmpty())
         // The tables hold no velocity for this choice, or a diameter list
         // left empty by a row they refused: the reason, not a request to
         // choose what cannot be chosen.

@@ -45,16 +45,18 @@ public:
     // The material's diameter ranges, the first one selected. It asks the
     // database for no velocity: a pipe's own velocity stays while the box
     // is cleared. The given pipe's own range is listed with its material
-    // also where the tables hold no usable row for it, so that the dialog
-    // never shows another range as the pipe's.
+    // also where the tables hold no usable row for it (by its number where
+    // they do not name it), so that the dialog never shows another range
+    // as the pipe's.
     void FillDiameterList(int materialId);
     void SelectMaterial(int materialId);
     void SelectDiameter(int diameterId);
     // The velocity of the listed material and diameter from the database,
     // and their ids; nothing while no material is selected. A choice the
-    // tables cannot serve (no row, a row refused, or a material whose
-    // diameters a refused row may hide) shows no velocity and says why;
-    // the given pipe's own choice keeps the velocity it came with.
+    // tables cannot serve (no row, a row refused, a material or range they
+    // do not name, or a material whose diameters a refused row may hide)
+    // shows no velocity and says why; the given pipe's own choice keeps the
+    // velocity it came with.
     void UpdateVelocity();
 
     QCheckBox* fromDatabaseCheck() const { return m_fromDatabaseCheck; }
@@ -73,7 +75,10 @@ public:
 private:
     void CreateControls();
     void SetWordTexts();
-    void AddSortedMaterial(const QString& description);
+    // Where the entry went.
+    int AddSortedMaterial(const QString& description);
+    void AddOwnMaterial();
+    void AddOwnDiameter(int unit);
     // Controls to fields (true) or fields to controls (false).
     void UpdateData(bool saveAndValidate);
     void ApplyCheckState();
@@ -83,13 +88,19 @@ private:
     void Warn(const QString& text);
     // The results as they stand become the given ones.
     void TakeGivenValues();
-    void InsertDiameter(const QByteArray& text);
-    // Whether the dialog was given a pipe whose velocity the tables gave.
+    int InsertDiameter(const QByteArray& text);
+    // Whether the dialog was given a pipe: one with a velocity, whether the
+    // tables gave it or it was typed (the remembered choice of a new pipe
+    // has none).
     bool HasGivenPipe() const;
     // Whether the lists show the given material and diameter.
     bool IsGivenChoice() const;
-    // Why the tables give no velocity while the diameter list has no choice.
-    QString UnlistedDiameterFault() const;
+    // The id of the listed material; false while the list has no choice.
+    bool ListedMaterialId(int& materialId) const;
+    // Takes the id of the listed diameter; why the tables give no velocity
+    // for it (a range they do not name, or no choice left by a refused
+    // row), empty when they may.
+    QString ListedDiameterFault();
     // The word filled with the database file's name and the reason.
     QString DatabaseSentence(int word, const QString& reason) const;
 

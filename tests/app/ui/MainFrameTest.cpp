@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -326,6 +327,36 @@ TEST_F(MainFrameTest, WindowListActivatesTheWindowOfThatTitle)
     ASSERT_EQ(App().GetMainMenu()->WindowMenu().WindowTitle(CMainFrame::kCommandFirstWindow), jobFrame->windowTitle());
     ASSERT_TRUE(App().GetCommands().execute(CMainFrame::kCommandFirstWindow));
     EXPECT_EQ(Frame().MdiArea()->activeSubWindow(), jobFrame);
+}
+
+// The Window menu names the job's windows as their titles do after Save As,
+// every character of the new name shown: a menu text takes "&" for the
+// mark of its access key unless it is doubled.
+TEST_F(MainFrameTest, TheWindowMenuListsTheJobUnderTheNameItWasSavedAs)
+{
+    ASSERT_EQ(StartDemoJob(), "");
+    const CWindowMenu& menu = App().GetMainMenu()->WindowMenu();
+    const auto titles = [&menu] {
+        QStringList titles;
+        for (int command = CMainFrame::kCommandFirstWindow; !menu.WindowTitle(command).isEmpty(); ++command)
+            titles << menu.WindowTitle(command);
+        return titles;
+    };
+    ASSERT_TRUE(titles().contains("demo.twd")) << titles().join(", ").toStdString();
+    const QString path = m_folder.filePath(QStringLiteral("Zoë copy & co.twd"));
+    {
+        ScriptedMessages messages;
+        messages.expectFileChoice(tw::ui::FileRequest::SaveFile, path);
+        ASSERT_TRUE(App().GetCommands().execute(57604));
+    }
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(WaitFor([&titles] { return titles().contains(QStringLiteral("Zoë copy & co.twd")); }))
+        << titles().join(", ").toStdString();
+    EXPECT_FALSE(titles().contains("demo.twd"));
+    QStringList texts;
+    for (const QAction* item : menu.actions())
+        texts << item->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Zoë copy && co.twd"))) << texts.join(", ").toStdString();
 }
 
 TEST_F(MainFrameTest, ClosingTheJobPutsTheBarWithoutAJobBack)

@@ -21,6 +21,7 @@
 #include "common/WordTable.h"
 #include "document/LoggerMap.h"
 #include "document/PipeDatabase.h"
+#include "document/PipeDatabaseFixture.h"
 #include "document/PipeNetwork.h"
 #include "layout/LayoutRenderer.h"
 #include "layout/ui/PipeColoursGridCell.h"
@@ -214,6 +215,71 @@ TEST_F(OptionsDlgTest, PipeDefaultsAreEditedInThePipePropertiesDialog)
     EXPECT_EQ(GetAppSettings()->surveySweepPipeLength, length) << "stored only when the sheet applies";
     ASSERT_TRUE(sheet->OnOK());
     EXPECT_EQ(GetAppSettings()->surveySweepPipeLength, 250);
+}
+
+// Notes each box with the window it stands over, and whether that window
+// was on the screen then; every box is answered OK.
+class BoxOwners : public tw::ui::MessageService
+{
+public:
+    struct Box
+    {
+        QString text;
+        QWidget* owner;
+        bool ownerShown;
+    };
+
+    BoxOwners() : m_previous(tw::ui::setMessageService(this)) {}
+    ~BoxOwners() override { tw::ui::setMessageService(m_previous); }
+
+    int message(const tw::ui::Message& message, QWidget* owner) override
+    {
+        boxes.append({message.text, owner, owner && owner->isVisible()});
+        return tw::ui::IDOK;
+    }
+    QString chooseFile(const tw::ui::FileRequest&, QWidget*) override { return {}; }
+
+    QList<Box> boxes;
+
+private:
+    tw::ui::MessageService* m_previous;
+};
+
+// The box telling a row of the tables the pipe defaults cannot read stands
+// over the pipe defaults, which stand over the sheet: not at the screen's
+// corner, where a box without a window goes.
+TEST_F(OptionsDlgTest, TheBoxOfARefusedTableRowStandsOverThePipeDefaults)
+{
+    const QString file = m_folder.filePath("word-key.db");
+    ASSERT_TRUE(QFile::copy(ScopedPipeDatabase::DefaultDatabaseFile(), file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    MakeDatabase(file, {"UPDATE [SoundVelocity] SET [ID] = 'Eisen' WHERE [ID] = 3 AND [Diameter] = 63"});
+    QString error;
+    ASSERT_TRUE(tw::document::RegisterPipeMaterialsDataSource(file, &error)) << error.toStdString();
+    auto sheet = Sheet();
+    sheet->show();
+    BoxOwners boxes;
+    QWidget* defaults = nullptr;
+    QTimer::singleShot(0, [&defaults] {
+        defaults = qobject_cast<CPipePropertiesDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(defaults, nullptr);
+        defaults->close();
+    });
+    ControlOf<QPushButton>(*sheet, kLayout, CLayoutOptionsPage::kPipeDefaultsButton)->click();
+    ASSERT_TRUE(tw::document::RegisterPipeMaterialsDataSource(
+        QFile::decodeName(GetAppSettings()->pipeMaterialsDatabaseFilename), &error))
+        << error.toStdString();
+    ASSERT_NE(defaults, nullptr);
+    ASSERT_NE(defaults->parentWidget(), nullptr);
+    EXPECT_EQ(defaults->parentWidget()->window(), sheet.get());
+    ASSERT_FALSE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.boxes.first().text.startsWith("Table [SoundVelocity] of the pipe-materials database"))
+        << boxes.boxes.first().text.toStdString();
+    for (const BoxOwners::Box& box : boxes.boxes) {
+        SCOPED_TRACE(box.text.toStdString());
+        EXPECT_EQ(box.owner, defaults);
+        EXPECT_TRUE(box.ownerShown);
+    }
 }
 
 TEST_F(OptionsDlgTest, CancelInThePipeColoursDialogKeepsTheCell)

@@ -404,13 +404,14 @@ struct UnservedPipe
 {
     const char* name;
     const char* change;
-    // The diameter the dialog shows; empty where its range cannot be listed.
+    // The diameter the dialog shows: its number where the tables do not
+    // name it.
     const char* shown;
     const char* why;
 };
 
-// The pipe's Pipe Properties show its own material and diameter, or no
-// diameter where its range cannot be listed, never another, and its own
+// The pipe's Pipe Properties show its own material and diameter, by its
+// number where the tables do not name it, never another, and its own
 // velocity; the box says why the tables no longer give it. Neither OK nor
 // Cancel changes the pipe unless the user chose another diameter, and
 // Cancel after such a choice gives the pipe back as it was.
@@ -424,7 +425,7 @@ TEST_F(PipePropertiesDlgTest, APipeWhoseRowTheTablesRefuseOpensOnItsOwnDiameterA
          "150-200 mm", "table [SoundVelocity] holds \"Eisen\" in column [ID] of row 15, which is not a number"},
         {"own-row-missing", "DELETE FROM [SoundVelocity] WHERE [ID] = 2 AND [Diameter] = 63", "150-200 mm",
          "table [SoundVelocity] holds no row of [ID] 2, [Diameter] 63"},
-        {"own-range-missing", "DELETE FROM [Diameter Ranges] WHERE [ID] = 63", "",
+        {"own-range-missing", "DELETE FROM [Diameter Ranges] WHERE [ID] = 63", "63",
          "table [Diameter Ranges] holds no row of [ID] 63"},
     };
     settings->jobMeasurementUnits = 0;
@@ -472,6 +473,105 @@ TEST_F(PipePropertiesDlgTest, APipeWhoseRowTheTablesRefuseOpensOnItsOwnDiameterA
             EXPECT_EQ(dialog.m_length, 87.5f);
             EXPECT_EQ(dialog.m_velocity, 1230.0f);
             EXPECT_TRUE(dialog.m_velocityFromDatabase);
+        }
+    }
+}
+
+// A pipe of the layout the tables cannot serve, as the demo job's pipe 102
+// to the join is (Ductile Iron 150-200 mm, 1300 m/s typed), or one whose
+// velocity the tables once gave.
+struct PipeTheTablesCannotServe
+{
+    const char* name;
+    // The change to the shipped database; none where it stands as shipped.
+    const char* change;
+    int material;
+    bool fromDatabase;
+    float velocity;
+    const char* materialShown;
+    const char* why;
+};
+
+// Pipe Properties show the pipe's own material (by its number where the
+// tables do not name it), diameter and velocity, and say once why the
+// tables cannot serve them: as the dialog opens, or as the box is ticked
+// for a typed velocity. OK without another choice keeps the pipe exactly;
+// Cancel after other choices gives every value back.
+TEST_F(PipePropertiesDlgTest, APipeTheTablesCannotServeIsShownWholeAndKeptExactly)
+{
+    ReadProgramWords();
+    constexpr char kWordKey[] = "UPDATE [SoundVelocity] SET [ID] = 'Eisen' WHERE [ID] = 3 AND [Diameter] = 63";
+    constexpr char kWordKeyWhy[] = "table [SoundVelocity] holds \"Eisen\" in column [ID] of row 24, which is not a number";
+    constexpr char kNoLookup[] = "DELETE FROM [Sound Velocity Lookup] WHERE [ID] = 129";
+    constexpr char kNoLookupWhy[] = "table [Sound Velocity Lookup] holds no row of [ID] 129";
+    constexpr char kNoMaterialWhy[] = "table [MaterialTypes] holds no row of [ID] 55";
+    const PipeTheTablesCannotServe cases[] = {
+        {"word-key-typed", kWordKey, 3, false, 1300.0f, "Ductile Iron", kWordKeyWhy},
+        {"word-key-tables", kWordKey, 3, true, 1290.0f, "Ductile Iron", kWordKeyWhy},
+        {"material-55-typed", nullptr, 55, false, 999.0f, "55", kNoMaterialWhy},
+        {"material-55-tables", nullptr, 55, true, 999.0f, "55", kNoMaterialWhy},
+        {"no-lookup-row-typed", kNoLookup, 3, false, 1300.0f, "Ductile Iron", kNoLookupWhy},
+        {"no-lookup-row-tables", kNoLookup, 3, true, 1290.0f, "Ductile Iron", kNoLookupWhy},
+    };
+    settings->jobMeasurementUnits = 0;
+    for (const PipeTheTablesCannotServe& row : cases) {
+        SCOPED_TRACE(row.name);
+        QString file = ScopedPipeDatabase::DefaultDatabaseFile();
+        if (row.change) {
+            file = folder.filePath(QStringLiteral("%1.db").arg(row.name));
+            ASSERT_TRUE(QFile::copy(ScopedPipeDatabase::DefaultDatabaseFile(), file));
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+            tw::test::MakeDatabase(file, {row.change});
+        }
+        const ScopedPipeDatabase changed(file);
+        const QString refusal = VelocityRefusal(file, row.why);
+        const QString velocityText = QStringLiteral("%1 mtrs/sec").arg(double(row.velocity), 0, 'f', 2);
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(ok ? "OK" : "Cancel");
+            tw::test::ScriptedMessages messages;
+            CPipePropertiesDlg dialog;
+            dialog.m_materialId = row.material;
+            dialog.m_diameterId = 63;
+            dialog.m_length = 140.0f;
+            dialog.m_velocity = row.velocity;
+            dialog.m_velocityFromDatabase = row.fromDatabase;
+            // The database's own box of the refused row, once while the
+            // program runs, as the tables open.
+            if (ok && row.why == kWordKeyWhy)
+                messages.expectMessage("[SoundVelocity]");
+            if (row.fromDatabase)
+                messages.expectMessage(refusal);
+            ASSERT_TRUE(dialog.OnInitDialog());
+            EXPECT_TRUE(messages.pending().isEmpty());
+            EXPECT_EQ(dialog.materialList()->currentText(), row.materialShown);
+            EXPECT_EQ(dialog.diameterList()->currentText(), "150-200 mm");
+            EXPECT_EQ(dialog.velocityEdit()->text(), velocityText);
+            if (!row.fromDatabase) {
+                messages.expectMessage(refusal);
+                QTest::mouseClick(dialog.fromDatabaseCheck(), Qt::LeftButton);
+                EXPECT_TRUE(dialog.fromDatabaseCheck()->isChecked());
+                EXPECT_TRUE(messages.pending().isEmpty());
+                EXPECT_EQ(dialog.diameterList()->currentText(), "150-200 mm");
+                EXPECT_EQ(dialog.velocityEdit()->text(), velocityText) << "the pipe's own, not none";
+            }
+            if (ok) {
+                dialog.show();
+                tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-unserved-%1").arg(row.name));
+                dialog.OnOK();
+                EXPECT_EQ(dialog.result(), QDialog::Accepted) << "no box more";
+            } else {
+                dialog.materialList()->setCurrentText("Copper");
+                dialog.OnMaterialChanged();
+                dialog.lengthEdit()->setText("10");
+                dialog.reject();
+                EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            }
+            EXPECT_EQ(messages.shown().size(), int(!ok || row.why != kWordKeyWhy ? 1 : 2)) << "told once";
+            EXPECT_EQ(dialog.m_materialId, row.material);
+            EXPECT_EQ(dialog.m_diameterId, 63);
+            EXPECT_EQ(dialog.m_length, 140.0f);
+            EXPECT_EQ(dialog.m_velocity, row.velocity);
+            EXPECT_EQ(dialog.m_velocityFromDatabase, row.fromDatabase);
         }
     }
 }
