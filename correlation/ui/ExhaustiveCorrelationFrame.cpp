@@ -13,7 +13,10 @@
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,15 +41,16 @@ CExhaustiveCorrelationFrame::CExhaustiveCorrelationFrame(CBellvaneDoc* document,
     m_view = new CExhaustiveCorrelationView(document, resolution, this, content);
     m_statusBar = new QStatusBar(content);
     m_statusBar->setSizeGripEnabled(false);
-    m_resultPane = new tw::ui::ElidedLabel(m_statusBar);
-    m_statusPane = new tw::ui::ElidedLabel(m_statusBar);
-    // Wide enough for the started text with two logger names of 8 letters;
-    // in a window too narrow for that, the two panes share its width and
-    // their texts end in "…", rather than the grid going out of view.
+    // The two panes share one line of the bar, which places them itself
+    // whenever the line's width or a text changes (see SharePanes).
+    m_paneLine = new QWidget(m_statusBar);
+    m_resultPane = new tw::ui::ElidedLabel(m_paneLine);
+    m_statusPane = new tw::ui::ElidedLabel(m_paneLine);
+    m_paneLine->setMinimumHeight(m_resultPane->sizeHint().height());
     const QString widest = Word(CExhaustiveCorrelationView::kWordStarted) + QStringLiteral(" MMMMMMMM -> MMMMMMMM   ");
-    m_statusPane->setMaximumWidth(QFontMetrics(m_statusPane->font()).horizontalAdvance(widest));
-    m_statusBar->addWidget(m_resultPane, 1);
-    m_statusBar->addPermanentWidget(m_statusPane, 1);
+    m_statusPaneWidth = QFontMetrics(m_statusPane->font()).horizontalAdvance(widest);
+    m_statusBar->addWidget(m_paneLine, 1);
+    m_paneLine->installEventFilter(this);
     // The docview layer knows the view as the frame's widget; the content
     // widget then takes its place and holds the view between the toolbar and
     // the status bar.
@@ -91,14 +95,42 @@ CExhaustiveCorrelationFrame* CExhaustiveCorrelationFrame::Open(CBellvaneDoc* doc
 
 void CExhaustiveCorrelationFrame::SetStatusText(const QString& text)
 {
-    if (m_statusPane)
-        m_statusPane->SetFullText(text);
+    if (!m_statusPane)
+        return;
+    m_statusPane->SetFullText(text);
+    SharePanes();
 }
 
 void CExhaustiveCorrelationFrame::SetResultText(const QString& text)
 {
-    if (m_resultPane)
-        m_resultPane->SetFullText(text);
+    if (!m_resultPane)
+        return;
+    m_resultPane->SetFullText(text);
+    SharePanes();
+}
+
+// The state's pane keeps the room of the started text with two logger
+// names of 8 letters (half the line in a narrower window), or less where
+// its text needs less, and more where the result's text leaves room free;
+// the result's pane takes the rest. A text then ends in "…" only where the
+// other pane has no room to spare, and the grid never goes out of view.
+void CExhaustiveCorrelationFrame::SharePanes()
+{
+    const int gap = m_paneLine->style()->layoutSpacing(QSizePolicy::Label, QSizePolicy::Label, Qt::Horizontal);
+    const int room = std::max(m_paneLine->width() - std::max(gap, 0), 0);
+    const int kept = std::min(m_statusPaneWidth, room / 2);
+    const int free = room - m_resultPane->WholeTextWidth();
+    const int status = std::clamp(m_statusPane->WholeTextWidth(), 0, std::max(kept, free));
+    const int height = m_paneLine->height();
+    m_resultPane->setGeometry(0, 0, room - status, height);
+    m_statusPane->setGeometry(m_paneLine->width() - status, 0, status, height);
+}
+
+bool CExhaustiveCorrelationFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_paneLine && event->type() == QEvent::Resize)
+        SharePanes();
+    return tw::docview::Frame::eventFilter(watched, event);
 }
 
 QString CExhaustiveCorrelationFrame::GetStatusText() const

@@ -64,14 +64,20 @@ public:
 protected:
     // Leaves the job first: closing the matrix must not close the job with it.
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SharePanes();
+
     QPointer<CBellvaneDoc> m_document;
     QPointer<QWidget> m_owner;
     bool m_closing = false;
     CExhaustiveCorrelationToolBar* m_toolBar = nullptr;
     QPointer<CExhaustiveCorrelationView> m_view;
     QStatusBar* m_statusBar = nullptr;
+    QWidget* m_paneLine = nullptr;
     tw::ui::ElidedLabel* m_resultPane = nullptr;
     tw::ui::ElidedLabel* m_statusPane = nullptr;
+    // The width the state's pane keeps for itself.
+    int m_statusPaneWidth = 0;
 };

@@ -32,8 +32,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using Calculation = CVelocityWizardCalculation;
 
@@ -68,6 +74,27 @@ T* AddControl(int id, T* control)
     return control;
 }
 
+QTextEdit* NewGuidance(int id, QWidget* page)
+{
+    auto* text = AddControl(id, new QTextEdit(page));
+    text->setReadOnly(true);
+    text->setWordWrapMode(QTextOption::WordWrap);
+    return text;
+}
+
+// Guidance breaks its lines between words only: the box is at least as wide
+// as its longest word, beside the scroll bar it may need.
+void SetGuidance(QTextEdit& box, const QString& text)
+{
+    box.setPlainText(text);
+    int widest = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, box.fontMetrics().horizontalAdvance(word));
+    const int margins = 2 * int(std::ceil(box.document()->documentMargin())) + 2 * box.frameWidth() +
+                        box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
+    box.setMinimumWidth(widest + margins);
+}
+
 QByteArray LengthText(float length)
 {
     QByteArray text;
@@ -81,9 +108,6 @@ CVelocityWizardFrame::CVelocityWizardFrame(QWidget* parent)
     : tw::docview::Frame(parent), m_document(GetCurrentDocument())
 {
     setWindowIcon(ResourceIcon(QStringLiteral("tidewhirl"), kWindowIcon));
-    // Its pages are forms that cannot shrink: in a smaller place they scroll
-    // as a whole.
-    tw::ui::WindowPlacement::setScrollsItself(*this, false);
 }
 
 CVelocityWizardFrame::~CVelocityWizardFrame()
@@ -114,6 +138,16 @@ CVelocityWizardFrame* CVelocityWizardFrame::Open(tw::docview::DocTemplate& wizar
     return frame;
 }
 
+// The scroll area around the pages asks for no more than a few lines of
+// room; the window asks for what shows its pages whole.
+QSize CVelocityWizardFrame::sizeHint() const
+{
+    const QSize hint = tw::docview::Frame::sizeHint();
+    if (!m_scroll || !m_client)
+        return hint;
+    return hint - m_scroll->sizeHint() + m_client->sizeHint();
+}
+
 // ---- pages -----------------------------------------------------------
 
 void CVelocityWizardFrame::Create()
@@ -138,8 +172,14 @@ void CVelocityWizardFrame::Create()
         graphs->addWidget(graph);
     }
     // The docview layer knows the view as the frame's widget; the client
-    // widget takes its place and keeps the view, which has no size.
-    setWidget(m_client);
+    // widget takes its place and keeps the view, which has no size. Its
+    // pages are forms that cannot shrink: in a smaller place, a maximised
+    // window's too, they scroll as a whole rather than cut their labels.
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    setWidget(m_scroll);
+    m_scroll->setWidget(m_client);
     if (m_view)
         layout->addWidget(m_view);
     layout->addLayout(graphs);
@@ -178,9 +218,7 @@ void CVelocityWizardFrame::BuildPage1()
     // The picture and the guidance go under the choices, not beside them:
     // the page then fits the narrow area beside the help bar.
     grid->addWidget(label(kPicture), 5, 0, 1, 2, Qt::AlignTop);
-    auto* text = AddControl(kInfoText, new QTextEdit(m_page1));
-    text->setReadOnly(true);
-    grid->addWidget(text, 5, 2, 1, 2);
+    grid->addWidget(NewGuidance(kInfoText, m_page1), 5, 2, 1, 2);
     auto* next = AddControl(kNext, new QPushButton(m_page1));
     auto* cancel = AddControl(kCancel, new QPushButton(m_page1));
     grid->addWidget(next, 6, 2);
@@ -212,16 +250,19 @@ void CVelocityWizardFrame::BuildPage2()
     grid->addWidget(label(kResultValue2), 1, 1);
     grid->addWidget(label(kResultLabel1), 1, 2);
     grid->addWidget(label(kResultValue1), 1, 3);
-    grid->addWidget(label(kPicture), 0, 5, 2, 1);
-    auto* text = AddControl(kInfoText, new QTextEdit(m_page2));
-    text->setReadOnly(true);
-    grid->addWidget(text, 0, 6, 2, 1);
+    // As on page 1, the picture and the guidance go under the results and
+    // the buttons under them, so that the page fits the narrow area beside
+    // the help bar.
+    grid->addWidget(label(kPicture), 2, 0, 1, 2, Qt::AlignTop);
+    grid->addWidget(NewGuidance(kInfoText, m_page2), 2, 2, 1, 3);
     auto* back = AddControl(kBack, new QPushButton(m_page2));
     auto* finish = AddControl(kNext, new QPushButton(m_page2));
     auto* cancel = AddControl(kCancel, new QPushButton(m_page2));
-    grid->addWidget(back, 2, 4);
-    grid->addWidget(finish, 2, 5);
-    grid->addWidget(cancel, 2, 6);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* button : {back, finish, cancel})
+        buttons->addWidget(button);
+    grid->addLayout(buttons, 3, 0, 1, 5);
     connect(back, &QPushButton::clicked, this, &CVelocityWizardFrame::OnBack);
     connect(finish, &QPushButton::clicked, this, &CVelocityWizardFrame::OnNext);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
@@ -255,7 +296,7 @@ void CVelocityWizardFrame::InitPage1()
         else if (auto* button = Control<QPushButton>(m_page1, id))
             button->setText(Word(word));
         else if (auto* text = Control<QTextEdit>(m_page1, id))
-            text->setPlainText(Word(word));
+            SetGuidance(*text, Word(word));
     }
     Control<QLabel>(m_page1, 1402)->setText(Word(513) + ':');
     m_distanceAB = 100.0f;
@@ -459,7 +500,7 @@ void CVelocityWizardFrame::SetPage2Texts()
     const std::array<std::pair<int, int>, 3> buttons = {{{kBack, 686}, {kNext, 690}, {kCancel, 448}}};
     for (const auto& [id, word] : buttons)
         Control<QPushButton>(m_page2, id)->setText(Word(word));
-    Control<QTextEdit>(m_page2, kInfoText)->setPlainText(Word(695));
+    SetGuidance(*Control<QTextEdit>(m_page2, kInfoText), Word(695));
 }
 
 void CVelocityWizardFrame::ShowPage(int page)
@@ -481,9 +522,9 @@ void CVelocityWizardFrame::ShowPage(int page)
         graph->hide();
 }
 
-// Page 2's results stand in one row beside the guidance, wider than page
-// 1's choices: the window grows to show them whole, as far as its room
-// allows, and beyond that the page scrolls.
+// Page 2's three graphs stand side by side, wider than page 1's choices:
+// the window grows to show them whole, as far as its room allows, and
+// beyond that the pages scroll.
 void CVelocityWizardFrame::FitPage()
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))

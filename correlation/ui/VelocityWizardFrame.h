@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTextEdit;
 
 namespace tw::docview {
@@ -128,6 +129,8 @@ public:
     QWidget* GetControl(int id, int page = kPage1) const;
     QString GetControlText(int id) const;
 
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -209,6 +212,7 @@ private:
     QByteArray m_materialText;
     CFrequencyBandArray m_bands;
 
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_client = nullptr;
     class QHBoxLayout* m_graphsLayout = nullptr;
     // The place in the client layout of the stretch above the pages.

@@ -1,9 +1,10 @@
 #include "platform/ui/ElidedLabel.h"
 
 #include <QEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tw::ui {
 
@@ -38,10 +39,22 @@ void ElidedLabel::changeEvent(QEvent* event)
         Elide();
 }
 
+int ElidedLabel::WholeTextWidth() const
+{
+    // Eliding measures the text to the fraction of a pixel.
+    const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText)));
+    return text + width() - TextRoom();
+}
+
+// A frameless label's indent of -1 is none.
+int ElidedLabel::TextRoom() const
+{
+    return contentsRect().width() - 2 * margin() - 2 * std::max(indent(), 0);
+}
+
 void ElidedLabel::Elide()
 {
-    // A frameless label's indent of -1 is none.
-    const int room = contentsRect().width() - 2 * margin() - 2 * std::max(indent(), 0);
+    const int room = TextRoom();
     const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(room, 0));
     setText(shown);
     // The whole text where the mouse rests, when the pane shows less of it.

@@ -22,6 +22,8 @@ public:
 
     void SetFullText(const QString& text);
     QString FullText() const { return m_fullText; }
+    // The width that shows the whole text.
+    int WholeTextWidth() const;
 
     QSize minimumSizeHint() const override;
 
@@ -30,6 +32,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The width the text is drawn in.
+    int TextRoom() const;
     // The shown text to what of the whole fits the current width.
     void Elide();
 

@@ -1175,7 +1175,7 @@ TEST_F(ExhaustiveWindowTest, AClickedCellsResultNamesItsPairOnceAndEndsInAnEllip
 
     // Too narrow for the failed cell's result.
     click(failedRow, 2);
-    m_frame->resize(CExhaustiveCorrelationFrame::kDefaultWidth / 3, CExhaustiveCorrelationFrame::kDefaultHeight);
+    m_frame->resize(CExhaustiveCorrelationFrame::kDefaultWidth / 4, CExhaustiveCorrelationFrame::kDefaultHeight);
     QApplication::processEvents();
     const QString whole = m_frame->GetResultText();
     EXPECT_TRUE(resultPane->text().endsWith(QChar(0x2026))) << resultPane->text().toStdString();
@@ -1183,6 +1183,70 @@ TEST_F(ExhaustiveWindowTest, AClickedCellsResultNamesItsPairOnceAndEndsInAnEllip
     EXPECT_TRUE(fits(*resultPane));
     EXPECT_EQ(resultPane->toolTip(), whole);
     EXPECT_TRUE(tw::test::SavePicture(*m_frame, QStringLiteral("exhaustive-status-narrow")));
+}
+
+// The status line's two panes share its room: both texts show whole where
+// they fit side by side, a text ends in "…" only where the other pane has
+// no room to spare, and the run's state keeps its pane whole beside a long
+// result while it needs no more than half the line.
+TEST_F(ExhaustiveWindowTest, TheStatusLineCutsATextOnlyWhereTheOtherPaneHasNoRoomToSpare)
+{
+    OpenJob(ShortJob());
+    UseTheWindowsWords();
+    m_frame = std::make_unique<CExhaustiveCorrelationFrame>(m_document, CExhaustiveCorrelationView::kLowResolution);
+    const auto panes = m_frame->findChildren<tw::ui::ElidedLabel*>();
+    ASSERT_EQ(panes.size(), 2);
+    // A cell the tables refused, in the words its result shows.
+    const QString refused = FailedText({"101", "102", {}}) + QStringLiteral(": materials database incomplete");
+    const QString finished = Word(CExhaustiveCorrelationView::kWordFinished);
+    const QString started = Word(CExhaustiveCorrelationView::kWordStarted) + QStringLiteral(" 101 -> 102");
+    const struct
+    {
+        QString result;
+        QString status;
+    } lines[] = {
+        {refused, finished},
+        {refused + QStringLiteral(", ") + refused, finished},
+        {QStringLiteral("101 -> 102 = 87 , 90.00 m"), started},
+        {refused, started},
+        {QString(), Word(CExhaustiveCorrelationView::kWordStarted) +
+                        QStringLiteral(" LOGGER-WITH-A-LONG-NAME -> LOGGER-WITH-A-LONGER-NAME")},
+    };
+    // Texts given before the window shows are placed at its first size.
+    m_frame->SetResultText(lines[0].result);
+    m_frame->SetStatusText(lines[0].status);
+    m_frame->resize(CExhaustiveCorrelationFrame::kDefaultWidth, CExhaustiveCorrelationFrame::kDefaultHeight);
+    m_frame->show();
+    QApplication::processEvents();
+    for (const tw::ui::ElidedLabel* pane : panes)
+        EXPECT_EQ(pane->text(), pane->FullText()) << "at the default size";
+    for (const auto& line : lines) {
+        m_frame->SetResultText(line.result);
+        m_frame->SetStatusText(line.status);
+        for (int width = 200; width <= 1600; width += 20) {
+            SCOPED_TRACE((line.result + " | " + line.status + " at " + QString::number(width)).toStdString());
+            m_frame->resize(width, CExhaustiveCorrelationFrame::kDefaultHeight);
+            QApplication::processEvents();
+            tw::ui::ElidedLabel* resultPane = panes[0]->FullText() == line.result ? panes[0] : panes[1];
+            tw::ui::ElidedLabel* statusPane = resultPane == panes[0] ? panes[1] : panes[0];
+            const int room = resultPane->width() + statusPane->width();
+            const bool resultWhole = resultPane->text() == line.result;
+            const bool statusWhole = statusPane->text() == line.status;
+            if (resultPane->WholeTextWidth() + statusPane->WholeTextWidth() <= room) {
+                EXPECT_TRUE(resultWhole && statusWhole) << resultPane->text().toStdString() << " | "
+                                                        << statusPane->text().toStdString();
+            }
+            if (!resultWhole) {
+                EXPECT_GE(statusPane->WholeTextWidth(), statusPane->width()) << "room free beside a cut result";
+            }
+            if (!statusWhole) {
+                EXPECT_GE(resultPane->WholeTextWidth(), resultPane->width()) << "room free beside a cut state";
+            }
+            if (statusPane->WholeTextWidth() <= room / 2) {
+                EXPECT_TRUE(statusWhole) << statusPane->text().toStdString();
+            }
+        }
+    }
 }
 
 // The pipe-materials database cannot be read, so no pair can be set up:

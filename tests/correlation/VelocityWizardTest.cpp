@@ -1,6 +1,7 @@
 #include "correlation/ui/VelocityWizardFrame.h"
 
 #include "common/AppSettings.h"
+#include "common/WordTable.h"
 #include "correlation/JobFixture.h"
 #include "correlation/SyntheticPair.h"
 #include "correlation/ui/CorrelationFrame.h"
@@ -17,11 +18,15 @@
 
 #include "fixtures/Picture.h"
 #include "fixtures/PicturedBoxes.h"
+#include "fixtures/WindowChecks.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QTextEdit>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -35,6 +40,9 @@ using Calculation = CVelocityWizardCalculation;
 constexpr double kVelocity = 1200.0;
 constexpr int kSamplesPerMetre = 4;
 constexpr int kSamples = 40000;
+// The room of a maximised child window on a screen of 1024 x 768, the main
+// window filling it with its Tasks and help panes shown.
+constexpr QSize kAreaBesideThePanes(495, 695);
 
 void Choose(CVelocityWizardFrame& wizard, int list, const QVariant& data)
 {
@@ -177,6 +185,54 @@ TEST_F(VelocityWizard, OpensAtTheSizeOfItsPage)
     const QSize page = wizard->GetPageWidget(CVelocityWizardFrame::kPage1)->sizeHint();
     EXPECT_GE(wizard->width(), page.width());
     EXPECT_GE(wizard->height(), page.height());
+}
+
+// Maximised in the room the main window leaves it on a screen of 1024 x 768
+// beside its Tasks and help panes, with words longer than the English ones,
+// the results page scrolls rather than squeeze: every label and button
+// shows its text whole, the picture shows whole, and the guidance breaks
+// its lines between words only.
+TEST_F(VelocityWizard, TheResultsPageScrollsInASmallMaximisedWindowRatherThanCutItsTexts)
+{
+    settings.LoadEnglishWords();
+    const CWordTable& words = *GetWordTable();
+    for (int word : {448, 513, 678, 679, 680, 682, 685, 686, 689, 690, 691, 694, 695, 696, 697, 698, 699, 700, 701})
+        settings.SetWord(word, "DE:" + words.GetString(word));
+    AddRow();
+    QMdiArea area;
+    area.resize(kAreaBesideThePanes);
+    area.show();
+    wizardTemplate->SetMdiArea(&area);
+    CVelocityWizardFrame* wizard = Open();
+    wizard->showMaximized();
+    Choose(*wizard, CVelocityWizardFrame::kMaterial, 1);
+    Type(*wizard, CVelocityWizardFrame::kDistanceAB, "100");
+    Type(*wizard, CVelocityWizardFrame::kDistanceBC, "150");
+    Next(*wizard);
+    ASSERT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
+    tw::test::SettleLayouts();
+    ASSERT_TRUE(wizard->isMaximized());
+
+    EXPECT_EQ(tw::test::CutLabels(*wizard).join("; ").toStdString(), "");
+    EXPECT_EQ(tw::test::HiddenButtonTexts(*wizard).join("; ").toStdString(), "");
+    EXPECT_TRUE(tw::test::ShowsScrollBar(*wizard));
+    const QWidget* page = wizard->GetPageWidget(CVelocityWizardFrame::kPage2);
+    const auto* picture =
+        qobject_cast<const QLabel*>(wizard->GetControl(CVelocityWizardFrame::kPicture, CVelocityWizardFrame::kPage2));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(picture->contentsRect().width(), picture->pixmap().width());
+    EXPECT_GE(picture->contentsRect().height(), picture->pixmap().height());
+    const auto* guidance = page->findChild<QTextEdit*>(QString::number(CVelocityWizardFrame::kInfoText));
+    ASSERT_NE(guidance, nullptr);
+    EXPECT_EQ(guidance->wordWrapMode(), QTextOption::WordWrap);
+    for (const QString& word : guidance->toPlainText().split(' ', Qt::SkipEmptyParts)) {
+        EXPECT_LE(guidance->fontMetrics().horizontalAdvance(word),
+                  guidance->viewport()->width() - 2 * guidance->document()->documentMargin())
+            << word.toStdString();
+    }
+    EXPECT_TRUE(tw::test::SavePicture(*wizard, QStringLiteral("velocity-wizard-results-maximised-small")));
+    wizardTemplate->SetMdiArea(nullptr);
+    delete wizard;
 }
 
 TEST_F(VelocityWizard, AJobOfTwoLoggersOpensInModeAB)

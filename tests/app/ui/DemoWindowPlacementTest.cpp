@@ -373,25 +373,33 @@ TEST_F(DemoWindowPlacement, EveryWindowAndDialogOpensInReach)
 }
 
 // The velocity wizard's second page, reached with cast iron, the material of
-// the demo's A-B: its labels and results show whole where the wizard opened.
+// the demo's A-B: its labels and results show whole where the wizard opened,
+// and in the wizard maximised beside the Tasks and help panes before Next,
+// where the page scrolls as far as it does not fit.
 TEST_F(DemoWindowPlacement, TheVelocityWizardsResultPageShowsItsLabelsWhole)
 {
     StartIn(0);
-    QMdiSubWindow* opened =
-        OpenChild("velocity-wizard", [this] { Run(CBellvaneDoc::kCommandVelocityWizard); }, false, 159);
-    auto* wizard = qobject_cast<CVelocityWizardFrame*>(opened);
-    ASSERT_NE(wizard, nullptr);
-    auto* materials = qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial));
-    const int castIron = materials->findText(QStringLiteral("Cast Iron"));
-    ASSERT_GE(castIron, 0);
-    materials->setCurrentIndex(castIron);
-    emit materials->activated(castIron);
-    wizard->OnNext();
-    ASSERT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
-    QTest::qWait(20);
-    SettleLayouts();
-    Grab(*wizard, "velocity-wizard-results");
-    CheckReachable(*wizard, Area()->viewport()->rect(), "velocity-wizard-results");
+    for (const bool maximised : {false, true}) {
+        const QString name = maximised ? QStringLiteral("velocity-wizard-maximised") : QStringLiteral("velocity-wizard");
+        QMdiSubWindow* opened = OpenChild(name, [this] { Run(CBellvaneDoc::kCommandVelocityWizard); }, false, 159);
+        auto* wizard = qobject_cast<CVelocityWizardFrame*>(opened);
+        ASSERT_NE(wizard, nullptr);
+        if (maximised)
+            wizard->showMaximized();
+        auto* materials = qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial));
+        const int castIron = materials->findText(QStringLiteral("Cast Iron"));
+        ASSERT_GE(castIron, 0);
+        materials->setCurrentIndex(castIron);
+        emit materials->activated(castIron);
+        wizard->OnNext();
+        ASSERT_EQ(wizard->GetCurrentPage(), CVelocityWizardFrame::kPage2);
+        QTest::qWait(20);
+        SettleLayouts();
+        Grab(*wizard, name + QStringLiteral("-results"));
+        CheckReachable(*wizard, Area()->viewport()->rect(), name + QStringLiteral("-results"));
+        wizard->close();
+        QTest::qWait(20);
+    }
 }
 
 // The advanced mode shows more of the correlation windows: more graph kinds
