@@ -482,9 +482,12 @@ void CCorrelationView::StoreLeakResults(const CCrossCorrelator& result)
 
 bool CCorrelationView::Recalculate()
 {
+    const QByteArray shownKey = m_recordingKey;
     ExchangeWithBar(true);
-    if (!Correlate(false))
+    if (!Correlate(false)) {
+        RestoreShownPair(shownKey);
         return false;
+    }
     const bool newPair = m_pair.IsDifferentPair(m_previousPair);
     if (newPair) {
         EnableDrawing(false);
@@ -502,6 +505,15 @@ bool CCorrelationView::Recalculate()
     if (CCorrelationFrame* frame = GetFrame())
         frame->RefillLoggerList();
     return true;
+}
+
+void CCorrelationView::RestoreShownPair(const QByteArray& recordingKey)
+{
+    m_pair = m_previousPair;
+    m_recordingKey = recordingKey;
+    SearchPairPaths();
+    SetPathCount(m_search.GetPathCount());
+    ExchangePairWithBar(false);
 }
 
 float CCorrelationView::RunAndGetVelocity()
@@ -745,9 +757,7 @@ void CCorrelationView::ExchangeWithBar(bool read)
     if (frame == nullptr || !m_progressDialog)
         return;
     CCorrelationWorker& worker = m_progressDialog->GetWorker();
-    frame->ExchangeComboText(read, kFirstLoggerListId, m_pair.loggerA);
-    frame->ExchangeComboText(read, kSecondLoggerListId, m_pair.loggerB);
-    frame->ExchangeComboText(read, kRecordingListId, m_recordingKey);
+    ExchangePairWithBar(read);
     int graphType = frame->GetGraphType();
     frame->ExchangeGraphType(read, graphType);
     frame->SetGraphType(graphType);
@@ -766,6 +776,16 @@ void CCorrelationView::ExchangeWithBar(bool read)
     if (const auto result = worker.GetResult())
         frame->SetBand(result->GetBand());
     frame->ExchangeSettings(false);
+}
+
+void CCorrelationView::ExchangePairWithBar(bool read)
+{
+    CCorrelationFrame* frame = GetFrame();
+    if (frame == nullptr)
+        return;
+    frame->ExchangeComboText(read, kFirstLoggerListId, m_pair.loggerA);
+    frame->ExchangeComboText(read, kSecondLoggerListId, m_pair.loggerB);
+    frame->ExchangeComboText(read, kRecordingListId, m_recordingKey);
 }
 
 void CCorrelationView::CopyPairNamesToClipboard(int mode)
@@ -823,9 +843,7 @@ void CCorrelationView::OnUpdate(tw::docview::View* sender, qintptr hint, QObject
     CCorrelationFrame* frame = GetFrame();
     if (hint == CBellvaneDoc::kHintLoggersChanged && frame != nullptr) {
         frame->FillLoggerAndRecordingLists();
-        frame->ExchangeComboText(false, kFirstLoggerListId, m_pair.loggerA);
-        frame->ExchangeComboText(false, kSecondLoggerListId, m_pair.loggerB);
-        frame->ExchangeComboText(false, kRecordingListId, m_recordingKey);
+        ExchangePairWithBar(false);
     }
     CCorrelationViewBase::OnUpdate(sender, hint, hintObject);
 }

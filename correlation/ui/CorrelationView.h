@@ -81,6 +81,8 @@ public:
     void SelectRecording(int seriesIndex);
     // Exchange with the frame's bar: true reads the bar.
     void ExchangeWithBar(bool read);
+    // The same for the pair and the recording key alone.
+    void ExchangePairWithBar(bool read);
 
     // Names of the curve pane's shown series, current first.
     QStringList GetShownSeriesNames() const;
@@ -144,6 +146,9 @@ private:
     // report follow.
     void SearchPairPaths();
     bool HandleRunResult(int result);
+    // The bar's pair or recording was refused: the view and the bar's lists
+    // go back to the pair the panes show, with that recording key.
+    void RestoreShownPair(const QByteArray& recordingKey);
     bool IsResultUsable(const CCrossCorrelator& result) const;
     void StoreLeakResults(const CCrossCorrelator& result);
     void BuildAllSeries();
