@@ -482,12 +482,8 @@ void CCorrelationView::StoreLeakResults(const CCrossCorrelator& result)
 
 bool CCorrelationView::Recalculate()
 {
-    const QByteArray shownKey = m_recordingKey;
-    ExchangeWithBar(true);
-    if (!Correlate(false)) {
-        RestoreShownPair(shownKey);
+    if (!CorrelateBarChoice())
         return false;
-    }
     const bool newPair = m_pair.IsDifferentPair(m_previousPair);
     if (newPair) {
         EnableDrawing(false);
@@ -507,21 +503,26 @@ bool CCorrelationView::Recalculate()
     return true;
 }
 
-void CCorrelationView::RestoreShownPair(const QByteArray& recordingKey)
+bool CCorrelationView::CorrelateBarChoice()
 {
+    const QByteArray shownKey = m_recordingKey;
+    ExchangeWithBar(true);
+    if (Correlate(false))
+        return true;
+    // The panes still show the pair before: so do the bar's lists again.
     m_pair = m_previousPair;
-    m_recordingKey = recordingKey;
+    m_recordingKey = shownKey;
     SearchPairPaths();
     SetPathCount(m_search.GetPathCount());
     ExchangePairWithBar(false);
+    return false;
 }
 
 float CCorrelationView::RunAndGetVelocity()
 {
     if (GetBellvaneDocument() == nullptr)
         return 0.0f;
-    ExchangeWithBar(true);
-    return Correlate(false) ? m_progressDialog->GetWorker().GetVelocity() : 0.0f;
+    return CorrelateBarChoice() ? m_progressDialog->GetWorker().GetVelocity() : 0.0f;
 }
 
 // Through the current series, so the pane's display order loses it too.

@@ -146,9 +146,10 @@ private:
     // report follow.
     void SearchPairPaths();
     bool HandleRunResult(int result);
-    // The bar's pair or recording was refused: the view and the bar's lists
-    // go back to the pair the panes show, with that recording key.
-    void RestoreShownPair(const QByteArray& recordingKey);
+    // Reads the bar and correlates its choice in the frame's band. A pair
+    // or recording refused leaves the view and the bar's lists on the pair
+    // and recording they showed before.
+    bool CorrelateBarChoice();
     bool IsResultUsable(const CCrossCorrelator& result) const;
     void StoreLeakResults(const CCrossCorrelator& result);
     void BuildAllSeries();

@@ -456,8 +456,8 @@ TEST_F(CorrelationWindowTest, TheLoggerListsFollowTheJobsLoggersKeepingThePair)
 }
 
 // A pair chosen on the bar that cannot be correlated is refused with its
-// reason; the lists then show again the pair the window shows, and Apply
-// correlates that pair once more.
+// reason, on Apply or on measuring the velocity; the lists then show again
+// the pair the window shows, and Apply correlates that pair once more.
 TEST_F(CorrelationWindowTest, ARefusedPairChangeLeavesTheListsOnTheShownPair)
 {
     AddLogger("3", std::vector<std::int16_t>(kSampleCount, 0), 700);
@@ -471,17 +471,19 @@ TEST_F(CorrelationWindowTest, ARefusedPairChangeLeavesTheListsOnTheShownPair)
         const char* first;
         const char* second;
         QString message;
+        int command;
     };
     const Row rows[] = {
-        {"no path on the layout", "1", "3", "No path between 1 and 3"},
-        {"the same logger twice", "2", "2", "Choose two different loggers"},
+        {"no path on the layout", "1", "3", "No path between 1 and 3", kApplyId},
+        {"the same logger twice", "2", "2", "Choose two different loggers", kApplyId},
+        {"measured on no path", "3", "2", "No path between 3 and 2", kVelocityMeasureCommand},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         first->setCurrentText(row.first);
         second->setCurrentText(row.second);
         m_messages.expectMessage(row.message);
-        frame->ExecuteCommand(kApplyId);
+        frame->ExecuteCommand(row.command);
         EXPECT_EQ(first->currentText().toStdString(), "1");
         EXPECT_EQ(second->currentText().toStdString(), "2");
         EXPECT_EQ(frame->GetView()->GetPair().loggerA.toStdString(), "1");
