@@ -1475,6 +1475,10 @@ void CChartModel::Draw(const ChartRect& region)
     }
     HideCursor();
     const ChartRect bands[4] = {m_bottomBand, m_topBand, m_leftBand, m_rightBand};
+    // A band is painted whole each time: what it showed before (another
+    // pair's texts, a marker since moved) goes first.
+    for (const ChartRect& band : bands)
+        ClearBand(band);
     if (!bands[0].IsEmpty())
         PaintBottomBand(*m_dc, bands[0]);
     if (!bands[1].IsEmpty())

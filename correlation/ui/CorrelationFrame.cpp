@@ -70,6 +70,16 @@ T* Named(T* widget, int id)
     return widget;
 }
 
+// A list of the bars, as wide as its longest entry whenever it was filled:
+// a window opened over a maximised one shows it before its entries come,
+// and a row that wraps gives it no more width than it asks for.
+QComboBox* NewList(QWidget* parent, int id)
+{
+    auto* list = Named(new QComboBox(parent), id);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return list;
+}
+
 bool IsSoftwareMode()
 {
     const CAppSettings* settings = GetAppSettings();
@@ -158,9 +168,9 @@ QWidget* CCorrelationFrame::BuildSettingsBar()
     // Each row wraps in a narrow window rather than scroll out of it.
     auto* pairRow = new tw::ui::FlowLayout;
     pairRow->addWidget(Named(new QLabel(bar), kTitleTextId));
-    pairRow->addWidget(Named(new QComboBox(bar), kFirstLoggerListId));
-    pairRow->addWidget(Named(new QComboBox(bar), kSecondLoggerListId));
-    pairRow->addWidget(Named(new QComboBox(bar), kRecordingListId));
+    pairRow->addWidget(NewList(bar, kFirstLoggerListId));
+    pairRow->addWidget(NewList(bar, kSecondLoggerListId));
+    pairRow->addWidget(NewList(bar, kRecordingListId));
     auto* apply = Named(new QPushButton(bar), kApplyId);
     connect(apply, &QPushButton::clicked, this, [this] { ExecuteCommand(kApplyId); });
     pairRow->addWidget(apply);
@@ -175,7 +185,7 @@ QWidget* CCorrelationFrame::BuildSettingsBar()
         auto* pair = new QHBoxLayout(setting);
         pair->setContentsMargins(0, 0, 0, 0);
         pair->addWidget(Named(new QLabel(setting), kSettingsLabels[index]));
-        pair->addWidget(Named(new QComboBox(setting), lists[index]));
+        pair->addWidget(NewList(setting, lists[index]));
         settingsRow->addWidget(setting);
     }
     auto* band = Named(new QGroupBox(bar), kBandGroupId);
@@ -246,6 +256,13 @@ void CCorrelationFrame::RegisterCommands()
         m_velocityDisplay = false;
         MeasureVelocity();
         m_velocityDisplay = true;
+    });
+    // Measuring again is offered once a velocity was measured: before that
+    // the read-out's own button measures, and the toolbar offers
+    // "Measure Velocity" once.
+    onUpdateCommand(kVelocityMeasureCommand, [this](tw::commands::CommandState&) {
+        if (QAction* action = m_toolBar->GetAction(kVelocityMeasureCommand))
+            action->setVisible(m_measuredVelocity != 0.0f);
     });
 }
 

@@ -482,8 +482,7 @@ void CCorrelationView::StoreLeakResults(const CCrossCorrelator& result)
 
 bool CCorrelationView::Recalculate()
 {
-    ExchangeWithBar(true);
-    if (!Correlate(false))
+    if (!CorrelateBarChoice())
         return false;
     const bool newPair = m_pair.IsDifferentPair(m_previousPair);
     if (newPair) {
@@ -504,12 +503,26 @@ bool CCorrelationView::Recalculate()
     return true;
 }
 
+bool CCorrelationView::CorrelateBarChoice()
+{
+    const QByteArray shownKey = m_recordingKey;
+    ExchangeWithBar(true);
+    if (Correlate(false))
+        return true;
+    // The panes still show the pair before: so do the bar's lists again.
+    m_pair = m_previousPair;
+    m_recordingKey = shownKey;
+    SearchPairPaths();
+    SetPathCount(m_search.GetPathCount());
+    ExchangePairWithBar(false);
+    return false;
+}
+
 float CCorrelationView::RunAndGetVelocity()
 {
     if (GetBellvaneDocument() == nullptr)
         return 0.0f;
-    ExchangeWithBar(true);
-    return Correlate(false) ? m_progressDialog->GetWorker().GetVelocity() : 0.0f;
+    return CorrelateBarChoice() ? m_progressDialog->GetWorker().GetVelocity() : 0.0f;
 }
 
 // Through the current series, so the pane's display order loses it too.
@@ -745,9 +758,7 @@ void CCorrelationView::ExchangeWithBar(bool read)
     if (frame == nullptr || !m_progressDialog)
         return;
     CCorrelationWorker& worker = m_progressDialog->GetWorker();
-    frame->ExchangeComboText(read, kFirstLoggerListId, m_pair.loggerA);
-    frame->ExchangeComboText(read, kSecondLoggerListId, m_pair.loggerB);
-    frame->ExchangeComboText(read, kRecordingListId, m_recordingKey);
+    ExchangePairWithBar(read);
     int graphType = frame->GetGraphType();
     frame->ExchangeGraphType(read, graphType);
     frame->SetGraphType(graphType);
@@ -766,6 +777,16 @@ void CCorrelationView::ExchangeWithBar(bool read)
     if (const auto result = worker.GetResult())
         frame->SetBand(result->GetBand());
     frame->ExchangeSettings(false);
+}
+
+void CCorrelationView::ExchangePairWithBar(bool read)
+{
+    CCorrelationFrame* frame = GetFrame();
+    if (frame == nullptr)
+        return;
+    frame->ExchangeComboText(read, kFirstLoggerListId, m_pair.loggerA);
+    frame->ExchangeComboText(read, kSecondLoggerListId, m_pair.loggerB);
+    frame->ExchangeComboText(read, kRecordingListId, m_recordingKey);
 }
 
 void CCorrelationView::CopyPairNamesToClipboard(int mode)
@@ -823,9 +844,7 @@ void CCorrelationView::OnUpdate(tw::docview::View* sender, qintptr hint, QObject
     CCorrelationFrame* frame = GetFrame();
     if (hint == CBellvaneDoc::kHintLoggersChanged && frame != nullptr) {
         frame->FillLoggerAndRecordingLists();
-        frame->ExchangeComboText(false, kFirstLoggerListId, m_pair.loggerA);
-        frame->ExchangeComboText(false, kSecondLoggerListId, m_pair.loggerB);
-        frame->ExchangeComboText(false, kRecordingListId, m_recordingKey);
+        ExchangePairWithBar(false);
     }
     CCorrelationViewBase::OnUpdate(sender, hint, hintObject);
 }

@@ -81,6 +81,8 @@ public:
     void SelectRecording(int seriesIndex);
     // Exchange with the frame's bar: true reads the bar.
     void ExchangeWithBar(bool read);
+    // The same for the pair and the recording key alone.
+    void ExchangePairWithBar(bool read);
 
     // Names of the curve pane's shown series, current first.
     QStringList GetShownSeriesNames() const;
@@ -144,6 +146,10 @@ private:
     // report follow.
     void SearchPairPaths();
     bool HandleRunResult(int result);
+    // Reads the bar and correlates its choice in the frame's band. A pair
+    // or recording refused leaves the view and the bar's lists on the pair
+    // and recording they showed before.
+    bool CorrelateBarChoice();
     bool IsResultUsable(const CCrossCorrelator& result) const;
     void StoreLeakResults(const CCrossCorrelator& result);
     void BuildAllSeries();

@@ -6,6 +6,7 @@
 #include "correlation/ui/CorrelationPeakPane.h"
 #include "correlation/ui/CorrelationProgressDlg.h"
 #include "correlation/ui/CorrelationTemplate.h"
+#include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/CorrelationWavePane.h"
 #include "correlation/ui/CorrelationWindowServices.h"
@@ -25,6 +26,7 @@
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 
+#include <QAction>
 #include <QAudioDevice>
 #include <QClipboard>
 #include <QComboBox>
@@ -451,6 +453,99 @@ TEST_F(CorrelationWindowTest, TheLoggerListsFollowTheJobsLoggersKeepingThePair)
         EXPECT_EQ(combo->currentText(), chosen) << list;
     }
     EXPECT_EQ(FindControl<QComboBox>(frame->GetSettingsBar(), kRecordingListId)->currentText(), QString(kKey));
+}
+
+// A pair chosen on the bar that cannot be correlated is refused with its
+// reason, on Apply or on measuring the velocity; the lists then show again
+// the pair the window shows, and Apply correlates that pair once more.
+TEST_F(CorrelationWindowTest, ARefusedPairChangeLeavesTheListsOnTheShownPair)
+{
+    AddLogger("3", std::vector<std::int16_t>(kSampleCount, 0), 700);
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    auto* first = FindControl<QComboBox>(frame->GetSettingsBar(), kFirstLoggerListId);
+    auto* second = FindControl<QComboBox>(frame->GetSettingsBar(), kSecondLoggerListId);
+    struct Row
+    {
+        const char* name;
+        const char* first;
+        const char* second;
+        QString message;
+        int command;
+    };
+    const Row rows[] = {
+        {"no path on the layout", "1", "3", "No path between 1 and 3", kApplyId},
+        {"the same logger twice", "2", "2", "Choose two different loggers", kApplyId},
+        {"measured on no path", "3", "2", "No path between 3 and 2", kVelocityMeasureCommand},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        first->setCurrentText(row.first);
+        second->setCurrentText(row.second);
+        m_messages.expectMessage(row.message);
+        frame->ExecuteCommand(row.command);
+        EXPECT_EQ(first->currentText().toStdString(), "1");
+        EXPECT_EQ(second->currentText().toStdString(), "2");
+        EXPECT_EQ(frame->GetView()->GetPair().loggerA.toStdString(), "1");
+        EXPECT_EQ(frame->GetView()->GetPair().loggerB.toStdString(), "2");
+        EXPECT_EQ(frame->windowTitle().toStdString(), "Correlation ( 1 -> 2 )");
+    }
+    m_document->GetPipeNetwork().leakResults.clear();
+    EXPECT_TRUE(frame->GetView()->Recalculate());
+    EXPECT_EQ(m_document->GetPipeNetwork().leakResults.size(), 1);
+}
+
+// The velocity read-out's commands offer "Measure Velocity" once, on the
+// toolbar and so in its overflow menu: before a measurement the read-out's
+// button measures, after it the button shows the velocity and the other
+// measures again.
+TEST_F(CorrelationWindowTest, TheToolbarOffersMeasureVelocityOnce)
+{
+    CWordTable& words = *m_settings.GetWordTable();
+    words.SetString(75, "Measure Velocity");
+    words.SetString(76, "Velocity %.1f m/s");
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    const auto shownTexts = [frame] {
+        QStringList texts;
+        for (const QAction* action : frame->GetToolBar()->actions()) {
+            if (action->isVisible() && !action->text().isEmpty())
+                texts << action->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(shownTexts().count("Measure Velocity"), 1) << shownTexts().join(", ").toStdString();
+    ASSERT_TRUE(frame->ExecuteCommand(kVelocityShowCommand));
+    ASSERT_NE(frame->GetMeasuredVelocity(), 0.0f);
+    const QStringList measured = shownTexts();
+    EXPECT_EQ(measured.count("Measure Velocity"), 1) << measured.join(", ").toStdString();
+    EXPECT_TRUE(measured.contains(QStringLiteral("Velocity %1 m/s").arg(double(frame->GetMeasuredVelocity()), 0, 'f', 1)))
+        << measured.join(", ").toStdString();
+}
+
+// After another pair is applied, the texts under the curve (the loggers,
+// the length, the chosen peak's distances) stand on a clean background: the
+// pane shows what it shows once drawn afresh, as after a resize.
+TEST_F(CorrelationWindowTest, AfterAnotherPairIsAppliedTheStripUnderTheCurveShowsOnlyItsTexts)
+{
+    CCorrelationFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCorrelationPeakPane* pane = frame->GetView()->GetCurvePane();
+    // The pane has shown the first pair's texts.
+    pane->grab();
+    FindControl<QComboBox>(frame->GetSettingsBar(), kFirstLoggerListId)->setCurrentText("2");
+    FindControl<QComboBox>(frame->GetSettingsBar(), kSecondLoggerListId)->setCurrentText("1");
+    frame->ExecuteCommand(kApplyId);
+    ASSERT_EQ(frame->GetView()->GetPair().loggerA, "2");
+    const ChartRect band = pane->GetBottomBand();
+    const QRect strip(band.left, band.top, band.Width(), band.Height());
+    ASSERT_FALSE(strip.isEmpty());
+    const QImage applied = pane->grab().toImage().copy(strip);
+    const QSize size = pane->size();
+    pane->resize(size + QSize(0, 1));
+    pane->grab();
+    pane->resize(size);
+    EXPECT_TRUE(applied == pane->grab().toImage().copy(strip));
 }
 
 TEST_F(CorrelationWindowTest, EmptyPairTakesTheFirstPairWithTheRecordingAndAPath)

@@ -10,6 +10,7 @@
 #include "correlation/ui/CorrelationChartPane.h"
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
+#include "correlation/ui/CorrelationGridCell.h"
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
@@ -18,17 +19,22 @@
 #include "correlation/ui/PairCorrelationView.h"
 #include "correlation/ui/VelocityWizardFrame.h"
 #include "document/ui/BellvaneDoc.h"
+#include "layout/ui/LayoutWindowServices.h"
 #include "platform/commands/CommandTable.h"
 #include "platform/ui/ScrolledBar.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -123,6 +129,31 @@ QStringList NarrowBandEdits(const QWidget& window)
         edit->setText(kept);
     }
     return narrow;
+}
+
+// The lists of `bar` that show less than their whole entry: the style draws
+// the entry in the list's edit field, a pixel in from either side.
+QStringList CutListEntries(const QWidget& bar)
+{
+    QStringList cut;
+    for (const QComboBox* list : bar.findChildren<QComboBox*>()) {
+        if (!list->isVisibleTo(&bar) || list->isEditable())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.frame = list->hasFrame();
+        option.currentText = list->currentText();
+        const QRect field =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        const int needed = list->fontMetrics().horizontalAdvance(list->currentText());
+        if (field.width() - 2 < needed)
+            cut << QStringLiteral("list %1 shows %2 of the %3 pixels \"%4\" needs")
+                       .arg(list->objectName())
+                       .arg(field.width() - 2)
+                       .arg(needed)
+                       .arg(list->currentText());
+    }
+    return cut;
 }
 
 // A text's place as drawn: an upright text runs up from its corner.
@@ -340,6 +371,55 @@ TEST_P(CorrelationWindowSizes, TheCorrelationWindowsStayWholeAloneCascadedAndTil
     ASSERT_TRUE(WaitFor([this] { return Area().subWindowList().size() == 7; }));
     Arrange(CMainFrame::kCommandTile);
     CheckAll(QStringLiteral("tiled-seven-help"));
+}
+
+// Whichever road opened the window, beside the others or over a maximised
+// one (which opens it maximised and shows it before its lists are filled),
+// the settings bar's lists show their whole entry (the recording list the
+// whole recording time), opened, maximised and restored.
+TEST_P(CorrelationWindowSizes, TheSettingsBarsListsShowTheirWholeEntryOnEveryRoadIntoAPair)
+{
+    QTreeWidgetItem* firstSet = JobView().RecordingSetsItem()->child(0);
+    const QByteArray key = JobView().FindRecordingSetByItem(firstSet);
+    auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(JobView().GetExhaustiveWindow());
+    ASSERT_NE(matrix, nullptr);
+    auto* cell = dynamic_cast<CCorrelationGridCell*>(matrix->GetView()->GetGrid()->getCell(1, 2));
+    ASSERT_NE(cell, nullptr);
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"the job tree", [&] { JobView().OnTreeDblClk(firstSet->child(0)); }},
+        {"the layout",
+         [&] { layoutWindowServices().openPairCorrelation(*GetCurrentDocument(), key, {"101", "102", {}}, 0); }},
+        {"a matrix cell", [&] { cell->onDblClick({}); }},
+    };
+    const std::pair<const char*, std::function<void()>> sizes[] = {
+        {"opened", [] {}},
+        {"maximised", [this] { m_correlation->showMaximized(); }},
+        {"restored", [this] { m_correlation->showNormal(); }},
+    };
+    for (const char* arrangement : {"beside the others", "over a maximised window"}) {
+        if (std::string(arrangement) != "beside the others") {
+            matrix->showMaximized();
+            Settle();
+        }
+        for (const auto& [road, open] : roads) {
+            SCOPED_TRACE(std::string(road) + ", " + arrangement);
+            m_correlation = Open<CCorrelationFrame>(open);
+            ASSERT_NE(m_correlation, nullptr);
+            // The settings bar, as "<>" brings it.
+            if (!m_correlation->IsSettingsBarShown())
+                correlation::FindControl<QPushButton>(m_correlation->GetGraphTypeBar(), correlation::kSwitchBarsId)
+                    ->click();
+            for (const auto& [size, change] : sizes) {
+                change();
+                Settle();
+                ASSERT_TRUE(m_correlation->IsSettingsBarShown());
+                EXPECT_EQ(CutListEntries(*m_correlation->GetSettingsBar()).join("; ").toStdString(), "") << size;
+            }
+            // A matrix cell whose pair has a window brings that one forward.
+            m_correlation->close();
+            ASSERT_TRUE(WaitFor([this] { return !Area().subWindowList().contains(m_correlation.data()); }));
+        }
+    }
 }
 
 // The wizard opens as large as its page and buttons need, where the area
