@@ -94,6 +94,10 @@ CCorrelationFrame::CCorrelationFrame(QWidget* parent) : Frame(parent)
     m_toolBar = new CCorrelationToolBar(*this);
     BuildBars();
     RegisterCommands();
+    // The size it opens at, set before the area shows it: an area that has
+    // a maximised window shows a new one maximised, and restoring it gives
+    // it the size it had then.
+    resize(kFrameWidth, kFrameHeight);
 }
 
 CCorrelationFrame::~CCorrelationFrame()

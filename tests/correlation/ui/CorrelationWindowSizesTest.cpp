@@ -11,6 +11,7 @@
 #include "correlation/ui/CorrelationControls.h"
 #include "correlation/ui/CorrelationFrame.h"
 #include "correlation/ui/CorrelationGridCell.h"
+#include "correlation/ui/CorrelationToolBar.h"
 #include "correlation/ui/CorrelationView.h"
 #include "correlation/ui/ExhaustiveCorrelationFrame.h"
 #include "correlation/ui/ExhaustiveCorrelationView.h"
@@ -39,6 +40,7 @@
 #include <QTreeWidgetItem>
 
 #include <functional>
+#include <vector>
 
 namespace tw::test {
 namespace {
@@ -243,6 +245,41 @@ protected:
         return nullptr;
     }
 
+    CExhaustiveCorrelationFrame& Matrix()
+    {
+        auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(JobView().GetExhaustiveWindow());
+        EXPECT_NE(matrix, nullptr);
+        return *matrix;
+    }
+
+    // The roads into the pair 101 -> 102 of the first recording set: the job
+    // tree, the layout's Ctrl-drag and a matrix cell, each opening a
+    // correlation window.
+    std::vector<std::pair<const char*, std::function<void()>>> RoadsIntoAPair()
+    {
+        QTreeWidgetItem* firstSet = JobView().RecordingSetsItem()->child(0);
+        const QByteArray key = JobView().FindRecordingSetByItem(firstSet);
+        return {
+            {"the job tree", [this, firstSet] { JobView().OnTreeDblClk(firstSet->child(0)); }},
+            {"the layout",
+             [key] { layoutWindowServices().openPairCorrelation(*GetCurrentDocument(), key, {"101", "102", {}}, 0); }},
+            {"a matrix cell",
+             [this] {
+                 auto* cell = dynamic_cast<CCorrelationGridCell*>(Matrix().GetView()->GetGrid()->getCell(1, 2));
+                 ASSERT_NE(cell, nullptr);
+                 cell->onDblClick({});
+             }},
+        };
+    }
+
+    // A matrix cell whose pair has a window brings that one forward: the
+    // next road opens a window of its own once this one is gone.
+    void CloseCorrelationWindow()
+    {
+        m_correlation->close();
+        ASSERT_TRUE(WaitFor([this] { return !Area().subWindowList().contains(m_correlation.data()); }));
+    }
+
     void OpenOthers()
     {
         QTreeWidgetItem* firstSet = JobView().RecordingSetsItem()->child(0);
@@ -375,22 +412,13 @@ TEST_P(CorrelationWindowSizes, TheCorrelationWindowsStayWholeAloneCascadedAndTil
 
 // Whichever road opened the window, beside the others or over a maximised
 // one (which opens it maximised and shows it before its lists are filled),
-// the settings bar's lists show their whole entry (the recording list the
-// whole recording time), opened, maximised and restored.
-TEST_P(CorrelationWindowSizes, TheSettingsBarsListsShowTheirWholeEntryOnEveryRoadIntoAPair)
+// the lists of its bars show their whole entry (the toolbar's series list
+// the whole series name, the settings bar's recording list the whole
+// recording time), opened, maximised and restored; where the toolbar is too
+// narrow for its series list, its overflow menu takes the list whole.
+TEST_P(CorrelationWindowSizes, TheBarsListsShowTheirWholeEntryOnEveryRoadIntoAPair)
 {
-    QTreeWidgetItem* firstSet = JobView().RecordingSetsItem()->child(0);
-    const QByteArray key = JobView().FindRecordingSetByItem(firstSet);
-    auto* matrix = qobject_cast<CExhaustiveCorrelationFrame*>(JobView().GetExhaustiveWindow());
-    ASSERT_NE(matrix, nullptr);
-    auto* cell = dynamic_cast<CCorrelationGridCell*>(matrix->GetView()->GetGrid()->getCell(1, 2));
-    ASSERT_NE(cell, nullptr);
-    const std::pair<const char*, std::function<void()>> roads[] = {
-        {"the job tree", [&] { JobView().OnTreeDblClk(firstSet->child(0)); }},
-        {"the layout",
-         [&] { layoutWindowServices().openPairCorrelation(*GetCurrentDocument(), key, {"101", "102", {}}, 0); }},
-        {"a matrix cell", [&] { cell->onDblClick({}); }},
-    };
+    OpenOthers();
     const std::pair<const char*, std::function<void()>> sizes[] = {
         {"opened", [] {}},
         {"maximised", [this] { m_correlation->showMaximized(); }},
@@ -398,10 +426,10 @@ TEST_P(CorrelationWindowSizes, TheSettingsBarsListsShowTheirWholeEntryOnEveryRoa
     };
     for (const char* arrangement : {"beside the others", "over a maximised window"}) {
         if (std::string(arrangement) != "beside the others") {
-            matrix->showMaximized();
+            Matrix().showMaximized();
             Settle();
         }
-        for (const auto& [road, open] : roads) {
+        for (const auto& [road, open] : RoadsIntoAPair()) {
             SCOPED_TRACE(std::string(road) + ", " + arrangement);
             m_correlation = Open<CCorrelationFrame>(open);
             ASSERT_NE(m_correlation, nullptr);
@@ -414,12 +442,60 @@ TEST_P(CorrelationWindowSizes, TheSettingsBarsListsShowTheirWholeEntryOnEveryRoa
                 Settle();
                 ASSERT_TRUE(m_correlation->IsSettingsBarShown());
                 EXPECT_EQ(CutListEntries(*m_correlation->GetSettingsBar()).join("; ").toStdString(), "") << size;
+                EXPECT_EQ(CutListEntries(*m_correlation->GetToolBar()).join("; ").toStdString(), "") << size;
             }
-            // A matrix cell whose pair has a window brings that one forward.
-            m_correlation->close();
-            ASSERT_TRUE(WaitFor([this] { return !Area().subWindowList().contains(m_correlation.data()); }));
+            CloseCorrelationWindow();
         }
     }
+}
+
+// Restored, a window opened over a maximised one (which opens it maximised)
+// takes the place and size it opens at beside the others: the pair windows
+// on every road, and the matrix.
+TEST_P(CorrelationWindowSizes, AWindowOpenedOverAMaximisedOneRestoresToTheSizeItOpensAt)
+{
+    for (const auto& [road, open] : RoadsIntoAPair()) {
+        SCOPED_TRACE(road);
+        Matrix().showNormal();
+        Settle();
+        m_correlation = Open<CCorrelationFrame>(open);
+        ASSERT_NE(m_correlation, nullptr);
+        ASSERT_FALSE(m_correlation->isMaximized());
+        const QRect beside = m_correlation->geometry();
+        CloseCorrelationWindow();
+
+        Matrix().showMaximized();
+        Settle();
+        m_correlation = Open<CCorrelationFrame>(open);
+        ASSERT_NE(m_correlation, nullptr);
+        EXPECT_TRUE(m_correlation->isMaximized());
+        m_correlation->showNormal();
+        Settle();
+        EXPECT_EQ(m_correlation->geometry(), beside);
+        CloseCorrelationWindow();
+    }
+
+    Matrix().close();
+    ASSERT_TRUE(WaitFor([this] { return JobView().GetExhaustiveWindow() == nullptr; }));
+    const auto openMatrix = [this] {
+        JobView().ShowExhaustiveCorrelation(CExhaustiveCorrelationView::kHighResolution);
+        Settle();
+        return &Matrix();
+    };
+    // The matrix opens at the next step of the cascade over the windows
+    // open: its place differs, its size not.
+    const QSize beside = openMatrix()->size();
+    Matrix().close();
+    ASSERT_TRUE(WaitFor([this] { return JobView().GetExhaustiveWindow() == nullptr; }));
+    QMdiSubWindow* layout = Open<QMdiSubWindow>([this] { Run(CBellvaneDoc::kCommandShowPipeLayout); });
+    ASSERT_NE(layout, nullptr);
+    layout->showMaximized();
+    Settle();
+    CExhaustiveCorrelationFrame* matrix = openMatrix();
+    EXPECT_TRUE(matrix->isMaximized());
+    matrix->showNormal();
+    Settle();
+    EXPECT_EQ(matrix->size(), beside);
 }
 
 // The wizard opens as large as its page and buttons need, where the area
