@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -42,8 +43,8 @@ constexpr int kVelocityUnknownWord = 75;
 constexpr int kVelocityMetricWord = 76;
 constexpr int kVelocityImperialWord = 77;
 constexpr int kToolTipLength = 79;
-constexpr int kFrameWidth = 750;
-constexpr int kFrameHeight = 400;
+// Where a correlation window opens in its area, and how large.
+constexpr QRect kOpeningPlace(0, 0, 750, 400);
 
 // Word-table texts of the bars' labels and buttons.
 const std::map<int, int> kControlWords = {
@@ -94,10 +95,10 @@ CCorrelationFrame::CCorrelationFrame(QWidget* parent) : Frame(parent)
     m_toolBar = new CCorrelationToolBar(*this);
     BuildBars();
     RegisterCommands();
-    // The size it opens at, set before the area shows it: an area that has
-    // a maximised window shows a new one maximised, and restoring it gives
-    // it the size it had then.
-    resize(kFrameWidth, kFrameHeight);
+    // Its place and size, set before the area shows it: an area that has a
+    // maximised window shows a new one maximised, and restoring it gives it
+    // the place and size it had then.
+    setGeometry(kOpeningPlace);
 }
 
 CCorrelationFrame::~CCorrelationFrame()
@@ -386,13 +387,9 @@ bool CCorrelationFrame::ShowPair(const QByteArray& recordingName, CLoggerPair pa
     ShowSettingsBar(!IsSoftwareMode());
     const bool shown = m_view->ShowPair(recordingName, pair, worker);
     m_toolBar->UpdateButtons();
-    if (isMinimized() || isMaximized()) {
-        show();
-    } else {
-        move(0, 0);
-        resize(kFrameWidth, kFrameHeight);
-        show();
-    }
+    if (!isMinimized() && !isMaximized())
+        setGeometry(kOpeningPlace);
+    show();
     return shown;
 }
 
