@@ -95,9 +95,10 @@ CCorrelationFrame::CCorrelationFrame(QWidget* parent) : Frame(parent)
     m_toolBar = new CCorrelationToolBar(*this);
     BuildBars();
     RegisterCommands();
-    // Its place and size, set before the area shows it: an area that has a
-    // maximised window shows a new one maximised, and restoring it gives it
-    // the place and size it had then.
+}
+
+void CCorrelationFrame::MoveToOpeningPlace()
+{
     setGeometry(kOpeningPlace);
 }
 
@@ -388,7 +389,7 @@ bool CCorrelationFrame::ShowPair(const QByteArray& recordingName, CLoggerPair pa
     const bool shown = m_view->ShowPair(recordingName, pair, worker);
     m_toolBar->UpdateButtons();
     if (!isMinimized() && !isMaximized())
-        setGeometry(kOpeningPlace);
+        MoveToOpeningPlace();
     show();
     return shown;
 }

@@ -34,6 +34,10 @@ public:
 
     // Puts the template's view between the toolbar and the bars; done once.
     void AttachView();
+    // Moves the window to its place and size at opening, in its area's top
+    // left corner; a window the area shows maximised keeps them as the place
+    // it is restored to.
+    void MoveToOpeningPlace();
 
     // Shows the pair's correlation of the recording `recordingName`. An empty
     // pair takes the first pair of loggers that share the recording and have

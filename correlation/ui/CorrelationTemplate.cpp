@@ -21,6 +21,9 @@ CCorrelationFrame* OpenCorrelationWindow(tw::docview::DocTemplate& correlationTe
     auto* frame = qobject_cast<CCorrelationFrame*>(correlationTemplate.CreateNewFrame(&document));
     if (frame == nullptr)
         return nullptr;
+    // Placed before anything shows it: over a maximised window the area
+    // shows it maximised, and restored it takes the place it had then.
+    frame->MoveToOpeningPlace();
     correlationTemplate.InitialUpdateFrame(frame, false);
     if (!frame->ShowPair(recordingKey, pair, pathCount, worker)) {
         frame->DestroyView();

@@ -450,20 +450,18 @@ TEST_P(CorrelationWindowSizes, TheBarsListsShowTheirWholeEntryOnEveryRoadIntoAPa
 }
 
 // Restored, a window opened over a maximised one (which opens it maximised)
-// takes the place and size it opens at beside the others: the pair windows
-// on every road, and the matrix.
+// takes the place and size it opens at beside the others, even where another
+// window stands there: the pair windows on every road, and the matrix.
 TEST_P(CorrelationWindowSizes, AWindowOpenedOverAMaximisedOneRestoresToTheSizeItOpensAt)
 {
+    QTreeWidgetItem* firstSet = JobView().RecordingSetsItem()->child(0);
+    const QByteArray key = JobView().FindRecordingSetByItem(firstSet);
+    QPointer<CCorrelationFrame> beside = Open<CCorrelationFrame>(
+        [&] { layoutWindowServices().openPairCorrelation(*GetCurrentDocument(), key, {"104", "102", {}}, 0); });
+    ASSERT_NE(beside, nullptr);
+    ASSERT_FALSE(beside->isMaximized());
     for (const auto& [road, open] : RoadsIntoAPair()) {
         SCOPED_TRACE(road);
-        Matrix().showNormal();
-        Settle();
-        m_correlation = Open<CCorrelationFrame>(open);
-        ASSERT_NE(m_correlation, nullptr);
-        ASSERT_FALSE(m_correlation->isMaximized());
-        const QRect beside = m_correlation->geometry();
-        CloseCorrelationWindow();
-
         Matrix().showMaximized();
         Settle();
         m_correlation = Open<CCorrelationFrame>(open);
@@ -471,7 +469,7 @@ TEST_P(CorrelationWindowSizes, AWindowOpenedOverAMaximisedOneRestoresToTheSizeIt
         EXPECT_TRUE(m_correlation->isMaximized());
         m_correlation->showNormal();
         Settle();
-        EXPECT_EQ(m_correlation->geometry(), beside);
+        EXPECT_EQ(m_correlation->geometry(), beside->geometry());
         CloseCorrelationWindow();
     }
 
@@ -484,7 +482,7 @@ TEST_P(CorrelationWindowSizes, AWindowOpenedOverAMaximisedOneRestoresToTheSizeIt
     };
     // The matrix opens at the next step of the cascade over the windows
     // open: its place differs, its size not.
-    const QSize beside = openMatrix()->size();
+    const QSize matrixBeside = openMatrix()->size();
     Matrix().close();
     ASSERT_TRUE(WaitFor([this] { return JobView().GetExhaustiveWindow() == nullptr; }));
     QMdiSubWindow* layout = Open<QMdiSubWindow>([this] { Run(CBellvaneDoc::kCommandShowPipeLayout); });
@@ -495,7 +493,7 @@ TEST_P(CorrelationWindowSizes, AWindowOpenedOverAMaximisedOneRestoresToTheSizeIt
     EXPECT_TRUE(matrix->isMaximized());
     matrix->showNormal();
     Settle();
-    EXPECT_EQ(matrix->size(), beside);
+    EXPECT_EQ(matrix->size(), matrixBeside);
 }
 
 // The wizard opens as large as its page and buttons need, where the area
