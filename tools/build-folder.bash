@@ -19,31 +19,9 @@ prepare_build_folder() {
   if [ -z "${!variable:-}" ] && [ ! -L "$default" ]; then
     own=1
   fi
-  local script
-  script="tools/$(basename "$0")"
   generator=$("$top/tools/generator" "$top" "$build_dir")
-  local cache="$build_dir/CMakeCache.txt"
-  if [ -f "$cache" ]; then
-    local home cache_dir configured_generator reason=
-    home=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
-    cache_dir=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
-    configured_generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$cache")
-    if [ -n "$home" ] && { [ ! "$home" -ef "$top" ] || [ ! "$cache_dir" -ef "$build_dir" ]; }; then
-      reason="the checkout in $home"
-    elif [ -n "$configured_generator" ] && [ "$configured_generator" != "$generator" ]; then
-      reason="the generator $configured_generator"
-    fi
-    if [ -n "$reason" ] && [ "$own" -eq 1 ] && grep -qx 'CMAKE_PROJECT_NAME:STATIC=Tidewhirl' "$cache"; then
-      echo "$script: $build_dir was configured for $reason; it is configured afresh"
-      find "$build_dir" -mindepth 1 -maxdepth 1 ! -name logs -exec rm -rf {} +
-    elif [ "$reason" = "the generator $configured_generator" ]; then
-      echo "$script: $build_dir keeps the generator it was configured with, $configured_generator"
-      generator=$configured_generator
-    elif [ -n "$reason" ]; then
-      echo "$script: $build_dir was configured for the source folder $home as $cache_dir; remove it, or name" \
-        "another $variable" >&2
-      exit 1
-    fi
+  if [ -f "$build_dir/CMakeCache.txt" ]; then
+    take_configured_folder "$variable" "$own"
   fi
   launcher=()
   if command -v ccache >/dev/null 2>&1; then
@@ -53,5 +31,33 @@ prepare_build_folder() {
   # processor.
   if [ "$generator" = "Unix Makefiles" ]; then
     export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+  fi
+}
+
+# take_configured_folder VARIABLE OWN: the build folder already configured,
+# for another checkout or with another generator, as above.
+take_configured_folder() {
+  local cache="$build_dir/CMakeCache.txt" script home cache_dir configured_generator moved=0
+  script="tools/$(basename "$0")"
+  home=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
+  cache_dir=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
+  configured_generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$cache")
+  if [ -n "$home" ] && { [ ! "$home" -ef "$top" ] || [ ! "$cache_dir" -ef "$build_dir" ]; }; then
+    moved=1
+  elif [ -z "$configured_generator" ] || [ "$configured_generator" = "$generator" ]; then
+    return 0
+  fi
+  if [ "$2" -eq 1 ] && grep -qx 'CMAKE_PROJECT_NAME:STATIC=Tidewhirl' "$cache"; then
+    local reason="the generator $configured_generator"
+    [ "$moved" -eq 0 ] || reason="the checkout in $home"
+    echo "$script: $build_dir was configured for $reason; it is configured afresh"
+    find "$build_dir" -mindepth 1 -maxdepth 1 ! -name logs -exec rm -rf {} +
+  elif [ "$moved" -eq 0 ]; then
+    echo "$script: $build_dir keeps the generator it was configured with, $configured_generator"
+    generator=$configured_generator
+  else
+    echo "$script: $build_dir was configured for the source folder $home as $cache_dir; remove it, or name" \
+      "another $1" >&2
+    exit 1
   fi
 }

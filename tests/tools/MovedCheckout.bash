@@ -6,7 +6,9 @@
 # build folder named by BUILD_DIR that was configured for another checkout,
 # the checkout's own build/ among them, only named, never removed; and a
 # build/ that is a link followed into the folder it names, and only named
-# when that folder was configured for another checkout. Each build makes
+# when that folder was configured for another checkout; a folder configured
+# with the generator the tools no longer choose for it configured afresh
+# when it is build/, else kept with its generator. Each build makes
 # every program's icons alone. It leaves nothing behind.
 set -u
 source=$1
@@ -27,8 +29,22 @@ build() {
   env "$@" "$checkout/tools/build" --target tw_icons >"$work/output" 2>&1
   status=$?
 }
+# Configured with Ninja, as before the tools chose Make for such a folder:
+# the checkout's own build/ is configured afresh with Make; a folder
+# BUILD_DIR names keeps Ninja.
+for folder in "$first/build" "$work/named build"; do
+  cmake -S "$first" -B "$folder" -G Ninja >/dev/null 2>&1 || fault "configuring $folder with Ninja failed"
+done
 build "$first"
 [ "$status" -eq 0 ] || fault "tools/build in $first ended with $status: $(cat "$work/output")"
+said="tools/build: $first/build was configured for the generator Ninja; it is configured afresh"
+grep -qxF "$said" "$work/output" || fault "tools/build in $first did not say \"$said\": $(cat "$work/output")"
+grep -qxF "CMAKE_GENERATOR:INTERNAL=Unix Makefiles" "$first/build/CMakeCache.txt" ||
+  fault "build/ in $first is not configured with Make"
+build "$first" BUILD_DIR="$work/named build"
+said="tools/build: $work/named build keeps the generator it was configured with, Ninja"
+[ "$status" -eq 0 ] && grep -qxF "$said" "$work/output" ||
+  fault "tools/build with BUILD_DIR configured with Ninja ended with $status without saying \"$said\": $(cat "$work/output")"
 
 mv "$first" "$second"
 echo "an earlier run's log" >"$second/build/logs/earlier.log"
