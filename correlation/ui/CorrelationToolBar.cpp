@@ -64,12 +64,10 @@ QComboBox* CCorrelationToolBar::AddList(int id, int widthInCharacters)
     QString tip;
     if (m_frame.OnToolTipText(id, tip))
         list->setToolTip(tip);
-    const int width = list->sizeHint().width();
-    tw::ui::ToolBarList::add(*this, list, width);
     // A series is told apart by its recording time, at the name's end: the
     // lists keep their whole width, and a toolbar too narrow for them moves
     // buttons, or the lists themselves, into its overflow menu.
-    list->setMinimumWidth(width);
+    tw::ui::ToolBarList::add(*this, list, list->sizeHint().width(), tw::ui::ToolBarList::Width::KeptWhole);
     return list;
 }
 

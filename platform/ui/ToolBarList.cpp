@@ -18,27 +18,31 @@ constexpr int kLeastCharacters = 2;
 
 }
 
-ToolBarList* ToolBarList::add(QToolBar& toolBar, QComboBox* list, int width)
+ToolBarList* ToolBarList::add(QToolBar& toolBar, QComboBox* list, int width, Width narrow)
 {
-    auto* action = new ToolBarList(toolBar, list, width);
+    auto* action = new ToolBarList(toolBar, list, width, narrow);
     toolBar.addAction(action);
     return action;
 }
 
-ToolBarList::ToolBarList(QToolBar& toolBar, QComboBox* list, int width)
+ToolBarList::ToolBarList(QToolBar& toolBar, QComboBox* list, int width, Width narrow)
     : QWidgetAction(&toolBar), m_list(list), m_width(width)
 {
     list->setParent(&toolBar);
     list->hide();
     // As wide as asked, however few its entries: the toolbar grows the list
-    // up to its width where it has room. Where it has not, the list asks
-    // for its arrow and a few characters, but as a wish rather than a hard
-    // minimum: the toolbar may give it a pixel or two less beside the
-    // overflow button, and a list held wider would lie under its neighbour.
+    // up to its width where it has room. Where it has not, a list that gives
+    // up width asks for its arrow and a few characters, but as a wish rather
+    // than a hard minimum: the toolbar may give it a pixel or two less beside
+    // the overflow button, and a list held wider would lie under its
+    // neighbour. A list kept whole holds its width as its minimum, which
+    // the toolbar honours by moving it.
     list->setSizePolicy(QSizePolicy::Expanding, list->sizePolicy().verticalPolicy());
     list->setMinimumContentsLength(kLeastCharacters);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMaximumWidth(width);
+    if (narrow == Width::KeptWhole)
+        list->setMinimumWidth(width);
     setToolTip(list->toolTip());
 }
 

@@ -35,7 +35,8 @@ struct ChartToolBar
     QComboBox* counts = new tw::ui::DropDownList([this](bool open) { countsDropped.push_back(open); }, nullptr);
     std::vector<bool> countsDropped;
 
-    explicit ChartToolBar(const QStringList& leadingButtons = {})
+    explicit ChartToolBar(const QStringList& leadingButtons = {},
+                          ToolBarList::Width loggersNarrow = ToolBarList::Width::GivenUpFirst)
     {
         for (const QString& button : leadingButtons)
             toolBar->addAction(button);
@@ -43,7 +44,7 @@ struct ChartToolBar
             loggers->addItem(QStringLiteral("%1 - Logger 10%1").arg(logger));
         for (int count = 1; count <= 8; ++count)
             counts->addItem(QString::number(count));
-        ToolBarList::add(*toolBar, loggers, kLoggerListWidth);
+        ToolBarList::add(*toolBar, loggers, kLoggerListWidth, loggersNarrow);
         toolBar->addAction(QStringLiteral("Last"));
         toolBar->addSeparator();
         ToolBarList::add(*toolBar, counts, kCountListWidth);
@@ -101,6 +102,25 @@ TEST(ToolBarList, EveryCommandStaysInReachAtAnyWidth)
                 EXPECT_EQ(tw::test::UnreachableToolBarCommands(*window).join("; ").toStdString(), "") << row;
                 EXPECT_EQ(tw::test::IdleToolBarRoom(*window).join("; ").toStdString(), "") << row;
             }
+        }
+    }
+}
+
+// A list kept whole shows at its whole width or leaves for the overflow
+// menu, and every command stays in reach, in any window wide enough to hold
+// the list (a main window's toolbar opens into rows no wider than it).
+TEST(ToolBarList, AListKeptWholeShowsWholeOrInTheOverflowMenu)
+{
+    for (const bool mainWindow : {false, true}) {
+        for (int width = kLoggerListWidth + 20; width <= 600; width += 20) {
+            const std::string row = (mainWindow ? "main window " : "plain window ") + std::to_string(width);
+            ChartToolBar bar({QStringLiteral("X")}, ToolBarList::Width::KeptWhole);
+            const std::unique_ptr<QWidget> window = WindowWith(bar.toolBar, mainWindow, width);
+            if (bar.loggers->isVisible()) {
+                EXPECT_EQ(bar.loggers->width(), kLoggerListWidth) << row;
+            }
+            EXPECT_EQ(tw::test::UnreachableToolBarCommands(*window).join("; ").toStdString(), "") << row;
+            EXPECT_EQ(tw::test::IdleToolBarRoom(*window).join("; ").toStdString(), "") << row;
         }
     }
 }
