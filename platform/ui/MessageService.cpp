@@ -36,10 +36,10 @@ QStringList MessageService::chooseFiles(const FileRequest& request, QWidget* own
     return path.isEmpty() ? QStringList() : QStringList{path};
 }
 
-MessageService& messageService()
+MessageService& messageService() { return installedService ? *installedService : defaultMessageService(); }
+
+MessageService& defaultMessageService()
 {
-    if (installedService)
-        return *installedService;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         static QtMessageService qtBoxes;
         return qtBoxes;

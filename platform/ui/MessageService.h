@@ -77,9 +77,12 @@ public:
     virtual QStringList chooseFiles(const FileRequest& request, QWidget* owner);
 };
 
-// The service in use: the one set last, else Qt boxes when the program has a
-// widget application and the headless service when it has none.
+// The service in use: the one set last, else the default one.
 MessageService& messageService();
+
+// Qt boxes when the program has a widget application, the headless service
+// when it has none.
+MessageService& defaultMessageService();
 
 // Puts `service` in use (not owned; it must outlive its use); null goes back
 // to the default. Returns the service set before, or null.

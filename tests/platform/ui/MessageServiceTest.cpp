@@ -1,3 +1,4 @@
+#include "platform/ui/DeferredMessages.h"
 #include "platform/ui/HeadlessMessageService.h"
 #include "platform/ui/QtMessageService.h"
 #include "platform/ui/ScriptedMessageService.h"
@@ -132,4 +133,43 @@ TEST(MessageService, QtBoxesMapTheirButtonsToResults)
         });
         EXPECT_EQ(boxes.showMessage("Caption", "Text", row.buttons, MessageIcon::Warning), row.result);
     }
+}
+
+// The script, noting the window each box stood over.
+struct OwnerNotingScript : tw::test::ScriptedMessages
+{
+    int message(const Message& message, QWidget* owner) override
+    {
+        owners.append(owner);
+        return ScriptedMessages::message(message, owner);
+    }
+    QList<QWidget*> owners;
+};
+
+// Boxes that only tell wait, in order, until the window they stand over is
+// on the screen; a question is answered at once, and a box whose window
+// closed meanwhile still shows, over none.
+TEST(MessageService, DeferredBoxesWaitForTheirWindowAndQuestionsDoNot)
+{
+    OwnerNotingScript script;
+    QWidget window;
+    {
+        DeferredMessages deferred;
+        EXPECT_EQ(&messageService(), &deferred);
+        EXPECT_EQ(messageService().showMessage("Tidewhirl", "first told", MessageButtons::Ok, MessageIcon::Warning,
+                                               &window),
+                  IDOK);
+        script.expectMessage("Replace", IDNO);
+        EXPECT_EQ(messageService().showMessage("Tidewhirl", "Replace it?", MessageButtons::YesNo), IDNO);
+        EXPECT_EQ(script.shown().size(), 1) << "the question alone";
+        auto* closing = new QWidget;
+        messageService().showMessage("Tidewhirl", "second told", MessageButtons::Ok, MessageIcon::None, closing);
+        delete closing;
+        script.expectMessage("first told").expectMessage("second told");
+        deferred.Release();
+        EXPECT_EQ(&messageService(), &script);
+    }
+    ASSERT_EQ(script.shown().size(), 3) << "released once";
+    EXPECT_EQ(script.shown()[1].icon, MessageIcon::Warning);
+    EXPECT_EQ(script.owners, (QList<QWidget*>{nullptr, &window, nullptr}));
 }
