@@ -34,8 +34,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -131,31 +129,6 @@ QStringList NarrowBandEdits(const QWidget& window)
         edit->setText(kept);
     }
     return narrow;
-}
-
-// The lists of `bar` that show less than their whole entry: the style draws
-// the entry in the list's edit field, a pixel in from either side.
-QStringList CutListEntries(const QWidget& bar)
-{
-    QStringList cut;
-    for (const QComboBox* list : bar.findChildren<QComboBox*>()) {
-        if (!list->isVisibleTo(&bar) || list->isEditable())
-            continue;
-        QStyleOptionComboBox option;
-        option.initFrom(list);
-        option.frame = list->hasFrame();
-        option.currentText = list->currentText();
-        const QRect field =
-            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
-        const int needed = list->fontMetrics().horizontalAdvance(list->currentText());
-        if (field.width() - 2 < needed)
-            cut << QStringLiteral("list %1 shows %2 of the %3 pixels \"%4\" needs")
-                       .arg(list->objectName())
-                       .arg(field.width() - 2)
-                       .arg(needed)
-                       .arg(list->currentText());
-    }
-    return cut;
 }
 
 // A text's place as drawn: an upright text runs up from its corner.
