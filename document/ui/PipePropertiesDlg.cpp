@@ -14,6 +14,7 @@
 #include "platform/odbc/DatabaseException.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/DeferredMessages.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCheckBox>
@@ -124,6 +125,10 @@ void CPipePropertiesDlg::CreateControls()
     m_okButton = new QPushButton(this);
     m_cancelButton = new QPushButton(this);
     m_okButton->setDefault(true);
+    // Each time the dialog opens it is sized from the lists as filled then:
+    // the pipe defaults of the options open the one dialog again and again.
+    for (QComboBox* list : {m_materialList, m_diameterList})
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     auto* grid = new QGridLayout;
     grid->addWidget(m_fromDatabaseCheck, 0, 0, 1, 2);
@@ -164,11 +169,16 @@ void CPipePropertiesDlg::SetWordTexts()
 
 int CPipePropertiesDlg::exec()
 {
-    // Shown before the tables open, so that a box they give stands over
-    // the dialog rather than where the screen begins.
+    // Filled before it takes its size, so that it opens as wide as the
+    // longest material and text it shows. The boxes the tables give
+    // meanwhile wait until it is on the screen, and stand over it.
+    tw::ui::DeferredMessages tablesBoxes;
+    const bool filled = OnInitDialog();
+    adjustSize();
     show();
-    if (!OnInitDialog()) {
-        setResult(QDialog::Rejected);
+    tablesBoxes.Release();
+    if (!filled) {
+        hide();
         return QDialog::Rejected;
     }
     return QDialog::exec();

@@ -31,7 +31,8 @@ public:
     // Fills the dialog from the database; false (the dialog then ends with
     // Cancel) after a database error was shown.
     bool OnInitDialog();
-    // Runs OnInitDialog first, as the dialog opens.
+    // Runs OnInitDialog first, then opens the dialog at the size of what it
+    // shows, the boxes of the tables over it.
     int exec() override;
 
     void OnClickedFromDatabase();

@@ -2,8 +2,10 @@
 #include "fixtures/ScriptedMessages.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Picture.h"
+#include "fixtures/WindowChecks.h"
 
 #include "common/AppSettings.h"
+#include "common/WordFile.h"
 #include "common/WordTable.h"
 #include "document/PipeDatabase.h"
 #include "document/ui/PipePropertiesDlg.h"
@@ -14,10 +16,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 using tw::test::ScopedPipeDatabase;
 
@@ -537,7 +541,7 @@ TEST_F(PipePropertiesDlgTest, APipeTheTablesCannotServeIsShownWholeAndKeptExactl
             dialog.m_velocityFromDatabase = row.fromDatabase;
             // The database's own box of the refused row, once while the
             // program runs, as the tables open.
-            if (ok && row.why == kWordKeyWhy)
+            if (ok && std::string_view(row.why) == kWordKeyWhy)
                 messages.expectMessage("[SoundVelocity]");
             if (row.fromDatabase)
                 messages.expectMessage(refusal);
@@ -566,13 +570,97 @@ TEST_F(PipePropertiesDlgTest, APipeTheTablesCannotServeIsShownWholeAndKeptExactl
                 dialog.reject();
                 EXPECT_EQ(dialog.result(), QDialog::Rejected);
             }
-            EXPECT_EQ(messages.shown().size(), int(!ok || row.why != kWordKeyWhy ? 1 : 2)) << "told once";
+            EXPECT_EQ(messages.shown().size(), int(!ok || std::string_view(row.why) != kWordKeyWhy ? 1 : 2))
+                << "told once";
             EXPECT_EQ(dialog.m_materialId, row.material);
             EXPECT_EQ(dialog.m_diameterId, 63);
             EXPECT_EQ(dialog.m_length, 140.0f);
             EXPECT_EQ(dialog.m_velocity, row.velocity);
             EXPECT_EQ(dialog.m_velocityFromDatabase, row.fromDatabase);
         }
+    }
+}
+
+
+// The dialog's texts in a language whose words run longer than the
+// English: the program's word file with them in place, written as the
+// translator writes a translation and chosen as File > Use This Language
+// chooses it.
+void WriteLongerWords(const QString& folder)
+{
+    const QString english = folder + QStringLiteral("/twhlword.eng");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TW_PROGRAM_DIR "/twhlword.eng"), english));
+    WordFileContents words = ReadWordFileRecords(english);
+    ASSERT_TRUE(words.IsWhole()) << words.damage.toStdString();
+    const std::pair<int, QByteArray> longer[] = {
+        {206, "Eigenschaften des Rohrabschnitts"},
+        {200, "Schallgeschwindigkeit aus der Rohrwerkstoff-Datenbank \xfc" "bernehmen"},
+        {491, "Rohrwerkstoff laut Datenbank:"},
+        {490, "L\xe4" "nge des Rohrabschnitts:"},
+        {493, "Schallgeschwindigkeit im Rohr:"},
+        {492, "Nennweitenbereich des Rohrs:"},
+        {447, "\xdc" "bernehmen"},
+        {448, "Abbrechen, nichts \xe4" "ndern"},
+    };
+    for (const auto& [number, text] : longer)
+        words.records[number].text = text;
+    WordFileHeader header;
+    BuildWordFileHeader(header, "Deutsch");
+    QString error;
+    ASSERT_TRUE(WriteWordFile(folder + QStringLiteral("/twhlword.deu"), header, words.records, &error))
+        << error.toStdString();
+    ASSERT_TRUE(CWordTable::WriteDefaultLanguage(folder, "Deutsch", "deu", &error)) << error.toStdString();
+}
+
+// A material of the user's own database whose name is wider than the dialog
+// is before it is filled, in English and in a language of longer words:
+// the dialog opens as wide as what it shows, the name and every text whole.
+TEST_F(PipePropertiesDlgTest, OpensWideEnoughForTheLongestMaterialAndTexts)
+{
+    const QString file = folder.filePath("own.db");
+    tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
+        "INSERT INTO [MaterialTypes] VALUES (1, 'Steel'), (2, 'Polyethylene PE100 SDR11 (blue)')",
+        "INSERT INTO [Diameter Ranges] VALUES (1, '90-110 mm', '3-4 in'), (2, '110-160 mm', '4-6 in')",
+        "INSERT INTO [SoundVelocity] VALUES (2, 1, 10), (2, 2, 10), (1, 1, 11)",
+        "INSERT INTO [Sound Velocity Lookup] VALUES (10, 480, 1575), (11, 1200, 3937)",
+    });
+    const ScopedPipeDatabase own(file);
+    settings->jobMeasurementUnits = 0;
+    const struct
+    {
+        const char* name;
+        bool longerWords;
+    } languages[] = {{"english", false}, {"longer-words", true}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        // The language is chosen in the current folder, the test's own.
+        if (language.longerWords)
+            WriteLongerWords(folder.path());
+        CWordTable& words = *settings->GetWordTable();
+        ASSERT_EQ(words.ReadWordFile(language.longerWords ? folder.path() : QStringLiteral(TW_PROGRAM_DIR),
+                                     QStringLiteral("twhlword"), 0, words.GetCount()),
+                  language.longerWords ? CWordTable::kRead : CWordTable::kNoLanguageSelected);
+        settings->lastPipeMaterialId = 2;
+        settings->lastPipeDiameterId = 2;
+        const tw::test::ScriptedMessages noBoxes;
+        CPipePropertiesDlg dialog;
+        bool inspected = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            inspected = true;
+            tw::test::SettleLayouts();
+            EXPECT_EQ(dialog.materialList()->currentText(), "Polyethylene PE100 SDR11 (blue)");
+            EXPECT_EQ(dialog.velocityEdit()->text(), "480.00 mtrs/sec");
+            if (language.longerWords) {
+                EXPECT_EQ(dialog.windowTitle(), "Eigenschaften des Rohrabschnitts");
+            }
+            const QStringList faults = tw::test::CutListEntries(dialog) + tw::test::CutLabels(dialog) +
+                                       tw::test::HiddenButtonTexts(dialog) + tw::test::NarrowFields(dialog);
+            EXPECT_EQ(faults.join("; ").toStdString(), "") << dialog.width() << " pixels wide";
+            tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-long-material-%1").arg(language.name));
+            dialog.reject();
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_TRUE(inspected);
     }
 }
 
