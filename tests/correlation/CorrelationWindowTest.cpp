@@ -31,6 +31,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRectF>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtEndian>
@@ -86,6 +88,28 @@ QString PdfText(const QString& path)
     process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     process.waitForFinished();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The part of the widget's picture that shows `part` of it: the picture
+// holds device pixels, the part is given in the widget's own, which a
+// screen's device pixel ratio makes fewer.
+QImage PictureOf(QWidget& widget, const QRect& part)
+{
+    const QImage picture = widget.grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    return picture.copy(QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio)
+                            .toAlignedRect());
+}
+
+// How many pixels of two pictures of one size differ.
+qsizetype DifferingPixels(const QImage& one, const QImage& other)
+{
+    qsizetype differing = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x)
+            differing += one.pixel(x, y) != other.pixel(x, y);
+    }
+    return differing;
 }
 
 class CorrelationWindowTest : public testing::Test
@@ -456,15 +480,30 @@ TEST_F(CorrelationWindowTest, TheLoggerListsFollowTheJobsLoggersKeepingThePair)
 }
 
 // A pair chosen on the bar that cannot be correlated is refused with its
-// reason, on Apply or on measuring the velocity; the lists then show again
-// the pair the window shows, and Apply correlates that pair once more.
+// reason, on Apply or on measuring the velocity, whatever recording was
+// chosen with it; the lists then show again the pair and the recording the
+// window shows, and Apply correlates that pair's recording once more.
 TEST_F(CorrelationWindowTest, ARefusedPairChangeLeavesTheListsOnTheShownPair)
 {
     AddLogger("3", std::vector<std::int16_t>(kSampleCount, 0), 700);
-    CCorrelationFrame* frame = Open();
+    const QByteArray laterKey = "Mar 06 2026, 02:00:00AM";
+    const SyntheticPair later = MakeDelayedPair(kSampleCount, kDelay, 0.5, 9u);
+    m_document->GetLoggerMap().FindLogger("1")->SetRecording(laterKey, MakeRecording(later.recording1));
+    m_document->GetLoggerMap().FindLogger("2")->SetRecording(laterKey, MakeRecording(later.recording2));
+    CCorrelationFrame* frame = OpenCorrelationWindow(*m_template, *m_document, laterKey, Pair("1", "2"));
     ASSERT_NE(frame, nullptr);
     auto* first = FindControl<QComboBox>(frame->GetSettingsBar(), kFirstLoggerListId);
     auto* second = FindControl<QComboBox>(frame->GetSettingsBar(), kSecondLoggerListId);
+    auto* recordings = FindControl<QComboBox>(frame->GetSettingsBar(), kRecordingListId);
+    const auto listed = [recordings] {
+        QStringList texts;
+        for (int index = 0; index < recordings->count(); ++index)
+            texts << recordings->itemText(index);
+        return texts;
+    };
+    const QStringList bothRecordings{QString(kKey), QString(laterKey)};
+    ASSERT_EQ(listed(), bothRecordings);
+    ASSERT_EQ(recordings->currentText(), QString(laterKey));
     struct Row
     {
         const char* name;
@@ -482,17 +521,22 @@ TEST_F(CorrelationWindowTest, ARefusedPairChangeLeavesTheListsOnTheShownPair)
         SCOPED_TRACE(row.name);
         first->setCurrentText(row.first);
         second->setCurrentText(row.second);
+        recordings->setCurrentText(QString(kKey));
         m_messages.expectMessage(row.message);
         frame->ExecuteCommand(row.command);
         EXPECT_EQ(first->currentText().toStdString(), "1");
         EXPECT_EQ(second->currentText().toStdString(), "2");
+        EXPECT_EQ(recordings->currentText().toStdString(), laterKey.toStdString());
+        EXPECT_EQ(listed(), bothRecordings);
         EXPECT_EQ(frame->GetView()->GetPair().loggerA.toStdString(), "1");
         EXPECT_EQ(frame->GetView()->GetPair().loggerB.toStdString(), "2");
+        EXPECT_EQ(frame->GetView()->GetRecordingKey().toStdString(), laterKey.toStdString());
         EXPECT_EQ(frame->windowTitle().toStdString(), "Correlation ( 1 -> 2 )");
     }
     m_document->GetPipeNetwork().leakResults.clear();
     EXPECT_TRUE(frame->GetView()->Recalculate());
-    EXPECT_EQ(m_document->GetPipeNetwork().leakResults.size(), 1);
+    ASSERT_EQ(m_document->GetPipeNetwork().leakResults.size(), 1);
+    EXPECT_EQ(m_document->GetPipeNetwork().leakResults[0].label, laterKey);
 }
 
 // The velocity read-out's commands offer "Measure Velocity" once, on the
@@ -525,7 +569,8 @@ TEST_F(CorrelationWindowTest, TheToolbarOffersMeasureVelocityOnce)
 
 // After another pair is applied, the texts under the curve (the loggers,
 // the length, the chosen peak's distances) stand on a clean background: the
-// pane shows what it shows once drawn afresh, as after a resize.
+// pane shows what it shows once drawn afresh, as after a resize, at every
+// device pixel ratio of the screen.
 TEST_F(CorrelationWindowTest, AfterAnotherPairIsAppliedTheStripUnderTheCurveShowsOnlyItsTexts)
 {
     CCorrelationFrame* frame = Open();
@@ -540,12 +585,14 @@ TEST_F(CorrelationWindowTest, AfterAnotherPairIsAppliedTheStripUnderTheCurveShow
     const ChartRect band = pane->GetBottomBand();
     const QRect strip(band.left, band.top, band.Width(), band.Height());
     ASSERT_FALSE(strip.isEmpty());
-    const QImage applied = pane->grab().toImage().copy(strip);
+    const QImage applied = PictureOf(*pane, strip);
     const QSize size = pane->size();
     pane->resize(size + QSize(0, 1));
     pane->grab();
     pane->resize(size);
-    EXPECT_TRUE(applied == pane->grab().toImage().copy(strip));
+    const QImage afresh = PictureOf(*pane, strip);
+    ASSERT_EQ(applied.size(), afresh.size());
+    EXPECT_EQ(DifferingPixels(applied, afresh), 0) << "of " << afresh.width() * afresh.height();
 }
 
 TEST_F(CorrelationWindowTest, EmptyPairTakesTheFirstPairWithTheRecordingAndAPath)
