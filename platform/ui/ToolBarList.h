@@ -29,6 +29,8 @@ class ToolBarList : public QWidgetAction
     Q_OBJECT
 
 public:
+    // What the list does in a toolbar too narrow for it: gives up width
+    // before it leaves for the overflow menu, or leaves at its whole width.
     enum class Width { GivenUpFirst, KeptWhole };
 
     // Adds the list at the toolbar's end, `width` pixels wide where there is
