@@ -7,9 +7,7 @@
 #include "tools/logger-sim/LoggerSimulator.h"
 #include "tools/logger-sim/PseudoTerminal.h"
 
-#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -182,9 +180,7 @@ TEST_F(LoggerLinkTest, CommandsWithoutReplyReachTheLoggers)
     EXPECT_EQ(run(command('R', 0)), CommsNoError);
     // The transaction ends when the command is out; the logger may still be
     // reading it.
-    const QDeadlineTimer bound(kHangBoundMs);
-    while (m_simulator->Commands().size() < 3 && !bound.hasExpired())
-        QThread::msleep(10);
+    m_simulator->WaitForCommands(3, std::chrono::milliseconds(kHangBoundMs));
     EXPECT_EQ(logger(2).header.stamps.syncTime, CDataConvert::MakeLocalTime(2026, 1, 2, 3, 4, 5));
     const std::vector<SimCommand> received = m_simulator->Commands();
     ASSERT_EQ(received.size(), 3u);

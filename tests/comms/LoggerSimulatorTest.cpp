@@ -72,9 +72,7 @@ protected:
     // The simulator takes commands on its own thread; true once it has `count`.
     bool waitForCommands(std::size_t count) const
     {
-        for (int waited = 0; waited < 2000 && m_simulator->Commands().size() < count; waited += 10)
-            ::usleep(10 * 1000);
-        return m_simulator->Commands().size() >= count;
+        return m_simulator->WaitForCommands(count, std::chrono::minutes(1));
     }
 
     QString recordPath() const { return m_folder.filePath("coma0000.tmp"); }

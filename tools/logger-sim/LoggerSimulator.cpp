@@ -102,6 +102,12 @@ std::vector<SimCommand> CLoggerSimulator::Commands() const
     return m_commands;
 }
 
+bool CLoggerSimulator::WaitForCommands(std::size_t count, std::chrono::milliseconds bound) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_commandCame.wait_for(lock, bound, [&] { return m_commands.size() >= count; });
+}
+
 std::vector<QByteArray> CLoggerSimulator::Uploads() const
 {
     std::lock_guard lock(m_mutex);
@@ -233,6 +239,7 @@ void CLoggerSimulator::onFrame(const FrameEvent& frame, bool tagged)
         command.address = frame.address;
         command.parameters = frame.data.mid(2);
         m_commands.push_back(command);
+        m_commandCame.notify_all();
         onCommand(command);
     } else if (frame.type == FrameKind::Acknowledge && m_state == State::AwaitAck && frame.data.size() == 1) {
         onAcknowledge(static_cast<std::uint8_t>(frame.data[0]), frame.address);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,6 +77,10 @@ public:
     void InjectFault(SimFault fault, int blockIndex = 0);
 
     std::vector<SimCommand> Commands() const;
+    // A command without an answer ends its transaction as it leaves, before
+    // the simulator has read it: waits until `count` commands have come or
+    // `bound` has passed, and says whether they came.
+    bool WaitForCommands(std::size_t count, std::chrono::milliseconds bound) const;
     // The records of every upload frame received, as they arrived.
     std::vector<QByteArray> Uploads() const;
     std::optional<SimLogger> Logger(std::uint8_t suitcase, int position) const;
@@ -141,6 +146,7 @@ private:
 
     SimOptions m_options;
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_commandCame;
     std::map<std::uint8_t, SimSuitcase> m_suitcases;
     std::uint8_t m_connected = 0;
     std::vector<std::pair<SimFault, int>> m_faults;

@@ -20,6 +20,12 @@
 
 using tw::test::LoggerJobTest;
 
+namespace {
+// A reset has no answer: its job is done once it is sent, and the simulator
+// reads it on its own thread. Only a command that never comes takes this.
+constexpr std::chrono::minutes kCommandBound{1};
+}
+
 TEST_F(LoggerJobTest, AJobOfSeveralRequestsEndsDone)
 {
     StartSimulator(LinkMode::Chained, {SimSuitcase::Example(1, 3, HeaderLayout::StoredLong),
@@ -73,6 +79,7 @@ TEST_F(LoggerJobTest, ThePortMappedInTheSettingsIsTheOneOpened)
     ASSERT_TRUE(job.IsPortOpen());
     job.AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestReset, 1, 1));
     EXPECT_EQ(job.RunJob(0), CLoggerJob::kJobDone);
+    ASSERT_TRUE(m_simulator->WaitForCommands(1, kCommandBound));
     ASSERT_EQ(m_simulator->Commands().size(), 1u);
     EXPECT_EQ(m_simulator->Commands()[0].letter, 'R');
 }
@@ -124,6 +131,7 @@ TEST_F(LoggerJobTest, EscapeCancelsAsCancelDoesAndReleasesThePort)
     ASSERT_TRUE(next->IsPortOpen());
     next->AddRequest(CLoggerRequest(CLoggerJobEngine::kRequestReset, 1, 1));
     EXPECT_EQ(next->RunJob(0), CLoggerJob::kJobDone) << Log(*next);
+    ASSERT_TRUE(m_simulator->WaitForCommands(2, kCommandBound));
     EXPECT_EQ(m_simulator->Commands().back().letter, 'R');
 }
 
