@@ -24,3 +24,14 @@ copy_checkout() {
     fi
   done
 }
+
+# made FOLDER FILE: every object, library and generated source of the build
+# in FOLDER with the time it was last made, into $work/FILE.
+made() {
+  (cd "$1" && find . -type f \( -name '*.o' -o -name '*.a' -o -name 'qrc_*.cpp' -o \
+    -path '*_autogen/*' \( -name '*.cpp' -o -name '*.h' \) \) -printf '%P\t%T@\n') | LC_ALL=C sort >"$work/$2"
+}
+# anew BEFORE AFTER: the files of AFTER made since BEFORE, one per line.
+anew() {
+  LC_ALL=C comm -13 "$work/$1" "$work/$2" | cut -f 1
+}

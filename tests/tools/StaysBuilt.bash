@@ -22,16 +22,6 @@ build() {
     exit 1
   fi
 }
-# made FILE: every object, library and generated source of the build with
-# the time it was last made, into FILE.
-made() {
-  (cd "$build_folder" && find . -type f \( -name '*.o' -o -name '*.a' -o -name 'qrc_*.cpp' -o \
-    -path '*_autogen/*' \( -name '*.cpp' -o -name '*.h' \) \) -printf '%P\t%T@\n') | LC_ALL=C sort >"$work/$1"
-}
-# anew BEFORE AFTER: the files of AFTER made since BEFORE, one per line.
-anew() {
-  LC_ALL=C comm -13 "$work/$1" "$work/$2" | cut -f 1
-}
 # Whether the compiler's dependency file FILE names the header: it escapes
 # a blank as '\ ' and a '$' as '$$'.
 names_header() {
@@ -39,12 +29,12 @@ names_header() {
 }
 
 build "the first time"
-made first
+made "$build_folder" first
 if ! cut -f 1 "$work/first" | grep -q '\.o$'; then
   fault "tools/build made no object: $(cat "$work/output")"
 fi
 build "again"
-made again
+made "$build_folder" again
 remade=$(anew first again)
 [ -z "$remade" ] || fault "tools/build run again made these anew:"$'\n'"$remade"
 
@@ -56,7 +46,7 @@ done | LC_ALL=C sort)
 [ -n "$including" ] || fault "no compiler dependency file names $header"
 touch "$header"
 build "after touching ${header##*/}"
-made touched
+made "$build_folder" touched
 objects=$(anew again touched | grep '\.o$')
 [ "$objects" = "$including" ] || fault "after touching ${header##*/}, tools/build made these objects anew:" \
   $'\n'"$objects"$'\n'"where only these include it:"$'\n'"$including"
