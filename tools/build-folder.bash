@@ -85,8 +85,9 @@ take_configured_folder() {
     fresh=(--fresh)
     return 0
   fi
-  # The spellings it was configured with: configured by another, CMake
-  # would write that one's paths into the build's rules.
+  # The spellings it was configured with: configured from another spelling
+  # of the same folders, CMake would write that spelling into the build's
+  # rules, and the build would be made anew for it.
   [ -z "$home" ] || source_dir=$home build_dir=$cache_dir
   generator=${configured:-Ninja}
   generator_fit "$generator" "$source_dir" "$build_dir"
