@@ -43,21 +43,23 @@ generator_fit_path() {
   local generator=$1 path=$2
   # shellcheck disable=SC2053 # patterns, on purpose
   if [ "$generator" = Ninja ]; then
-    [[ $path != $generator_ninja_redoes ]] || generator_worse redoes "$path" '&'\''$^`*'
+    [[ $path != $generator_ninja_redoes ]] || generator_unfit redoes "$path" '&'\''$^`*'
   elif [[ $path == $generator_make_fails ]]; then
-    generator_worse fails "$path" $':\t'
+    generator_unfit fails "$path" $':\t'
   fi
 }
 
-# generator_worse FIT PATH SIGNS: PATH holds one of SIGNS (or a control
-# character) and gets FIT; it decides unless a worse fit did.
-generator_worse() {
-  [ "$(generator_rank "$1")" -gt "$(generator_rank "$fit")" ] || return 0
+# generator_unfit FIT PATH SIGNS: PATH holds one of SIGNS (or a control
+# character) and gets FIT, the one fit short of "stays" that a generator
+# has; the first such path decides.
+generator_unfit() {
+  [ "$fit" = stays ] || return 0
   fit=$1 fit_path=$2
   fit_sign=$(generator_sign "$2" "$3")
 }
 
-# generator_rank FIT: 0 for "stays", 1 for "redoes", 2 for "fails".
+# generator_rank FIT: 0 for "stays", 1 for "redoes", 2 for "fails", to
+# weigh one generator against another.
 generator_rank() {
   case $1 in
     stays) echo 0 ;;
@@ -66,14 +68,18 @@ generator_rank() {
   esac
 }
 
-# generator_sign PATH SIGNS: the first of SIGNS in PATH, quoted, or "a
-# control character".
+# generator_sign PATH SIGNS: the first of SIGNS in PATH, quoted ('&', "'"),
+# or "a control character".
 generator_sign() {
   local LC_ALL=C i c
   for ((i = 0; i < ${#1}; i++)); do
     c=${1:i:1}
     if [[ $2 == *"$c"* ]]; then
-      [[ $c == [[:cntrl:]] ]] && echo "a control character" || echo "'$c'"
+      case $c in
+        [[:cntrl:]]) echo "a control character" ;;
+        \') echo "\"'\"" ;;
+        *) echo "'$c'" ;;
+      esac
       return
     fi
   done
