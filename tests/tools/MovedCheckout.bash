@@ -9,8 +9,9 @@
 # findings and a file of the user's, byte for byte. A build folder named by
 # BUILD_DIR that was configured for another checkout, the checkout's own
 # build/ among them, is only named, never removed; a build/ that is a link is
-# followed into the folder it names, made when missing, and only named when
-# that folder was configured for another checkout. Each build makes every
+# followed into the folder it names, made when missing, only named when
+# that folder was configured for another checkout, and refused in a line
+# when it leads to a file or to a folder that cannot be made. Each build makes every
 # program's icons alone. It leaves nothing behind.
 set -u
 source=$1
@@ -99,4 +100,16 @@ build "$third"
 [ "$status" -eq 0 ] || fault "tools/build with build/ a link to a folder not made yet ended with $status: $(cat "$work/output")"
 grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$third" "$work/not made yet/build/CMakeCache.txt" ||
   fault "tools/build did not configure the folder that build/ links to"
+
+# A build/ that links to a file, or to a folder that cannot be made (its
+# parent is a file): refused in one line, the file left as it was.
+echo "a file of the user's" >"$work/a file"
+for target in "$work/a file" "$work/a file/build"; do
+  ln -sfn "$target" "$third/build"
+  build "$third"
+  [ "$status" -eq 1 ] && [ "$(wc -l <"$work/output")" -eq 1 ] &&
+    grep -qF "tools/build: $third/build links to $target, which " "$work/output" ||
+    fault "tools/build with build/ a link to $target ended with $status: $(cat "$work/output")"
+  [ "$(cat "$work/a file")" = "a file of the user's" ] || fault "tools/build changed the file build/ leads to"
+done
 [ "$faults" -eq 0 ]
