@@ -1,7 +1,6 @@
 #include "document/PipeDiameterTbl.h"
 
 #include "document/PipeDatabase.h"
-#include "platform/text/Cp1252.h"
 
 QString CPipeDiameterTbl::GetDefaultConnect() const { return tw::document::PipeDatabaseConnect(true); }
 
@@ -16,11 +15,11 @@ QStringList CPipeDiameterTbl::BoundColumns() const
 void CPipeDiameterTbl::DoFieldExchange(const QVariantList& row)
 {
     m_id = row.at(0).toInt();
-    m_metricRange = tw::text::encodeCp1252(row.at(1).toString());
-    m_imperialRange = tw::text::encodeCp1252(row.at(2).toString());
+    m_metricRange = row.at(1).toString();
+    m_imperialRange = row.at(2).toString();
 }
 
-bool CPipeDiameterTbl::GetRangeText(int id, int unit, QByteArray& text)
+bool CPipeDiameterTbl::GetRangeText(int id, int unit, QString& text)
 {
     for (MoveFirst(); !IsEOF(); MoveNext()) {
         if (m_id != id)
@@ -34,7 +33,7 @@ bool CPipeDiameterTbl::GetRangeText(int id, int unit, QByteArray& text)
     return false;
 }
 
-void CPipeDiameterTbl::FindRangeId(const QByteArray& text, int& id)
+void CPipeDiameterTbl::FindRangeId(const QString& text, int& id)
 {
     id = 0;
     for (MoveFirst(); !IsEOF(); MoveNext()) {

@@ -2,10 +2,10 @@
 
 #include "document/PipeDatabaseTable.h"
 
-#include <QByteArray>
+#include <QString>
 
 // The diameter ranges: "[Diameter Ranges]" with "[ID]" and the range's text
-// in metric and in imperial units (Windows-1252 bytes).
+// in metric and in imperial units, as the database holds them.
 class CPipeDiameterTbl : public CPipeDatabaseTable
 {
 public:
@@ -14,14 +14,14 @@ public:
 
     // The metric text for unit 0, the imperial one for unit 1. True when the
     // id is found (for another unit the text is then untouched).
-    bool GetRangeText(int id, int unit, QByteArray& text);
+    bool GetRangeText(int id, int unit, QString& text);
     // The id of the first row whose metric or imperial text equals the text,
     // whatever the current unit; 0 when none does.
-    void FindRangeId(const QByteArray& text, int& id);
+    void FindRangeId(const QString& text, int& id);
 
     int m_id = 0;
-    QByteArray m_metricRange;
-    QByteArray m_imperialRange;
+    QString m_metricRange;
+    QString m_imperialRange;
 
 protected:
     QStringList BoundColumns() const override;

@@ -1,7 +1,6 @@
 #include "document/PipeMaterialTbl.h"
 
 #include "document/PipeDatabase.h"
-#include "platform/text/Cp1252.h"
 
 QString CPipeMaterialTbl::GetDefaultConnect() const { return tw::document::PipeDatabaseConnect(true); }
 
@@ -12,10 +11,10 @@ QStringList CPipeMaterialTbl::BoundColumns() const { return {QStringLiteral("[ID
 void CPipeMaterialTbl::DoFieldExchange(const QVariantList& row)
 {
     m_id = row.at(0).toInt();
-    m_description = tw::text::encodeCp1252(row.at(1).toString());
+    m_description = row.at(1).toString();
 }
 
-bool CPipeMaterialTbl::GetDescription(int id, QByteArray& description)
+bool CPipeMaterialTbl::GetDescription(int id, QString& description)
 {
     for (MoveFirst(); !IsEOF(); MoveNext()) {
         if (m_id == id) {
@@ -26,7 +25,7 @@ bool CPipeMaterialTbl::GetDescription(int id, QByteArray& description)
     return false;
 }
 
-bool CPipeMaterialTbl::FindMaterialId(const QByteArray& description, int& id)
+bool CPipeMaterialTbl::FindMaterialId(const QString& description, int& id)
 {
     for (MoveFirst(); !IsEOF(); MoveNext()) {
         if (m_description == description) {

@@ -2,10 +2,11 @@
 
 #include "document/PipeDatabaseTable.h"
 
-#include <QByteArray>
+#include <QString>
 
 // The pipe materials: "[MaterialTypes]" with "[ID]" and "[Description]".
-// Descriptions are Windows-1252 bytes, as every text of the model.
+// Descriptions are kept as the database holds them, in any script: they are
+// only ever shown, and a material is known by its id.
 class CPipeMaterialTbl : public CPipeDatabaseTable
 {
 public:
@@ -13,13 +14,13 @@ public:
     QString GetDefaultSQL() const override;
 
     // The description of the material; false when no row has the id.
-    bool GetDescription(int id, QByteArray& description);
+    bool GetDescription(int id, QString& description);
     // The id of the first row whose description equals the text exactly;
     // false, leaving `id` untouched, when there is none.
-    bool FindMaterialId(const QByteArray& description, int& id);
+    bool FindMaterialId(const QString& description, int& id);
 
     int m_id = 0;
-    QByteArray m_description;
+    QString m_description;
 
 protected:
     QStringList BoundColumns() const override;

@@ -19,11 +19,19 @@ constexpr int kResultHeadingWords[kReportColumns] = {60, 59, 58, 57, 162};
 // "from", between a result's distance and the logger it is measured from.
 constexpr int kWordFrom = 106;
 
-void FillRow(CReportCells& table, const QList<QByteArray>& cells)
+void FillTextRow(CReportCells& table, const QStringList& cells)
 {
     const int row = table.AddRow(0);
     for (int column = 0; column < cells.size(); ++column)
-        table.SetCell(column, row, tw::text::decodeCp1252(cells[column]));
+        table.SetCell(column, row, cells[column]);
+}
+
+void FillRow(CReportCells& table, const QList<QByteArray>& cells)
+{
+    QStringList texts;
+    for (const QByteArray& cell : cells)
+        texts.append(tw::text::decodeCp1252(cell));
+    FillTextRow(table, texts);
 }
 
 void AddHeading(CReportCells& table, const int (&words)[kReportColumns])
@@ -63,12 +71,14 @@ void CPipeNetwork::FillPipeReport(CReportCells& table, const QList<qint16>* path
         if (path && !path->contains(qint16(index)))
             continue;
         const PipeRecord& pipe = pipes[index];
-        QByteArray range;
+        QString range;
         diameters.GetRangeText(pipe.diameterRangeId, tw::document::JobMeasurementUnits(), range);
-        QByteArray material;
+        QString material;
         materials.GetDescription(pipe.materialId, material);
-        FillRow(table, {"P" + QByteArray::number(index + 1), Formatted(&CDataConvert::FormatLength, pipe.length),
-                        range, material, Formatted(&CDataConvert::FormatVelocity, pipe.soundVelocity)});
+        const QByteArray length = Formatted(&CDataConvert::FormatLength, pipe.length);
+        const QByteArray velocity = Formatted(&CDataConvert::FormatVelocity, pipe.soundVelocity);
+        FillTextRow(table, {QStringLiteral("P%1").arg(index + 1), tw::text::decodeCp1252(length), range, material,
+                        tw::text::decodeCp1252(velocity)});
     }
     diameters.Close();
     materials.Close();

@@ -7,7 +7,6 @@
 #include "layout/ui/PipeColoursGridCell.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/odbc/DatabaseException.h"
-#include "platform/text/Cp1252.h"
 #include "platform/ui/DataExchange.h"
 
 #include <QButtonGroup>
@@ -114,11 +113,11 @@ void CLayoutOptionsPage::FillColours()
         return;
     }
     for (materials.MoveFirst(); !materials.IsEOF(); materials.MoveNext()) {
-        const int row = m_colours->insertRow(tw::text::decodeCp1252(materials.m_description));
+        const int row = m_colours->insertRow(materials.m_description);
         auto* cell = m_colours->setCellType<CPipeColoursGridCell>(row, 1);
         const bool known = materials.m_id >= 0 && materials.m_id < CAppSettings::kMaterialCount;
         cell->SetMaterialId(materials.m_id);
-        cell->SetMaterialName(tw::text::decodeCp1252(materials.m_description));
+        cell->SetMaterialName(materials.m_description);
         // A material the colour table has no entry for shows, and keeps,
         // the default colour.
         cell->SetColourIndex(known ? s.pipeColourPerMaterial[std::size_t(materials.m_id)] : -1);

@@ -342,7 +342,7 @@ void CVelocityWizardFrame::FillMaterialList()
         return;
     }
     for (materials.MoveFirst(); !materials.IsEOF(); materials.MoveNext())
-        list->addItem(tw::text::decodeCp1252(materials.m_description), materials.m_id);
+        list->addItem(materials.m_description, materials.m_id);
 }
 
 // Every recording time of the job once, earliest first; among equal times a

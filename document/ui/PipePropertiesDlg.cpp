@@ -15,7 +15,9 @@
 #include "platform/text/Cp1252.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DeferredMessages.h"
+#include "platform/ui/ElidedList.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -54,9 +56,11 @@ constexpr int kVelocityRefusedWord = 893;
 
 constexpr float kLongestPipe = 999999.0f;
 
-// A list entry that stands for the given pipe's own material or diameter,
-// which the tables do not name, holds its id under this role.
-constexpr int kOwnIdRole = Qt::UserRole + 1;
+// Every entry of both lists holds the id of its material or diameter range
+// under this role: the user's choice is known by it, whatever it reads
+// (two materials may read alike). A diameter entry holds its range's
+// number under Qt::UserRole, which orders the list.
+constexpr int kIdRole = Qt::UserRole + 1;
 
 QString wordText(int number)
 {
@@ -71,15 +75,7 @@ QString toText(const QByteArray& bytes) { return tw::text::decodeCp1252(bytes); 
 
 // A diameter text read as a decimal integer, as the C library's atoi reads
 // it: its leading number, 0 when it has none.
-int leadingNumber(const QByteArray& text) { return std::atoi(text.constData()); }
-
-// The id of the list's choice where it is the given pipe's own entry; none
-// for the entries of the tables.
-std::optional<int> ownId(const QComboBox& list)
-{
-    const QVariant id = list.currentData(kOwnIdRole);
-    return id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt;
-}
+int leadingNumber(const QString& text) { return std::atoi(text.toUtf8().constData()); }
 
 // Why the table cannot name the row of this id: the row was refused, or it
 // has none.
@@ -115,20 +111,16 @@ void CPipePropertiesDlg::CreateControls()
 {
     m_fromDatabaseCheck = new QCheckBox(this);
     m_materialLabel = new QLabel(this);
-    m_materialList = new QComboBox(this);
+    m_materialList = new tw::ui::ElidedList(this);
     m_lengthLabel = new QLabel(this);
     m_lengthEdit = new QLineEdit(this);
     m_velocityLabel = new QLabel(this);
     m_velocityEdit = new QLineEdit(this);
     m_diameterLabel = new QLabel(this);
-    m_diameterList = new QComboBox(this);
+    m_diameterList = new tw::ui::ElidedList(this);
     m_okButton = new QPushButton(this);
     m_cancelButton = new QPushButton(this);
     m_okButton->setDefault(true);
-    // Each time the dialog opens it is sized from the lists as filled then:
-    // the pipe defaults of the options open the one dialog again and again.
-    for (QComboBox* list : {m_materialList, m_diameterList})
-        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     auto* grid = new QGridLayout;
     grid->addWidget(m_fromDatabaseCheck, 0, 0, 1, 2);
@@ -170,11 +162,15 @@ void CPipePropertiesDlg::SetWordTexts()
 int CPipePropertiesDlg::exec()
 {
     // Filled before it takes its size, so that it opens as wide as the
-    // longest material and text it shows. The boxes the tables give
-    // meanwhile wait until it is on the screen, and stand over it.
+    // longest material and text it shows, within the screen: a name longer
+    // than that shows cut in its list. It is sized afresh each time, as the
+    // pipe defaults of the options open the one dialog again and again. The
+    // boxes the tables give meanwhile wait until it is on the screen, and
+    // stand over it.
     tw::ui::DeferredMessages tablesBoxes;
     const bool filled = OnInitDialog();
     adjustSize();
+    tw::ui::WindowPlacement::fitIntoRoom(*this);
     show();
     tablesBoxes.Release();
     if (!filled) {
@@ -213,7 +209,7 @@ bool CPipePropertiesDlg::OnInitDialog()
 
     m_materialList->clear();
     for (m_materialTable->MoveFirst(); !m_materialTable->IsEOF(); m_materialTable->MoveNext())
-        AddSortedMaterial(toText(m_materialTable->m_description));
+        AddSortedMaterial(m_materialTable->m_description, m_materialTable->m_id);
     AddOwnMaterial();
 
     CDataConvert::FormatLength(m_length, m_lengthText);
@@ -237,14 +233,14 @@ void CPipePropertiesDlg::ShowVelocity()
 }
 
 // The material list is a sorted list: alphabetical, ignoring case.
-int CPipePropertiesDlg::AddSortedMaterial(const QString& description)
+void CPipePropertiesDlg::AddSortedMaterial(const QString& description, int materialId)
 {
     int position = 0;
     while (position < m_materialList->count() &&
            m_materialList->itemText(position).compare(description, Qt::CaseInsensitive) <= 0)
         ++position;
     m_materialList->insertItem(position, description);
-    return position;
+    m_materialList->setItemData(position, materialId, kIdRole);
 }
 
 // A pipe of a material the tables do not name shows it by its number, as
@@ -252,11 +248,9 @@ int CPipePropertiesDlg::AddSortedMaterial(const QString& description)
 // without its material.
 void CPipePropertiesDlg::AddOwnMaterial()
 {
-    QByteArray description;
-    if (!HasGivenPipe() || m_materialTable->GetDescription(m_given.materialId, description))
-        return;
-    const int position = AddSortedMaterial(QString::number(m_given.materialId));
-    m_materialList->setItemData(position, m_given.materialId, kOwnIdRole);
+    QString description;
+    if (HasGivenPipe() && !m_materialTable->GetDescription(m_given.materialId, description))
+        AddSortedMaterial(QString::number(m_given.materialId), m_given.materialId);
 }
 
 void CPipePropertiesDlg::UpdateData(bool saveAndValidate)
@@ -317,9 +311,7 @@ void CPipePropertiesDlg::FillDiameterList(int materialId)
     for (m_velocityTable->MoveFirst(); !m_velocityTable->IsEOF(); m_velocityTable->MoveNext()) {
         if (m_velocityTable->m_id != materialId)
             continue;
-        QByteArray text;
-        m_diameterTable->GetRangeText(m_velocityTable->m_diameter, unit, text);
-        InsertDiameter(text);
+        InsertDiameter(m_velocityTable->m_diameter, unit);
     }
     if (HasGivenPipe() && materialId == m_given.materialId)
         AddOwnDiameter(unit);
@@ -327,55 +319,44 @@ void CPipePropertiesDlg::FillDiameterList(int materialId)
 }
 
 // A refused or missing velocity row leaves the pipe's own range out of the
-// list, and the dialog would show another one as the pipe's; a range the
-// tables do not name shows by its number.
+// list, and the dialog would show another one as the pipe's.
 void CPipePropertiesDlg::AddOwnDiameter(int unit)
 {
-    QByteArray given;
-    if (!m_diameterTable->GetRangeText(m_given.diameterId, unit, given)) {
-        const int position = InsertDiameter(QByteArray::number(m_given.diameterId));
-        m_diameterList->setItemData(position, m_given.diameterId, kOwnIdRole);
-    } else if (m_diameterList->findText(toText(given)) < 0) {
-        InsertDiameter(given);
-    }
+    if (m_diameterList->findData(m_given.diameterId, kIdRole) < 0)
+        InsertDiameter(m_given.diameterId, unit);
 }
 
 // In ascending order of the ranges' numbers; of equal numbers the later row
-// comes first.
-int CPipePropertiesDlg::InsertDiameter(const QByteArray& text)
+// comes first. A range the tables do not name shows by its id.
+void CPipePropertiesDlg::InsertDiameter(int diameterId, int unit)
 {
+    QString text;
+    if (!m_diameterTable->GetRangeText(diameterId, unit, text))
+        text = QString::number(diameterId);
     const int number = leadingNumber(text);
     int position = 0;
     while (position < m_diameterList->count() && m_diameterList->itemData(position).toInt() < number)
         ++position;
-    m_diameterList->insertItem(position, toText(text), number);
-    return position;
+    m_diameterList->insertItem(position, text, number);
+    m_diameterList->setItemData(position, diameterId, kIdRole);
 }
 
 void CPipePropertiesDlg::SelectMaterial(int materialId)
 {
-    QByteArray description;
-    const bool found = m_materialTable && m_materialTable->GetDescription(materialId, description);
-    m_materialList->setCurrentIndex(found ? m_materialList->findText(toText(description))
-                                          : m_materialList->findData(materialId, kOwnIdRole));
+    m_materialList->setCurrentIndex(m_materialList->findData(materialId, kIdRole));
 }
 
 void CPipePropertiesDlg::SelectDiameter(int diameterId)
 {
-    QByteArray text;
-    const bool found =
-        m_diameterTable && m_diameterTable->GetRangeText(diameterId, tw::document::JobMeasurementUnits(), text);
-    m_diameterList->setCurrentIndex(found ? m_diameterList->findText(toText(text))
-                                          : m_diameterList->findData(diameterId, kOwnIdRole));
+    m_diameterList->setCurrentIndex(m_diameterList->findData(diameterId, kIdRole));
 }
 
 bool CPipePropertiesDlg::ListedMaterialId(int& materialId) const
 {
-    if (const std::optional<int> own = ownId(*m_materialList)) {
-        materialId = *own;
-        return true;
-    }
-    return m_materialTable && m_materialTable->FindMaterialId(toBytes(m_materialList->currentText()), materialId);
+    if (m_materialList->currentIndex() < 0)
+        return false;
+    materialId = m_materialList->currentData(kIdRole).toInt();
+    return true;
 }
 
 QString CPipePropertiesDlg::ListedDiameterFault()
@@ -384,11 +365,10 @@ QString CPipePropertiesDlg::ListedDiameterFault()
         // The material lists no diameter: a velocity row whose key could not
         // be read may be one of its own.
         return m_velocityTable->UnplacedRowFault();
-    if (const std::optional<int> own = ownId(*m_diameterList)) {
-        m_diameterId = *own;
+    m_diameterId = m_diameterList->currentData(kIdRole).toInt();
+    QString text;
+    if (!m_diameterTable->GetRangeText(m_diameterId, tw::document::JobMeasurementUnits(), text))
         return ownRowFault(*m_diameterTable, m_diameterId);
-    }
-    m_diameterTable->FindRangeId(toBytes(m_diameterList->currentText()), m_diameterId);
     return QString();
 }
 
@@ -399,7 +379,7 @@ void CPipePropertiesDlg::UpdateVelocity()
     ListedMaterialId(m_materialId);
     std::optional<float> velocity;
     QString refused = ListedDiameterFault();
-    if (ownId(*m_materialList))
+    if (QString description; !m_materialTable->GetDescription(m_materialId, description))
         refused = ownRowFault(*m_materialTable, m_materialId);
     else if (refused.isEmpty() && m_diameterList->currentIndex() >= 0)
         velocity = CPipeDatabaseVelocities::TableVelocity(*m_velocityTable, *m_lookupTable, m_materialId,

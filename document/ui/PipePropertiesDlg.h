@@ -76,8 +76,7 @@ public:
 private:
     void CreateControls();
     void SetWordTexts();
-    // Where the entry went.
-    int AddSortedMaterial(const QString& description);
+    void AddSortedMaterial(const QString& description, int materialId);
     void AddOwnMaterial();
     void AddOwnDiameter(int unit);
     // Controls to fields (true) or fields to controls (false).
@@ -89,7 +88,7 @@ private:
     void Warn(const QString& text);
     // The results as they stand become the given ones.
     void TakeGivenValues();
-    int InsertDiameter(const QByteArray& text);
+    void InsertDiameter(int diameterId, int unit);
     // Whether the dialog was given a pipe: one with a velocity, whether the
     // tables gave it or it was typed (the remembered choice of a new pipe
     // has none).

@@ -33,8 +33,8 @@ QString Length(float length)
 // the bare ids when the tables cannot be read.
 std::pair<QString, QString> MaterialTexts(const PipeRecord& pipe, int unit)
 {
-    QByteArray material = QByteArray::number(pipe.materialId);
-    QByteArray diameter = QByteArray::number(pipe.diameterRangeId);
+    QString material = QString::number(pipe.materialId);
+    QString diameter = QString::number(pipe.diameterRangeId);
     try {
         CPipeMaterialTbl materials;
         materials.Open();
@@ -44,7 +44,7 @@ std::pair<QString, QString> MaterialTexts(const PipeRecord& pipe, int unit)
         diameters.GetRangeText(pipe.diameterRangeId, unit, diameter);
     } catch (const tw::odbc::DatabaseException&) {
     }
-    return {Decode(material), Decode(diameter)};
+    return {material, diameter};
 }
 
 }

@@ -16,6 +16,11 @@ void DeferredMessages::Release()
         return;
     m_inUse = false;
     setMessageService(m_previous);
+    ShowHeld();
+}
+
+void DeferredMessages::ShowHeld()
+{
     const QList<HeldBox> held = std::exchange(m_held, {});
     for (const HeldBox& box : held)
         Previous().message(box.message, box.owner);
@@ -23,8 +28,10 @@ void DeferredMessages::Release()
 
 int DeferredMessages::message(const Message& message, QWidget* owner)
 {
-    if (message.buttons != MessageButtons::Ok)
+    if (message.buttons != MessageButtons::Ok) {
+        ShowHeld();
         return Previous().message(message, owner);
+    }
     m_held.append({message, owner});
     return IDOK;
 }

@@ -12,7 +12,9 @@ namespace tw::ui {
 // fills before it shows, and shows them once it stands on the screen, each
 // over the window it was given for: the window takes its size from what it
 // holds, and a box never stands over a window the user cannot see yet. A box
-// that asks, and every chooser, is shown at once: its answer is needed now.
+// that asks, and every chooser, is shown at once: its answer is needed now,
+// and the boxes held before it show first, so that the user reads them all
+// in the order they came.
 // In use from construction until Release(), which the destructor runs when
 // nobody did.
 class DeferredMessages : public MessageService
@@ -34,6 +36,9 @@ public:
     QStringList chooseFiles(const FileRequest& request, QWidget* owner) override;
 
 private:
+    // Shows the boxes held so far, in the order they came.
+    void ShowHeld();
+
     struct HeldBox
     {
         Message message;

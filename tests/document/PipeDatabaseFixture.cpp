@@ -50,6 +50,20 @@ const QStringList kEmptyPipeTables = {
     "CREATE TABLE [Band Pass Filters] ([Material] INTEGER, [Lower BPF] INTEGER, [Upper BPF] INTEGER)",
 };
 
+// Texts beyond ASCII go in as bytes cast to text: the driver refuses a
+// statement that holds them.
+const QStringList kMaterialsInOtherScripts = kEmptyPipeTables + QStringList{
+    // 'Чугун' (cast iron), 'Сталь' (steel), '钢管' (steel pipe).
+    "INSERT INTO [MaterialTypes] VALUES (1, 'Steel'), (4, CAST(X'D0A7D183D0B3D183D0BD' AS TEXT)), "
+    "(7, CAST(X'D0A1D182D0B0D0BBD18C' AS TEXT)), (2, 'PVC'), (6, 'PVC'), (8, CAST(X'E992A2E7AEA1' AS TEXT))",
+    // '150 мм'.
+    "INSERT INTO [Diameter Ranges] VALUES (1, '100 mm', '4 in'), (2, CAST(X'31353020D0BCD0BC' AS TEXT), '6 in')",
+    "INSERT INTO [SoundVelocity] VALUES (1, 1, 11), (4, 1, 14), (7, 1, 17), (2, 1, 12), (6, 1, 16), (7, 2, 18), "
+    "(8, 1, 19)",
+    "INSERT INTO [Sound Velocity Lookup] VALUES (11, 1500, 4921), (14, 900, 2953), (17, 1200, 3937), "
+    "(12, 400, 1312), (16, 350, 1148), (18, 1150, 3773), (19, 1250, 4101)",
+};
+
 void MakeDatabase(const QString& file, const QStringList& statements)
 {
     const QString name = QStringLiteral("test_maker");

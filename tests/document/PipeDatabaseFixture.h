@@ -43,5 +43,10 @@ void MakeDatabase(const QString& file, const QStringList& statements);
 
 // The six tables, empty.
 extern const QStringList kEmptyPipeTables;
+// The six tables with materials named in scripts a single-byte text cannot
+// hold, and two named alike, each with a velocity at range 1 '100 mm':
+// 1 'Steel' 1500 m/s, 2 'PVC' 400, 4 'Чугун' 900, 6 'PVC' 350, 7 'Сталь'
+// 1200 (1150 at range 2 '150 мм'), 8 '钢管' 1250.
+extern const QStringList kMaterialsInOtherScripts;
 
 }

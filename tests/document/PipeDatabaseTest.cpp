@@ -51,7 +51,7 @@ TEST_F(DefaultPipeDatabase, MaterialLookups)
     materials.Open();
     EXPECT_GE(materials.GetRecordCount(), 9);
 
-    QByteArray description = "untouched";
+    QString description = "untouched";
     EXPECT_TRUE(materials.GetDescription(2, description));
     EXPECT_EQ(description, "Cast Iron");
     EXPECT_FALSE(materials.GetDescription(999, description));
@@ -72,7 +72,7 @@ TEST_F(DefaultPipeDatabase, DiameterLookupsInEitherUnit)
         int id;
         int unit;
         bool found;
-        QByteArray text;
+        QString text;
     } rows[] = {
         {62, 0, true, "100-150 mm"},
         {62, 1, true, "4-6 in"},
@@ -80,7 +80,7 @@ TEST_F(DefaultPipeDatabase, DiameterLookupsInEitherUnit)
         {999, 0, false, "untouched"},
     };
     for (const Row& row : rows) {
-        QByteArray text = "untouched";
+        QString text = "untouched";
         EXPECT_EQ(diameters.GetRangeText(row.id, row.unit, text), row.found) << row.id << " " << row.unit;
         EXPECT_EQ(text, row.text) << row.id << " " << row.unit;
     }
@@ -166,7 +166,7 @@ TEST_F(DefaultPipeDatabase, ShippedDataIsConsistent)
         CPipeVelocityTbl velocities;
         velocities.Open();
         for (velocities.MoveFirst(); !velocities.IsEOF(); velocities.MoveNext()) {
-            QByteArray text;
+            QString text;
             float velocity = 0;
             EXPECT_TRUE(materials.GetDescription(velocities.m_id, text)) << velocities.m_id;
             EXPECT_TRUE(diameters.GetRangeText(velocities.m_diameter, units, text)) << velocities.m_diameter;
@@ -179,7 +179,7 @@ TEST_F(DefaultPipeDatabase, ShippedDataIsConsistent)
     for (materials.MoveFirst(); !materials.IsEOF(); materials.MoveNext()) {
         CFrequencyBandArray bands;
         filters.AddMaterialBands(materials.m_id, bands);
-        EXPECT_FALSE(bands.IsEmpty()) << materials.m_description.constData();
+        EXPECT_FALSE(bands.IsEmpty()) << materials.m_description.toStdString();
         for (const FrequencyBand& band : bands)
             EXPECT_TRUE(band.IsValid()) << band.low << "-" << band.high;
     }
@@ -239,6 +239,34 @@ TEST(PipeDatabaseConnect, LoginComesFromTheSettingsKey)
               QString::fromUtf8("ODBC;DSN=Tidewhirl Pipe Materials;UID=survey;PWD=s\u00e9same;"));
     EXPECT_EQ(registry.contents("Tarvek Technologies", "Tidewhirl")["Pipe Materials Database"].size(), 2);
     tw::document::SetPipeDatabaseLogin({});
+}
+
+// Names beyond a single-byte code page are kept as the database holds them,
+// and tell apart materials whose names have as many letters.
+TEST(PipeDatabaseTables, NamesInAnyScript)
+{
+    tw::test::TempFolder folder;
+    const QString file = folder.filePath("scripts.db");
+    tw::test::MakeDatabase(file, tw::test::kMaterialsInOtherScripts);
+    const ScopedPipeDatabase database(file);
+    const QString steel = QString::fromUtf8("\u0421\u0442\u0430\u043b\u044c");
+    CPipeMaterialTbl materials;
+    materials.Open();
+    QString description;
+    EXPECT_TRUE(materials.GetDescription(7, description));
+    EXPECT_EQ(description, steel);
+    int id = 0;
+    EXPECT_TRUE(materials.FindMaterialId(steel, id));
+    EXPECT_EQ(id, 7);
+    EXPECT_FALSE(materials.FindMaterialId("?????", id));
+
+    CPipeDiameterTbl diameters;
+    diameters.Open();
+    QString range;
+    EXPECT_TRUE(diameters.GetRangeText(2, 0, range));
+    EXPECT_EQ(range, QString::fromUtf8("150 \u043c\u043c"));
+    diameters.FindRangeId(range, id);
+    EXPECT_EQ(id, 2);
 }
 
 TEST(PipeDatabaseTables, FirstRowWinsAndTheImperialTableIsRead)

@@ -5,6 +5,7 @@
 #include "document/PipeNetwork.h"
 #include "document/ReportCells.h"
 #include "fixtures/ScriptedMessages.h"
+#include "fixtures/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,24 @@ TEST_F(PipeNetworkReports, PipesWithTheirRangeMaterialAndVelocity)
     empty.FillPipeReport(none);
     EXPECT_EQ(none.GetSectionCount(), 1);
     EXPECT_EQ(none.GetRowCount(), 0);
+}
+
+// Material and range names as the database holds them, in any script.
+TEST_F(PipeNetworkReports, NamesInAnyScript)
+{
+    tw::test::TempFolder folder;
+    const QString file = folder.filePath("scripts.db");
+    tw::test::MakeDatabase(file, tw::test::kMaterialsInOtherScripts);
+    const tw::test::ScopedPipeDatabase scripts(file);
+    CPipeNetwork pipes;
+    pipes.AddPipe(Pipe("1", "2", 10, 7, 2, 1150));
+    pipes.AddPipe(Pipe("2", "3", 10, 8, 1, 1250));
+    pipes.FillPipeReport(table);
+    ASSERT_EQ(table.GetRowCount(), 3);
+    EXPECT_EQ(Row(table, 1), (QStringList{"P1", "10.00 m", QString::fromUtf8("150 \u043c\u043c"),
+                                          QString::fromUtf8("\u0421\u0442\u0430\u043b\u044c"),
+                                          "1150.00 mtrs/sec"}));
+    EXPECT_EQ(Row(table, 2)[3], QString::fromUtf8("\u94a2\u7ba1"));
 }
 
 TEST_F(PipeNetworkReports, WithoutTheTablesThePipesAreStillListed)

@@ -233,6 +233,19 @@ TEST_F(LayoutJobTest, APipesPopUpNamesItsMaterialFromTheDatabase)
     ASSERT_EQ(hover->GetMode(), CHoverInfoWnd::HoverPipe);
     EXPECT_FALSE(hover->GetPipeTexts()[0].isEmpty());
     EXPECT_NE(hover->GetPipeTexts()[0], QStringLiteral("1")) << "the description, not the bare id";
+
+    // In any script, as the database holds it.
+    tw::test::TempFolder folder;
+    const QString file = folder.filePath("scripts.db");
+    tw::test::MakeDatabase(file, tw::test::kMaterialsInOtherScripts);
+    const tw::test::ScopedPipeDatabase scripts(file);
+    PipeRecord& pipe = m_document->GetPipeNetwork().pipes[0];
+    pipe.materialId = 7;
+    pipe.diameterRangeId = 2;
+    view->BuildHoverInfo({400, 101});
+    ASSERT_EQ(hover->GetMode(), CHoverInfoWnd::HoverPipe);
+    EXPECT_EQ(hover->GetPipeTexts()[0], QString::fromUtf8("\u0421\u0442\u0430\u043b\u044c"));
+    EXPECT_EQ(hover->GetPipeTexts()[2], QString::fromUtf8("150 \u043c\u043c"));
 }
 
 }

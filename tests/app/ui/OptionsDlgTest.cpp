@@ -28,6 +28,7 @@
 #include "layout/ui/PipeColoursSelectDlg.h"
 #include "platform/grid/GridCtrl.h"
 #include "document/ui/BellvaneDoc.h"
+#include "fixtures/Picture.h"
 #include "fixtures/PseudoTerminal.h"
 #include "platform/commands/CommandTable.h"
 
@@ -39,6 +40,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -280,6 +282,34 @@ TEST_F(OptionsDlgTest, TheBoxOfARefusedTableRowStandsOverThePipeDefaults)
         EXPECT_EQ(box.owner, defaults);
         EXPECT_TRUE(box.ownerShown);
     }
+}
+
+// The pipe colours name each material as the database holds it, in any
+// script, each row its own material's.
+TEST_F(OptionsDlgTest, ThePipeColoursNameTheMaterialsInTheirOwnScript)
+{
+    const QString file = m_folder.filePath("scripts.db");
+    MakeDatabase(file, tw::test::kMaterialsInOtherScripts);
+    QString error;
+    ASSERT_TRUE(tw::document::RegisterPipeMaterialsDataSource(file, &error)) << error.toStdString();
+    auto sheet = Sheet();
+    ASSERT_TRUE(tw::document::RegisterPipeMaterialsDataSource(
+        QFile::decodeName(GetAppSettings()->pipeMaterialsDatabaseFilename), &error))
+        << error.toStdString();
+    auto* page = static_cast<CLayoutOptionsPage*>(sheet->Page(kLayout));
+    QMap<int, QString> names;
+    for (int row = 1; row < page->ColourGrid()->getRowCount(); ++row)
+        if (auto* cell = dynamic_cast<CPipeColoursGridCell*>(page->ColourGrid()->getCell(row, 1)))
+            names.insert(cell->GetMaterialId(), page->ColourGrid()->getItemText(row, 0));
+    EXPECT_EQ(names, (QMap<int, QString>{{1, "Steel"},
+                                         {2, "PVC"},
+                                         {4, QString::fromUtf8("\u0427\u0443\u0433\u0443\u043d")},
+                                         {6, "PVC"},
+                                         {7, QString::fromUtf8("\u0421\u0442\u0430\u043b\u044c")},
+                                         {8, QString::fromUtf8("\u94a2\u7ba1")}}));
+    sheet->Tabs()->setCurrentIndex(kLayout);
+    sheet->show();
+    tw::test::SavePicture(*sheet, QStringLiteral("options-pipe-colours-other-scripts"));
 }
 
 TEST_F(OptionsDlgTest, CancelInThePipeColoursDialogKeepsTheCell)

@@ -72,7 +72,7 @@ TEST_F(DemoJobPipesTest, EveryPipeIsOfAMaterialAndDiameterTheShippedDatabaseHold
         for (qsizetype i = 0; i < pipes.size(); ++i) {
             SCOPED_TRACE(i);
             const PipeRecord& pipe = pipes[i];
-            QByteArray text;
+            QString text;
             EXPECT_TRUE(materials.GetDescription(pipe.materialId, text)) << pipe.materialId;
             EXPECT_TRUE(diameters.GetRangeText(pipe.diameterRangeId, 0, text)) << pipe.diameterRangeId;
             EXPECT_TRUE(velocities.Velocity(pipe.materialId, pipe.diameterRangeId, nullptr).has_value());

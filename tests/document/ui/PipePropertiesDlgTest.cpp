@@ -10,17 +10,25 @@
 #include "document/PipeDatabase.h"
 #include "document/ui/PipePropertiesDlg.h"
 #include "platform/settings/MemoryRegistry.h"
+#include "platform/ui/ElidedList.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 using tw::test::ScopedPipeDatabase;
@@ -661,6 +669,139 @@ TEST_F(PipePropertiesDlgTest, OpensWideEnoughForTheLongestMaterialAndTexts)
         });
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);
         EXPECT_TRUE(inspected);
+    }
+}
+
+// Materials named in a script the job's single-byte texts cannot hold read
+// alike there, and two rows may read alike in any script: each entry is its
+// own material, whether the dialog opens on it (the remembered one, a pipe's
+// own) or the user picks it, and OK gives the pipe its number and velocity.
+TEST_F(PipePropertiesDlgTest, EachMaterialIsKnownByItsNumberWhateverItsName)
+{
+    const QString file = folder.filePath("scripts.db");
+    tw::test::MakeDatabase(file, tw::test::kMaterialsInOtherScripts);
+    const ScopedPipeDatabase own(file);
+    settings->jobMeasurementUnits = 0;
+    const QString steel = QString::fromUtf8("\u0421\u0442\u0430\u043b\u044c");
+    const QString castIron = QString::fromUtf8("\u0427\u0443\u0433\u0443\u043d");
+    const struct
+    {
+        const char* name;
+        int remembered;
+        // A pipe's own material, diameter and velocity; none for a new pipe.
+        int pipeMaterial;
+        int pipeDiameter;
+        float pipeVelocity;
+        // Steps of the arrow keys in the material list: down, or up when
+        // negative.
+        int steps;
+        QString shown;
+        int material;
+        int diameter;
+        float velocity;
+    } cases[] = {
+        {"remembered-steel", 7, 0, 0, 0, 0, steel, 7, 1, 1200},
+        {"remembered-second-pvc", 6, 0, 0, 0, 0, "PVC", 6, 1, 350},
+        {"pipe-of-cast-iron", 1, 4, 1, 900, 0, castIron, 4, 1, 900},
+        {"pipe-of-steel-150", 1, 7, 2, 1150, 0, steel, 7, 2, 1150},
+        {"picks-steel", 1, 0, 0, 0, 1, steel, 7, 1, 1200},
+        {"picks-cast-iron", 1, 0, 0, 0, 2, castIron, 4, 1, 900},
+        {"picks-second-pvc", 1, 0, 0, 0, -1, "PVC", 6, 1, 350},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        settings->lastPipeMaterialId = row.remembered;
+        settings->lastPipeDiameterId = 1;
+        const tw::test::ScriptedMessages noBoxes;
+        CPipePropertiesDlg dialog;
+        if (row.pipeMaterial != 0) {
+            dialog.m_materialId = row.pipeMaterial;
+            dialog.m_diameterId = row.pipeDiameter;
+            dialog.m_velocity = row.pipeVelocity;
+        }
+        QTimer::singleShot(0, &dialog, [&] {
+            EXPECT_EQ(tw::test::CutListEntries(dialog).join("; ").toStdString(), "");
+            for (int step = 0; step < std::abs(row.steps); ++step)
+                QTest::keyClick(dialog.materialList(), row.steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_EQ(dialog.materialList()->currentText(), row.shown);
+            EXPECT_EQ(dialog.diameterList()->currentText(),
+                      row.diameter == 2 ? QString::fromUtf8("150 \u043c\u043c") : QStringLiteral("100 mm"));
+            tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-material-%1").arg(row.name));
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(dialog.m_materialId, row.material);
+        EXPECT_EQ(dialog.m_diameterId, row.diameter);
+        EXPECT_EQ(dialog.m_velocity, row.velocity);
+        EXPECT_TRUE(dialog.m_velocityFromDatabase);
+        EXPECT_EQ(settings->lastPipeMaterialId, row.material);
+    }
+}
+
+// A material named longer than the screen is wide: the dialog opens within
+// the screen's available area, its buttons in view and nothing scrolling,
+// every time it opens (the pipe defaults of the options open the one dialog
+// again and again). The list shows the name cut with an ellipsis, and whole
+// in its tooltip and in its drop-down, which wraps it.
+TEST_F(PipePropertiesDlgTest, AMaterialNamedLongerThanTheScreenKeepsTheDialogOnIt)
+{
+    QString longName = QStringLiteral("Polyethylene PE100 SDR11");
+    for (int part = 1; longName.size() < 230; ++part)
+        longName += QStringLiteral(", lined section %1").arg(part);
+    longName = longName.left(230) + QStringLiteral(" end");
+    ASSERT_EQ(longName.size(), 234);
+    const QString file = folder.filePath("long.db");
+    tw::test::MakeDatabase(file, tw::test::kEmptyPipeTables + QStringList{
+        "INSERT INTO [MaterialTypes] VALUES (1, 'Steel'), (2, '" + longName + "')",
+        "INSERT INTO [Diameter Ranges] VALUES (1, '90-110 mm', '3-4 in')",
+        "INSERT INTO [SoundVelocity] VALUES (2, 1, 10), (1, 1, 11)",
+        "INSERT INTO [Sound Velocity Lookup] VALUES (10, 480, 1575), (11, 1200, 3937)",
+    });
+    const ScopedPipeDatabase own(file);
+    ReadProgramWords();
+    settings->jobMeasurementUnits = 0;
+    settings->lastPipeMaterialId = 2;
+    settings->lastPipeDiameterId = 1;
+    const tw::test::ScriptedMessages noBoxes;
+    CPipePropertiesDlg dialog;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        bool inspected = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            inspected = true;
+            tw::test::SettleLayouts();
+            const QRect room = dialog.screen()->availableGeometry();
+            EXPECT_TRUE(room.contains(tw::test::OuterRect(dialog))) << dialog.width() << " pixels wide";
+            EXPECT_EQ(tw::test::UnreachableParts(dialog, room).join("; ").toStdString(), "");
+            EXPECT_FALSE(tw::test::ShowsScrollBar(dialog));
+            EXPECT_EQ((tw::test::CutLabels(dialog) + tw::test::HiddenButtonTexts(dialog)).join("; ").toStdString(),
+                      "");
+
+            auto* list = static_cast<tw::ui::ElidedList*>(dialog.materialList());
+            EXPECT_EQ(list->currentText(), longName);
+            EXPECT_TRUE(list->IsCut());
+            QHelpEvent rest(QEvent::ToolTip, list->rect().center(), list->mapToGlobal(list->rect().center()));
+            QApplication::sendEvent(list, &rest);
+            EXPECT_TRUE(QToolTip::text().contains(longName)) << QToolTip::text().toStdString();
+
+            list->showPopup();
+            tw::test::SettleLayouts();
+            const QAbstractItemView* entries = list->view();
+            const QRect entry = entries->visualRect(entries->currentIndex());
+            const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, entries) + 1;
+            const QRect wrapped = entries->fontMetrics().boundingRect(
+                entry.adjusted(margin, 0, -margin, 0), Qt::TextWordWrap, longName);
+            EXPECT_LE(wrapped.height(), entry.height()) << "the whole name in the drop-down";
+            EXPECT_LE(entry.right(), entries->viewport()->width());
+            tw::test::SavePicture(*entries->window(), QStringLiteral("dlg-pipe-properties-long-name-list"));
+            list->hidePopup();
+            tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-long-name"));
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_TRUE(inspected);
+        EXPECT_EQ(dialog.m_materialId, 2);
+        EXPECT_EQ(dialog.m_velocity, 480.0f);
     }
 }
 

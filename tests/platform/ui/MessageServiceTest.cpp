@@ -147,8 +147,8 @@ struct OwnerNotingScript : tw::test::ScriptedMessages
 };
 
 // Boxes that only tell wait, in order, until the window they stand over is
-// on the screen; a question is answered at once, and a box whose window
-// closed meanwhile still shows, over none.
+// on the screen; a question is answered at once, after the boxes that came
+// before it, and a box whose window closed meanwhile still shows, over none.
 TEST(MessageService, DeferredBoxesWaitForTheirWindowAndQuestionsDoNot)
 {
     OwnerNotingScript script;
@@ -159,17 +159,18 @@ TEST(MessageService, DeferredBoxesWaitForTheirWindowAndQuestionsDoNot)
         EXPECT_EQ(messageService().showMessage("Tidewhirl", "first told", MessageButtons::Ok, MessageIcon::Warning,
                                                &window),
                   IDOK);
-        script.expectMessage("Replace", IDNO);
+        script.expectMessage("first told").expectMessage("Replace", IDNO);
         EXPECT_EQ(messageService().showMessage("Tidewhirl", "Replace it?", MessageButtons::YesNo), IDNO);
-        EXPECT_EQ(script.shown().size(), 1) << "the question alone";
+        EXPECT_EQ(script.shown().size(), 2) << "the box told before, then the question";
         auto* closing = new QWidget;
         messageService().showMessage("Tidewhirl", "second told", MessageButtons::Ok, MessageIcon::None, closing);
         delete closing;
-        script.expectMessage("first told").expectMessage("second told");
+        EXPECT_EQ(script.shown().size(), 2) << "held again after the question";
+        script.expectMessage("second told");
         deferred.Release();
         EXPECT_EQ(&messageService(), &script);
     }
     ASSERT_EQ(script.shown().size(), 3) << "released once";
-    EXPECT_EQ(script.shown()[1].icon, MessageIcon::Warning);
-    EXPECT_EQ(script.owners, (QList<QWidget*>{nullptr, &window, nullptr}));
+    EXPECT_EQ(script.shown()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(script.owners, (QList<QWidget*>{&window, nullptr, nullptr}));
 }
