@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QLayout>
 #include <QListView>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -67,6 +69,19 @@ QString ElidedList::WholeEntryTip() const
     // A paragraph, which a tooltip wraps where a plain line would run off
     // the screen.
     return IsCut() ? QStringLiteral("<p>%1</p>").arg(currentText().toHtmlEscaped()) : QString();
+}
+
+void ElidedList::showPopup()
+{
+    QWidget* popup = view()->window();
+    const int room = screen() ? screen()->availableGeometry().width() : popup->width();
+    const int frame = 2 * (view()->frameWidth() + popup->contentsMargins().left());
+    const int wanted = std::clamp(view()->sizeHintForColumn(0) + frame, width(), std::max(room, width()));
+    popup->resize(wanted, popup->height());
+    if (popup->layout())
+        popup->layout()->activate();
+    view()->doItemsLayout();
+    QComboBox::showPopup();
 }
 
 void ElidedList::paintEvent(QPaintEvent*)

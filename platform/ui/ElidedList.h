@@ -22,6 +22,10 @@ public:
     // The tooltip of the list as it stands: the whole current entry when it
     // shows cut, else none.
     QString WholeEntryTip() const;
+    // The drop-down takes its height from its entries as they wrap at the
+    // width it opens at: laid out first at that width, it opens as tall as
+    // they are rather than as tall as they were in a narrower list.
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
