@@ -17,11 +17,6 @@ public:
     explicit ElidedList(QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
-    // Whether the current entry shows cut.
-    bool IsCut() const;
-    // The tooltip of the list as it stands: the whole current entry when it
-    // shows cut, else none.
-    QString WholeEntryTip() const;
     // The drop-down takes its height from its entries as they wrap at the
     // width it opens at: laid out first at that width, it opens as tall as
     // they are rather than as tall as they were in a narrower list.
@@ -34,6 +29,11 @@ protected:
 private:
     // The width the current entry is drawn in.
     int TextRoom() const;
+    // Whether the current entry shows cut.
+    bool IsCut() const;
+    // The tooltip of the list as it stands: the whole current entry when it
+    // shows cut, else none.
+    QString WholeEntryTip() const;
 };
 
 }

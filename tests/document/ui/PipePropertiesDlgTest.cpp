@@ -10,7 +10,6 @@
 #include "document/PipeDatabase.h"
 #include "document/ui/PipePropertiesDlg.h"
 #include "platform/settings/MemoryRegistry.h"
-#include "platform/ui/ElidedList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -728,6 +727,10 @@ TEST_F(PipePropertiesDlgTest, EachMaterialIsKnownByItsNumberWhateverItsName)
                       row.diameter == 2 ? QString::fromUtf8("150 \u043c\u043c") : QStringLiteral("100 mm"));
             tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-material-%1").arg(row.name));
             QTest::keyClick(&dialog, Qt::Key_Return);
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "OK did not close the dialog";
+                dialog.reject();
+            }
         });
         ASSERT_EQ(dialog.exec(), QDialog::Accepted);
         EXPECT_EQ(dialog.m_materialId, row.material);
@@ -777,9 +780,8 @@ TEST_F(PipePropertiesDlgTest, AMaterialNamedLongerThanTheScreenKeepsTheDialogOnI
             EXPECT_EQ((tw::test::CutLabels(dialog) + tw::test::HiddenButtonTexts(dialog)).join("; ").toStdString(),
                       "");
 
-            auto* list = static_cast<tw::ui::ElidedList*>(dialog.materialList());
+            QComboBox* list = dialog.materialList();
             EXPECT_EQ(list->currentText(), longName);
-            EXPECT_TRUE(list->IsCut());
             QHelpEvent rest(QEvent::ToolTip, list->rect().center(), list->mapToGlobal(list->rect().center()));
             QApplication::sendEvent(list, &rest);
             EXPECT_TRUE(QToolTip::text().contains(longName)) << QToolTip::text().toStdString();
@@ -797,6 +799,10 @@ TEST_F(PipePropertiesDlgTest, AMaterialNamedLongerThanTheScreenKeepsTheDialogOnI
             list->hidePopup();
             tw::test::SavePicture(dialog, QStringLiteral("dlg-pipe-properties-long-name"));
             QTest::keyClick(&dialog, Qt::Key_Return);
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "OK did not close the dialog";
+                dialog.reject();
+            }
         });
         EXPECT_EQ(dialog.exec(), QDialog::Accepted);
         EXPECT_TRUE(inspected);
