@@ -209,7 +209,8 @@ private:
     // The row that keeps the tables from giving the material's velocities
     // or bands (refused, or missing), set by the same two; empty otherwise.
     QString m_rowRefusal;
-    QByteArray m_materialText;
+    // The chosen material as its list names it, in the database's own script.
+    QString m_materialName;
     CFrequencyBandArray m_bands;
 
     QScrollArea* m_scroll = nullptr;

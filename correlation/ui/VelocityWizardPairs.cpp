@@ -83,11 +83,15 @@ QByteArray VelocityText(float velocity)
     return text;
 }
 
+int Answer(const QByteArray& caption, const QString& text, MessageButtons buttons, MessageIcon icon, QWidget* owner)
+{
+    return tw::ui::messageService().showMessage(tw::text::decodeCp1252(caption), text, buttons, icon, owner);
+}
+
 int Answer(const QByteArray& caption, const QByteArray& text, MessageButtons buttons, MessageIcon icon,
            QWidget* owner)
 {
-    return tw::ui::messageService().showMessage(tw::text::decodeCp1252(caption), tw::text::decodeCp1252(text),
-                                                buttons, icon, owner);
+    return Answer(caption, tw::text::decodeCp1252(text), buttons, icon, owner);
 }
 
 }
@@ -210,17 +214,16 @@ void CVelocityWizardFrame::TellTablesRefusal(const CLoggerPair& first, bool band
         return;
     // What the chosen material takes from the tables, not any pair's pipes,
     // is what they cannot give.
-    const QString material = tw::text::decodeCp1252(m_materialText);
     const QString database = tw::document::PipeMaterialsDatabaseFile();
     QString text;
     if (m_materialId != -1)
         text = tw::words::WordSentence(tw::words::ProgramWord(bands ? kWordBandsRefused : kWordVelocitiesRefused),
-                                       material, database, m_rowRefusal);
+                                       m_materialName, database, m_rowRefusal);
     else if (bands)
-        text = tw::words::WordSentence(tw::words::ProgramWord(kWordAnyBandsRefused), material,
+        text = tw::words::WordSentence(tw::words::ProgramWord(kWordAnyBandsRefused), m_materialName,
                                        MaterialName(BandMaterial()), database, m_rowRefusal);
     else
-        text = tw::words::WordSentence(tw::words::ProgramWord(kWordAnyVelocitiesRefused), material, database,
+        text = tw::words::WordSentence(tw::words::ProgramWord(kWordAnyVelocitiesRefused), m_materialName, database,
                                        m_rowRefusal);
     tw::ui::messageService().showMessage(QCoreApplication::applicationName(), text, MessageButtons::Ok,
                                          MessageIcon::Error, this);
@@ -257,7 +260,7 @@ bool CVelocityWizardFrame::Calculate()
 
     auto* materials = qobject_cast<QComboBox*>(GetControl(kMaterial));
     m_materialId = materials->currentIndex() >= 0 ? materials->currentData().toInt() : -1;
-    m_materialText = tw::text::encodeCp1252(materials->currentText());
+    m_materialName = materials->currentText();
     float minimum = -1.0f;
     float maximum = -1.0f;
     const bool fromAB = m_mode == Calculation::kModeFromAB || m_mode == Calculation::kModeOnlyAB;
@@ -437,9 +440,12 @@ void CVelocityWizardFrame::ReportNoPeak()
 
 bool CVelocityWizardFrame::ConfirmVelocityOutsideRange(float velocity, float minimum, float maximum)
 {
-    const QByteArray text = RawWord(kWordMaterial) + ' ' + m_materialText + '\n' + RawWord(kWordRange) + ' ' +
-                            VelocityText(minimum) + " - " + VelocityText(maximum) + '\n' + RawWord(kWordVelocity) +
-                            ' ' + VelocityText(velocity) + "\n\n" + RawWord(kWordUseVelocity);
+    // The material's name in the database's own script, the rest single-byte
+    // text.
+    const QString text = tw::text::decodeCp1252(RawWord(kWordMaterial) + ' ') + m_materialName +
+                         tw::text::decodeCp1252('\n' + RawWord(kWordRange) + ' ' + VelocityText(minimum) + " - " +
+                                                VelocityText(maximum) + '\n' + RawWord(kWordVelocity) + ' ' +
+                                                VelocityText(velocity) + "\n\n" + RawWord(kWordUseVelocity));
     return Answer(RawWord(kWordVelocityOutsideCaption), text, MessageButtons::YesNo, MessageIcon::Warning, this) ==
            tw::ui::IDYES;
 }

@@ -378,6 +378,35 @@ TEST_F(VelocityWizard, ARowOfTheMaterialTheTablesRefusedIsToldAndNothingIsCorrel
     }
 }
 
+// The wizard names the chosen material as the database holds it, in its
+// list and in the box that says what the tables cannot give for it.
+TEST_F(VelocityWizard, TheMaterialIsNamedInItsOwnScript)
+{
+    settings.LoadEnglishWords();
+    AddRow();
+    const QString file = folder.filePath(QStringLiteral("steel.db"));
+    QFile::copy(databaseFile, file);
+    tw::test::MakeDatabase(file, {"UPDATE [MaterialTypes] SET [Description] = CAST(X'D0A1D182D0B0D0BBD18C' AS TEXT) "
+                                  "WHERE [ID] = 1",
+                                  "DELETE FROM [Sound Velocity Lookup] WHERE [ID] = 11"});
+    database = std::make_unique<tw::test::ScopedPipeDatabase>(file);
+    const QString steel = QString::fromUtf8("\u0421\u0442\u0430\u043b\u044c");
+    const QString told = QStringLiteral("The sound velocities of the pipe material \"%1\" cannot be taken from the "
+                                        "pipe-materials database \"%2\": table [Sound Velocity Lookup] holds no row "
+                                        "of [ID] 11.")
+                             .arg(steel, file);
+    messages.expectMessage(told);
+    CVelocityWizardFrame* wizard = Open();
+    Choose(*wizard, CVelocityWizardFrame::kMaterial, 1);
+    EXPECT_EQ(qobject_cast<QComboBox*>(wizard->GetControl(CVelocityWizardFrame::kMaterial))->currentText(), steel);
+    Type(*wizard, CVelocityWizardFrame::kDistanceAB, "100");
+    Type(*wizard, CVelocityWizardFrame::kDistanceBC, "150");
+    Next(*wizard);
+    ASSERT_FALSE(messages.shown().isEmpty());
+    EXPECT_EQ(messages.shown().last().text, told);
+    wizard->close();
+}
+
 TEST_F(VelocityWizard, OpeningAndClosingTheWizardLeavesThePortWatchAlone)
 {
     AddRow();
