@@ -20,9 +20,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The widest the material column grows, in characters: a longer name ends
+// in "…", whole in its tooltip, and the colours stay in view.
+constexpr int kWidestMaterialName = 40;
 
 constexpr int kWordGrid = 169;
 constexpr int kWordX = 171;
@@ -124,6 +129,11 @@ void CLayoutOptionsPage::FillColours()
         m_colours->setItemState(row, 1, tw::grid::StateReadOnly);
     }
     m_colours->autoSizeColumn(0);
+    const int widest = m_colours->fontMetrics().averageCharWidth() * kWidestMaterialName;
+    m_colours->setColumnWidth(0, std::min(m_colours->columnWidth(0), widest));
+    for (int row = 1; row < m_colours->getRowCount(); ++row)
+        if (m_colours->cellTextWidth(row, 0) > widest)
+            m_colours->getCell(row, 0)->setToolTip(m_colours->getItemText(row, 0));
 }
 
 void CLayoutOptionsPage::OnPipeDefaults()

@@ -29,6 +29,7 @@
 #include "platform/grid/GridCtrl.h"
 #include "document/ui/BellvaneDoc.h"
 #include "fixtures/Picture.h"
+#include "fixtures/WindowChecks.h"
 #include "fixtures/PseudoTerminal.h"
 #include "platform/commands/CommandTable.h"
 
@@ -285,11 +286,14 @@ TEST_F(OptionsDlgTest, TheBoxOfARefusedTableRowStandsOverThePipeDefaults)
 }
 
 // The pipe colours name each material as the database holds it, in any
-// script, each row its own material's.
+// script, each row its own material's. A name longer than the grid is wide
+// ends in "…", whole in its tooltip, and leaves the colours in view.
 TEST_F(OptionsDlgTest, ThePipeColoursNameTheMaterialsInTheirOwnScript)
 {
+    const QString longName = QStringLiteral("Polyethylene PE100 SDR11, lined section ").repeated(6).left(234);
     const QString file = m_folder.filePath("scripts.db");
-    MakeDatabase(file, tw::test::kMaterialsInOtherScripts);
+    MakeDatabase(file, tw::test::kMaterialsInOtherScripts +
+                           QStringList{QStringLiteral("INSERT INTO [MaterialTypes] VALUES (9, '%1')").arg(longName)});
     QString error;
     ASSERT_TRUE(tw::document::RegisterPipeMaterialsDataSource(file, &error)) << error.toStdString();
     auto sheet = Sheet();
@@ -306,9 +310,17 @@ TEST_F(OptionsDlgTest, ThePipeColoursNameTheMaterialsInTheirOwnScript)
                                          {4, QString::fromUtf8("\u0427\u0443\u0433\u0443\u043d")},
                                          {6, "PVC"},
                                          {7, QString::fromUtf8("\u0421\u0442\u0430\u043b\u044c")},
-                                         {8, QString::fromUtf8("\u94a2\u7ba1")}}));
+                                         {8, QString::fromUtf8("\u94a2\u7ba1")},
+                                         {9, longName}}));
     sheet->Tabs()->setCurrentIndex(kLayout);
     sheet->show();
+    tw::test::SettleLayouts();
+    tw::grid::GridCtrl& grid = *page->ColourGrid();
+    EXPECT_LT(grid.columnViewportPosition(1) + 20, grid.viewport()->width()) << "the colours in view";
+    for (int row = 1; row < grid.getRowCount(); ++row) {
+        const bool cut = grid.getItemText(row, 0) == longName;
+        EXPECT_EQ(grid.getCell(row, 0)->toolTip(), cut ? longName : QString()) << row;
+    }
     tw::test::SavePicture(*sheet, QStringLiteral("options-pipe-colours-other-scripts"));
 }
 
