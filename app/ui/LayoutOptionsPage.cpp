@@ -131,9 +131,13 @@ void CLayoutOptionsPage::FillColours()
     m_colours->autoSizeColumn(0);
     const int widest = m_colours->fontMetrics().averageCharWidth() * kWidestMaterialName;
     m_colours->setColumnWidth(0, std::min(m_colours->columnWidth(0), widest));
-    for (int row = 1; row < m_colours->getRowCount(); ++row)
-        if (m_colours->cellTextWidth(row, 0) > widest)
-            m_colours->getCell(row, 0)->setToolTip(m_colours->getItemText(row, 0));
+    for (int row = 1; row < m_colours->getRowCount(); ++row) {
+        if (m_colours->cellTextWidth(row, 0) <= widest)
+            continue;
+        tw::grid::GridCellBase* name = m_colours->getCell(row, 0);
+        name->setFormat(name->format() | tw::grid::GridCellBase::kEllipsis);
+        name->setToolTip(name->text());
+    }
 }
 
 void CLayoutOptionsPage::OnPipeDefaults()

@@ -39,12 +39,12 @@ ElidedList::ElidedList(QWidget* parent)
 
 QSize ElidedList::minimumSizeHint() const
 {
+    const QSize whole = QComboBox::minimumSizeHint();
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const QSize least(fontMetrics().horizontalAdvance(QLatin1Char('x')) * kLeastCharacters,
-                      QComboBox::minimumSizeHint().height());
-    const QSize hint = style()->sizeFromContents(QStyle::CT_ComboBox, &option, least, this);
-    return {std::min(hint.width(), QComboBox::minimumSizeHint().width()), QComboBox::minimumSizeHint().height()};
+    const QSize least(fontMetrics().horizontalAdvance(QLatin1Char('x')) * kLeastCharacters, whole.height());
+    const int leastWidth = style()->sizeFromContents(QStyle::CT_ComboBox, &option, least, this).width();
+    return {std::min(leastWidth, whole.width()), whole.height()};
 }
 
 int ElidedList::TextRoom() const

@@ -320,6 +320,7 @@ TEST_F(OptionsDlgTest, ThePipeColoursNameTheMaterialsInTheirOwnScript)
     for (int row = 1; row < grid.getRowCount(); ++row) {
         const bool cut = grid.getItemText(row, 0) == longName;
         EXPECT_EQ(grid.getCell(row, 0)->toolTip(), cut ? longName : QString()) << row;
+        EXPECT_EQ((grid.getCell(row, 0)->format() & tw::grid::GridCellBase::kEllipsis) != 0, cut) << row;
     }
     tw::test::SavePicture(*sheet, QStringLiteral("options-pipe-colours-other-scripts"));
 }
