@@ -168,7 +168,11 @@ public:
     // The MIME type the view registered for logger information on the
     // clipboard.
     const QString& GetLoggerInfoFormat() const { return m_loggerInfoFormat; }
-    QString SoundFilePath() const { return m_soundFolder.filePath(QString::fromLatin1(kSoundFileName)); }
+    // Empty until a recording was played.
+    QString SoundFilePath() const
+    {
+        return m_soundFolder ? m_soundFolder->filePath(QString::fromLatin1(kSoundFileName)) : QString();
+    }
 
     // Printing: page 1 the layout, then the pipe and result tables, each
     // page with the footer. A print that cannot be done is reported.
@@ -255,7 +259,9 @@ private:
     QString m_loggerInfoFormat;
     CReportTable m_report; // the tables of the print-out
     bool m_previewActive = false;
-    QTemporaryDir m_soundFolder;
+    // Made at the first playback, so that a view that plays nothing leaves
+    // nothing in the temporary folder, even when the program is killed.
+    std::unique_ptr<QTemporaryDir> m_soundFolder;
     CHoverInfoWnd* m_hover = nullptr; // a child of the view
     std::unique_ptr<tw::sound::SoundPlayer> m_player;
     // The background settings last loaded; unset until the first paint.

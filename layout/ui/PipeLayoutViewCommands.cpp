@@ -282,11 +282,13 @@ bool CPipeLayoutView::PlayRecording(const QByteArray& logger, const QByteArray& 
     }
     // The sound goes through a file of this view's own, so an older file of
     // a shared name is never played instead.
-    if (!m_soundFolder.isValid()) {
+    if (!m_soundFolder)
+        m_soundFolder = std::make_unique<QTemporaryDir>();
+    if (!m_soundFolder->isValid()) {
         ReportWriteFailure(QString());
         return false;
     }
-    const QString path = m_soundFolder.filePath(QString::fromLatin1(kSoundFileName));
+    const QString path = SoundFilePath();
     constexpr quint32 kSamplesPerSecond = 4801;
     QString error;
     if (!WriteWaveFile(path, quint32(pcm.size()), 0, WaveFormat::Pcm16(1, kSamplesPerSecond), pcm.constData(),

@@ -298,6 +298,7 @@ TEST_F(LayoutCommandsWindowTest, PlayWritesTheSoundToTheViewsOwnFile)
     const std::vector<std::int16_t> raw{2047, 0, 4095};
     job->GetLoggerMap().FindLogger("12")->SetRecording(
         "Mar 05 2026, 02:00:00AM", std::make_shared<CRecording>(raw, params, CClockSyncRecord()));
+    EXPECT_EQ(view->SoundFilePath(), QString()) << "no folder made before a playback";
     view->PlayRecording("12", "Mar 05 2026, 02:00:00AM");
     QFile wave(view->SoundFilePath());
     ASSERT_TRUE(wave.open(QIODevice::ReadOnly));
